@@ -1,0 +1,62 @@
+// The machine as the host sees it: power-on, running for a span of virtual time,
+// stopping, restarting, the platform log and fatal reports.
+//
+// The host (the `phone` program, a test, a benchmark) is itself a context: it powers the
+// machine on with a reset entry and then lets it run until a virtual time. The core runs
+// until it idles with no event before that time, halts, or asks for a restart; control
+// then comes back to the host, which may inspect state, inject inputs and run again.
+#pragma once
+
+#include "base/types.h"
+
+enum MachineStop : u32 {
+  MACHINE_STOP_TIME = 0,     // idle with nothing to do before the run limit
+  MACHINE_STOP_HALT = 1,     // the image halted (machine_halt)
+  MACHINE_STOP_RESTART = 2,  // the image asked for a reset (watchdog, software restart)
+};
+
+struct MachineConfig {
+  bool realtime;  // pace the virtual clock to the wall clock and poll host descriptors
+};
+
+// Cold start: resets the core, sets the clock to 0, empties the event queue, runs every
+// reset hook, then prepares the reset context that calls reset_entry() in supervisor
+// mode with both interrupt masks set. Device models stay mapped; memory arenas keep
+// their contents (the image's start-up clears what a cold start clears).
+void machine_power_on(const MachineConfig* config, void (*reset_entry)());
+// Warm reset (watchdog, software restart): as machine_power_on, but the clock runs on.
+void machine_reset(void (*reset_entry)());
+// Device models register a hook that puts their registers back to reset values; the
+// event queue is emptied before the hooks run, so a model re-arms what it needs.
+typedef void (*MachineResetFn)(void* model);
+void machine_add_reset_hook(MachineResetFn fn, void* model);
+void machine_remove_reset_hook(MachineResetFn fn, void* model);
+// Runs the core until virtual time `until_ns` or an earlier stop.
+MachineStop machine_run_until(u64 until_ns);
+MachineStop machine_run_for(u64 span_ns);
+bool machine_running();          // true while the core (not the host) runs
+
+// Called by the image: stop the core for good with a code (a fatal error, power off).
+[[noreturn]] void machine_halt(u32 code);
+// Called by the image or a device model (the watchdog): the core is to be reset.
+// From the core, this does not return; from an event callback it stops the run as soon
+// as the callback ends.
+void machine_request_restart(u32 cause);
+u32 machine_halt_code();
+u32 machine_restart_cause();
+
+// ---- host descriptors (real-time mode) ---------------------------------------------
+typedef void (*MachineFdFn)(void* arg, int fd);
+// In real-time mode, fn runs (as a hardware event) whenever fd becomes readable.
+void machine_watch_fd(int fd, MachineFdFn fn, void* arg);
+void machine_unwatch_fd(int fd);
+
+// ---- the platform log --------------------------------------------------------------
+// Lines of "<virtual seconds> <source>: <text>", deterministic: no wall time, no host
+// addresses. Off until a sink is set.
+void machine_log_open(const char* path);   // null or "" closes
+void machine_log(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A loud, final report of misuse of the platform (an access nobody owns, a bad
+// pointer): printed with the virtual time and the running context, then abort().
+[[noreturn]] void machine_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,278 @@
+// Machine control from the host: power-on, runs bounded in virtual time, idle, halt,
+// restart, host descriptors in real-time mode, the platform log and fatal reports.
+//
+// Idle (cpu_idle) is where virtual time moves: with no interrupt line asserted, the
+// clock jumps to the next hardware event and fires it. With no event before the run
+// limit, the clock moves to the limit and control returns to the host. In real-time
+// mode the jump is paced: the host sleeps in poll() on the watched descriptors until the
+// wall clock reaches the event's time, and a readable descriptor runs its callback as a
+// hardware event at the current time.
+#include "platform/machine.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cpu_internal.h"
+#include "platform/cpu.h"
+#include "platform/vtime.h"
+
+namespace {
+
+constexpr u64 kNoLimit = ~0ull;
+
+struct FdWatch {
+  int fd;
+  MachineFdFn fn;
+  void* arg;
+};
+
+struct ResetHook {
+  MachineResetFn fn;
+  void* model;
+};
+
+struct Machine {
+  MachineConfig config{};
+  u64 run_limit = 0;
+  MachineStop stop = MACHINE_STOP_TIME;
+  bool halted = false;
+  u32 halt_code = 0;
+  bool restart_pending = false;
+  u32 restart_cause = 0;
+  std::vector<FdWatch> fds;
+  std::vector<ResetHook> reset_hooks;
+  FILE* log = nullptr;
+  // Real-time pacing: the wall time that corresponds to virtual time `rt_origin_virtual`.
+  u64 rt_origin_wall = 0;
+  u64 rt_origin_virtual = 0;
+};
+
+Machine g_machine;
+
+u64 wall_now_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<u64>(ts.tv_sec) * VTIME_NS_PER_S + static_cast<u64>(ts.tv_nsec);
+}
+
+void stop_run(MachineStop why) {
+  g_machine.stop = why;
+  cpu_stop_to_host();
+}
+
+void reset_common(void (*reset_entry)(), bool keep_clock) {
+  if (cpu_core_running()) machine_fatal("machine: reset from inside the core");
+  vtime_reset(keep_clock);
+  g_machine.halted = false;
+  g_machine.halt_code = 0;
+  g_machine.restart_pending = false;
+  cpu_reset_core(reset_entry);
+  for (const ResetHook& h : g_machine.reset_hooks) h.fn(h.model);
+  g_machine.rt_origin_wall = wall_now_ns();
+  g_machine.rt_origin_virtual = vtime_now_ns();
+}
+
+// Real-time idle step: wait on the wall clock (and the watched descriptors) until the
+// virtual deadline, firing descriptor callbacks as they become readable.
+void realtime_wait_until(u64 deadline_virtual) {
+  const u64 deadline_wall = deadline_virtual == kNoLimit
+                                ? kNoLimit
+                                : g_machine.rt_origin_wall + (deadline_virtual - g_machine.rt_origin_virtual);
+  std::vector<pollfd> pfds;
+  for (const FdWatch& w : g_machine.fds) pfds.push_back(pollfd{w.fd, POLLIN, 0});
+  const u64 now_wall = wall_now_ns();
+  int timeout_ms = -1;
+  if (deadline_wall != kNoLimit) {
+    u64 left = deadline_wall > now_wall ? deadline_wall - now_wall : 0;
+    timeout_ms = static_cast<int>((left + VTIME_NS_PER_MS - 1) / VTIME_NS_PER_MS);
+  }
+  int n = poll(pfds.data(), pfds.size(), timeout_ms);
+  if (n < 0 && errno != EINTR) machine_fatal("machine: poll failed: %s", std::strerror(errno));
+  // Virtual time follows the wall clock, but never beyond the deadline.
+  u64 virt = g_machine.rt_origin_virtual + (wall_now_ns() - g_machine.rt_origin_wall);
+  if (deadline_virtual != kNoLimit && virt > deadline_virtual) virt = deadline_virtual;
+  vtime_set_now(virt);
+  if (n > 0) {
+    for (const pollfd& p : pfds) {
+      if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      for (const FdWatch& w : g_machine.fds) {
+        if (w.fd == p.fd) {
+          ++g_vtime_in_callback;
+          w.fn(w.arg, w.fd);
+          --g_vtime_in_callback;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---- the core idles here ---------------------------------------------------------------
+
+void cpu_idle() {
+  if (!cpu_core_running()) machine_fatal("cpu: idle called from the host");
+  for (;;) {
+    if (g_machine.restart_pending) stop_run(MACHINE_STOP_RESTART);
+    if (cpu_line(CPU_LINE_IRQ) || cpu_line(CPU_LINE_FIQ)) break;  // wakes even when masked
+    u64 next = 0;
+    const bool has_event = vtime_next_event(&next);
+    const bool event_in_run = has_event && next <= g_machine.run_limit;
+    if (g_machine.config.realtime) {
+      const u64 deadline = event_in_run ? next : g_machine.run_limit;
+      if (vtime_now_ns() >= deadline && deadline != kNoLimit && !event_in_run) {
+        stop_run(MACHINE_STOP_TIME);
+        continue;
+      }
+      if (event_in_run && vtime_now_ns() >= next) {
+        vtime_fire_next();
+        continue;
+      }
+      realtime_wait_until(deadline);
+      continue;
+    }
+    if (!event_in_run) {
+      if (g_machine.run_limit != kNoLimit) vtime_advance_to(g_machine.run_limit);
+      stop_run(MACHINE_STOP_TIME);
+      continue;
+    }
+    vtime_fire_next();
+  }
+  cpu_poll();
+}
+
+void cpu_delay_ns(u64 ns) {
+  vtime_advance_to(vtime_now_ns() + ns);
+  if (g_machine.restart_pending && cpu_core_running()) stop_run(MACHINE_STOP_RESTART);
+  cpu_poll();
+}
+
+// ---- host side -----------------------------------------------------------------------
+
+void machine_power_on(const MachineConfig* config, void (*reset_entry)()) {
+  g_machine.config = config != nullptr ? *config : MachineConfig{};
+  reset_common(reset_entry, false);
+}
+
+void machine_reset(void (*reset_entry)()) { reset_common(reset_entry, true); }
+
+void machine_add_reset_hook(MachineResetFn fn, void* model) {
+  g_machine.reset_hooks.push_back(ResetHook{fn, model});
+}
+
+void machine_remove_reset_hook(MachineResetFn fn, void* model) {
+  auto& hooks = g_machine.reset_hooks;
+  for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+    if (it->fn == fn && it->model == model) {
+      hooks.erase(it);
+      return;
+    }
+  }
+}
+
+MachineStop machine_run_until(u64 until_ns) {
+  if (cpu_core_running()) machine_fatal("machine: run called from inside the core");
+  if (g_machine.halted) return MACHINE_STOP_HALT;
+  if (g_machine.restart_pending) return MACHINE_STOP_RESTART;
+  g_machine.run_limit = until_ns;
+  g_machine.rt_origin_wall = wall_now_ns();
+  g_machine.rt_origin_virtual = vtime_now_ns();
+  cpu_run_from_host();
+  return g_machine.stop;
+}
+
+MachineStop machine_run_for(u64 span_ns) {
+  const u64 now = vtime_now_ns();
+  return machine_run_until(span_ns > kNoLimit - now ? kNoLimit : now + span_ns);
+}
+
+bool machine_running() { return cpu_core_running(); }
+
+void machine_halt(u32 code) {
+  if (!cpu_core_running()) machine_fatal("machine: halt called from the host");
+  g_machine.halted = true;
+  g_machine.halt_code = code;
+  g_machine.stop = MACHINE_STOP_HALT;
+  machine_log("machine", "halted with code 0x%08X", code);
+  cpu_abandon_to_host();
+}
+
+void machine_request_restart(u32 cause) {
+  g_machine.restart_pending = true;
+  g_machine.restart_cause = cause;
+  machine_log("machine", "restart requested, cause %u", cause);
+  if (cpu_core_running() && g_vtime_in_callback == 0) {
+    g_machine.stop = MACHINE_STOP_RESTART;
+    cpu_abandon_to_host();
+  }
+  // From a hardware event: the core stops as soon as it idles or busy-waits again.
+}
+
+u32 machine_halt_code() { return g_machine.halt_code; }
+u32 machine_restart_cause() { return g_machine.restart_cause; }
+
+void machine_watch_fd(int fd, MachineFdFn fn, void* arg) {
+  machine_unwatch_fd(fd);
+  g_machine.fds.push_back(FdWatch{fd, fn, arg});
+}
+
+void machine_unwatch_fd(int fd) {
+  auto& v = g_machine.fds;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->fd == fd) {
+      v.erase(it);
+      return;
+    }
+  }
+}
+
+// ---- log and fatal reports -------------------------------------------------------------
+
+void machine_log_open(const char* path) {
+  if (g_machine.log != nullptr) {
+    std::fclose(g_machine.log);
+    g_machine.log = nullptr;
+  }
+  if (path == nullptr || path[0] == '\0') return;
+  g_machine.log = std::fopen(path, "w");
+  if (g_machine.log == nullptr) machine_fatal("machine: cannot write the log %s: %s", path, std::strerror(errno));
+}
+
+void machine_log(const char* source, const char* format, ...) {
+  if (g_machine.log == nullptr) return;
+  const u64 now = vtime_now_ns();
+  std::fprintf(g_machine.log, "%llu.%09llu %s: ", static_cast<unsigned long long>(now / VTIME_NS_PER_S),
+               static_cast<unsigned long long>(now % VTIME_NS_PER_S), source);
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(g_machine.log, format, ap);
+  va_end(ap);
+  std::fputc('\n', g_machine.log);
+}
+
+void machine_fatal(const char* format, ...) {
+  char text[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  const u64 now = vtime_now_ns();
+  std::fprintf(stderr, "FATAL (platform) at %llu.%09llu in context '%s', mode %s: %s\n",
+               static_cast<unsigned long long>(now / VTIME_NS_PER_S),
+               static_cast<unsigned long long>(now % VTIME_NS_PER_S), cpu_current_name(),
+               cpu_mode_name(cpu_mode()), text);
+  if (g_machine.log != nullptr) {
+    machine_log("FATAL", "%s", text);
+    std::fflush(g_machine.log);
+  }
+  std::fflush(stderr);
+  std::abort();
+}
