@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -55,6 +56,7 @@ struct Machine {
 };
 
 Machine g_machine;
+volatile std::sig_atomic_t g_interrupt_run = 0;
 
 u64 wall_now_ns() {
   timespec ts;
@@ -122,6 +124,11 @@ void cpu_idle() {
   if (!cpu_core_running()) machine_fatal("cpu: idle called from the host");
   for (;;) {
     if (g_machine.restart_pending) stop_run(MACHINE_STOP_RESTART);
+    if (g_interrupt_run != 0) {
+      g_interrupt_run = 0;
+      stop_run(MACHINE_STOP_TIME);
+      continue;
+    }
     if (cpu_line(CPU_LINE_IRQ) || cpu_line(CPU_LINE_FIQ)) break;  // wakes even when masked
     u64 next = 0;
     const bool has_event = vtime_next_event(&next);
@@ -195,6 +202,8 @@ MachineStop machine_run_for(u64 span_ns) {
 }
 
 bool machine_running() { return cpu_core_running(); }
+
+void machine_interrupt_run() { g_interrupt_run = 1; }
 
 void machine_halt(u32 code) {
   if (!cpu_core_running()) machine_fatal("machine: halt called from the host");

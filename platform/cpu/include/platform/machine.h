@@ -35,6 +35,9 @@ void machine_remove_reset_hook(MachineResetFn fn, void* model);
 MachineStop machine_run_until(u64 until_ns);
 MachineStop machine_run_for(u64 span_ns);
 bool machine_running();          // true while the core (not the host) runs
+// Asks for control back at the core's next idle, whatever the run limit (a host signal,
+// the window closed). Safe to call from a signal handler.
+void machine_interrupt_run();
 
 // Called by the image: stop the core for good with a code (a fatal error, power off).
 [[noreturn]] void machine_halt(u32 code);

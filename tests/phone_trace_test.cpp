@@ -1,0 +1,42 @@
+// The `phone` program as a user runs it: headless for a span of virtual time, with its
+// trace written to a file. Two runs with the same inputs must give the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string run_phone(const std::string& args, const std::string& trace) {
+  const std::string cmd = std::string(PHONE_PATH) + " " + args + " --trace " + trace + " > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return read_file(trace);
+}
+
+TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
+  const std::string dir = ::testing::TempDir();
+  const std::string a = run_phone("--run 2", dir + "/first.trace");
+  const std::string b = run_phone("--run 2", dir + "/second.trace");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  // 2 s is 433 whole TDMA frames; the last frame's steps are in the trace.
+  EXPECT_NE(a.find("ping: frame 433\n"), std::string::npos);
+  EXPECT_EQ(a.find("ping: frame 434\n"), std::string::npos);
+}
+
+TEST(PhoneProgram, RejectsABadRunLength) {
+  const std::string cmd = std::string(PHONE_PATH) + " --run soon 2> /dev/null";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
