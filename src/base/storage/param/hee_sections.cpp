@@ -1,0 +1,343 @@
+// The parameter sections: their RAM records, block layouts, default images and section
+// information. All the data of the parameter store is in this one file.
+//
+// Users: the RAM-image calls (pmg03_ram.cpp), the parameter manager's section files, the
+// factory tool's section requests. Read once per block access (a table lookup).
+//
+// Block layouts are written as rows; a block without a row shares the room left in its
+// stretch of the section equally with the other blocks without a row:
+//
+//   {first, last, length, offset}  blocks first..last, each `length` bytes (AUTO: shared),
+//                                  the first of them at `offset` (AUTO: right after the
+//                                  previous block).
+//
+// The layout is computed at compile time and checked there: blocks ascend, never overlap,
+// start at offset 8 or later and end inside the section; a row that breaks this does not
+// compile. A block's owner that fixes its block's length or place adds or edits its row.
+//
+// Default images are built at compile time too: the header (version, size, signature,
+// checksum) followed by zeros. The defaults of a block's content belong to the subsystem
+// that owns the block.
+#include <array>
+#include <initializer_list>
+
+#include "hee_internal.h"
+
+namespace {
+
+constexpr u16 AUTO = 0xFFFF;
+
+struct BlockRow {
+  u8 first;
+  u8 last;
+  u16 length;
+  u16 offset;
+};
+
+template <u16 NB>
+constexpr std::array<t_hee_BlockName, NB> make_layout(u16 size, std::initializer_list<BlockRow> rows) {
+  std::array<u16, NB> len{};
+  std::array<u16, NB> off{};
+  for (u16 b = 0; b < NB; b++) {
+    len[b] = AUTO;
+    off[b] = AUTO;
+  }
+  for (const BlockRow& r : rows) {
+    if (r.first == 0 || r.last < r.first || r.last >= NB) throw "row names no data block";
+    for (u16 b = r.first; b <= r.last; b++) len[b] = r.length;
+    off[r.first] = r.offset;
+  }
+  std::array<t_hee_BlockName, NB> out{};
+  out[0] = {0, size};
+  u32 pos = HEE_HEADER_SIZE;
+  for (u16 b = 1; b < NB;) {
+    const u32 start = off[b] != AUTO ? off[b] : pos;
+    if (start < pos) throw "blocks overlap";
+    u16 k = u16(b + 1);
+    while (k < NB && off[k] == AUTO) k++;
+    const u32 end = k < NB ? off[k] : size;
+    u32 fixed = 0;
+    u32 autos = 0;
+    for (u16 i = b; i < k; i++) {
+      if (len[i] == AUTO) {
+        autos++;
+      } else {
+        fixed += len[i];
+      }
+    }
+    if (start + fixed > end) throw "blocks do not fit";
+    const u32 each = autos != 0 ? (end - start - fixed) / autos : 0;
+    if (autos != 0 && each == 0) throw "no room left for the blocks without a row";
+    pos = start;
+    for (u16 i = b; i < k; i++) {
+      const u32 l = len[i] == AUTO ? each : len[i];
+      if (l == 0) throw "empty block";
+      out[i] = {u16(pos), u16(l)};
+      pos += l;
+    }
+    b = k;
+  }
+  if (pos > size) throw "blocks run past the section";
+  return out;
+}
+
+template <u16 SIZE>
+constexpr std::array<u8, SIZE> make_default(u8 version) {
+  std::array<u8, SIZE> img{};
+  img[1] = version;
+  img[2] = u8(SIZE & 0xFF);
+  img[3] = u8(SIZE >> 8);
+  img[4] = u8(HEE_SIGNATURE & 0xFF);
+  img[5] = u8((HEE_SIGNATURE >> 8) & 0xFF);
+  img[6] = u8((HEE_SIGNATURE >> 16) & 0xFF);
+  img[7] = u8(HEE_SIGNATURE >> 24);
+  u8 sum = 0;
+  for (u32 i = 1; i < SIZE; i++) sum = u8(sum + img[i]);
+  img[0] = sum;
+  return img;
+}
+
+template <size_t N>
+constexpr t_hee_SectionTable table(const std::array<t_hee_BlockName, N>& blocks) {
+  return {blocks.data(), u16(N)};
+}
+
+// ---- block layouts, by section -----------------------------------------------------------
+constexpr auto a_hee_AddressSectionTable = make_layout<33>(72, {});
+constexpr auto a_hee_IMEISectionTable = make_layout<1>(24, {});
+constexpr auto a_hee_RadioSectionTable = make_layout<1>(4308, {});
+constexpr auto a_hee_BatterySectionTable = make_layout<1>(244, {});
+constexpr auto a_hee_AudioSectionTable = make_layout<1>(18736, {});
+constexpr auto a_hee_OandMSectionTable = make_layout<2>(120, {});
+constexpr auto a_hee_SAVSectionTable = make_layout<1>(288, {});
+constexpr auto a_hee_SetupSectionTable = make_layout<9>(96, {
+    {1, 1, 4, AUTO},   // settings word
+    {2, 2, 12, AUTO},  // four 3-byte test-card identities
+    {3, 3, 24, AUTO},  // SIM toolkit terminal profile (22 bytes used)
+    {4, 4, 4, AUTO},   // codec word
+});
+constexpr auto a_hee_HotkeySectionTable = make_layout<8>(264, {});
+constexpr auto a_hee_MelodySectionTable = make_layout<9>(532, {});
+constexpr auto a_hee_CbSectionTable = make_layout<2>(7848, {
+    {1, 1, 7840, AUTO},  // archive of received cell-broadcast pages
+});
+constexpr auto a_hee_CallListSectionTable = make_layout<32>(1328, {});
+constexpr auto a_hee_TraceSectionTable = make_layout<8>(240, {});
+constexpr auto a_hee_DebugSectionTable = make_layout<20>(180, {});
+constexpr auto a_hee_SettingsSectionTable = make_layout<171>(3936, {
+    {7, 7, 4, AUTO},      // settings bit fields
+    {10, 10, 4, AUTO},    // settings bit fields 3 (bands)
+    {17, 20, 4, AUTO},    // user-data counters, u32 each
+    {23, 24, 4, AUTO},    // u32 each
+    {25, 25, 4, AUTO},    // cost of the last charged call
+    {83, 83, 8, AUTO},    // SIM IMSI bytes
+    {86, 86, 1, AUTO},    // IMSI length
+    {104, 104, 10, AUTO}, // date-system record
+    {112, 112, 4, AUTO},  // RAM-dump switch
+    {113, 113, 4, AUTO},  // screen-capture switch
+    {126, 126, 14, AUTO}, // model name
+    {137, 137, 12, AUTO},
+    {149, 149, 4, AUTO},  // setup wizard
+});
+constexpr auto a_hee_KeyboardSectionTable = make_layout<1>(240, {});
+constexpr auto a_hee_DataSectionTable = make_layout<29>(432, {});
+constexpr auto a_hee_AdcDataSectionTable = make_layout<1>(92, {});
+constexpr auto a_hee_WapDataSectionTable = make_layout<39>(5896, {
+    {11, 11, 1, 159},      // push SL message setting
+    {12, 12, 1, 160},      // preference set
+    {14, 14, 4140, 168},   // 15 bookmarks of 276 bytes
+    {30, 30, 1, 4820},     // push acceptance
+    {31, 31, 21, 4821},    // accepted push service centre
+    {32, 32, 1, 4842},     // current profile set
+});
+constexpr auto a_hee_WapEcdDataSectionTable = make_layout<15>(13236, {});
+constexpr auto a_hee_GprsAppliSectionTable = make_layout<8>(36, {});
+constexpr auto a_hee_GprsStackSectionTable = make_layout<11>(52, {});
+constexpr auto a_hee_ProductionSectionTable = make_layout<3>(256, {});
+constexpr auto a_hee_RRSectionTable = make_layout<4>(268, {});
+constexpr auto a_hee_VirginSpecialSection = make_layout<1>(1032, {});
+constexpr auto a_hee_Organizer1SectionTable = make_layout<253>(7148, {});
+constexpr auto a_hee_Organizer2SectionTable = make_layout<252>(14860, {});
+constexpr auto a_hee_MsgSettingSectionTable = make_layout<59>(9228, {});
+constexpr auto a_hee_ClientDataSectionTable = make_layout<43>(7116, {});
+constexpr auto a_hee_MediaSectionTable = make_layout<16>(3664, {
+    {4, 4, 24, 1076},     // camcorder settings
+    {5, 5, 20, 1100},     // voice recorder settings
+    {7, 7, 210, 1128},
+    {11, 11, AUTO, 1584},
+});
+constexpr auto a_hee_CallRecSectionTable = make_layout<203>(13804, {
+    {1, 200, 68, 8},       // call-log entries: all 90, missed 30, received 30, dialled 30,
+                           // answering machine 20
+    {201, 201, 8, 13608},  // list counts
+    {202, 202, 188, 13616},// missed-call popup data
+});
+
+// ---- default images ----------------------------------------------------------------------
+constexpr auto s_hee_DefaultAddrParam = make_default<72>(13);
+constexpr auto s_hee_DefaultImeiParam = make_default<24>(1);
+constexpr auto s_hee_DefaultEepromBaseBand = make_default<4308>(113);
+constexpr auto s_hee_DefaultBatParam = make_default<244>(49);
+constexpr auto s_hee_DefaultAudioParam = make_default<18736>(83);
+constexpr auto s_hee_DefaultSetupParam = make_default<96>(247);
+constexpr auto s_hee_DefaultHotKeyParam = make_default<264>(9);
+constexpr auto s_hee_DefaultMelodyParam = make_default<532>(16);
+constexpr auto s_hee_DefaultCBParam = make_default<7848>(1);
+constexpr auto s_hee_DefaultTrace = make_default<240>(3);
+constexpr auto s_hee_DefaultSettingParam = make_default<3936>(44);
+constexpr auto s_hee_DefaultKbdParam = make_default<240>(18);
+constexpr auto s_hee_DefaultDataParam = make_default<432>(25);
+constexpr auto s_hee_DefaultAdcDataParam = make_default<92>(4);
+constexpr auto s_hee_DefaultWapDataParam = make_default<5896>(34);
+constexpr auto s_hee_DefaultWapEncryptedDataParam = make_default<13236>(52);
+constexpr auto s_hee_DefaultGprsAppliParam = make_default<36>(5);
+constexpr auto s_hee_DefaultGprsStackParam = make_default<52>(15);
+constexpr auto s_hee_DefaultProductionParam = make_default<256>(2);
+constexpr auto s_hee_DefaultGsmStackSectionParam = make_default<268>(5);
+constexpr auto s_hee_DefaultVirginSpecialSection = make_default<1032>(1);
+constexpr auto s_hee_DefaultOrganizerAlarmEtcParam = make_default<7148>(1);
+constexpr auto s_hee_DefaultOrganizerScheduleParam = make_default<14860>(1);
+constexpr auto s_hee_DefaultMsgSettingParam = make_default<9228>(1);
+constexpr auto s_hee_DefaultClientDataParam = make_default<7116>(5);
+constexpr auto s_hee_DefaultMediaParam = make_default<3664>(3);
+constexpr auto s_hee_DefaultCallRecordParam = make_default<13804>(1);
+
+// ---- section information -------------------------------------------------------------------
+struct InfoRow {
+  const u8* defaults;
+  const char* file;
+  bool special;             // v_SpecialWriteInEEPROM, v_SpecialChecksum and v_SpecialCopy
+  bool ram_default_only;    // v_RAMDefaultOnlyIfCorrupted
+};
+
+constexpr t_hee_SectionInformation info(const InfoRow& r) {
+  t_hee_SectionInformation s{};
+  s.p_DefaultSectionAddress = r.defaults;
+  s.v_SpecialWriteInEEPROM = r.special;
+  s.v_SpecialChecksum = r.special;
+  s.v_SpecialCopy = r.special;
+  s.v_RAMDefaultOnlyIfCorrupted = r.ram_default_only;
+  s.v_CopyDefaultValuesSinceRamImage = 1;
+  const char volume[] = "/sysv";
+  for (u32 i = 0; i < sizeof volume; i++) s.a_VolumeName[i] = volume[i];
+  for (u32 i = 0; r.file[i] != '\0'; i++) s.a_SectionFileName[i] = r.file[i];
+  return s;
+}
+
+}  // namespace
+
+// ---- RAM records, zero at power-on --------------------------------------------------------------
+alignas(4) u8 s_hee_AddrParam[72];
+alignas(4) u8 s_hee_ImeiParam[24];
+alignas(4) u8 s_hee_EepromBaseBand[4308];
+alignas(4) u8 s_hee_BatParam[244];
+alignas(4) u8 s_hee_AudioParam[18736];
+alignas(4) u8 s_hee_OamParam[120];
+alignas(4) u8 s_hee_SavParam[288];
+alignas(4) u8 s_hee_SetupParam[96];
+alignas(4) u8 s_hee_HotKeyParam[264];
+alignas(4) u8 s_hee_MelodyParam[532];
+alignas(4) u8 s_hee_CBParam[7848];
+alignas(4) u8 s_hee_Trace[240];
+alignas(4) u8 s_hee_SettingParam[3936];
+alignas(4) u8 s_hee_KbdParam[240];
+alignas(4) u8 s_hee_DataParam[432];
+alignas(4) u8 s_hee_AdcDataParam[92];
+alignas(4) u8 s_hee_WapDataParam[5896];
+alignas(4) u8 s_hee_WapEncryptedDataParam[13236];
+alignas(4) u8 s_hee_GprsAppliParam[36];
+alignas(4) u8 s_hee_GprsStackParam[52];
+alignas(4) u8 s_hee_ProductionParam[256];
+alignas(4) u8 s_hee_GsmStackParam[268];
+alignas(4) u8 s_hee_VirginSpecialSection[1032];
+alignas(4) u8 s_hee_OrganizerAlarmEtcParam[7148];
+alignas(4) u8 s_hee_OrganizerScheduleParam[14860];
+alignas(4) u8 s_hee_MsgSettingParam[9228];
+alignas(4) u8 s_hee_ClientDataParam[7116];
+alignas(4) u8 s_hee_MediaParam[3664];
+alignas(4) u8 s_hee_CallRecordParam[13804];
+
+// Null for the reserved section 8 and for the file-only sections 12 and 14.
+u8* const p_hee_RamRecord[HEE_NB_SECTIONS] = {
+    s_hee_AddrParam,       s_hee_ImeiParam,
+    s_hee_EepromBaseBand,  s_hee_BatParam,
+    s_hee_AudioParam,      s_hee_OamParam,
+    s_hee_SavParam,        s_hee_SetupParam,
+    nullptr,               s_hee_HotKeyParam,
+    s_hee_MelodyParam,     s_hee_CBParam,
+    nullptr,               s_hee_Trace,
+    nullptr,               s_hee_SettingParam,
+    s_hee_KbdParam,        s_hee_DataParam,
+    s_hee_AdcDataParam,    s_hee_WapDataParam,
+    s_hee_WapEncryptedDataParam, s_hee_GprsAppliParam,
+    s_hee_GprsStackParam,  s_hee_ProductionParam,
+    s_hee_GsmStackParam,   s_hee_VirginSpecialSection,
+    s_hee_OrganizerAlarmEtcParam, s_hee_OrganizerScheduleParam,
+    s_hee_MsgSettingParam, s_hee_ClientDataParam,
+    s_hee_MediaParam,      s_hee_CallRecordParam,
+};
+
+const t_hee_SectionTable a_hee_BlockNameSectionsTables[HEE_NB_SECTIONS] = {
+    table(a_hee_AddressSectionTable),    table(a_hee_IMEISectionTable),
+    table(a_hee_RadioSectionTable),      table(a_hee_BatterySectionTable),
+    table(a_hee_AudioSectionTable),      table(a_hee_OandMSectionTable),
+    table(a_hee_SAVSectionTable),        table(a_hee_SetupSectionTable),
+    {nullptr, 0},                        table(a_hee_HotkeySectionTable),
+    table(a_hee_MelodySectionTable),     table(a_hee_CbSectionTable),
+    table(a_hee_CallListSectionTable),   table(a_hee_TraceSectionTable),
+    table(a_hee_DebugSectionTable),      table(a_hee_SettingsSectionTable),
+    table(a_hee_KeyboardSectionTable),   table(a_hee_DataSectionTable),
+    table(a_hee_AdcDataSectionTable),    table(a_hee_WapDataSectionTable),
+    table(a_hee_WapEcdDataSectionTable), table(a_hee_GprsAppliSectionTable),
+    table(a_hee_GprsStackSectionTable),  table(a_hee_ProductionSectionTable),
+    table(a_hee_RRSectionTable),         table(a_hee_VirginSpecialSection),
+    table(a_hee_Organizer1SectionTable), table(a_hee_Organizer2SectionTable),
+    table(a_hee_MsgSettingSectionTable), table(a_hee_ClientDataSectionTable),
+    table(a_hee_MediaSectionTable),      table(a_hee_CallRecSectionTable),
+};
+
+constexpr t_hee_SectionInformation v_hee_SectionInformation[HEE_NB_SECTIONS] = {
+    info({s_hee_DefaultAddrParam.data(), "heeadr.pmg", false, true}),
+    info({s_hee_DefaultImeiParam.data(), "heeime.pmg", false, false}),
+    info({s_hee_DefaultEepromBaseBand.data(), "heeradio.pmg", false, false}),
+    info({s_hee_DefaultBatParam.data(), "heebat.pmg", false, false}),
+    info({s_hee_DefaultAudioParam.data(), "heeaudio.pmg", false, false}),
+    info({nullptr, "heeoam.pmg", false, false}),  // built-in defaults
+    info({nullptr, "heesav.pmg", false, false}),  // built-in defaults
+    info({s_hee_DefaultSetupParam.data(), "heestp.pmg", false, false}),
+    info({nullptr, "", false, false}),            // reserved
+    info({s_hee_DefaultHotKeyParam.data(), "heehtk.pmg", false, false}),
+    info({s_hee_DefaultMelodyParam.data(), "heemel.pmg", false, false}),
+    info({s_hee_DefaultCBParam.data(), "heecb.pmg", false, false}),
+    info({nullptr, "heecall.pmg", true, false}),  // file only, built-in file defaults
+    info({s_hee_DefaultTrace.data(), "heetra.pmg", false, false}),
+    info({nullptr, "heedbg.pmg", true, false}),   // file only, built-in file defaults
+    info({s_hee_DefaultSettingParam.data(), "heestg.pmg", false, false}),
+    info({s_hee_DefaultKbdParam.data(), "heekbd.pmg", false, false}),
+    info({s_hee_DefaultDataParam.data(), "heedata.pmg", false, false}),
+    info({s_hee_DefaultAdcDataParam.data(), "heea2d.pmg", false, false}),
+    info({s_hee_DefaultWapDataParam.data(), "heewapdata.pmg", false, false}),
+    info({s_hee_DefaultWapEncryptedDataParam.data(), "heewapecddata.pmg", false, false}),
+    info({s_hee_DefaultGprsAppliParam.data(), "heegprsappli.pmg", false, false}),
+    info({s_hee_DefaultGprsStackParam.data(), "heegprsstack.pmg", false, false}),
+    info({s_hee_DefaultProductionParam.data(), "heeprod.pmg", false, false}),
+    info({s_hee_DefaultGsmStackSectionParam.data(), "heerr.pmg", false, false}),
+    info({s_hee_DefaultVirginSpecialSection.data(), "heevirgin.pmg", false, false}),
+    info({s_hee_DefaultOrganizerAlarmEtcParam.data(), "heeorg1.pmg", false, false}),
+    info({s_hee_DefaultOrganizerScheduleParam.data(), "heeorg2.pmg", false, false}),
+    info({s_hee_DefaultMsgSettingParam.data(), "heemsgstg.pmg", false, false}),
+    info({s_hee_DefaultClientDataParam.data(), "heeclientdat.pmg", false, false}),
+    info({s_hee_DefaultMediaParam.data(), "heemedia.pmg", false, false}),
+    info({s_hee_DefaultCallRecordParam.data(), "heecallrec.pmg", false, false}),
+};
+
+t_hee_SectionInformation_More v_hee_SectionInformation_More[HEE_NB_SECTIONS] = {
+    {13, 0, 0},  {1, 0, 0},  {113, 0, 0}, {49, 0, 0}, {83, 0, 0}, {4, 0, 0},  {6, 0, 0},
+    {247, 0, 0}, {0, 0, 0},  {9, 0, 0},   {16, 0, 0}, {1, 0, 0},  {1, 0, 0},  {3, 0, 0},
+    {0, 0, 0},   {44, 0, 0}, {18, 0, 0},  {25, 0, 0}, {4, 0, 0},  {34, 0, 0}, {52, 0, 0},
+    {5, 0, 0},   {15, 0, 0}, {2, 0, 0},   {5, 0, 0},  {1, 0, 0},  {1, 0, 0},  {1, 0, 0},
+    {1, 0, 0},   {5, 0, 0},  {3, 0, 0},   {1, 0, 0},
+};
+
+t_hee_InitStatus s_hee_InitStatus;
+t_hee_InitStatusBis s_hee_InitStatusBis;
