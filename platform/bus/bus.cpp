@@ -18,6 +18,10 @@
 
 #include "platform/machine.h"
 
+#if defined(HANDSET_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 struct Range {
@@ -74,6 +78,17 @@ u32 bus_read(u32 addr, u32 width) {
 void bus_write(u32 addr, u32 value, u32 width) {
   const Range& r = decode(addr, width, "write");
   r.ops->write(r.model, addr - r.base, value, width);
+}
+
+// Memory handed out again (after a restart or a clear) may still carry the shadow state of
+// stack frames that lived there when their contexts were abandoned: forget it.
+void unpoison(void* p, u32 size) {
+#if defined(HANDSET_ASAN)
+  __asan_unpoison_memory_region(p, size);
+#else
+  (void)p;
+  (void)size;
+#endif
 }
 
 bool overlaps(u32 base_a, u32 size_a, u32 base_b, u32 size_b) {
@@ -155,6 +170,7 @@ void arena_clear(ArenaId id) {
   arena_init();
   const ArenaInfo& a = *arena_info(id);
   // Giving the pages back zero-fills them without touching every byte.
+  unpoison(arena_ptr(id), a.size);
   if (madvise(arena_ptr(id), a.size, MADV_DONTNEED) != 0) std::memset(arena_ptr(id), 0, a.size);
   g_arena[id].used = 0;
 }
@@ -173,7 +189,9 @@ void* arena_alloc(ArenaId id, u32 size, u32 align) {
     machine_fatal("arena: the %s is full (%u bytes asked, %u of %u used)", a.name, size, g_arena[id].used, a.size);
   }
   g_arena[id].used = static_cast<u32>(start + size);
-  return static_cast<u8*>(arena_ptr(id)) + start;
+  u8* p = static_cast<u8*>(arena_ptr(id)) + start;
+  unpoison(p, size);
+  return p;
 }
 
 void* arena_ptr(ArenaId id) {

@@ -1,0 +1,158 @@
+// The kernel calls used by every subsystem: messages and mailboxes, memory pools, timers,
+// semaphores, events, regions, tasks and interrupt masking.
+//
+// Results: 10 (RTK_OK) for success; misuse is reported to the registered handler first and
+// then returned (kernel/rtk_result.h). Interrupt handlers may send, set events, produce
+// semaphores, start and stop timers and use the pools, but never block.
+//
+// Configuration and start (pools, tasks, the interrupt entry) are in kernel/rtk_config.h.
+#pragma once
+
+#include "base/types.h"
+#include "kernel/rtk_result.h"
+#include "kernel/rtk_types.h"
+
+// ---- counts of the handset --------------------------------------------------------------
+constexpr u8 RTK_NB_TASKS = 88;
+constexpr u16 RTK_NB_SEMAPHORES = 487;
+constexpr u8 RTK_NB_TIMERS = 126;
+constexpr u16 RTK_NB_ENVELOPES = 862;
+constexpr u16 RTK_NB_PROCESS_ENTRIES = 206;  // size of the process table
+constexpr u16 RTK_NB_PROCESSES_IN_SYS = 145;
+constexpr u32 RTK_TICK_US = 9230;            // one tick: two TDMA frames
+
+// ---- process identities and messages -----------------------------------------------------
+// Sends fill the header (transmitter first) and queue the message on the mailbox of the
+// task hosting the receiver. The message stays the caller's when 1 is returned.
+u32 Rtk05_2SendMsgToProcess(t_ProcessIdentity transmitter, t_ProcessIdentity receiver,
+                            t_OperationType operation, void* message);
+u32 Rtk05_5SendMsgPrioToProcess(t_ProcessIdentity transmitter, t_ProcessIdentity receiver,
+                                t_OperationType operation, void* message);
+u32 Rtk05_10SendFilledMsgToProcess(void* message);
+u32 Rtk05_11SendFilledMsgPrioToProcess(void* message);
+u32 Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* identity);
+u16 Rtk05_14GetNbProcesses();
+u16 Rtk05_15GetNbProcessesInSys();
+u8 Rtk05_16RealProcess(t_ProcessName name);
+t_Mailbox_id Rtk06_3DetermineTaskNumber(t_ProcessName name);
+
+// ---- mailboxes ---------------------------------------------------------------------------
+u32 RtkSend(t_Mailbox_id mailbox, void* message);          // at the tail
+u32 RtkSendWithPrio(t_Mailbox_id mailbox, void* message);  // at the head
+u32 RtkReceive(t_Mailbox_id mailbox, t_RtkObject* object);      // blocks
+u32 RtkTestReceive(t_Mailbox_id mailbox, t_RtkObject* object);  // 113 when empty
+constexpr u8 RTK_COUNT_NORMAL = 1;
+constexpr u8 RTK_COUNT_MEMORISED = 2;
+u16 RtkNumberMsgInMailBox(t_Mailbox_id mailbox, u8 flags);
+u32 RtkInitMailBox(t_Mailbox_id mailbox);
+void Rtk70_9DisableMailboxCounting();
+void Rtk70_10EnableMailboxCounting(u8 reset);
+u16 Rtk70_11MaxMsgInMailbox(t_Mailbox_id mailbox);
+u32 RtkTraceInputMsg(t_RtkObject* object, u32 a1, u32 a2, u32 a3);
+
+// ---- block queues (blocks linked through their cluster headers) ---------------------------
+u32 RtkInitQueue(t_RtkQueue* queue);
+u32 RtkQueue(t_RtkQueue* queue, void* block);
+u32 RtkQueueFirst(t_RtkQueue* queue, void* block);
+u32 RtkInsertQueue(t_RtkQueue* queue, void* queued_block, void* new_block);
+u32 RtkQuickInsertQueue(t_RtkQueue* queue, void* queued_block, void* new_block);
+void* RtkDeQueue(t_RtkQueue* queue, u32 ignored);
+u32 RtkDeleteQueue(t_RtkQueue* queue, void* block);
+u32 RtkQuickDeleteQueue(t_RtkQueue* queue, void* predecessor, void* block);
+void* RtkTopQueue(t_RtkQueue* queue, t_RtkCluster** cursor);
+void* RtkEndQueue(t_RtkQueue* queue, t_RtkCluster** cursor);
+void* RtkNextQueue(t_RtkCluster** cursor);
+void* RtkObjQueue(t_RtkCluster** cursor);
+
+// ---- envelope queues (arbitrary pointers) --------------------------------------------------
+u32 RtkInitQueueEnv(t_RtkQueueEnv* queue);
+u32 RtkQueueEnv(t_RtkQueueEnv* queue, void* object);
+u32 RtkQueueEnvFirst(t_RtkQueueEnv* queue, void* object);
+u32 RtkInsertQueueEnv(t_RtkQueueEnv* queue, void* existing, void* object);
+u32 RtkDeleteQueueEnv(t_RtkQueueEnv* queue, void* object);
+void* RtkDeQueueEnv(t_RtkQueueEnv* queue, u32 ignored);
+void* RtkTopQueueEnv(t_RtkQueueEnv* queue, t_RtkEnvelop** cursor);
+void* RtkNextQueueEnv(t_RtkEnvelop** cursor);
+void* RtkObjQueueEnv(t_RtkEnvelop** cursor);
+
+// ---- memory pools ------------------------------------------------------------------------
+// Cluster pools: the block's first 16 bits receive the requested size (a message header's
+// v_Length). Dynamic pools: pool word = pool number | RTK_DYN_NO_REPORT | RTK_DYN_NO_STATS.
+void* RtkGetMemory(u32 size);
+void* RtkGetPoolMemory(u8 pool);
+void* RtkGetPoolMemoryNoTrap(u8 pool);
+u32 RtkReleaseMemory(void* block);
+u32 RtkLinkMemory(void* block);  // one more reference, for a party that keeps the block
+constexpr u32 RTK_DYN_NO_REPORT = 0x8000;  // no report when the pool is exhausted
+constexpr u32 RTK_DYN_NO_STATS = 0x4000;   // leave the maximum-used statistic alone
+void* Rtk50_11GetDynMemory(u32 pool_word, u32 size);
+void* Rtk50_12DynReallocBlock(void* block, u32 new_size, u8 report);
+u32 RtkIsMemory(void* block);
+u32 Rtk50_7UnusedCluster(u8 pool);
+u32 Rtk50_8MinSizeUsedClusters(u8 pool);
+u32 Rtk50_9MaxSizeUsedClusters(u8 pool);
+u32 Rtk50_10UnusedStack(u8 task);
+u32 Rtk50_13AvailableDynPoolSize(u8 pool);
+u32 Rtk50_14InitialDynPoolSize(u8 pool);
+u32 Rtk50_15DynPoolInformation(u8 pool, t_RtkDynPoolInfo* info);
+u32 Rtk50_16GetPoolIdentifier(void* block);
+u32 Rtk50_17GetMemorySize(void* block);
+u32 Rtk50_18GetTotalClustHeadSize();
+u32 Rtk50_19GetPoolClustInfo(u8 pool, t_RtkClustInfo* info);
+u32 Rtk50_27RtkGetNbPools();
+const u8* Rtk50_28NumFreeBlocks(u8 pool);
+u32 Rtk50_29GetPoolType(void* block);
+u32 Rtk50_32MaxUsedDynPoolSize();
+
+// ---- timers ------------------------------------------------------------------------------
+// Durations and precisions in ticks (RTK_TICK_US each). The expiry reaches the mailbox as
+// an object of kind RTK_OBJ_TIMER carrying the identifier.
+u32 RtkStartTimer(t_TimerID id, t_Mailbox_id mailbox, u32 duration, u8 periodic, u32 precision);
+u32 RtkStopTimer(t_TimerID id);  // 129 when neither running nor waiting in a mailbox
+u32 RtkTimerExtractValue(t_TimerID id);
+u32 RtkGetHeadTimer();
+void Rtk8_TimerHandler();  // the tick: from the frame interrupt, or inside a region
+u32 Rtk8_ClearTimer(t_TimerID id);
+u32 Rtk8_TimerExtract(t_Mailbox_id mailbox, t_TimerID id);
+u32 Rtk8_ExtractTimerOfQueue(u8 task, t_TimerID id, u8 queue);
+u32 RtkDetermineSleep();
+u32 RtkUpdateTimerAfterSleep(u32 ticks);
+void Rtk80_13SetTickCounterValue(u32 value);
+u32 Rtk80_14GetTickCounterValue();
+
+// ---- semaphores --------------------------------------------------------------------------
+u32 RtkInitSem(t_SemaphoreId id, s16 initial, s16 maximum);
+u32 RtkSemConsume(t_SemaphoreId id);      // waits; first come, first served
+u32 RtkSemProduce(t_SemaphoreId id);
+u32 RtkSemTestConsume(t_SemaphoreId id);  // 10 taken, 65 none available
+u32 RtkSemTest(t_SemaphoreId id);         // 65 tasks wait, 72 nobody waits
+
+// ---- events, regions, tasks --------------------------------------------------------------
+u32 RtkSetEvent(u8 task, u8 event);
+u32 RtkWaitEvents(u32 mask);
+u32 RtkClearEvents(u32 mask);
+u32 RtkEnterRegion();
+u32 RtkLeaveRegion();
+u32 RtkSuspendTask(u8 task);
+u32 RtkResumeTask(u8 task);
+u8 RtkCurrentTask();
+u8 RtkGetNbTasks();
+
+// ---- interrupt masking -------------------------------------------------------------------
+// Each returns the previous status word; the restore calls put back only their mask bits.
+u32 mc_rtk_save_disable_int();  // the kernel's mask: interrupt requests only
+void mc_rtk_restore_int(u32 saved);
+void mc_rtk_enable_int();
+u32 mc_rtk_save_disable_all_int();
+void mc_rtk_restore_all_int(u32 saved);
+u32 mc_rtk_save_disable_irq();
+void mc_rtk_restore_irq(u32 saved);
+void mc_rtk_enable_irq();
+u32 mc_rtk_save_disable_fiq();
+void mc_rtk_restore_fiq(u32 saved);
+void mc_rtk_enable_fiq();
+void mc_rtk_init_image_int();
+
+// ---- misuse reports ----------------------------------------------------------------------
+// code: bit 0 the fatal flag, bits 1-8 the error, 9-16 the function, 17-24 the kernel file.
+void Rtk91_1IndirectExcptHandler(u32 code);
