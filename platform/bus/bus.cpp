@@ -39,7 +39,7 @@ constexpr ArenaInfo kArenas[ARENA_COUNT] = {
     {0x30000000u, 32u << 20, "external RAM"},
     {0x1C000000u, 64u << 10, "internal SRAM"},
     {0x50700000u, 16u << 10, "DTCM"},
-    {0x60000000u, 384u << 20, "host arena"},
+    {0x40000000u, 256u << 20, "host arena"},
 };
 
 struct ArenaState {

@@ -41,7 +41,7 @@ enum ArenaId : u32 {
   ARENA_EXT_RAM = 0,  // external RAM, 0x30000000, 32 MiB, as on the handset
   ARENA_SRAM = 1,     // internal SRAM, 0x1C000000, 64 KiB
   ARENA_DTCM = 2,     // data tightly coupled memory, 0x50700000, 16 KiB
-  ARENA_HOST = 3,     // 0x60000000, 384 MiB: kernel pools, task stacks and other
+  ARENA_HOST = 3,     // 0x40000000, 256 MiB: kernel pools, task stacks and other
                       // hardware-visible memory that is larger on the host
   ARENA_COUNT = 4,
 };

@@ -1,0 +1,36 @@
+// The baseband chip: maps every device model once and registers its reset hook.
+#include "chip/chip.h"
+
+#include "chip/cgu.h"
+#include "chip/cp15.h"
+#include "chip/dma.h"
+#include "chip/extint.h"
+#include "chip/gpio.h"
+#include "chip/intc.h"
+#include "chip/pdcu.h"
+#include "chip/scon.h"
+#include "chip/sctu.h"
+#include "chip/timebase.h"
+#include "chip/watchdog.h"
+#include "platform/bus.h"
+
+namespace {
+bool g_chip_ready = false;
+}
+
+void chip_init() {
+  if (g_chip_ready) return;
+  g_chip_ready = true;
+  arena_init();
+  intc_model_init();  // first: the other models' reset hooks drive its lines
+  cgu_model_init();
+  scon_model_init();
+  gpio_model_init();
+  extint_model_init();
+  sctu_model_init();
+  timebase_model_init();
+  watchdog_model_init();
+  pdcu_model_init();
+  dma_model_init();
+  cp15_model_init();
+}
