@@ -1,0 +1,454 @@
+// Test kit of the trace, error-handler and kernel-library tests (see tra_testkit.h).
+#include "tra_testkit.h"
+
+#include <cstring>
+#include <deque>
+
+#include "init/defense.h"
+#include "init/din_status.h"
+#include "init_test_access.h"
+#include "klib/ost.h"
+#include "klib_test_access.h"
+#include "layer1/l1s.h"
+#include "platform/bus.h"
+#include "platform/cpu.h"
+#include "rtk_test_access.h"
+#include "rtk_testkit.h"
+#include "trace/tra_link.h"
+#include "trace/trace.h"
+#include "trace/trace_process.h"
+#include "trace_test_access.h"
+
+std::vector<u8> g_ktk_pipe;
+std::vector<KtkMessage> g_ktk_mis_log;
+std::vector<KtkMessage> g_ktk_env_log;
+std::vector<std::string> g_ktk_notes;
+u32 g_ktk_open_requests = 0;
+u8 g_ktk_open_object_type = 0;
+
+namespace {
+
+KtkOptions g_opts;
+
+// ---- interrupt work --------------------------------------------------------------------------------------
+std::deque<std::function<void()>> g_irq_work;
+
+void isr() {
+  while (!g_irq_work.empty()) {
+    std::function<void()> fn = std::move(g_irq_work.front());
+    g_irq_work.pop_front();
+    fn();
+  }
+}
+
+void raise_event(void*) { rtk_test_RaiseSoftIrq(isr); }
+
+// ---- the process loop ---------------------------------------------------------------------------------------
+std::vector<t_RtkObject> g_saved[RTK_NB_TASKS];   // saved in the current state
+std::vector<t_RtkObject> g_replay[RTK_NB_TASKS];  // offered again after a change of state
+
+void set_current(u8 name, u8 instance) {
+  p_Rtk_PtrCurrentTask->s_CurrentProcess = t_ProcessIdentityFields{name, instance};
+}
+
+void trace_point1(t_RtkObject* obj) {
+  if (p_RtkProcessTracePoint1 != nullptr) p_RtkProcessTracePoint1(obj, 0, 0, 0);
+}
+
+bool in_save_list(const t_OperationType* list, t_OperationType op) {
+  if (list == nullptr) return true;
+  for (; *list != RTK_OP_LIST_END; ++list) {
+    if (*list == op) return true;
+  }
+  return false;
+}
+
+t_InstanceCtx* find_instance(t_FsmCtx* ctx, u8 instance) {
+  for (t_InstanceCtx* i = ctx->p_InstanceCtxTop; i != nullptr; i = i->p_Next) {
+    if (i->v_Instance_id == instance) return i;
+  }
+  return nullptr;
+}
+
+void dispatch(const t_TaskDescriptor* td, t_RtkObject obj) {
+  const u8 task = td->s_TaskNumber;
+  t_ProcessIdentity receiver;
+  t_OperationType op;
+  if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE) {
+    receiver = obj.u_ReceivedObj.p_MessageAddress->s_Receiver;
+    op = obj.u_ReceivedObj.p_MessageAddress->v_OperationType;
+  } else {
+    receiver = static_cast<t_ProcessIdentity>(obj.u_ReceivedObj.v_TimerID >> 16);
+    op = static_cast<t_OperationType>(obj.u_ReceivedObj.v_TimerID);
+  }
+  const u8 name = static_cast<u8>(receiver), instance = static_cast<u8>(receiver >> 8);
+  const t_ProcessDescriptor* pd =
+      &td->p_AllProcessDescriptors[s_ProcessImplementationTable[name].v_ProcessNumberInTask];
+  bool handled = true;
+  if (pd->v_ProcessType == RTK_PROCESS_FUNCTION) {
+    trace_point1(&obj);
+    set_current(pd->v_ProcessName, instance);
+    pd->u_PtrProcess.p_CFunction(&obj);
+  } else {
+    t_FsmCtx* ctx = pd->u_PtrProcess.p_FsmPointer;
+    t_InstanceCtx* inst = find_instance(ctx, instance);
+    if (inst == nullptr) machine_fatal("test kit: no instance %u of process %u", instance, name);
+    ctx->p_ActiveState = inst->p_ActiveState;
+    ctx->p_PrecedentState = inst->p_PrecedentState;
+    ctx->v_RunningInstance_id = instance;
+    obj.v_UserData = inst->v_InstanceUserData;
+    const t_OperationDescriptor* row = inst->p_ActiveState;
+    for (;; ++row) {
+      if (row->s_OperationType == op || row->s_OperationType == RTK_OP_DEFAULT) break;
+      if (row->s_OperationType == RTK_OP_CONTINUE) {
+        row = row->NextState - 1;
+        continue;
+      }
+      if (row->s_OperationType == RTK_OP_SAVE && in_save_list(row->u_FsmPtr.p_OpTypeToMemorize, op)) {
+        g_saved[task].push_back(obj);
+        return;
+      }
+    }
+    trace_point1(&obj);
+    const t_OperationDescriptor* wanted = nullptr;
+    if (row->u_FsmPtr.p_Function != nullptr) {
+      set_current(pd->v_ProcessName, instance);
+      wanted = row->u_FsmPtr.p_Function(&obj);
+    } else {
+      handled = false;
+    }
+    const t_OperationDescriptor* next = row->NextState == RTK_NEXT_STATE_FROM_HANDLER ? wanted : row->NextState;
+    if (next != nullptr && next != inst->p_ActiveState) {
+      inst->p_PrecedentState = inst->p_ActiveState;
+      inst->p_ActiveState = next;
+      ctx->p_ActiveState = next;
+      g_replay[task].insert(g_replay[task].begin(), g_saved[task].begin(), g_saved[task].end());
+      g_saved[task].clear();
+    }
+  }
+  set_current(RTK_PROCESS_NONE, RTK_INSTANCE_NONE);
+  if (handled) {
+    obj.v_UserData = 1;
+    trace_point1(&obj);
+  }
+  if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(obj.u_ReceivedObj.p_MessageAddress);
+}
+
+[[noreturn]] void run_loop(const t_TaskDescriptor* td) {
+  v_din_RTKInitComplete = 1;
+  for (;;) {
+    t_RtkObject obj{};
+    std::vector<t_RtkObject>& replay = g_replay[td->s_TaskNumber];
+    if (!replay.empty()) {
+      obj = replay.front();
+      replay.erase(replay.begin());
+    } else {
+      RtkReceive(td->s_TaskMbx_id, &obj);
+    }
+    dispatch(td, obj);
+  }
+}
+
+// ---- the processes --------------------------------------------------------------------------------------
+t_FsmCtx s_PROCESS_TD_SC;
+
+KtkMessage copy_message(const t_MsgHeader* m) {
+  const u8* b = reinterpret_cast<const u8*>(m);
+  return KtkMessage{m->s_Transmitter, m->s_Receiver, m->v_OperationType, std::vector<u8>(b, b + m->v_Length)};
+}
+
+// The link driver: writes into the pipe and confirms each block after its time on the line.
+const t_drv_ICbDriver* g_callback = nullptr;
+const t_drv_Context g_drv_context = {84};
+constexpr u64 kByteNs = 86806;  // a byte at 115,200 baud
+
+void drv_SendData(const u8* data, u16 length) {
+  g_ktk_pipe.insert(g_ktk_pipe.end(), data, data + length);
+  vtime_schedule_in(length * kByteNs, [](void* arg) {
+    const u32 len = static_cast<u32>(reinterpret_cast<uintptr_t>(arg));
+    g_irq_work.push_back([len] {
+      if (g_callback != nullptr) g_callback->TransmitComplete(len, g_opts.tx_status);
+    });
+    rtk_test_RaiseSoftIrq(isr);
+  }, reinterpret_cast<void*>(static_cast<uintptr_t>(length)), "trace-link-tx");
+}
+void drv_RegisterCallback(const t_drv_ICbDriver* cb) { g_callback = cb; }
+void drv_Release(const t_drv_IDriver*) {}
+u16 drv_GetMaxSendLength() { return g_opts.max_send_length; }
+void drv_DeregisterCallback() { g_callback = nullptr; }
+const t_drv_IDriver g_driver = {&g_drv_context, drv_SendData, drv_RegisterCallback, drv_Release,
+                                drv_GetMaxSendLength, drv_DeregisterCallback};
+
+void frame_into_pipe(const u8* payload, u16 length) {
+  u8 head[4] = {0xAA, 0xC2, static_cast<u8>(length), static_cast<u8>(length >> 8)};
+  u8 sum = static_cast<u8>(head[1] + head[2] + head[3]);
+  for (u32 i = 0; i < length; ++i) sum = static_cast<u8>(sum + payload[i]);
+  g_ktk_pipe.insert(g_ktk_pipe.end(), head, head + 4);
+  g_ktk_pipe.insert(g_ktk_pipe.end(), payload, payload + length);
+  g_ktk_pipe.push_back(static_cast<u8>(-sum));
+}
+
+u32 mis_process(t_RtkObject* obj) {
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  switch (m->v_OperationType) {
+    case MIS_CONNECT_REQ: {
+      ++g_ktk_open_requests;
+      g_ktk_open_object_type = reinterpret_cast<const t_mis_ConnectReq*>(m)->v_ObjectType;
+      if (!g_opts.mis_answers_open) break;
+      auto* cnf = static_cast<t_mis_ConnectCnf*>(RtkGetMemory(sizeof(t_mis_ConnectCnf)));
+      std::memset(reinterpret_cast<u8*>(cnf) + sizeof(t_MsgHeader), 0, sizeof *cnf - sizeof(t_MsgHeader));
+      cnf->v_ManTransactionId = KTK_LINK_ID;
+      cnf->s_DeviceInfo.p_DrvInterface = &g_driver;
+      Rtk05_2SendMsgToProcess(MIS_PROCESS, m->s_Transmitter, MIS_CONNECT_CNF, cnf);
+      break;
+    }
+    case MIS_DATA_REQ: {
+      const auto* req = reinterpret_cast<const t_mis_DataReq*>(m);
+      frame_into_pipe(reinterpret_cast<const u8*>(m) + MIS_DATA_OFFSET, req->v_Length);
+      break;
+    }
+    default: g_ktk_mis_log.push_back(copy_message(m)); break;
+  }
+  return 0;
+}
+
+u32 env_process(t_RtkObject* obj) {
+  if (obj->v_TypeOfObj == RTK_OBJ_MESSAGE) g_ktk_env_log.push_back(copy_message(obj->u_ReceivedObj.p_MessageAddress));
+  return 0;
+}
+
+u32 plain_71(t_RtkObject*) { return 1; }
+
+const t_ProcessDescriptor a_Task17Processes[] = {
+    {{.p_FsmPointer = &s_PROCESS_TD_SC}, s_tra_INIT, RTK_PROCESS_FSM, TRA_PROCESS},
+    {{.p_CFunction = plain_71}, nullptr, RTK_PROCESS_FUNCTION, TRA_RECORD_RECEIVER},
+};
+const t_TaskDescriptor TaskDesc17 = {a_Task17Processes, 17, 17, 2};
+const t_ProcessDescriptor a_Task8Processes[] = {{{.p_CFunction = mis_process}, nullptr, RTK_PROCESS_FUNCTION, MIS_PROCESS}};
+const t_TaskDescriptor TaskDesc8 = {a_Task8Processes, 8, 8, 1};
+const t_ProcessDescriptor a_Task5Processes[] = {{{.p_CFunction = env_process}, nullptr, RTK_PROCESS_FUNCTION, KTK_ENV}};
+const t_TaskDescriptor TaskDesc5 = {a_Task5Processes, 5, 5, 1};
+
+void task17() {
+  tra12_1TraceInstanceInit();
+  run_loop(&TaskDesc17);
+}
+void task8() { run_loop(&TaskDesc8); }
+void task5() { run_loop(&TaskDesc5); }
+
+// ---- the fatal path's view of the kernel and of the trace device ------------------------------------------------
+void walk_mailbox(t_Mailbox_id mailbox, t_din_QueuedMsgFn fn, void* arg) {
+  const t_rtk_CounterQueue& q = a_Rtk_TaskDesc[mailbox].s_MbxQueue.s_MsgQueue.s_NormalQueue;
+  u8* e = q.p_First;
+  for (u32 i = 0; i < q.v_NumberMsgInQueue && e != nullptr; ++i) {
+    if ((Rtk70_LinkWord(e) & RTK_LINK_KIND_TIMER) == 0) fn(reinterpret_cast<const t_MsgHeader*>(e + 12), arg);
+    if (e == q.p_Last) break;
+    e = Rtk70_Next(e);
+  }
+}
+void out_byte(u8 byte, u8) { g_ktk_pipe.push_back(byte); }
+void out_usb(const u8* data, u32 length) { g_ktk_pipe.insert(g_ktk_pipe.end(), data, data + length); }
+const t_din_TraceOutput g_out = {out_byte, out_usb};
+
+void setup() {
+  ExcptHandler = din4_1RtkException;
+  p_RtkProcessTracePoint1 = tra0_7TraceSysP1;
+  p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
+  s_PROCESS_TD_SC = t_FsmCtx{};
+  s_ProcessImplementationTable[TRA_PROCESS] = {&TaskDesc17, 0};
+  s_ProcessImplementationTable[TRA_RECORD_RECEIVER] = {&TaskDesc17, 1};
+  s_ProcessImplementationTable[MIS_PROCESS] = {&TaskDesc8, 0};
+  s_ProcessImplementationTable[KTK_ENV] = {&TaskDesc5, 0};
+  din3_SetTraceOutput(&g_out);
+  din3_SetMailboxWalker(walk_mailbox);
+  v_din_TraceOnUart0 = 1;
+  ost0_0InitSysTime();
+  ost1_0InitTaskTimers();
+}
+
+// ---- frames -------------------------------------------------------------------------------------------------
+u64 g_frame = 0;
+u64 frame_time(u64 n) { return n * 60000000ull / 13ull; }
+void frame_event(void*) {
+  ++g_frame;
+  g_irq_work.push_back([] {
+    l1s58_9TdmaInterrupt();
+    if (g_frame % 2 == 0) Rtk8_TimerHandler();
+    ost0_2IncSysTime(1);
+    ost1_6TaskTimerHandler();
+  });
+  rtk_test_RaiseSoftIrq(isr);
+  vtime_schedule_at(frame_time(g_frame + 1), frame_event, nullptr, "tdma-frame");
+}
+
+}  // namespace
+
+// ---- stand-ins of the task loop's calls ---------------------------------------------------------------------
+namespace {
+constexpr u32 kMaxInstances = 16;
+t_InstanceCtx g_instances[kMaxInstances];
+u32 g_instances_used = 0;
+}  // namespace
+
+u32 Rtk05_3CreateProcessInstance(t_ProcessName name, u8* instance) {
+  if (Rtk05_16RealProcess(name) == 0) return RTK_ERR_NOT_PROCESS;
+  const t_ProcessTaskSpecification& entry = s_ProcessImplementationTable[name];
+  const t_ProcessDescriptor* pd = &entry.p_TaskDescriptors->p_AllProcessDescriptors[entry.v_ProcessNumberInTask];
+  if (pd->v_ProcessType != RTK_PROCESS_FSM) return RTK_ERR_NOT_PROCESS;
+  t_FsmCtx* ctx = pd->u_PtrProcess.p_FsmPointer;
+  u8 n = 0;
+  t_InstanceCtx** link = &ctx->p_InstanceCtxTop;
+  while (*link != nullptr && (*link)->v_Instance_id == n) {
+    link = &(*link)->p_Next;
+    ++n;
+  }
+  if (g_instances_used == kMaxInstances) return RTK_ERR_INSTANCES_FULL;
+  t_InstanceCtx* inst = &g_instances[g_instances_used++];
+  *inst = t_InstanceCtx{*link, pd->v_InitialState, pd->v_InitialState, 0, n};
+  *link = inst;
+  *instance = n;
+  return RTK_OK;
+}
+
+u32 Rtk05_9GetActiveProcessState(t_ProcessName name, const t_OperationDescriptor** state) {
+  if (Rtk05_16RealProcess(name) == 0) return RTK_ERR_NOT_PROCESS;
+  const t_ProcessTaskSpecification& entry = s_ProcessImplementationTable[name];
+  const t_ProcessDescriptor* pd = &entry.p_TaskDescriptors->p_AllProcessDescriptors[entry.v_ProcessNumberInTask];
+  if (pd->v_ProcessType != RTK_PROCESS_FSM) return RTK_ERR_NOT_PROCESS;
+  const t_FsmCtx* ctx = pd->u_PtrProcess.p_FsmPointer;
+  *state = ctx->p_ActiveState != nullptr ? ctx->p_ActiveState
+                                         : (ctx->p_InstanceCtxTop != nullptr ? ctx->p_InstanceCtxTop->p_ActiveState
+                                                                             : nullptr);
+  return RTK_OK;
+}
+
+// ---- host side -------------------------------------------------------------------------------------------------
+void ktk_Boot(const KtkOptions& options) {
+  g_opts = options;
+  tra_test_Reset();
+  din3_test_Reset();
+  klib_test_Reset();
+  g_irq_work.clear();
+  for (auto& v : g_saved) v.clear();
+  for (auto& v : g_replay) v.clear();
+  g_ktk_pipe.clear();
+  g_ktk_mis_log.clear();
+  g_ktk_env_log.clear();
+  g_ktk_notes.clear();
+  g_ktk_open_requests = 0;
+  g_callback = nullptr;
+  g_frame = 0;
+  g_instances_used = 0;
+  std::vector<RtkTestTask> tasks = {{17, 80, task17}, {8, 170, task8}, {5, 200, task5}};
+  u8 priority = 100;
+  for (const auto& [number, entry] : options.spare_tasks) tasks.push_back({number, priority++, entry});
+  rtk_test_Boot(tasks, setup);
+  ktk_Run(VTIME_NS_PER_MS);
+}
+
+MachineStop ktk_Run(u64 span_ns) { return machine_run_for(span_ns); }
+
+void ktk_InIrq(std::function<void()> fn) {
+  g_irq_work.push_back(std::move(fn));
+  vtime_schedule_in(0, raise_event, nullptr, "test-irq");
+}
+
+void ktk_Send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 size,
+              std::function<void(u8* msg)> fill) {
+  ktk_InIrq([=] {
+    u8* msg = static_cast<u8*>(RtkGetMemory(size));
+    if (fill) fill(msg);
+    Rtk05_2SendMsgToProcess(from, to, op, msg);
+  });
+}
+
+void ktk_StartFrames() { vtime_schedule_at(frame_time(g_frame + 1), frame_event, nullptr, "tdma-frame"); }
+
+void ktk_InitTrace(u8 presence, u8 type) {
+  ktk_Send(KTK_ENV, TRA_PROCESS, TRA_INIT_REQ, sizeof(t_tra_InitReq), [=](u8* msg) {
+    auto* req = reinterpret_cast<t_tra_InitReq*>(msg);
+    req->v_PCPresence = presence;
+    req->v_PCPresence_byte = type;
+  });
+}
+
+std::vector<u8> ktk_Command(u16 operation, const std::vector<u8>& fields) {
+  const u16 length = static_cast<u16>(8 + fields.size());
+  std::vector<u8> r = {static_cast<u8>(length), static_cast<u8>(length >> 8), 0, 0, TRA_PROCESS, 0,
+                       static_cast<u8>(operation), static_cast<u8>(operation >> 8)};
+  r.insert(r.end(), fields.begin(), fields.end());
+  return r;
+}
+
+std::vector<u8> ktk_Frame(const std::vector<u8>& payload) {
+  const u16 length = static_cast<u16>(payload.size());
+  std::vector<u8> f = {0xAA, 0xC2, static_cast<u8>(length), static_cast<u8>(length >> 8)};
+  f.insert(f.end(), payload.begin(), payload.end());
+  u8 sum = 0;
+  for (size_t i = 1; i < f.size(); ++i) sum = static_cast<u8>(sum + f[i]);
+  f.push_back(static_cast<u8>(-sum));
+  return f;
+}
+
+void ktk_PcWrite(const std::vector<u8>& bytes) {
+  // The link (serial link and MIS) takes the frames apart and hands each well-formed
+  // command to TD_SC as a data indication on the trace's link.
+  for (const KtkFrame& f : ktk_Frames(bytes)) {
+    if (!f.checksum_ok || f.payload.size() < 8) continue;
+    const std::vector<u8> record = f.payload;
+    ktk_Send(MIS_PROCESS, TRA_PROCESS, MIS_DATA_IND, MIS_DATA_OFFSET + static_cast<u32>(record.size()),
+             [record](u8* msg) {
+               auto* ind = reinterpret_cast<t_mis_DataInd*>(msg);
+               ind->v_ManTransactionId = KTK_LINK_ID;
+               ind->v_ControlByte = 0;
+               ind->v_Length = static_cast<u16>(record.size());
+               ind->v_ChannelNb = 0;
+               std::memcpy(msg + MIS_DATA_OFFSET, record.data(), record.size());
+             });
+  }
+}
+
+void ktk_PcSend(const std::vector<u8>& record) { ktk_PcWrite(ktk_Frame(record)); }
+
+u16 KtkFrame::operation() const {
+  return payload.size() >= 8 ? static_cast<u16>(payload[6] | (payload[7] << 8)) : 0;
+}
+
+std::vector<KtkFrame> ktk_Frames(const std::vector<u8>& bytes, u32* skipped) {
+  std::vector<KtkFrame> frames;
+  u32 stray = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] != 0xAA || i + 4 > bytes.size() || bytes[i + 1] != 0xC2) {
+      ++stray;
+      ++i;
+      continue;
+    }
+    const u32 l = bytes[i + 2] | (bytes[i + 3] << 8);
+    if (i + 5 + l > bytes.size()) {
+      stray += static_cast<u32>(bytes.size() - i);
+      break;
+    }
+    u8 sum = 0;
+    for (size_t k = i + 1; k < i + 5 + l; ++k) sum = static_cast<u8>(sum + bytes[k]);
+    frames.push_back(KtkFrame{std::vector<u8>(bytes.begin() + i + 4, bytes.begin() + i + 4 + l), sum == 0});
+    i += 5 + l;
+  }
+  if (skipped != nullptr) *skipped = stray;
+  return frames;
+}
+
+void ktk_BringUp(const KtkOptions& options) {
+  ktk_Boot(options);
+  ktk_InitTrace(2, 'a');
+  ktk_Run(10 * VTIME_NS_PER_MS);
+  ktk_PcSend(ktk_Command(TRA_SEQ_INIT_ON_TRACER_CNF));
+  ktk_Run(10 * VTIME_NS_PER_MS);
+  g_ktk_pipe.clear();
+}
+
+void ktk_Pc(u16 operation, const std::vector<u8>& fields) {
+  ktk_PcSend(ktk_Command(operation, fields));
+  ktk_Run(50 * VTIME_NS_PER_MS);
+}

@@ -1,0 +1,19 @@
+// Layer 1 as the rest of the handset sees it: the TDMA frame number and the routine that
+// runs once in every TDMA frame.
+//
+// The frame number is the air interface's FN: it counts TDMA frames (60/13 ms each) and
+// wraps at the hyperframe, 2,715,648 frames (about 3 h 28 min). The trace records and the
+// error entries of the message history stamp themselves with it.
+#pragma once
+
+#include "base/types.h"
+
+constexpr u32 L1S_HYPERFRAME = 26u * 51u * 2048u;  // 2,715,648 frames
+
+// The current TDMA frame number; no side effects, callable from any context.
+u32 l1s9_43GetFn();
+
+// Layer 1's frame routine: called once in every frame interrupt (the hardware layer's
+// frame function, installed by the environment process at power-on). Advances the frame
+// number.
+void l1s58_9TdmaInterrupt();
