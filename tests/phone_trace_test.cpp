@@ -29,9 +29,14 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   const std::string b = run_phone("--run 2", dir + "/second.trace");
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
-  // 2 s is 433 whole TDMA frames; the last frame's steps are in the trace.
-  EXPECT_NE(a.find("ping: frame 433\n"), std::string::npos);
-  EXPECT_EQ(a.find("ping: frame 434\n"), std::string::npos);
+  // The kernel configuration was made and each of tasks 1 to 87 reached its loop.
+  EXPECT_NE(a.find("rtk: configured: 27 cluster pools, 5 dynamic pools, 487 semaphores, 126 timers, "
+                   "862 envelopes, 88 tasks"),
+            std::string::npos);
+  size_t tasks = 0;
+  for (size_t at = a.find(" rtk: task "); at != std::string::npos; at = a.find(" rtk: task ", at + 1)) ++tasks;
+  EXPECT_EQ(tasks, 87u);
+  EXPECT_NE(a.find("rtk: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
 }
 
 TEST(PhoneProgram, RejectsABadRunLength) {

@@ -2,7 +2,8 @@
 //
 //   phone [--run SECONDS] [--trace FILE] [--realtime]
 //
-// Boots the image on the virtual processor. With --run it runs headless for that many
+// Boots the image on the virtual processor: the kernel configuration creates every pool,
+// task and semaphore and starts the tasks. With --run it runs headless for that many
 // seconds of virtual time (as fast as the host allows) and exits; without it, it runs in
 // real time until interrupted (Ctrl-C). --trace writes the platform log: one line per
 // step, stamped with virtual time, identical for identical inputs.
@@ -12,8 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "demo_image.h"
+#include "image/rtk00go.h"
 #include "platform/bus.h"
+#include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/vtime.h"
 
@@ -65,6 +67,14 @@ bool parse(int argc, char** argv, Options* o) {
 
 void on_signal(int) { machine_interrupt_run(); }
 
+// What the start-up code does before the kernel configuration, as far as it exists: the
+// host arena is laid out anew by Rtk00Go at every reset.
+void reset_entry() {
+  machine_log("reset", "core out of reset in %s mode", cpu_mode_name(cpu_mode()));
+  arena_release_all(ARENA_HOST);
+  Rtk00Go();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,18 +85,19 @@ int main(int argc, char** argv) {
 
   arena_init();
   arena_clear(ARENA_EXT_RAM);
+  arena_clear(ARENA_HOST);
   machine_log_open(opt.trace.c_str());
   MachineConfig cfg{};
   cfg.realtime = opt.realtime;
-  machine_power_on(&cfg, demo_image_reset_entry);
+  machine_power_on(&cfg, reset_entry);
 
   const u64 limit = opt.timed ? static_cast<u64>(opt.run_seconds * 1e9) : ~0ull;
   int status = 0;
   for (;;) {
     const MachineStop why = machine_run_until(limit);
     if (why == MACHINE_STOP_RESTART) {
-      std::printf("phone: restart (cause %u) at %.6f s\n", machine_restart_cause(), vtime_now_ns() / 1e9);
-      machine_reset(demo_image_reset_entry);
+      std::printf("phone: restart (cause 0x%08X) at %.6f s\n", machine_restart_cause(), vtime_now_ns() / 1e9);
+      machine_reset(reset_entry);
       continue;
     }
     if (why == MACHINE_STOP_HALT) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "../chip_test_machine.h"
+#include "chip/test_machine.h"
 #include "chip/dma.h"
 #include "chip/dma_backend.h"
 #include "chip/intc_backend.h"

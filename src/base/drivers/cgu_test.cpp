@@ -6,9 +6,9 @@
 
 #include "chip/cgu_backend.h"
 #include "drivers/cgu.h"
-#include "drivers_test_machine.h"
+#include "chip/test_machine.h"
 
-using namespace drivers_test;
+using namespace chip_test;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "chip/intc.h"
 #include "drivers/intc.h"
 #include "drivers/kid.h"
-#include "drivers_test_machine.h"
+#include "chip/test_machine.h"
 
-using namespace drivers_test;
+using namespace chip_test;
 
 namespace {
 

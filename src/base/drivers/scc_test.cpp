@@ -7,9 +7,9 @@
 
 #include "chip/cp15_backend.h"
 #include "drivers/scc.h"
-#include "drivers_test_machine.h"
+#include "chip/test_machine.h"
 
-using namespace drivers_test;
+using namespace chip_test;
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "drivers/frame_int.h"
 #include "drivers/intc.h"
 #include "drivers/timers.h"
-#include "drivers_test_machine.h"
+#include "chip/test_machine.h"
 
-using namespace drivers_test;
+using namespace chip_test;
 
 namespace {
 

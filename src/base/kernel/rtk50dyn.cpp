@@ -58,9 +58,12 @@ u8 class_of(const t_RtkDynPoolDesc* d, u32 size) {
 u8 Rtk50_21MemGetIndex(const t_RtkDynPoolDesc* d, u32 size) { return class_of(d, size); }
 u8 Rtk50_20MemAddIndex(const t_RtkDynPoolDesc* d, u32 size) { return class_of(d, size); }
 
+// Block sizes are multiples of 32 in a 32-byte aligned pool, else of 8 (4 on the handset):
+// with the 64-byte headers and an aligned pool start, every block's usable part is then
+// 8-byte aligned, as the host's messages with pointers and 64-bit values need.
 u32 round_size(const t_RtkDynPoolDesc* d, u32 size) {
   if (d->v_Pool32BytesAlign != 0) return size < 12 ? 32 : (size + 31u) & ~31u;
-  return size < 12 ? 12 : (size + 3u) & ~3u;
+  return size < 12 ? 16 : (size + 7u) & ~7u;
 }
 
 void Rtk50_23LinkBlock(t_RtkDynPoolDesc* d, t_RtkDynBlock* b) {
@@ -254,12 +257,11 @@ u32 Rtk50_InitDynPools(const t_rtk_KernelInit* init, t_RtkDynPoolDesc* pools) {
     *d = t_RtkDynPoolDesc{};
     u8* start = row->p_PtrOfPool;
     u32 size = row->v_InitialSize;
-    if (row->v_Pool32BytesAlign != 0) {
-      const u32 shift = static_cast<u32>((32 - (reinterpret_cast<uintptr_t>(start) & 31)) & 31);
-      start += shift;
-      size = size > shift ? size - shift : 0;
-    }
-    size &= ~3u;  // never beyond the memory given
+    const uintptr_t align = row->v_Pool32BytesAlign != 0 ? 32 : 8;
+    const u32 shift = static_cast<u32>((align - (reinterpret_cast<uintptr_t>(start) & (align - 1))) & (align - 1));
+    start += shift;
+    size = size > shift ? size - shift : 0;
+    size &= ~7u;  // never beyond the memory given
     d->s_HashTableCB.p_HashMember = row->p_HashMember;
     d->s_HashTableCB.v_NumMembers = static_cast<u8>(row->v_NumMembers);
     for (u32 c = 0; c < row->v_NumMembers; ++c) row->p_HashMember[c] = t_HashMemCB{};

@@ -6,7 +6,10 @@
 // by a 12-byte cluster header naming its pool and counting its references, so that a
 // message can be shared (RtkLinkMemory) and returns to its pool at the last release.
 //
-// Layout of a cluster pool: v_NbCluster times [12-byte header | rounded length bytes].
+// Layout of a cluster pool: v_NbCluster times [12-byte header | rounded length bytes | pad],
+// each cluster RtkClusterStride() bytes. The first header starts at 4 mod 8 and strides are
+// multiples of 8, so that every block's usable part is 8-byte aligned on the host (messages
+// hold pointers and 64-bit values here); the pad is 0 or 4 bytes.
 // Free clusters form a FIFO through the header link word (release appends at the tail,
 // allocation takes the head, 0 ends the list). An allocated cluster has link count >= 1
 // and link word all-ones while it is in no queue.
@@ -40,7 +43,7 @@ u8 v_dbg_rtk_history_freepool_idx = 0;
 namespace {
 
 u32 round4(u32 n) { return (n + 3u) & ~3u; }
-u32 stride(const t_RtkPoolDesc* d) { return d->v_ClusterLength + sizeof(t_RtkCluster); }
+u32 stride(const t_RtkPoolDesc* d) { return RtkClusterStride(d->v_ClusterLength); }
 u8* usable(t_RtkCluster* h) { return reinterpret_cast<u8*>(h) + sizeof(t_RtkCluster); }
 t_RtkCluster* header_of(void* block) {
   return reinterpret_cast<t_RtkCluster*>(static_cast<u8*>(block) - sizeof(t_RtkCluster));
@@ -165,8 +168,9 @@ void Rtk50_InitPools(const t_rtk_KernelInit* init, t_RtkPoolDesc* pools) {
     d->v_NbCluster = row->v_NbOfCluster;
     d->v_ReservedOption = row->v_ReservedOption;
     d->v_MinSize = 0xFFFFFFFF;
-    d->p_Memory = row->p_PtrOfPool;
-    d->p_MemoryEnd = row->p_PtrOfPool + static_cast<u32>(row->v_NbOfCluster) * stride(d);
+    // The first header at 4 mod 8: its usable bytes start 8-aligned.
+    d->p_Memory = row->p_PtrOfPool + ((4u - (reinterpret_cast<uintptr_t>(row->p_PtrOfPool) & 7u)) & 7u);
+    d->p_MemoryEnd = d->p_Memory + static_cast<u32>(row->v_NbOfCluster) * stride(d);
     for (u16 c = 0; c < d->v_NbCluster; ++c) {
       t_RtkCluster* h = reinterpret_cast<t_RtkCluster*>(d->p_Memory + static_cast<u32>(c) * stride(d));
       *h = t_RtkCluster{};

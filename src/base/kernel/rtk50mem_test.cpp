@@ -129,7 +129,8 @@ TEST(ClusterPool, OverrunIntoTheNextHeaderIsReportedAndTheBlockStillReleased) {
     void* a = RtkGetMemory(96);
     void* b = RtkGetMemory(96);  // the cluster after a (FIFO free list in address order)
     const u32 free_before = rtk_test_FreeClusters(10);
-    std::memset(a, 0xEE, 96 + 4);  // past a's end into b's header
+    // Past a's end and its alignment pad, into b's header.
+    std::memset(a, 0xEE, RtkClusterStride(96) - sizeof(t_RtkCluster) + 4);
     g_results.push_back(RtkReleaseMemory(a));
     g_results.push_back(rtk_test_FreeClusters(10) - free_before);
     (void)b;
@@ -176,6 +177,32 @@ TEST(ClusterPool, ReservedPoolsAreTakenByNumber) {
   const std::vector<RtkTestReport> reports = {{1, word(RTK_FN_GET_POOL_MEMORY, RTK_ERR_POOL_EMPTY)},
                                               {1, word(RTK_FN_GET_POOL_MEMORY, RTK_ERR_POOL_NUMBER)}};
   EXPECT_EQ(g_rtk_reports, reports);
+}
+
+// Host messages hold pointers and 64-bit values: a block whose usable part is only 4-byte
+// aligned trips the sanitizer's alignment check on the first such message.
+TEST(Pools, EveryPoolHandsOutEightByteAlignedBlocks) {
+  g_results.clear();
+  run_in_task([] {
+    auto misaligned = [](const void* p) { return p == nullptr || (reinterpret_cast<uintptr_t>(p) & 7u) != 0; };
+    for (u8 pool = 0; pool < Rtk50_27RtkGetNbPools(); ++pool) {
+      void* a = RtkGetPoolMemory(pool);
+      void* b = p_Rtk_PoolDesc[pool].v_NbCluster > 1 ? RtkGetPoolMemory(pool) : a;  // the next cluster too
+      if (misaligned(a) || misaligned(b)) g_results.push_back(pool);
+      RtkReleaseMemory(a);
+      if (b != a) RtkReleaseMemory(b);
+    }
+    for (u8 pool = 0; pool < 5; ++pool) {
+      void* held[24];
+      for (u32 i = 0; i < 24; ++i) {
+        held[i] = Rtk50_11GetDynMemory(pool, 1 + 7 * i);  // odd sizes split the pool unevenly
+        if (misaligned(held[i])) g_results.push_back(100 + pool);
+      }
+      for (void* p : held) RtkReleaseMemory(p);
+    }
+  });
+  EXPECT_EQ(g_results, std::vector<u32>{}) << "pools (100 + n: dynamic pool n) with misaligned blocks";
+  EXPECT_TRUE(g_rtk_reports.empty());
 }
 
 // ---- dynamic pools ----------------------------------------------------------------------------------

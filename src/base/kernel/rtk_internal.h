@@ -90,8 +90,19 @@ enum RtkFunction : u8 {
   RTK_FN_SEND_MSG_PRIO = 5,
   RTK_FN_SEND_FILLED = 10,
   RTK_FN_SEND_FILLED_PRIO = 11,
+  RTK_FN_CREATE_INSTANCE = 3,
+  RTK_FN_DELETE_INSTANCE = 4,
+  RTK_FN_SET_USER_DATA = 6,
+  RTK_FN_GET_INSTANCE = 7,
+  RTK_FN_GET_PRECEDENT_STATE = 8,
+  RTK_FN_GET_ACTIVE_STATE = 9,
+  RTK_FN_GET_INSTANCE_STATE = 13,
   // file 6
+  RTK_FN_CREATE_RAM_TABLE = 1,
+  RTK_FN_REPLACE_PROCESS = 2,
   RTK_FN_DETERMINE_TASK = 3,
+  // file 62
+  RTK_FN_SAVE_MSG_QUEUE = 1,
   // file 7: the context switch; interrupt entry and exit use 13 (interrupted code ran in
   // interrupt mode) or 14 (it did not)
   RTK_FN_ACTIVATE_TASK = 1,
@@ -133,6 +144,7 @@ enum RtkFunction : u8 {
   RTK_FN_TEST_RECEIVE = 4,
   RTK_FN_NUMBER_MSG = 5,
   RTK_FN_INIT_MAILBOX = 6,
+  RTK_FN_WAIT_EV_SYS_MSG = 7,
   RTK_FN_MAX_MSG_IN_MAILBOX = 11,
   // file 80
   RTK_FN_START_TIMER = 1,
@@ -223,13 +235,14 @@ u32 RtkTimerSend(t_Mailbox_id mailbox, t_RtkTimer* timer);
 void Rtk70_UpdateMaxCount(t_RtkTaskDesc* task);
 
 // ---- process table -----------------------------------------------------------------------------
+// The RAM copy of the process table (kernel/rtk_config.h); every lookup uses it.
 extern t_ProcessTaskSpecification s_ProcessImplementationTable[RTK_NB_PROCESS_ENTRIES];
-extern u16 v_NbProcess;
-extern u16 v_NbProcessInSys;
-extern u8 v_Rtk_EnableReplaceProcess;
-extern void (*p_RtkProcessTracePoint1)(t_RtkObject* object, u32 a1, u32 a2, u32 a3);
-extern void (*p_RtkProcessTracePoint2)(t_MsgHeader* message);
-extern void (*p_RtkProcessTracePoint3)(t_ProcessName from, t_ProcessName to);
+// The descriptor of a real process through the RAM table (its task's entry for the name,
+// which for a redirected name is the entry of the process it was redirected to); null
+// for a name that is not a real process.
+const t_ProcessDescriptor* Rtk05_Descriptor(t_ProcessName name);
+// The instance context with the given number, or null.
+t_InstanceCtx* Rtk05_FindInstance(const t_FsmCtx* fsm, t_ProcessInstance instance);
 
 // ---- memory ----------------------------------------------------------------------------------------
 // Header of a dynamic-pool block, 64 bytes before its usable bytes. Neighbour and

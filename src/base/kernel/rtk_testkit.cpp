@@ -5,10 +5,6 @@
 #include "platform/cpu.h"
 #include "rtk_test_access.h"
 
-#if defined(HANDSET_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
-
 std::vector<RtkTestReport> g_rtk_reports;
 std::vector<std::string> g_rtk_log;
 u64 g_rtk_frames = 0;
@@ -102,15 +98,10 @@ void reset_entry() {
   v_Rtk_DebugLevel = RTK_DEBUG_LEVEL;
 
   t_RtkInitPool* pools = arena_array<t_RtkInitPool>(kNbPools);
-  u32 cluster_bytes = 0;
-  for (u32 i = 0; i < kNbPools; ++i) {
-    cluster_bytes += kClusterPools[i].v_NbOfCluster * (((kClusterPools[i].v_ClusterLength + 3) & ~3u) + 12);
-  }
-  u8* cluster_mem = static_cast<u8*>(arena_alloc(ARENA_HOST, cluster_bytes, 16));
   for (u32 i = 0; i < kNbPools; ++i) {
     pools[i] = kClusterPools[i];
-    pools[i].p_PtrOfPool = cluster_mem;
-    cluster_mem += kClusterPools[i].v_NbOfCluster * (((kClusterPools[i].v_ClusterLength + 3) & ~3u) + 12);
+    pools[i].p_PtrOfPool = static_cast<u8*>(arena_alloc(
+        ARENA_HOST, RtkClusterPoolBytes(kClusterPools[i].v_ClusterLength, kClusterPools[i].v_NbOfCluster), 4));
   }
   t_RtkInitDynPool* dyn = arena_array<t_RtkInitDynPool>(kNbDynPools);
   for (u32 i = 0; i < kNbDynPools; ++i) {
@@ -159,11 +150,6 @@ void reset_entry() {
 void rtk_test_Boot(const std::vector<RtkTestTask>& tasks, void (*setup)()) {
   arena_init();
   arena_clear(ARENA_HOST);
-#if defined(HANDSET_ASAN)
-  // Stacks of the previous test's tasks lay here; their frames' poison outlives the
-  // clear (the platform's arena_clear does not unpoison). The kit uses the first 64 MiB.
-  __asan_unpoison_memory_region(arena_ptr(ARENA_HOST), 64u << 20);
-#endif
   g_tasks = tasks;
   g_setup = setup;
   g_rtk_reports.clear();

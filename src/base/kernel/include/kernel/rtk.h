@@ -36,6 +36,53 @@ u16 Rtk05_15GetNbProcessesInSys();
 u8 Rtk05_16RealProcess(t_ProcessName name);
 t_Mailbox_id Rtk06_3DetermineTaskNumber(t_ProcessName name);
 
+// ---- the process loop ----------------------------------------------------------------------
+// Every task that hosts processes runs Rtk05_1RunProcess over its constant descriptor: it
+// takes the next message, expired timer or user event of the task, finds the process and
+// instance it is for, runs the row of the instance's current state that the operation
+// selects, moves the instance to its next state and releases the message. Objects saved by
+// a state (0xFFFE rows) are offered again, in their saved order and ahead of everything
+// else, after the instance's next change of state. Returns only after a fatal report:
+// 1 (process descriptor of unknown type), 2 (unknown instance), 4 (object of unknown kind).
+u32 Rtk05_1RunProcess(const t_TaskDescriptor* task);
+// The loop's wait: blocks until a user event of object->v_UserEventMask is set or an
+// object is in the mailbox, and fills the object (an event is kind RTK_OBJ_EVENT with the
+// set waited bits, which stay set). Returns the dequeued mailbox element (the cluster
+// header of a message, or the timer element), or null for an event or after a report
+// (242 mailbox out of range, 241 no current task, a region, or another task's mailbox).
+void* RtkWaitEvSysMsg(t_Mailbox_id mailbox, t_RtkObject* object);
+// Defers an element (kind 0 message, 1 timer) to the current task's memorised queue;
+// 115 when the message is still queued somewhere.
+u32 RtkSaveMsgQueue(void* element, u8 kind);
+// Puts the memorised queue back in front of the normal queue (the arguments are traced only).
+u32 RtkRestoreMsgQueue(u32 traced1, u32 traced2);
+// Saves the message a handler is holding: it is not released after the handler and comes
+// back after the next change of state.
+u32 RtkSaveMessage(void* message);
+
+// ---- process instances (state-machine processes) --------------------------------------------
+// 10, 1 (not a real state-machine process) or 3 (255 instances exist; *instance = 0). The
+// new instance has the lowest free number and starts in the process's initial state.
+u32 Rtk05_3CreateProcessInstance(t_ProcessName name, t_ProcessInstance* instance);
+// 10, 1 (not a real state-machine process) or 2 (no such instance). What is queued or saved
+// for the instance stays; the loop reports it (2) when it comes.
+u32 Rtk05_4DeleteProcessInstance(t_ProcessName name, t_ProcessInstance instance);
+// The value the loop hands the instance's handlers in v_UserData. 10 (also, doing nothing,
+// for a plain-function process), 1 or 2.
+u32 Rtk05_6SetProcessInstanceUserData(t_ProcessName name, t_ProcessInstance instance, u32 value);
+// The instance dispatched last, and its previous and current state (a plain-function
+// process leaves the out value unchanged). 10, or 1 for a name that is no real process.
+u32 Rtk05_7GetProcessInstance(t_ProcessName name, t_ProcessInstance* instance);
+u32 Rtk05_8GetPrecedentProcessState(t_ProcessName name, const t_OperationDescriptor** state);
+u32 Rtk05_9GetActiveProcessState(t_ProcessName name, const t_OperationDescriptor** state);
+// The current state of a given instance: 10, 1 or 2.
+u32 Rtk05_13GetCurrentInstanceState(t_ProcessName name, t_ProcessInstance instance,
+                                    const t_OperationDescriptor** state);
+// From now on every message, timer and lookup for process a goes to the task and
+// descriptor of process b (the receiver field keeps a). 10, or 1 when a or b is not a real
+// process (the table is unchanged).
+u32 Rtk06_2ReplaceProcess(t_ProcessName a, t_ProcessName b);
+
 // ---- mailboxes ---------------------------------------------------------------------------
 u32 RtkSend(t_Mailbox_id mailbox, void* message);          // at the tail
 u32 RtkSendWithPrio(t_Mailbox_id mailbox, void* message);  // at the head

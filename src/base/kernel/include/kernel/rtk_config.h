@@ -9,6 +9,8 @@
 // lowest address.
 #pragma once
 
+#include <array>
+
 #include "base/types.h"
 #include "kernel/rtk.h"
 
@@ -77,9 +79,19 @@ typedef struct st_RtkDynPoolDesc {
   u8 v_Pool32BytesAlign;
 } t_RtkDynPoolDesc;
 
+// ---- pool memory ---------------------------------------------------------------------------------
+// Bytes one cluster of `length` usable bytes occupies: the length rounded up to 4 plus the
+// 12-byte header, rounded up to 8. On the host a message may hold pointers and 64-bit
+// values, so the usable part of every cluster is 8-byte aligned: the kernel places a pool's
+// first header at 4 mod 8 and every stride is a multiple of 8.
+constexpr u32 RtkClusterStride(u32 length) { return ((((length + 3u) & ~3u) + 12u) + 7u) & ~7u; }
+// Bytes to give a cluster pool: its clusters, plus the up to 7 bytes the kernel may skip to
+// place the first header at 4 mod 8.
+constexpr u32 RtkClusterPoolBytes(u32 length, u16 clusters) { return clusters * RtkClusterStride(length) + 7u; }
+
 // ---- configuration records -----------------------------------------------------------------
 typedef struct st_RtkInitPool {
-  u8* p_PtrOfPool;        // start of the pool's memory: v_NbOfCluster * (rounded length + 12)
+  u8* p_PtrOfPool;        // start of the pool's memory: RtkClusterPoolBytes(length, count) bytes
   u32 v_ClusterLength;    // usable bytes per cluster
   u16 v_NbOfCluster;
   u8 v_ReservedOption;    // 0 reserved pool, 1 general pool
@@ -90,7 +102,7 @@ typedef struct st_RtkInitDynPool {
   u32 v_NumMembers;
   u8* p_PtrOfPool;
   u32 v_InitialSize;          // bytes
-  u8 v_Pool32BytesAlign;      // 1: blocks aligned to 32 bytes
+  u8 v_Pool32BytesAlign;      // 1: blocks aligned to 32 bytes (otherwise 8 on the host)
 } t_RtkInitDynPool;
 
 typedef struct st_rtk_KernelInit {
@@ -124,6 +136,22 @@ extern u32 v_DefaultDynPoolSmallReq; // 512: smaller requests to the default poo
 extern u8 v_ReservedPoolsNb;         // 6: pools taken only by number
 extern u8 v_NonReservedPoolsNb;      // 21
 extern u8 v_LogNonReservedPoolsNb;   // 5: general pools scanned linearly before bisecting
+
+// ---- the process table ----------------------------------------------------------------------
+// The constant process table of the configuration (one entry per process name; a null task
+// descriptor: no such process). Rtk06_1CreateRamProcessTable copies it into the RAM table
+// that every lookup uses, so that a process can be redirected at run time.
+extern const std::array<t_ProcessTaskSpecification, RTK_NB_PROCESS_ENTRIES> s_ProcessImplementationTable_const;
+u32 Rtk06_1CreateRamProcessTable(u32 ignored);
+extern u16 v_NbProcess;                 // 206: size of the process table
+extern u16 v_NbProcessInSys;            // 145: processes of the system
+extern u8 v_Rtk_EnableReplaceProcess;   // 1 once the configuration is complete
+// Process trace points, null when not installed: point 1 around every dispatch (again with
+// v_UserData 1 after a handler ran), point 2 with every message sent to a process, point 3
+// with the two names of every redirection.
+extern void (*p_RtkProcessTracePoint1)(t_RtkObject* object, u32 a1, u32 a2, u32 a3);
+extern void (*p_RtkProcessTracePoint2)(t_MsgHeader* message);
+extern void (*p_RtkProcessTracePoint3)(t_ProcessName from, t_ProcessName to);
 
 // ---- calls -----------------------------------------------------------------------------------
 // Resets every kernel object and global: a configuration starts from a clean kernel. Also

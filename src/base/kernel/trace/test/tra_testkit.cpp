@@ -43,110 +43,10 @@ void isr() {
 
 void raise_event(void*) { rtk_test_RaiseSoftIrq(isr); }
 
-// ---- the process loop ---------------------------------------------------------------------------------------
-std::vector<t_RtkObject> g_saved[RTK_NB_TASKS];   // saved in the current state
-std::vector<t_RtkObject> g_replay[RTK_NB_TASKS];  // offered again after a change of state
-
-void set_current(u8 name, u8 instance) {
-  p_Rtk_PtrCurrentTask->s_CurrentProcess = t_ProcessIdentityFields{name, instance};
-}
-
-void trace_point1(t_RtkObject* obj) {
-  if (p_RtkProcessTracePoint1 != nullptr) p_RtkProcessTracePoint1(obj, 0, 0, 0);
-}
-
-bool in_save_list(const t_OperationType* list, t_OperationType op) {
-  if (list == nullptr) return true;
-  for (; *list != RTK_OP_LIST_END; ++list) {
-    if (*list == op) return true;
-  }
-  return false;
-}
-
-t_InstanceCtx* find_instance(t_FsmCtx* ctx, u8 instance) {
-  for (t_InstanceCtx* i = ctx->p_InstanceCtxTop; i != nullptr; i = i->p_Next) {
-    if (i->v_Instance_id == instance) return i;
-  }
-  return nullptr;
-}
-
-void dispatch(const t_TaskDescriptor* td, t_RtkObject obj) {
-  const u8 task = td->s_TaskNumber;
-  t_ProcessIdentity receiver;
-  t_OperationType op;
-  if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE) {
-    receiver = obj.u_ReceivedObj.p_MessageAddress->s_Receiver;
-    op = obj.u_ReceivedObj.p_MessageAddress->v_OperationType;
-  } else {
-    receiver = static_cast<t_ProcessIdentity>(obj.u_ReceivedObj.v_TimerID >> 16);
-    op = static_cast<t_OperationType>(obj.u_ReceivedObj.v_TimerID);
-  }
-  const u8 name = static_cast<u8>(receiver), instance = static_cast<u8>(receiver >> 8);
-  const t_ProcessDescriptor* pd =
-      &td->p_AllProcessDescriptors[s_ProcessImplementationTable[name].v_ProcessNumberInTask];
-  bool handled = true;
-  if (pd->v_ProcessType == RTK_PROCESS_FUNCTION) {
-    trace_point1(&obj);
-    set_current(pd->v_ProcessName, instance);
-    pd->u_PtrProcess.p_CFunction(&obj);
-  } else {
-    t_FsmCtx* ctx = pd->u_PtrProcess.p_FsmPointer;
-    t_InstanceCtx* inst = find_instance(ctx, instance);
-    if (inst == nullptr) machine_fatal("test kit: no instance %u of process %u", instance, name);
-    ctx->p_ActiveState = inst->p_ActiveState;
-    ctx->p_PrecedentState = inst->p_PrecedentState;
-    ctx->v_RunningInstance_id = instance;
-    obj.v_UserData = inst->v_InstanceUserData;
-    const t_OperationDescriptor* row = inst->p_ActiveState;
-    for (;; ++row) {
-      if (row->s_OperationType == op || row->s_OperationType == RTK_OP_DEFAULT) break;
-      if (row->s_OperationType == RTK_OP_CONTINUE) {
-        row = row->NextState - 1;
-        continue;
-      }
-      if (row->s_OperationType == RTK_OP_SAVE && in_save_list(row->u_FsmPtr.p_OpTypeToMemorize, op)) {
-        g_saved[task].push_back(obj);
-        return;
-      }
-    }
-    trace_point1(&obj);
-    const t_OperationDescriptor* wanted = nullptr;
-    if (row->u_FsmPtr.p_Function != nullptr) {
-      set_current(pd->v_ProcessName, instance);
-      wanted = row->u_FsmPtr.p_Function(&obj);
-    } else {
-      handled = false;
-    }
-    const t_OperationDescriptor* next = row->NextState == RTK_NEXT_STATE_FROM_HANDLER ? wanted : row->NextState;
-    if (next != nullptr && next != inst->p_ActiveState) {
-      inst->p_PrecedentState = inst->p_ActiveState;
-      inst->p_ActiveState = next;
-      ctx->p_ActiveState = next;
-      g_replay[task].insert(g_replay[task].begin(), g_saved[task].begin(), g_saved[task].end());
-      g_saved[task].clear();
-    }
-  }
-  set_current(RTK_PROCESS_NONE, RTK_INSTANCE_NONE);
-  if (handled) {
-    obj.v_UserData = 1;
-    trace_point1(&obj);
-  }
-  if (obj.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(obj.u_ReceivedObj.p_MessageAddress);
-}
-
+// ---- the process loop: the kernel's own ----------------------------------------------------------------
 [[noreturn]] void run_loop(const t_TaskDescriptor* td) {
   v_din_RTKInitComplete = 1;
-  for (;;) {
-    t_RtkObject obj{};
-    std::vector<t_RtkObject>& replay = g_replay[td->s_TaskNumber];
-    if (!replay.empty()) {
-      obj = replay.front();
-      replay.erase(replay.begin());
-    } else {
-      RtkReceive(td->s_TaskMbx_id, &obj);
-    }
-    dispatch(td, obj);
-  }
+  for (;;) Rtk05_1RunProcess(td);
 }
 
 // ---- the processes --------------------------------------------------------------------------------------
@@ -284,45 +184,6 @@ void frame_event(void*) {
 
 }  // namespace
 
-// ---- stand-ins of the task loop's calls ---------------------------------------------------------------------
-namespace {
-constexpr u32 kMaxInstances = 16;
-t_InstanceCtx g_instances[kMaxInstances];
-u32 g_instances_used = 0;
-}  // namespace
-
-u32 Rtk05_3CreateProcessInstance(t_ProcessName name, u8* instance) {
-  if (Rtk05_16RealProcess(name) == 0) return RTK_ERR_NOT_PROCESS;
-  const t_ProcessTaskSpecification& entry = s_ProcessImplementationTable[name];
-  const t_ProcessDescriptor* pd = &entry.p_TaskDescriptors->p_AllProcessDescriptors[entry.v_ProcessNumberInTask];
-  if (pd->v_ProcessType != RTK_PROCESS_FSM) return RTK_ERR_NOT_PROCESS;
-  t_FsmCtx* ctx = pd->u_PtrProcess.p_FsmPointer;
-  u8 n = 0;
-  t_InstanceCtx** link = &ctx->p_InstanceCtxTop;
-  while (*link != nullptr && (*link)->v_Instance_id == n) {
-    link = &(*link)->p_Next;
-    ++n;
-  }
-  if (g_instances_used == kMaxInstances) return RTK_ERR_INSTANCES_FULL;
-  t_InstanceCtx* inst = &g_instances[g_instances_used++];
-  *inst = t_InstanceCtx{*link, pd->v_InitialState, pd->v_InitialState, 0, n};
-  *link = inst;
-  *instance = n;
-  return RTK_OK;
-}
-
-u32 Rtk05_9GetActiveProcessState(t_ProcessName name, const t_OperationDescriptor** state) {
-  if (Rtk05_16RealProcess(name) == 0) return RTK_ERR_NOT_PROCESS;
-  const t_ProcessTaskSpecification& entry = s_ProcessImplementationTable[name];
-  const t_ProcessDescriptor* pd = &entry.p_TaskDescriptors->p_AllProcessDescriptors[entry.v_ProcessNumberInTask];
-  if (pd->v_ProcessType != RTK_PROCESS_FSM) return RTK_ERR_NOT_PROCESS;
-  const t_FsmCtx* ctx = pd->u_PtrProcess.p_FsmPointer;
-  *state = ctx->p_ActiveState != nullptr ? ctx->p_ActiveState
-                                         : (ctx->p_InstanceCtxTop != nullptr ? ctx->p_InstanceCtxTop->p_ActiveState
-                                                                             : nullptr);
-  return RTK_OK;
-}
-
 // ---- host side -------------------------------------------------------------------------------------------------
 void ktk_Boot(const KtkOptions& options) {
   g_opts = options;
@@ -330,8 +191,6 @@ void ktk_Boot(const KtkOptions& options) {
   din3_test_Reset();
   klib_test_Reset();
   g_irq_work.clear();
-  for (auto& v : g_saved) v.clear();
-  for (auto& v : g_replay) v.clear();
   g_ktk_pipe.clear();
   g_ktk_mis_log.clear();
   g_ktk_env_log.clear();
@@ -339,7 +198,6 @@ void ktk_Boot(const KtkOptions& options) {
   g_ktk_open_requests = 0;
   g_callback = nullptr;
   g_frame = 0;
-  g_instances_used = 0;
   std::vector<RtkTestTask> tasks = {{17, 80, task17}, {8, 170, task8}, {5, 200, task5}};
   u8 priority = 100;
   for (const auto& [number, entry] : options.spare_tasks) tasks.push_back({number, priority++, entry});

@@ -1,4 +1,5 @@
-// Test support: runs a test body on the virtual core, with the chip's models mapped.
+// Test support for device models and their drivers: runs a test body on the virtual core,
+// with the chip's models mapped.
 //
 // The body runs as the image's reset entry (supervisor mode, interrupts masked). When it
 // returns, the core halts; run_on_core() returns the stop reason. Bodies that wait for
@@ -14,7 +15,7 @@
 #include "platform/machine.h"
 #include "platform/vtime.h"
 
-namespace drivers_test {
+namespace chip_test {
 
 inline std::function<void()>& body() {
   static std::function<void()> b;
@@ -51,4 +52,4 @@ T* arena_new(u32 count = 1) {
   return p;
 }
 
-}  // namespace drivers_test
+}  // namespace chip_test

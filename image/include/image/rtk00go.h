@@ -1,0 +1,11 @@
+// The kernel configuration of the handset.
+//
+// Rtk00Go creates, from the configuration's tables, every pool, task (with its mailbox),
+// timer, semaphore and envelope, the process table and the initial process instances,
+// installs the trace facility's process trace points, starts every task
+// and switches to the background task. The start-up code calls it once, after the hardware
+// is initialised, on the reset context in supervisor mode with interrupts masked, with the
+// host arena released (it lays out its memory there). It never returns.
+#pragma once
+
+[[noreturn]] void Rtk00Go();

@@ -1,0 +1,526 @@
+// The handset's kernel configuration: every table Rtk00Go and the task entries work from,
+// in one place, and the constant task descriptors and process table generated from them.
+//
+// To add a process when its subsystem is built: give its row below its kind (FSM with its
+// context and initial state, FUNCTION, or TASK_ITSELF for an own-entry task), define its
+// context here when it is a state machine, and fill in its initialiser's function (or the
+// owner's entry of its task). The checks at the end of the file hold the tables together.
+#include "rtk_config_tables.h"
+
+#include "trace/trace_process.h"
+
+// ---- memory pools -------------------------------------------------------------------------------------
+// Pools 0-5 are reserved (taken by number); 6-26 serve requests by size, smallest first.
+constexpr t_cfg_PoolRow a_cfg_Pools[CFG_NB_POOLS] = {
+    {16, 30, 0},     {60, 30, 0},    {60, 80, 0},    {83, 800, 0},   {420, 3, 0},    {512, 3, 0},
+    {12, 480, 1},    {20, 383, 1},   {36, 535, 1},   {52, 1106, 1},  {96, 1584, 1},  {180, 200, 1},
+    {288, 1056, 1},  {512, 38, 1},   {576, 3, 1},    {750, 2, 1},    {780, 1, 1},    {800, 56, 1},
+    {1331, 6, 1},    {1568, 30, 1},  {2028, 1, 1},   {2048, 4, 1},   {4000, 16, 1},  {9000, 30, 1},
+    {12000, 10, 1},  {20000, 5, 1},  {63000, 2, 1},
+};
+
+// Pool 0 is the default; requests of at most 512 bytes to it go to pool 1.
+constexpr t_cfg_DynPoolRow a_cfg_DynPools[CFG_NB_DYN_POOLS] = {
+    {13250000, 24, 1}, {2000000, 21, 1}, {100000, 17, 0}, {160000, 18, 0}, {180000, 18, 0},
+};
+
+// ---- semaphores: {first, last, initial value, maximum value} --------------------------------------------
+// Initial 1 and maximum 1: a lock; initial 0: a signal. The owner of each is its component.
+constexpr t_cfg_SemaphoreRange a_cfg_Semaphores[] = {
+    {0, 1, 1, 1}, {2, 2, 0, 1}, {3, 3, 1, 1}, {4, 4, 0, 1}, {5, 9, 1, 1}, {10, 10, 0, 1}, {11, 12, 1, 1},
+    {13, 13, 0, 1}, {14, 17, 1, 1}, {18, 40, 0, 1}, {41, 47, 1, 1}, {48, 49, 0, 1}, {50, 50, 1, 1},
+    {51, 51, 0, 1}, {52, 68, 1, 1}, {69, 70, 0, 1}, {71, 71, 0, 255}, {72, 73, 0, 1}, {74, 74, 1, 1},
+    {75, 77, 0, 1}, {78, 85, 1, 1}, {86, 87, 0, 1}, {88, 88, 1, 1}, {89, 178, 0, 128}, {179, 179, 0, 1},
+    {180, 299, 1, 1}, {300, 306, 0, 1}, {307, 308, 0, 2}, {309, 314, 0, 1}, {315, 315, 1, 1}, {316, 317, 0, 1},
+    {318, 342, 1, 1}, {343, 343, 0, 1}, {344, 350, 0, 10}, {351, 351, 0, 1}, {352, 352, 1, 1},
+    {353, 354, 0, 10}, {355, 371, 0, 2}, {372, 380, 1, 1}, {381, 384, 0, 1}, {385, 385, 1, 10},
+    {386, 387, 0, 1}, {388, 388, 0, 10}, {389, 390, 0, 1}, {391, 391, 1, 1}, {392, 394, 0, 10},
+    {395, 398, 0, 1}, {399, 399, 1, 1}, {400, 400, 1, 2}, {401, 423, 1, 1}, {424, 424, 0, 1},
+    {425, 434, 0, 255}, {435, 444, 1, 255}, {445, 446, 1, 1}, {447, 447, 0, 1}, {448, 448, 1, 1},
+    {449, 449, 0, 1}, {450, 450, 1, 1}, {451, 451, 0, 20}, {452, 452, 1, 1}, {453, 454, 0, 1},
+    {455, 455, 1, 1}, {456, 461, 0, 1}, {462, 462, 1, 1}, {463, 463, 0, 1}, {464, 465, 1, 1}, {466, 467, 0, 1},
+    {468, 468, 1, 1}, {469, 469, 0, 1}, {470, 470, 1, 1}, {471, 471, 0, 1}, {472, 474, 1, 1}, {475, 480, 0, 1},
+    {481, 485, 1, 1}, {486, 486, 0, 1},
+};
+constexpr u32 v_cfg_NbSemaphoreRanges = sizeof a_cfg_Semaphores / sizeof a_cfg_Semaphores[0];
+// Runs initialised from their highest number down (the rest in ascending order).
+constexpr t_cfg_SemaphoreRun a_cfg_SemaphoresHighestFirst[] = {{52, 68}, {320, 341}};
+constexpr u32 v_cfg_NbSemaphoresHighestFirst = 2;
+
+// ---- tasks: {number, priority, stack bytes, entry kind, entry name, own entry, processes} ----------------
+constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
+    {0, 0, 1000, CFG_BACKGROUND, "Task0", nullptr, P()},
+    {1, 240, 1000, CFG_OWN_ENTRY, "RtkTask1", nullptr, P(0)},
+    {2, 230, 552, CFG_PROCESS_LOOP, "RtkTask2", nullptr, P(1)},
+    {3, 220, 3000, CFG_PROCESS_LOOP, "RtkTask3", nullptr, P(2, 3, 4, 5)},
+    {4, 210, 3000, CFG_PROCESS_LOOP, "RtkTask4", nullptr, P(6, 7, 8)},
+    {5, 200, 7112, CFG_PROCESS_LOOP, "RtkTask5", nullptr, P(9, 10, 11)},
+    {6, 190, 3000, CFG_PROCESS_LOOP, "RtkTask6", nullptr, P(12, 13)},
+    {7, 180, 2000, CFG_PROCESS_LOOP, "RtkTask7", nullptr, P(14, 15, 16)},
+    {8, 170, 8752, CFG_PROCESS_LOOP, "RtkTask8", nullptr, P(17, 18, 19, 20, 21, 22, 23, 24)},
+    {9, 166, 3072, CFG_PROCESS_LOOP, "RtkTask9", nullptr, P(25, 26, 27, 28, 29, 30)},
+    {10, 165, 4000, CFG_PROCESS_LOOP, "RtkTask10", nullptr, P(31, 32)},
+    {11, 159, 21280, CFG_PROCESS_LOOP, "RtkTask11", nullptr, P(33, 34, 35, 36, 37)},
+    {12, 150, 8096, CFG_PROCESS_LOOP, "RtkTask12", nullptr, P(38, 39, 40)},
+    {13, 144, 2048, CFG_OWN_ENTRY, "din5_6InitIPstack", nullptr, P(41)},
+    {14, 121, 13000, CFG_PROCESS_LOOP, "RtkTask14", nullptr, P(42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53)},
+    {15, 100, 38624, CFG_PROCESS_LOOP, "RtkTask15", nullptr, P(54, 55, 56, 57, 58, 59, 60)},
+    {16, 117, 22240, CFG_PROCESS_LOOP, "RtkTask16", nullptr, P(61, 62, 63)},
+    {17, 80, 7096, CFG_PROCESS_LOOP, "RtkTask17", nullptr, P(64, 65, 66, 67, 68, 69, 70, 71)},
+    {18, 157, 1024, CFG_PROCESS_LOOP, "RtkTask18", nullptr, P(72)},
+    {19, 169, 30720, CFG_PROCESS_LOOP, "RtkTask19", nullptr, P(73)},
+    {20, 228, 1000, CFG_PROCESS_LOOP, "RtkTask20", nullptr, P(74)},
+    {21, 225, 1000, CFG_PROCESS_LOOP, "RtkTask21", nullptr, P(75)},
+    {22, 132, 8192, CFG_PROCESS_LOOP, "RtkTask22", nullptr, P(76, 77)},
+    {23, 135, 2048, CFG_OWN_ENTRY, "RtkTask23", nullptr, P(78)},
+    {24, 128, 4096, CFG_PROCESS_LOOP, "RtkTask26", nullptr, P(79)},
+    {25, 124, 4096, CFG_PROCESS_LOOP, "RtkTask27", nullptr, P(80)},
+    {26, 112, 9360, CFG_PROCESS_LOOP, "RtkTask28", nullptr, P(81)},
+    {27, 147, 512, CFG_PROCESS_LOOP, "RtkTask29", nullptr, P(82)},
+    {28, 175, 40960, CFG_PROCESS_LOOP, "RtkTask31", nullptr, P(83, 84, 85)},
+    {29, 146, 8192, CFG_PROCESS_LOOP, "RtkTask32", nullptr, P(86)},
+    {30, 145, 9216, CFG_PROCESS_LOOP, "RtkTask33", nullptr, P(87)},
+    {31, 91, 10536, CFG_PROCESS_LOOP, "RtkTask34", nullptr, P(88)},
+    {32, 118, 40960, CFG_PROCESS_LOOP, "RtkTask35", nullptr, P(89, 90, 91)},
+    {33, 102, 20480, CFG_PROCESS_LOOP, "RtkTask36", nullptr, P(92, 93)},
+    {34, 111, 10384, CFG_PROCESS_LOOP, "RtkTask37", nullptr, P(94)},
+    {35, 85, 10384, CFG_PROCESS_LOOP, "RtkTask38", nullptr, P(95)},
+    {36, 95, 37888, CFG_PROCESS_LOOP, "RtkTask39", nullptr, P(96)},
+    {37, 75, 40960, CFG_OWN_ENTRY, "RtkTask40", nullptr, P(97)},
+    {38, 108, 4096, CFG_OWN_ENTRY, "RtkTask41", nullptr, P(98)},
+    {39, 176, 6144, CFG_PROCESS_LOOP, "RtkTask42", nullptr, P(99, 100)},
+    {40, 72, 20480, CFG_PROCESS_LOOP, "RtkTask43", nullptr, P(101)},
+    {41, 195, 2880, CFG_PROCESS_LOOP, "RtkTask44", nullptr, P(102)},
+    {42, 114, 10336, CFG_PROCESS_LOOP, "RtkTask45", nullptr, P(103)},
+    {43, 129, 1024, CFG_PROCESS_LOOP, "RtkTask46", nullptr, P(104)},
+    {44, 153, 3000, CFG_OWN_ENTRY, "HDLFCTask", nullptr, P(105)},
+    {45, 123, 4096, CFG_PROCESS_LOOP, "RtkTask48", nullptr, P(106)},
+    {46, 90, 12000, CFG_PROCESS_LOOP, "RtkTask49", nullptr, P(107)},
+    {47, 119, 2048, CFG_PROCESS_LOOP, "RtkTask50", nullptr, P(108)},
+    {48, 126, 4096, CFG_PROCESS_LOOP, "RtkTask51", nullptr, P(109, 110, 111)},
+    {49, 138, 11024, CFG_PROCESS_LOOP, "RtkTask53", nullptr, P(112)},
+    {50, 122, 7000, CFG_PROCESS_LOOP, "RtkTask54", nullptr, P(113)},
+    {51, 143, 2048, CFG_PROCESS_LOOP, "RtkTaskQWrite", nullptr, P(114)},
+    {52, 105, 10536, CFG_PROCESS_LOOP, "RtkTask55", nullptr, P(115)},
+    {53, 104, 10536, CFG_PROCESS_LOOP, "RtkTask56", nullptr, P(116, 117)},
+    {54, 120, 10536, CFG_PROCESS_LOOP, "RtkTask57", nullptr, P(118, 119, 120)},
+    {55, 173, 2048, CFG_OWN_ENTRY, "RtkTaskRply", nullptr, P(121)},
+    {56, 99, 40960, CFG_PROCESS_LOOP, "RtkTask61", nullptr, P(122)},
+    {57, 106, 40960, CFG_PROCESS_LOOP, "RtkTask65", nullptr, P(123)},
+    {58, 101, 10000, CFG_PROCESS_LOOP, "RtkTask69", nullptr, P(124)},
+    {59, 183, 1024, CFG_OWN_ENTRY, "gisosalTask00TimerManager", nullptr, P(125)},
+    {60, 193, 8192, CFG_OWN_ENTRY, "gisosalTask01Start", nullptr, P()},
+    {61, 192, 8192, CFG_OWN_ENTRY, "gisosalTask02Start", nullptr, P()},
+    {62, 191, 8192, CFG_OWN_ENTRY, "gisosalTask03Start", nullptr, P()},
+    {63, 189, 8192, CFG_OWN_ENTRY, "gisosalTask04Start", nullptr, P()},
+    {64, 188, 8192, CFG_OWN_ENTRY, "gisosalTask05Start", nullptr, P()},
+    {65, 187, 8192, CFG_OWN_ENTRY, "gisosalTask06Start", nullptr, P()},
+    {66, 186, 8192, CFG_OWN_ENTRY, "gisosalTask07Start", nullptr, P()},
+    {67, 185, 8192, CFG_OWN_ENTRY, "gisosalTask08Start", nullptr, P()},
+    {68, 184, 8192, CFG_OWN_ENTRY, "gisosalTask09Start", nullptr, P()},
+    {69, 182, 8192, CFG_OWN_ENTRY, "gisosalTask10Start", nullptr, P()},
+    {70, 113, 40960, CFG_PROCESS_LOOP, "RtkTaskImgkit", nullptr, P(126)},
+    {71, 88, 5000, CFG_PROCESS_LOOP, "RtkTask64", nullptr, P(127)},
+    {72, 177, 4096, CFG_PROCESS_LOOP, "RtkTask906", nullptr, P(128)},
+    {73, 115, 22288, CFG_PROCESS_LOOP, "RtkTask67", nullptr, P(129)},
+    {74, 172, 8192, CFG_PROCESS_LOOP, "RtkTask902", nullptr, P(130)},
+    {75, 174, 8192, CFG_PROCESS_LOOP, "RtkTaskDDRV", nullptr, P(131, 132)},
+    {76, 171, 8192, CFG_PROCESS_LOOP, "RtkTask905", nullptr, P(133)},
+    {77, 168, 4096, CFG_PROCESS_LOOP, "RtkTask907", nullptr, P(134)},
+    {78, 35, 60000, CFG_OWN_ENTRY, "RtkTaskOswMTP", nullptr, P(135)},
+    {79, 22, 512, CFG_OWN_ENTRY, "RtkTaskLvth", nullptr, P(136)},
+    {80, 15, 10240, CFG_OWN_ENTRY, "RtkTaskLvt", nullptr, P(137)},
+    {81, 29, 10240, CFG_OWN_ENTRY, "RtkTaskOswMTPImp", nullptr, P(138)},
+    {82, 56, 8192, CFG_PROCESS_LOOP, "RtkTask62", nullptr, P(139)},
+    {83, 92, 10536, CFG_OWN_ENTRY, "RtkTaskKestroVESFileWriter", nullptr, P(140)},
+    {84, 36, 60000, CFG_OWN_ENTRY, "RtkTaskKestroPictbridge", nullptr, P(141)},
+    {85, 107, 60000, CFG_PROCESS_LOOP, "RtkTaskKestroPictBrPrintsInMsgTest", nullptr, P(142)},
+    {86, 37, 60000, CFG_PROCESS_LOOP, "RtkTaskKestroPictBridgeTestTask", nullptr, P(143)},
+    {87, 116, 40960, CFG_PROCESS_LOOP, "RtkTaskSmile", nullptr, P(144)},
+};
+
+// ---- initialisers run by the task entries, in order: {task, name, function or null} -------------------
+constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
+    {2, "l2m11_05InitTask", nullptr},
+    {3, "mac00_00Init", nullptr},
+    {3, "din5_4InitFAX", nullptr},
+    {3, "din5_3InitRLP", nullptr},
+    {4, "rlu00_00Init", nullptr},
+    {4, "rld00_00InitRLCDown", nullptr},
+    {4, "ha2d1_0Init", nullptr},
+    {5, "hacd1_00Init", nullptr},
+    {5, "hmel1_22InstanceMelody", nullptr},
+    {6, "ll00_01InitProcess", nullptr},
+    {6, "llm00_01InitProcess", nullptr},
+    {8, "smcp0_00Init", nullptr},
+    {8, "bt_bths0000Init", nullptr},
+    {8, "sap0_0Initialisation", nullptr},
+    {8, "mis6_0MisModuleInit", nullptr},
+    {8, "obx0_01InitInstance", nullptr},
+    {8, "imc1_10CreateInstance", nullptr},
+    {8, "fbr0_00InitProcess", nullptr},
+    {9, "din5_5InitCMR", nullptr},
+    {9, "cc_InitTask", nullptr},
+    {9, "ss03_1InitTask", nullptr},
+    {9, "sms_InitTask", nullptr},
+    {9, "smr0_01InitProcess", nullptr},
+    {9, "sm0_01InitProcess", nullptr},
+    {10, "sn0_01Init", nullptr},
+    {11, "dsm0_01Init", nullptr},
+    {11, "hkbd0_1Initialization", nullptr},
+    {11, "acc1_100InitInstance", nullptr},
+    {14, "spe1_100InitInstance", nullptr},
+    {14, "spm0_0InitProcess", nullptr},
+    {14, "spb0_0InitProcess", nullptr},
+    {14, "spp0_0InitProcess", nullptr},
+    {14, "spd0_0InitInstance", nullptr},
+    {14, "sps1_0InitProcess", nullptr},
+    {14, "spn0_0Init", nullptr},
+    {14, "spc0_0Init", nullptr},
+    {14, "smm1_0InitProcess", nullptr},
+    {14, "dcm0_0InitProcess", nullptr},
+    {14, "spg0_01InitInstance", nullptr},
+    {14, "dnr0_0Init", nullptr},
+    {15, "lk0_0InitLook", nullptr},
+    {15, "atp1_100InitInstance", nullptr},
+    {15, "atpctm1_0InitInstance", nullptr},
+    {15, "stk0_0InitProcess", nullptr},
+    {15, "edp0_0Init", nullptr},
+    {16, "wcr3_4FctCreateAndInitWCTR", nullptr},
+    {16, "wnt3_6FctCreateAndInitWNET", nullptr},
+    {17, "tra12_1TraceInstanceInit", tra12_1TraceInstanceInit},
+    {18, "ppp0_0PppInit", nullptr},
+    {20, "hi2c0_0InitProcess", nullptr},
+    {22, "spa0_0InitInstance", nullptr},
+    {22, "mea0_0InitInstance", nullptr},
+    {24, "codpcm1_0InitProcess", nullptr},
+    {26, "ap0_0Init", nullptr},
+    {28, "din5_8InitDSL", nullptr},
+    {28, "sl300_00InitSl3Process", nullptr},
+    {29, "cmanager_0InitInstance", nullptr},
+    {30, "thread_0InitInstance", nullptr},
+    {31, "ves_0InitInstance", nullptr},
+    {32, "Hcam0_0Init", nullptr},
+    {32, "Hccd0_0Init", nullptr},
+    {32, "hrfm1_0InitInstance", nullptr},
+    {33, "mmsctr0_0Init", nullptr},
+    {33, "mmspci0_0Init", nullptr},
+    {34, "mmsmedia0_0Init", nullptr},
+    {35, "mmssm_0InitInstance", nullptr},
+    {36, "emctr0_0Init", nullptr},
+    {39, "urtk0_0InitTask", nullptr},
+    {39, "utr1_03InstanceInit", nullptr},
+    {40, "wscust0_01InitInstance", nullptr},
+    {41, "hau0_0InitProcess", nullptr},
+    {42, "mmsnet0_0Init", nullptr},
+    {46, "vman0_0InitProcess", nullptr},
+    {47, "rema0_06createInstance", nullptr},
+    {49, "sslctr0_0InitProcess", nullptr},
+    {52, "vps_0InitInstanceRgTone", nullptr},
+    {53, "vps_3_0InitInstance", nullptr},
+    {53, "vps_4_0InitInstance", nullptr},
+    {54, "vps_0InitInstance", nullptr},
+    {54, "vps_1_0InitInstance", nullptr},
+    {54, "vps_2_0InitInstance", nullptr},
+    {70, "Imgkit0_0Init", nullptr},
+    {71, "dizoz0_0Init", nullptr},
+    {73, "riziz0_0Init", nullptr},
+    {82, "mmgrctr0_InitInstance", nullptr},
+    {85, "KestroPictBrigdeInitFSM", nullptr},
+    {86, "KestroPictBridgeTestTaskInitFSM", nullptr},
+    {87, "Smile2_00Init", nullptr},
+};
+constexpr u32 v_cfg_NbInitialisers = sizeof a_cfg_Initialisers / sizeof a_cfg_Initialisers[0];
+
+// ---- processes ----------------------------------------------------------------------------------------------
+// The contexts of the state-machine processes.
+t_FsmCtx s_PROCESS_TD_SC;
+
+constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
+    NOT_BUILT(0, "layer 1"),
+    NOT_BUILT(1, "L2M"),
+    NOT_BUILT(2, "MAC"),
+    NOT_BUILT(3, "RR"),
+    NOT_BUILT(4, "RLP"),
+    NOT_BUILT(5, "FAX"),
+    NOT_BUILT(6, "RLU"),
+    NOT_BUILT(7, "RLD"),
+    NOT_BUILT(8, "HA2D"),
+    NOT_BUILT(9, "ENV"),
+    NOT_BUILT(10, "HACD"),
+    NOT_BUILT(11, "MEL"),
+    NOT_BUILT(12, "LL"),
+    NOT_BUILT(13, "LLM"),
+    NOT_BUILT(14, "CMM"),
+    NOT_BUILT(15, "GMM"),
+    NOT_BUILT(16, "MMM"),
+    NOT_BUILT(17, "SMCPROC"),
+    NOT_BUILT(18, "BCSP"),
+    NOT_BUILT(19, "MIS"),
+    NOT_BUILT(20, "SAP"),
+    NOT_BUILT(21, "HRT"),
+    NOT_BUILT(22, "OBEX"),
+    NOT_BUILT(23, "IRMC"),
+    NOT_BUILT(24, "FBR"),
+    NOT_BUILT(25, "CMR"),
+    NOT_BUILT(26, "CC"),
+    NOT_BUILT(27, "SS"),
+    NOT_BUILT(28, "SMS"),
+    NOT_BUILT(29, "SMR"),
+    NOT_BUILT(30, "SM"),
+    NOT_BUILT(31, "CYC"),
+    NOT_BUILT(32, "SN"),
+    NOT_BUILT(33, "DSM"),
+    NOT_BUILT(34, "HKBD"),
+    NOT_BUILT(35, "HSC"),
+    NOT_BUILT(36, "CLK"),
+    NOT_BUILT(37, "ACC"),
+    NOT_BUILT(38, "FMM"),
+    NOT_BUILT(39, "HNT"),
+    NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
+    NOT_BUILT(41, ""),
+    NOT_BUILT(42, "SPE"),
+    NOT_BUILT(43, "SPM"),
+    NOT_BUILT(44, "SPB"),
+    NOT_BUILT(45, "SPP"),
+    NOT_BUILT(46, "SPD"),
+    NOT_BUILT(47, "SPS"),
+    NOT_BUILT(48, "SPN"),
+    NOT_BUILT(49, "SPC"),
+    NOT_BUILT(50, "SMM"),
+    NOT_BUILT(51, "SPG"),
+    NOT_BUILT(52, "DCM"),
+    NOT_BUILT(53, "dnr0_1TreatEvent"),
+    NOT_BUILT(54, "MMI"),
+    NOT_BUILT(55, "ATP_PS"),
+    NOT_BUILT(56, "ATPCTM"),
+    NOT_BUILT(57, "STK"),
+    NOT_BUILT(58, "EDP"),
+    NOT_BUILT(59, "TST"),
+    NOT_BUILT(60, "BTFSM"),
+    NOT_BUILT(61, "WCTR"),
+    NOT_BUILT(62, "WNET"),
+    NOT_BUILT(63, "BGC"),
+    NOT_BUILT(64, "SR"),
+    NOT_BUILT(65, "HBAT"),
+    FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT),
+    NOT_BUILT(67, "HBACK"),
+    NOT_BUILT(68, "TAT"),
+    NOT_BUILT(69, "MAT"),
+    NOT_BUILT(70, "KDT"),
+    NOT_BUILT(71, "x15g_1MsgTmpBuffer"),
+    NOT_BUILT(72, "PPPS"),
+    NOT_BUILT(73, "BTHS"),
+    NOT_BUILT(74, "HI2C"),
+    NOT_BUILT(75, "HECI"),
+    NOT_BUILT(76, "SPA"),
+    NOT_BUILT(77, "MEA"),
+    NOT_BUILT(78, ""),
+    NOT_BUILT(79, "CODPCM"),
+    NOT_BUILT(80, "GAUDIO"),
+    NOT_BUILT(81, "GPLAYER"),
+    NOT_BUILT(82, "DFRG"),
+    NOT_BUILT(83, "DSL"),
+    NOT_BUILT(84, "SL3"),
+    NOT_BUILT(85, "MUX"),
+    NOT_BUILT(86, "VPSCMANAGER"),
+    NOT_BUILT(87, "VPSTHREAD"),
+    NOT_BUILT(88, "VES"),
+    NOT_BUILT(89, "HCAM"),
+    NOT_BUILT(90, "HCCD"),
+    NOT_BUILT(91, "HRFM"),
+    NOT_BUILT(92, "MMS"),
+    NOT_BUILT(93, "MMSPCI"),
+    NOT_BUILT(94, "MMSMEDIA"),
+    NOT_BUILT(95, "MMSSM"),
+    NOT_BUILT(96, "EMAIL"),
+    NOT_BUILT(97, ""),
+    NOT_BUILT(98, ""),
+    NOT_BUILT(99, "USB"),
+    NOT_BUILT(100, "UTRACE"),
+    NOT_BUILT(101, "WSCUST"),
+    NOT_BUILT(102, "HAU"),
+    NOT_BUILT(103, "MMSNET"),
+    NOT_BUILT(104, "CODAMR"),
+    NOT_BUILT(105, ""),
+    NOT_BUILT(106, "COMIDI"),
+    NOT_BUILT(107, "VOLMAN"),
+    NOT_BUILT(108, "REMA"),
+    NOT_BUILT(109, "COBT"),
+    NOT_BUILT(110, "COMMP"),
+    NOT_BUILT(111, "COSC"),
+    NOT_BUILT(112, "SSL"),
+    NOT_BUILT(113, "PMG"),
+    NOT_BUILT(114, "QWRT"),
+    NOT_BUILT(115, "VPS_RGTONE"),
+    NOT_BUILT(116, "VPS_INSTANCE3"),
+    NOT_BUILT(117, "VPS_INSTANCE4"),
+    NOT_BUILT(118, "VPS"),
+    NOT_BUILT(119, "VPS_INSTANCE1"),
+    NOT_BUILT(120, "VPS_INSTANCE2"),
+    NOT_BUILT(121, ""),
+    NOT_BUILT(122, "Hmdb_MessageHandler"),
+    NOT_BUILT(123, "Hbgm_MessageHandler"),
+    NOT_BUILT(124, "HFM"),
+    NOT_BUILT(125, ""),
+    NOT_BUILT(126, "IMGKIT"),
+    NOT_BUILT(127, "DIZOZ"),
+    NOT_BUILT(128, "GIMisa3_01Task"),
+    NOT_BUILT(129, "RIZIZ"),
+    NOT_BUILT(130, "GiAcqDrvi3_01Task"),
+    NOT_BUILT(131, ""),
+    NOT_BUILT(132, ""),
+    NOT_BUILT(133, "tmllRenderer_Task_00Main"),
+    NOT_BUILT(134, "GiCEJpegCam4_01Task"),
+    NOT_BUILT(135, ""),
+    NOT_BUILT(136, ""),
+    NOT_BUILT(137, ""),
+    NOT_BUILT(138, ""),
+    NOT_BUILT(139, "MMGRCTR"),
+    NOT_BUILT(140, ""),
+    NOT_BUILT(141, ""),
+    NOT_BUILT(142, "KESTROPICTBRIDGEFSMTEST"),
+    NOT_BUILT(143, "KESTROPICTBRIDGETHREADTEST"),
+    NOT_BUILT(144, "SMILE"),
+};
+
+// State-machine processes whose instance 0 Rtk00Go creates (the others create theirs in
+// their initialisers).
+constexpr t_ProcessName a_cfg_InitialInstances[] = {3,  9,  14, 15, 16, 21, 31, 35, 36,  38,  39,  59,  60,
+                                                    63, 64, 65, 67, 68, 69, 70, 73, 75, 82, 113, 114, 124};
+constexpr u32 v_cfg_NbInitialInstances = sizeof a_cfg_InitialInstances / sizeof a_cfg_InitialInstances[0];
+
+// ---- generated: task descriptors and the constant process table ------------------------------------------
+namespace {
+
+// A process whose subsystem is not built keeps its place in its task (its number in the task
+// selects its user events) with a descriptor of no known type: an event for it is the
+// process loop's report of an unknown descriptor.
+constexpr u8 kNoDescriptor = 0xFF;
+
+constexpr t_ProcessDescriptor descriptor_of(const t_cfg_ProcessRow& row) {
+  t_ProcessDescriptor d{};
+  d.v_ProcessName = row.number;
+  d.v_ProcessType = kNoDescriptor;
+  if (row.build == CFG_FSM) {
+    d.u_PtrProcess.p_FsmPointer = row.fsm;
+    d.v_InitialState = row.initial;
+    d.v_ProcessType = RTK_PROCESS_FSM;
+  } else if (row.build == CFG_FUNCTION) {
+    d.u_PtrProcess.p_CFunction = row.function;
+    d.v_ProcessType = RTK_PROCESS_FUNCTION;
+  }
+  return d;
+}
+
+using TaskProcesses = std::array<std::array<t_ProcessDescriptor, CFG_MAX_PROCESSES_IN_TASK>, RTK_NB_TASKS>;
+
+constexpr TaskProcesses make_task_processes() {
+  TaskProcesses all{};
+  for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
+    if (t.kind != CFG_PROCESS_LOOP) continue;
+    for (u8 i = 0; i < t.processes.count; ++i) all[t.number][i] = descriptor_of(a_cfg_Processes[t.processes.names[i]]);
+  }
+  return all;
+}
+constexpr TaskProcesses kTaskProcesses = make_task_processes();
+
+constexpr std::array<t_TaskDescriptor, RTK_NB_TASKS> make_task_descriptors() {
+  std::array<t_TaskDescriptor, RTK_NB_TASKS> all{};
+  for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
+    // An own-entry task's process is its identity only: the loop dispatches nothing to it.
+    const u8 dispatched = t.kind == CFG_PROCESS_LOOP ? t.processes.count : 0;
+    all[t.number] = t_TaskDescriptor{&kTaskProcesses[t.number][0], t.number, t.number, dispatched};
+  }
+  return all;
+}
+
+}  // namespace
+
+constexpr std::array<t_TaskDescriptor, RTK_NB_TASKS> a_TaskDesc = make_task_descriptors();
+
+namespace {
+
+constexpr std::array<t_ProcessTaskSpecification, RTK_NB_PROCESS_ENTRIES> make_process_table() {
+  std::array<t_ProcessTaskSpecification, RTK_NB_PROCESS_ENTRIES> table{};
+  for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
+    for (u8 i = 0; i < t.processes.count; ++i) {
+      const t_cfg_ProcessRow& p = a_cfg_Processes[t.processes.names[i]];
+      if (p.build != CFG_NOT_BUILT) table[p.number] = t_ProcessTaskSpecification{&a_TaskDesc[t.number], i};
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+constexpr std::array<t_ProcessTaskSpecification, RTK_NB_PROCESS_ENTRIES> s_ProcessImplementationTable_const =
+    make_process_table();
+
+// ---- checks that hold the tables together ---------------------------------------------------------------
+namespace {
+
+constexpr bool tasks_in_order_with_unique_priorities() {
+  for (u32 i = 0; i < RTK_NB_TASKS; ++i) {
+    if (a_cfg_Tasks[i].number != i) return false;
+    for (u32 j = 0; j < i; ++j) {
+      if (a_cfg_Tasks[j].priority == a_cfg_Tasks[i].priority) return false;
+    }
+  }
+  return a_cfg_Tasks[0].kind == CFG_BACKGROUND && a_cfg_Tasks[0].priority == 0;
+}
+static_assert(tasks_in_order_with_unique_priorities(), "task rows: numbered 0..87 in order, priorities unique");
+
+constexpr bool every_process_in_exactly_one_task() {
+  std::array<u8, RTK_NB_PROCESSES_IN_SYS> seen{};
+  for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
+    if (t.processes.count > CFG_MAX_PROCESSES_IN_TASK) return false;
+    for (u8 i = 0; i < t.processes.count; ++i) {
+      if (t.processes.names[i] >= RTK_NB_PROCESSES_IN_SYS) return false;
+      ++seen[t.processes.names[i]];
+    }
+  }
+  for (u8 n : seen) {
+    if (n != 1) return false;
+  }
+  return true;
+}
+static_assert(every_process_in_exactly_one_task(), "processes 0..144: each hosted by exactly one task");
+
+constexpr bool process_rows_fit_their_tasks() {
+  for (u32 i = 0; i < RTK_NB_PROCESSES_IN_SYS; ++i) {
+    if (a_cfg_Processes[i].number != i) return false;
+  }
+  for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
+    for (u8 i = 0; i < t.processes.count; ++i) {
+      const t_cfg_ProcessRow& p = a_cfg_Processes[t.processes.names[i]];
+      const bool dispatched = p.build == CFG_FSM || p.build == CFG_FUNCTION;
+      if (dispatched && t.kind != CFG_PROCESS_LOOP) return false;
+      if (p.build == CFG_TASK_ITSELF && t.kind != CFG_OWN_ENTRY) return false;
+    }
+  }
+  return true;
+}
+static_assert(process_rows_fit_their_tasks(),
+              "process rows numbered in order; state machines and functions in process-loop tasks, "
+              "task identities in own-entry tasks");
+
+constexpr bool initialisers_belong_to_loop_tasks() {
+  for (const t_cfg_Initialiser& i : a_cfg_Initialisers) {
+    if (i.task >= RTK_NB_TASKS || a_cfg_Tasks[i.task].kind != CFG_PROCESS_LOOP) return false;
+  }
+  return true;
+}
+static_assert(initialisers_belong_to_loop_tasks(), "initialisers run only in process-loop tasks");
+
+constexpr bool semaphores_cover_all_numbers_once() {
+  u32 next = 0;
+  for (const t_cfg_SemaphoreRange& r : a_cfg_Semaphores) {
+    if (r.first != next || r.last < r.first || r.initial > r.maximum) return false;
+    next = r.last + 1u;
+  }
+  return next == RTK_NB_SEMAPHORES;
+}
+static_assert(semaphores_cover_all_numbers_once(), "semaphore ranges: 0..486, in order, no gap");
+
+}  // namespace
