@@ -1,5 +1,6 @@
 // SPI driver: the chip's three SPI blocks through the driver table, in interrupt and DMA
-// modes, on the same pattern as the UART driver.
+// modes, on the same pattern as the UART driver (the element handling both share is in
+// kid_duplex.cpp).
 //
 // A block runs one transfer: a receive block clocks slLen items in, a transmit block
 // shifts slLen items out (items are bytes, or little-endian halfwords with 16-bit items).
@@ -18,6 +19,7 @@
 #include "drivers/dmau.h"
 #include "drivers/intc.h"
 #include "drivers/uart.h"
+#include "kid_duplex.h"
 #include "platform/bus.h"
 
 namespace {
@@ -47,35 +49,44 @@ constexpr u32 STAT_THRESHOLD = 1u << 1;
 constexpr u32 STAT_ERROR = 1u << 4;
 constexpr u32 STAT_ERROR_KIND = 1u << 5;
 constexpr u32 STAT_EOT = 1u << 7;
+constexpr u32 STAT_CAUSES = STAT_THRESHOLD | STAT_ERROR | STAT_ERROR_KIND | STAT_EOT;  // cleared by writing
 constexpr u32 TIMER_STOP = 0x02;
 constexpr u32 TIMER_RUN = 0x04;
 constexpr u32 TIMER_EXPIRED = 0x8000;
 
 constexpr u32 kFifoItems = 64;
 constexpr u32 kRxBatch = 56;
-constexpr u32 kRx = 0;
-constexpr u32 kTx = 1;
+constexpr u32 kRx = DUPLEX_RX;
+constexpr u32 kTx = DUPLEX_TX;
 
 u32 base_of(t_kidDevInst inst) { return katSPI_TableOfInstances[inst].ptThisInstance; }
 u32 clock_mask(t_kidDevInst inst) { return 1u << katSPI_TableOfInstances[inst].ucCGUEnableBit; }
 u32 rd(t_kidDevInst inst, u32 reg) { return hw_read32(base_of(inst) + reg); }
 void wr(t_kidDevInst inst, u32 reg, u32 v) { hw_write32(base_of(inst) + reg, v); }
+DuplexPort port(t_kidDevInst inst) {
+  return duplex_port(katSPI_TableOfInstances[inst], atIOServTbl_SPI[inst], inst);
+}
 t_kidIOServTblElm* element(t_kidDevInst inst, u32 dir) { return &atIOServTbl_SPI[inst][dir]; }
 u32 dir_of(const t_kidIOServTblElm* elm) { return elm == element(elm->ucDevInst, kRx) ? kRx : kTx; }
 
-void clock_in(t_kidDevInst inst) { CGU1_39ResumeDeviceClock(CGU_DOMAIN_SC, clock_mask(inst)); }
-void clock_out(t_kidDevInst inst) {
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_SC, clock_mask(inst));
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_SC, clock_mask(inst));
-}
+void clock_in(t_kidDevInst inst) { duplex_clock_in(katSPI_TableOfInstances[inst].ucCGUEnableBit); }
+void clock_out(t_kidDevInst inst) { duplex_clock_out(katSPI_TableOfInstances[inst].ucCGUEnableBit); }
 
 bool wide(t_kidDevInst inst) { return (rd(inst, SPI_con) & CON_16BIT) != 0; }
+
+// The direction of the transfer the block is set up for.
+u32 active_dir(t_kidDevInst inst) { return (rd(inst, SPI_con) & CON_TRANSMIT) != 0 ? kTx : kRx; }
 
 void read_item(t_kidDevInst inst, t_kidIORB* b, bool is_wide) {
   const u32 v = rd(inst, SPI_dat);
   *b->pucDataWork++ = static_cast<u8>(v);
   if (is_wide) *b->pucDataWork++ = static_cast<u8>(v >> 8);
   --b->slCount;
+}
+
+// Reads what has arrived, up to what the block still wants.
+void drain_items(t_kidDevInst inst, t_kidIORB* b, bool is_wide) {
+  while (b->slCount > 0 && (rd(inst, SPI_stat) & STAT_RX_READY) != 0) read_item(inst, b, is_wide);
 }
 
 void write_item(t_kidDevInst inst, t_kidIORB* b, bool is_wide) {
@@ -128,17 +139,9 @@ void setup_transfer(t_kidDevInst inst, t_kidIORB* b, u32 dir, bool dma) {
   }
 }
 
-void progress_stop(t_kidIOServTblElm* elm) {
-  const t_kidDevInst inst = elm->ucDevInst;
-  const u32 saved = SC1_11SuspendInterrupts();
-  clock_in(inst);
-  if (element(inst, kRx)->ptIORBRoot == nullptr) wr(inst, SPI_timerCtrl, TIMER_STOP);
-  if (element(inst, kRx)->ptIORBRoot == nullptr && element(inst, kTx)->ptIORBRoot == nullptr) {
-    CGU1_38ResetDeviceBusy(CGU_DOMAIN_SC, clock_mask(inst));
-  }
-  clock_out(inst);
-  SC1_12ResumeInterrupts(saved);
-}
+void stop_timer(t_kidDevInst inst) { wr(inst, SPI_timerCtrl, TIMER_STOP); }
+
+void progress_stop(t_kidIOServTblElm* elm) { duplex_progress_stop(port(elm->ucDevInst), stop_timer); }
 
 bool timer_expired(t_kidDevInst inst) {
   return (rd(inst, SPI_timerCtrl) & TIMER_RUN) != 0 && (rd(inst, SPI_timerStatus) & TIMER_EXPIRED) != 0;
@@ -150,52 +153,39 @@ void ack_timer(t_kidDevInst inst) { wr(inst, SPI_timerStatus, rd(inst, SPI_timer
 // stopped transfer's request).
 void on_error(t_kidDevAddrTblElm* source, t_kidDevInst inst, u32 stat) {
   wr(inst, SPI_stat, STAT_ERROR | STAT_ERROR_KIND);
-  const u32 dir = (rd(inst, SPI_con) & CON_TRANSMIT) != 0 ? kTx : kRx;
-  INTC1_23ExecOnError(source, element(inst, dir),
+  INTC1_23ExecOnError(source, element(inst, active_dir(inst)),
                       (stat & STAT_ERROR_KIND) != 0 ? SPI_ERR_TRANSFER_KIND : SPI_ERR_TRANSFER);
 }
 
 bool valid(t_kidDevInst inst) { return inst < SPI_INSTANCES; }
 
-void bind_elements(t_kidDevInst inst) {
-  for (u32 dir = 0; dir < 2; ++dir) {
-    RTB1_12ClearIOServTbl(element(inst, dir), base_of(inst));
-    RTB1_02ACGServiceElm(element(inst, dir), static_cast<u8>(inst), katSPI_TableOfInstances[inst].ucCGUEnableBit);
-  }
-}
-
-void abort_element(t_kidDevInst inst, u32 dir) {
-  t_kidIOServTblElm* elm = element(inst, dir);
-  if (elm->ptIORBRoot == nullptr) return;
-  if ((elm->ptIORBRoot->ucMode & KID_MODE_DMA) != 0) DMAU_14AbortTransfer(elm->ptIORBRoot);
-  RTB1_18AbortService(elm);
-}
-
 void unroute(t_kidDevInst inst) {
-  const t_ThisSPI& me = katSPI_TableOfInstances[inst];
   wr(inst, SPI_ier, 0);
-  INTC1_03DisableIID(me.ucIID);
-  INTC1_18DeRegisterIST(me.ucIID);
-  abort_element(inst, kRx);
-  abort_element(inst, kTx);
-  DMACH1_20Shutdown(me.ucDmaStdCfgRX);
-  DMACH1_20Shutdown(me.ucDmaStdCfgTX);
-  bind_elements(inst);
+  duplex_release(port(inst));
 }
 
 t_kidError queue(t_kidDevInst inst, t_kidIORB* first, u32 dir) {
   if (!valid(inst) || first == nullptr) return KID_ERR_BAD_FUNCTION;
-  const t_ThisSPI& me = katSPI_TableOfInstances[inst];
-  t_kidIORB* b = first;
-  do {
-    if ((b->ucMode & KID_MODE_DMA) != 0) {
-      if (b->ucDmaCfgIdx == KID_NONE) b->ucDmaCfgIdx = dir == kRx ? me.ucDmaStdCfgRX : me.ucDmaStdCfgTX;
-      b->ucDirection = dir == kRx ? KID_DIR_FROM_DEVICE : 0;
-    }
-    b = b->ptIORBChain;
-  } while (b != nullptr && b != first);
-  if (RTB1_05AcceptIORB(first, element(inst, dir)) == KID_ALL_ONES) return first->tErrorStatus;
-  return KID_OK;
+  return duplex_queue(port(inst), first, dir);
+}
+
+t_kidIoctlResult control(t_kidDevInst inst, t_kidFuncCode code, t_kidArg arg) {
+  const DuplexPort me = port(inst);
+  const auto* routing = reinterpret_cast<const t_kidSetRoutingServ*>(arg);
+  switch (code) {
+    case SPI_CTRL_ROUTE_INT:
+    case SPI_CTRL_ROUTE_DMA:
+      if (routing == nullptr) return KID_ERR_BAD_FUNCTION;
+      duplex_set_routing(me, routing);
+      duplex_enable_routine(me, routing);
+      return KID_OK;
+    case SPI_CTRL_UNROUTE: unroute(inst); return KID_OK;
+    case SPI_CTRL_ABORT: duplex_abort_both(me); return KID_OK;
+    case SPI_CTRL_SUSPEND:
+    case SPI_CTRL_RESUME: return duplex_suspend_or_resume(me, code == SPI_CTRL_SUSPEND, arg);
+    case SPI_CTRL_SET_CON: wr(inst, SPI_con, static_cast<u32>(arg) & ~CON_TRANSMIT); return KID_OK;
+    default: return KID_ERR_BAD_FUNCTION;
+  }
 }
 
 }  // namespace
@@ -212,11 +202,11 @@ t_kidIOServTblElm atIOServTbl_SPI[SPI_INSTANCES][2];
 
 t_kidError SPI2_00Init(t_kidDevType /*type*/, t_kidDevInst inst, const void* init_data) {
   if (!valid(inst)) return KID_ERR_BAD_FUNCTION;
-  bind_elements(inst);
+  duplex_bind(port(inst));
   clock_in(inst);
   wr(inst, SPI_global, 0);
   wr(inst, SPI_ier, 0);
-  wr(inst, SPI_stat, STAT_THRESHOLD | STAT_ERROR | STAT_ERROR_KIND | STAT_EOT);
+  wr(inst, SPI_stat, STAT_CAUSES);
   wr(inst, SPI_timerCtrl, TIMER_STOP);
   ack_timer(inst);
   if (init_data != nullptr) {
@@ -241,7 +231,7 @@ t_kidError SPI2_01Reset(t_kidDevType /*type*/, t_kidDevInst inst, t_kidResetLeve
   wr(inst, SPI_global, 0);
   wr(inst, SPI_con, 0);
   wr(inst, SPI_ier, 0);
-  wr(inst, SPI_stat, STAT_THRESHOLD | STAT_ERROR | STAT_ERROR_KIND | STAT_EOT);
+  wr(inst, SPI_stat, STAT_CAUSES);
   wr(inst, SPI_mask, 0);
   wr(inst, SPI_addr, 0);
   wr(inst, SPI_timerCtrl, 0);
@@ -260,42 +250,8 @@ t_kidError SPI2_03Write(t_kidDevType /*type*/, t_kidDevInst inst, t_kidIORB* fir
 
 t_kidIoctlResult SPI2_04Ioctl(t_kidDevType /*type*/, t_kidDevInst inst, t_kidFuncCode code, t_kidArg arg) {
   if (!valid(inst)) return KID_ERR_BAD_FUNCTION;
-  const t_ThisSPI& me = katSPI_TableOfInstances[inst];
-  const auto* routing = reinterpret_cast<const t_kidSetRoutingServ*>(arg);
-  t_kidIoctlResult r = KID_OK;
   clock_in(inst);
-  switch (code) {
-    case SPI_CTRL_ROUTE_INT:
-    case SPI_CTRL_ROUTE_DMA:
-      if (routing == nullptr) {
-        r = KID_ERR_BAD_FUNCTION;
-        break;
-      }
-      for (u32 dir = 0; dir < 2; ++dir) {
-        element(inst, dir)->pfnOnError = routing->pfnOnError;
-        element(inst, dir)->pfnProgress = routing->pfnProgress;
-      }
-      INTC1_17RegisterIST(me.ucIID, routing->pfnIST);
-      INTC1_01SetPriorityLevel(me.ucIID, routing->usIMode, routing->usILevel);
-      INTC1_04EnableIID(me.ucIID);
-      break;
-    case SPI_CTRL_UNROUTE: unroute(inst); break;
-    case SPI_CTRL_ABORT:
-      abort_element(inst, kRx);
-      abort_element(inst, kTx);
-      break;
-    case SPI_CTRL_SUSPEND:
-    case SPI_CTRL_RESUME:
-      if (arg > 1) {
-        r = KID_ERR_BAD_FUNCTION;
-        break;
-      }
-      r = code == SPI_CTRL_SUSPEND ? RTB1_14SuspendIOService(element(inst, static_cast<u32>(arg)))
-                                   : RTB1_15ResumeIOService(element(inst, static_cast<u32>(arg)));
-      break;
-    case SPI_CTRL_SET_CON: wr(inst, SPI_con, static_cast<u32>(arg) & ~CON_TRANSMIT); break;
-    default: r = KID_ERR_BAD_FUNCTION; break;
-  }
+  const t_kidIoctlResult r = control(inst, code, arg);
   clock_out(inst);
   return r;
 }
@@ -307,7 +263,7 @@ void SPI1_00IST(t_kidDevAddrTblElm* source) {
     on_error(source, inst, stat);
     return;
   }
-  const u32 dir = (rd(inst, SPI_con) & CON_TRANSMIT) != 0 ? kTx : kRx;
+  const u32 dir = active_dir(inst);
   t_kidIOServTblElm* elm = element(inst, dir);
   t_kidIORB* root = elm->ptIORBRoot;
   const bool is_wide = wide(inst);
@@ -340,7 +296,7 @@ void SPI1_00IST(t_kidDevAddrTblElm* source) {
       if (single(root)) {
         read_item(inst, root, is_wide);
       } else {
-        while (root->slCount > 0 && (rd(inst, SPI_stat) & STAT_RX_READY) != 0) read_item(inst, root, is_wide);
+        drain_items(inst, root, is_wide);
       }
       if (root->slCount == 0) RTB1_03WhenDoneProcessing(root, elm);
       else if (single(root)) wr(inst, SPI_frm, 0);  // the next single item
@@ -356,7 +312,7 @@ void SPI1_00IST(t_kidDevAddrTblElm* source) {
   }
   if (dir == kRx && timer_expired(inst)) {
     ack_timer(inst);
-    while (root->slCount > 0 && (rd(inst, SPI_stat) & STAT_RX_READY) != 0) read_item(inst, root, is_wide);
+    drain_items(inst, root, is_wide);
     if (root->slCount > 0) root->tErrorStatus = SPI_ST_RX_TIMEOUT;
     RTB1_03WhenDoneProcessing(root, elm);
   }
@@ -372,15 +328,7 @@ void SPI1_00DST(t_kidDevAddrTblElm* source) {
   if ((stat & STAT_EOT) != 0) wr(inst, SPI_stat, STAT_EOT);  // the channel's terminal count ends the block
   if (timer_expired(inst)) {
     ack_timer(inst);
-    t_kidIOServTblElm* elm = element(inst, kRx);
-    t_kidIORB* root = elm->ptIORBRoot;
-    if (root == nullptr) return;
-    if (root->ucDmaChannelID != KID_NONE) {
-      DMACH1_13DisableChannel(root->ucDmaChannelID);
-      DMAU1_08RemainingItemCount(root);
-    }
-    root->tErrorStatus = SPI_ST_RX_TIMEOUT;
-    RTB1_03WhenDoneProcessing(root, elm);
+    duplex_end_dma_receive(port(inst), SPI_ST_RX_TIMEOUT);
   }
 }
 

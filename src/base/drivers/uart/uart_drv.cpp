@@ -33,6 +33,7 @@
 #include "drivers/dmau.h"
 #include "drivers/intc.h"
 #include "drivers/uart.h"
+#include "kid_duplex.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 
@@ -84,8 +85,8 @@ constexpr u8 FDIV_ON = 0x80;
 constexpr u8 IRDA_SAMPLING = 0x38;
 
 constexpr u32 kFifoBytes = 64;
-constexpr u32 kRx = 0;
-constexpr u32 kTx = 1;
+constexpr u32 kRx = DUPLEX_RX;
+constexpr u32 kTx = DUPLEX_TX;
 // Busy waits of polled mode pass this safe point, so that virtual time moves on.
 constexpr u64 kPollStepNs = 1000;
 
@@ -103,13 +104,12 @@ void wr(t_kidDevInst inst, u32 reg, u8 v) { hw_write8(base_of(inst) + reg, v); }
 u16 rd16(t_kidDevInst inst, u32 reg) { return hw_read16(base_of(inst) + reg); }
 void wr16(t_kidDevInst inst, u32 reg, u16 v) { hw_write16(base_of(inst) + reg, v); }
 
-// Register access bracket of the clock gating protocol.
-void clock_in(t_kidDevInst inst) { CGU1_39ResumeDeviceClock(CGU_DOMAIN_SC, clock_mask(inst)); }
-void clock_out(t_kidDevInst inst) {
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_SC, clock_mask(inst));
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_SC, clock_mask(inst));
-}
+void clock_in(t_kidDevInst inst) { duplex_clock_in(katUART_TableOfInstances[inst].ucCGUEnableBit); }
+void clock_out(t_kidDevInst inst) { duplex_clock_out(katUART_TableOfInstances[inst].ucCGUEnableBit); }
 
+DuplexPort port(t_kidDevInst inst) {
+  return duplex_port(katUART_TableOfInstances[inst], atIOServTbl_UART[inst], inst);
+}
 t_kidIOServTblElm* element(t_kidDevInst inst, u32 dir) { return &atIOServTbl_UART[inst][dir]; }
 u32 dir_of(const t_kidIOServTblElm* elm) { return elm == element(elm->ucDevInst, kRx) ? kRx : kTx; }
 
@@ -150,6 +150,19 @@ void report(t_kidDevInst inst, t_kidError code) {
   if (rx->pfnOnError != nullptr) rx->pfnOnError(UART, inst, code);
 }
 
+// Reads into the block while data is ready and it wants bytes, reporting the line errors
+// met on the way; returns the last line status read.
+u8 read_ready_bytes(t_kidDevInst inst, t_kidIORB* block) {
+  u8 lsr = rd(inst, UART_lsr);
+  while (block->slCount > 0 && (lsr & LSR_DR) != 0) {
+    if ((lsr & LSR_ERRORS) != 0) report(inst, line_error_code(lsr));
+    *block->pucDataWork++ = rd(inst, UART_thr);
+    --block->slCount;
+    lsr = rd(inst, UART_lsr);
+  }
+  return lsr;
+}
+
 // ---- interrupt mode -------------------------------------------------------------------------
 
 // Reads what the FIFO holds into the active receive blocks; finishes each block when it is
@@ -164,13 +177,7 @@ void receive_bytes(t_kidDevAddrTblElm* source, t_kidDevInst inst) {
       set_ier_bits(inst, 0, IER_RX);  // until the next receive block starts
       return;
     }
-    u8 lsr = rd(inst, UART_lsr);
-    while (root->slCount > 0 && (lsr & LSR_DR) != 0) {
-      if ((lsr & LSR_ERRORS) != 0) report(inst, line_error_code(lsr));
-      *root->pucDataWork++ = rd(inst, UART_thr);
-      --root->slCount;
-      lsr = rd(inst, UART_lsr);
-    }
+    const u8 lsr = read_ready_bytes(inst, root);
     if ((lsr & LSR_ERRORS) != 0) report(inst, line_error_code(lsr));
     if (root->slCount > 0 && root->tErrorStatus != UART_ST_RX_TIMEOUT) return;
     RTB1_03WhenDoneProcessing(root, elm);
@@ -241,30 +248,14 @@ void finish_on_timeout(t_kidDevInst inst) {
 
 // Time-out in DMA mode: the channel stops and the block ends with its remaining count.
 void finish_dma_on_timeout(t_kidDevInst inst) {
-  t_kidIOServTblElm* elm = element(inst, kRx);
-  t_kidIORB* root = elm->ptIORBRoot;
   ack_timer(inst);
-  if (root == nullptr) return;
-  if (root->ucDmaChannelID != KID_NONE) {
-    DMACH1_13DisableChannel(root->ucDmaChannelID);
-    DMAU1_08RemainingItemCount(root);
-  }
-  root->tErrorStatus = UART_ST_RX_TIMEOUT;
-  RTB1_03WhenDoneProcessing(root, elm);
+  duplex_end_dma_receive(port(inst), UART_ST_RX_TIMEOUT);
 }
 
+void stop_timer(t_kidDevInst inst) { wr(inst, UART_timerCtrl, TIMER_STOP); }
+
 // Progress shared by interrupt and DMA modes: busy bookkeeping and the stop.
-void progress_stop(t_kidIOServTblElm* elm) {
-  const t_kidDevInst inst = elm->ucDevInst;
-  const u32 saved = SC1_11SuspendInterrupts();
-  clock_in(inst);
-  if (element(inst, kRx)->ptIORBRoot == nullptr) wr(inst, UART_timerCtrl, TIMER_STOP);
-  if (element(inst, kRx)->ptIORBRoot == nullptr && element(inst, kTx)->ptIORBRoot == nullptr) {
-    CGU1_38ResetDeviceBusy(CGU_DOMAIN_SC, clock_mask(inst));
-  }
-  clock_out(inst);
-  SC1_12ResumeInterrupts(saved);
-}
+void progress_stop(t_kidIOServTblElm* elm) { duplex_progress_stop(port(elm->ucDevInst), stop_timer); }
 
 // ---- polled mode ----------------------------------------------------------------------------
 
@@ -275,14 +266,9 @@ bool poll_pass(t_kidDevInst inst) {
   t_kidIOServTblElm* rx = element(inst, kRx);
   t_kidIORB* r = rx->ptIORBRoot;
   if (r != nullptr && r->tErrorStatus == KID_ST_ACTIVE) {
-    u8 lsr = rd(inst, UART_lsr);
-    while (r->slCount > 0 && (lsr & LSR_DR) != 0) {
-      if ((lsr & LSR_ERRORS) != 0) report(inst, line_error_code(lsr));
-      *r->pucDataWork++ = rd(inst, UART_thr);
-      --r->slCount;
-      moved = true;
-      lsr = rd(inst, UART_lsr);
-    }
+    const s32 wanted = r->slCount;
+    read_ready_bytes(inst, r);
+    if (r->slCount != wanted) moved = true;
     if (r->slCount == 0) {
       RTB1_03WhenDoneProcessing(r, rx);
       moved = true;
@@ -316,57 +302,14 @@ bool element_waits(const t_kidIOServTblElm* elm) {
 
 bool valid(t_kidDevInst inst) { return inst < UART_INSTANCES; }
 
-void bind_elements(t_kidDevInst inst) {
-  for (u32 dir = 0; dir < 2; ++dir) {
-    RTB1_12ClearIOServTbl(element(inst, dir), base_of(inst));
-    RTB1_02ACGServiceElm(element(inst, dir), static_cast<u8>(inst), katUART_TableOfInstances[inst].ucCGUEnableBit);
-  }
-}
-
-// Gives DMA blocks of a chain their standard configuration and direction.
-void prepare_dma(t_kidDevInst inst, t_kidIORB* first, u32 dir) {
-  const t_ThisUART& me = katUART_TableOfInstances[inst];
-  t_kidIORB* b = first;
-  do {
-    if ((b->ucMode & KID_MODE_DMA) != 0) {
-      if (b->ucDmaCfgIdx == KID_NONE) b->ucDmaCfgIdx = dir == kRx ? me.ucDmaStdCfgRX : me.ucDmaStdCfgTX;
-      b->ucDirection = dir == kRx ? KID_DIR_FROM_DEVICE : 0;
-    }
-    b = b->ptIORBChain;
-  } while (b != nullptr && b != first);
-}
-
 t_kidError queue(t_kidDevInst inst, t_kidIORB* first, u32 dir) {
   if (!valid(inst) || first == nullptr) return KID_ERR_BAD_FUNCTION;
-  prepare_dma(inst, first, dir);
-  if (RTB1_05AcceptIORB(first, element(inst, dir)) == KID_ALL_ONES) return first->tErrorStatus;
-  return KID_OK;
-}
-
-void set_routing(t_kidDevInst inst, const t_kidSetRoutingServ* r) {
-  for (u32 dir = 0; dir < 2; ++dir) {
-    element(inst, dir)->pfnOnError = r->pfnOnError;
-    element(inst, dir)->pfnProgress = r->pfnProgress;
-  }
-}
-
-void abort_element(t_kidDevInst inst, u32 dir) {
-  t_kidIOServTblElm* elm = element(inst, dir);
-  if (elm->ptIORBRoot == nullptr) return;
-  if ((elm->ptIORBRoot->ucMode & KID_MODE_DMA) != 0) DMAU_14AbortTransfer(elm->ptIORBRoot);
-  RTB1_18AbortService(elm);
+  return duplex_queue(port(inst), first, dir);
 }
 
 void shutdown(t_kidDevInst inst) {
-  const t_ThisUART& me = katUART_TableOfInstances[inst];
   wr(inst, UART_ier, 0);
-  INTC1_03DisableIID(me.ucIID);
-  INTC1_18DeRegisterIST(me.ucIID);
-  abort_element(inst, kRx);
-  abort_element(inst, kTx);
-  DMACH1_20Shutdown(me.ucDmaStdCfgRX);
-  DMACH1_20Shutdown(me.ucDmaStdCfgTX);
-  bind_elements(inst);
+  duplex_release(port(inst));
   g_state[inst].polling[kRx] = g_state[inst].polling[kTx] = false;
 }
 
@@ -384,13 +327,13 @@ t_kidIoctlResult put_out(t_kidArg arg, u8 value) {
 }
 
 t_kidIoctlResult control(t_kidDevType type, t_kidDevInst inst, t_kidFuncCode code, t_kidArg arg) {
-  const t_ThisUART& me = katUART_TableOfInstances[inst];
+  const DuplexPort me = port(inst);
   const auto* routing = reinterpret_cast<const t_kidSetRoutingServ*>(arg);
   switch (code) {
     case UART_CTRL_ROUTE_INT:
     case UART_CTRL_ROUTE_DMA:
       if (routing == nullptr) return KID_ERR_BAD_FUNCTION;
-      set_routing(inst, routing);
+      duplex_set_routing(me, routing);
       // Line errors reach the error callback in both modes; receive and transmitter-empty
       // interrupts only in interrupt mode.
       if (code == UART_CTRL_ROUTE_INT) {
@@ -399,16 +342,14 @@ t_kidIoctlResult control(t_kidDevType type, t_kidDevInst inst, t_kidFuncCode cod
       } else {
         set_ier_bits(inst, IER_LINE, IER_RX | IER_TX);
       }
-      INTC1_17RegisterIST(me.ucIID, routing->pfnIST);
-      INTC1_01SetPriorityLevel(me.ucIID, routing->usIMode, routing->usILevel);
-      INTC1_04EnableIID(me.ucIID);
+      duplex_enable_routine(me, routing);
       return KID_OK;
     case UART_CTRL_ROUTE_POLL:
       if (routing == nullptr) return KID_ERR_BAD_FUNCTION;
-      INTC1_03DisableIID(me.ucIID);
+      INTC1_03DisableIID(me.iid);
       wr(inst, UART_ier, 0);
-      set_routing(inst, routing);
-      INTC1_17RegisterIST(me.ucIID, routing->pfnIST);
+      duplex_set_routing(me, routing);
+      INTC1_17RegisterIST(me.iid, routing->pfnIST);
       return KID_OK;
     case UART_CTRL_SHUTDOWN: shutdown(inst); return KID_OK;
     case UART_CTRL_SET_SPEED: return UART1_01SetSpeed(inst, static_cast<u32>(arg));
@@ -426,10 +367,7 @@ t_kidIoctlResult control(t_kidDevType type, t_kidDevInst inst, t_kidFuncCode cod
       return KID_OK;
     }
     case UART_CTRL_SUSPEND:
-    case UART_CTRL_RESUME:
-      if (arg > 1) return KID_ERR_BAD_FUNCTION;
-      return code == UART_CTRL_SUSPEND ? RTB1_14SuspendIOService(element(inst, static_cast<u32>(arg)))
-                                       : RTB1_15ResumeIOService(element(inst, static_cast<u32>(arg)));
+    case UART_CTRL_RESUME: return duplex_suspend_or_resume(me, code == UART_CTRL_SUSPEND, arg);
     case UART_CTRL_SET_DTR:
       if (inst != 0) return KID_ERR_NOT_SUPPORTED;
       write_mcr_bit(inst, MCR_DTR, arg);
@@ -449,11 +387,8 @@ t_kidIoctlResult control(t_kidDevType type, t_kidDevInst inst, t_kidFuncCode cod
     case UART_CTRL_TX_ERROR_FN:
       element(inst, code == UART_CTRL_RX_ERROR_FN ? kRx : kTx)->pfnOnError = reinterpret_cast<t_KID1ERR>(arg);
       return KID_OK;
-    case UART_CTRL_ABORT:
-      abort_element(inst, kRx);
-      abort_element(inst, kTx);
-      return KID_OK;
-    case UART_CTRL_ABORT_RX: abort_element(inst, kRx); return KID_OK;
+    case UART_CTRL_ABORT: duplex_abort_both(me); return KID_OK;
+    case UART_CTRL_ABORT_RX: duplex_abort(element(inst, kRx)); return KID_OK;
     case UART_CTRL_BREAK: {
       const u8 lcr = rd(inst, UART_lcr);
       wr(inst, UART_lcr, static_cast<u8>(arg != 0 ? (lcr | LCR_BREAK) : (lcr & ~LCR_BREAK)));
@@ -482,7 +417,7 @@ t_kidIOServTblElm atIOServTbl_UART[UART_INSTANCES][2];
 
 t_kidError UART2_00Init(t_kidDevType /*type*/, t_kidDevInst inst, const void* init_data) {
   if (!valid(inst)) return KID_ERR_BAD_FUNCTION;
-  bind_elements(inst);
+  duplex_bind(port(inst));
   g_state[inst] = UartState{};
   clock_in(inst);
   wr(inst, UART_lcr, static_cast<u8>(rd(inst, UART_lcr) & ~LCR_DLAB));
