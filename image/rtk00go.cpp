@@ -24,6 +24,7 @@
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "rtk_config_tables.h"
+#include "startup/startup.h"
 #include "trace/trace.h"
 
 namespace {
@@ -147,17 +148,6 @@ u32 count_built() {
   return n;
 }
 
-// The background task until the start-up code's Task0 takes its place (which also sends the
-// environment process its start message, then kicks the watchdog and runs the power
-// manager in its loop): it lets the started tasks run, by leaving the region Rtk00Go
-// entered, and waits for interrupts for ever.
-void background() {
-  v_din_RTKInitComplete = 1;
-  mc_rtk_enable_int();
-  RtkLeaveRegion();
-  for (;;) cpu_idle();
-}
-
 }  // namespace
 
 void Rtk00Go() {
@@ -193,9 +183,9 @@ void Rtk00Go() {
   }
   init_semaphores();
 
-  // 11. Trace points. (The start-up code's semaphore initialisation, which initialises the
-  // file-system layer, belongs between the two writes of the flag.)
+  // 11. The start-up code's semaphore initialisation (the file-system layer) and the trace points.
   v_Rtk_EnableReplaceProcess = 0;
+  din4_2InitSem();
   p_RtkProcessTracePoint1 = tra0_7TraceSysP1;
   p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
   v_Rtk_EnableReplaceProcess = 1;
@@ -209,5 +199,5 @@ void Rtk00Go() {
               "%u tasks, %u of %u processes built",
               CFG_NB_POOLS, CFG_NB_DYN_POOLS, RTK_NB_SEMAPHORES, kNbTimers, kNbEnvelopes, RTK_NB_TASKS, count_built(),
               RTK_NB_PROCESSES_IN_SYS);
-  Rtk07_ActivateTask0(task0_top, background);
+  Rtk07_ActivateTask0(task0_top, Task0);
 }

@@ -7,6 +7,7 @@
 // owner's entry of its task). The checks at the end of the file hold the tables together.
 #include "rtk_config_tables.h"
 
+#include "env/env.h"
 #include "trace/trace_process.h"
 
 // ---- memory pools -------------------------------------------------------------------------------------
@@ -234,6 +235,7 @@ constexpr u32 v_cfg_NbInitialisers = sizeof a_cfg_Initialisers / sizeof a_cfg_In
 
 // ---- processes ----------------------------------------------------------------------------------------------
 // The contexts of the state-machine processes.
+t_FsmCtx s_PROCESS_ENV;
 t_FsmCtx s_PROCESS_TD_SC;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
@@ -246,7 +248,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(6, "RLU"),
     NOT_BUILT(7, "RLD"),
     NOT_BUILT(8, "HA2D"),
-    NOT_BUILT(9, "ENV"),
+    FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init),
     NOT_BUILT(10, "HACD"),
     NOT_BUILT(11, "MEL"),
     NOT_BUILT(12, "LL"),

@@ -2,8 +2,11 @@
 //
 //   phone [--run SECONDS] [--trace FILE] [--realtime]
 //
-// Boots the image on the virtual processor: the kernel configuration creates every pool,
-// task and semaphore and starts the tasks. With --run it runs headless for that many
+// Boots the image on the virtual processor from its reset entry: the start-up code sets the
+// chip up, offers a PC tool the starting-mode handshake on the first UART and calls the
+// kernel configuration, which creates every pool, task and semaphore and starts the tasks;
+// the background task then sends the environment process its start message. Each UART is
+// a pty whose path is printed at start. With --run it runs headless for that many
 // seconds of virtual time (as fast as the host allows) and exits; without it, it runs in
 // real time until interrupted (Ctrl-C). --trace writes the platform log: one line per
 // step, stamped with virtual time, identical for identical inputs.
@@ -13,11 +16,17 @@
 #include <cstring>
 #include <string>
 
-#include "image/rtk00go.h"
+#include "chip/chip.h"
+#include "chip/dma.h"
+#include "chip/intc.h"
+#include "drivers/cgu.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/uart.h"
+#include "platform/uart_backend.h"
 #include "platform/vtime.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -67,12 +76,18 @@ bool parse(int argc, char** argv, Options* o) {
 
 void on_signal(int) { machine_interrupt_run(); }
 
-// What the start-up code does before the kernel configuration, as far as it exists: the
-// host arena is laid out anew by Rtk00Go at every reset.
-void reset_entry() {
-  machine_log("reset", "core out of reset in %s mode", cpu_mode_name(cpu_mode()));
-  arena_release_all(ARENA_HOST);
-  Rtk00Go();
+// The UARTs' baud clock: the peripheral clock as the clock unit is programmed.
+u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
+
+// The chip's UARTs, each on a pty for a terminal or a PC tool.
+void attach_uarts() {
+  uart_models_install();
+  uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
+  for (u32 i = 0; i < UART_MODEL_COUNT; ++i) {
+    const char* path = uart_backend_attach_pty(uart_model(i));
+    std::printf("phone: UART%u on %s\n", i, path != nullptr ? path : "(no pty on this host)");
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -84,12 +99,12 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
 
   arena_init();
-  arena_clear(ARENA_EXT_RAM);
-  arena_clear(ARENA_HOST);
+  chip_init();
+  attach_uarts();
   machine_log_open(opt.trace.c_str());
   MachineConfig cfg{};
   cfg.realtime = opt.realtime;
-  machine_power_on(&cfg, reset_entry);
+  machine_power_on(&cfg, SetStackPointers);
 
   const u64 limit = opt.timed ? static_cast<u64>(opt.run_seconds * 1e9) : ~0ull;
   int status = 0;
@@ -97,7 +112,7 @@ int main(int argc, char** argv) {
     const MachineStop why = machine_run_until(limit);
     if (why == MACHINE_STOP_RESTART) {
       std::printf("phone: restart (cause 0x%08X) at %.6f s\n", machine_restart_cause(), vtime_now_ns() / 1e9);
-      machine_reset(reset_entry);
+      machine_reset(din0_RestartEntry(machine_restart_cause()));
       continue;
     }
     if (why == MACHINE_STOP_HALT) {

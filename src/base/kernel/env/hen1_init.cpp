@@ -1,0 +1,82 @@
+// ENV's initialisation state: the start message.
+//
+//   s_env_Init: every start message (0x0910, 0x0918, 0x0920, 0x0928, 0x0930) ->
+//     hen1_41InitOnReq, stay. Any other operation: hen5_109SemError (traced, ignored).
+//
+// hen1_41InitOnReq enables the I2C interrupt groups and starts the TDMA frame interrupt
+// with an empty frame routine, so that the kernel tick runs from here on. The request to
+// the USB process that follows it, and the start paths after the USB confirm, join with
+// those processes.
+#include "env/env.h"
+
+#include "drivers/kid.h"
+#include "startup/din_int.h"
+#include "trace/trace.h"
+
+t_OperationType v_env_StartMsg = 0;
+u32 v_hen_RamdumpOn = 0;
+
+namespace {
+
+constexpr u32 kI2cGroups = 0x10000000 | 0x40;
+
+struct t_env_OpName {
+  t_OperationType operation;
+  const char* name;
+};
+constexpr t_env_OpName kOperationNames[] = {
+    {HARI_ENV_INIT_ON_REQ, "HARI_ENV_INIT_ON_REQ"},
+    {HARI_ENV_INIT_ERROR_REQ, "HARI_ENV_INIT_ERROR_REQ"},
+    {HARI_ENV_INIT_RESTART_REQ, "HARI_ENV_INIT_RESTART_REQ"},
+    {HARI_ENV_INIT_TAT_REQ, "HARI_ENV_INIT_TAT_REQ"},
+    {HARI_ENV_INIT_SSITT_REQ, "HARI_ENV_INIT_SSITT_REQ"},
+};
+
+t_OperationType env_Operation(const t_FsmObject* obj) {
+  return obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+}
+
+// The frame routine while nothing else is installed: the frame interrupt only drives the
+// kernel tick.
+void hen1_34DummyFINT0() {}
+
+void hen1_33StartFrameInt0() {
+  din2_8ResetFrameIntTo(hen1_34DummyFINT0);
+  kid3_04Ioctl(TBU, 0, 4, 0);  // the time base raises the frame interrupt of the system processor
+  din2_02EnableInterrupt(DIN_MASK_FRAME);
+}
+
+const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
+  v_env_StartMsg = env_Operation(obj);
+  tra1_3trace(ENV_PROCESS, "ENV start 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
+  din2_02EnableInterrupt(kI2cGroups);
+  hen1_33StartFrameInt0();
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen5_109SemError(t_FsmObject* obj) {
+  tra1_3trace(ENV_PROCESS, "ENV{s_env_Init} 0x%04X not expected, ignored", env_Operation(obj));
+  return nullptr;
+}
+
+}  // namespace
+
+#define ENV_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
+
+const t_OperationDescriptor s_env_Init[] = {
+    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_ON_REQ),
+    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_ERROR_REQ),
+    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_RESTART_REQ),
+    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_TAT_REQ),
+    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
+    ENV_ROW(hen5_109SemError, nullptr, RTK_OP_DEFAULT),
+};
+
+const char* env_OperationName(t_OperationType operation) {
+  for (const t_env_OpName& n : kOperationNames) {
+    if (n.operation == operation) return n.name;
+  }
+  return "?";
+}
+
+const char* env_StateName(const t_OperationDescriptor* state) { return state == s_env_Init ? "s_env_Init" : "?"; }

@@ -1,0 +1,99 @@
+// The background task Task0 (priority 0) and the initialisers the start-up runs around the
+// kernel configuration.
+//
+// Task0 runs only when no other task is ready. Its first run finishes the initialisation,
+// sends the environment process the start message (transmitter and receiver 9, operation
+// the start type) and then loops for ever: a watchdog kick, then one pass of the background
+// loop (the power manager's, or the factory test's for mode 0xB0). In a factory-test or
+// serial-link-test mode it only kicks the watchdog between interrupts; in the
+// serial-link test the protocol processes are first redirected to the serial link process.
+#include "drivers/scc.h"
+#include "init/defense.h"
+#include "init/din_status.h"
+#include "factory/tat.h"
+#include "kernel/rtk.h"
+#include "klib/dmm.h"
+#include "klib/ost.h"
+#include "mmi_files/gfl.h"
+#include "startup/din_services.h"
+#include "startup/startup.h"
+#include "startup_internal.h"
+#include "storage/tffsal.h"
+
+namespace {
+
+constexpr u32 kStartMessageSize = 8;
+constexpr t_ProcessName kSerialLinkProcess = 19;
+// Radio resources, MAC, the trace process, SIM access, the call-manager router, call
+// control, supplementary services, SMS control, circuit mobility management, LAPDm, the
+// melody process and the user interface: served by the serial link process in the test.
+constexpr t_ProcessName kSerialLinkTestProcesses[] = {3, 2, 66, 20, 25, 26, 27, 28, 14, 1, 11, 54};
+
+// The dynamic memory manager's set-up for the packet-data path.
+void din5_SetUpDmm() {
+  dmm0_0Init();
+  dmm0_1AssociatePool(2, 15, 40);
+  dmm0_1AssociatePool(4, 55, 80);
+  dmm0_7LimitAcces(2);
+}
+
+}  // namespace
+
+void din0_IdlePass() { SCC_WaitForInterrupt(); }
+
+void din5_10InitExternalComponentBeforeRTK() {
+  // The default locale, the UCS hash table and the application message routing join with
+  // their subsystems.
+  gfl00_01Initialisations();
+}
+
+void din5_11InitExternalComponentAfterRTK() {
+  din5_SetUpDmm();  // for the packet-data layers
+  din5_SetUpDmm();  // for the dynamic memory manager's own users
+  ost0_0InitSysTime();
+  ost1_0InitTaskTimers();
+  // The processor share manager joins with the remote-access library.
+}
+
+void din4_2InitSem() { tffs::InitFFS(); }
+
+void din0_11SendWatchdogErrorToPC() {
+  // The error frame of kind 1 with 0x3D0000FF goes out through the fatal-error handler's
+  // frame output once it offers it to the start-up code; until then only the flag clears.
+  v_din_SendWatchDogError = 0;
+}
+
+void Task0() {
+  v_din_RTKInitComplete = 1;
+  din5_11InitExternalComponentAfterRTK();
+  mc_rtk_enable_int();
+  RtkLeaveRegion();  // the tasks started by the configuration run now, by priority
+  if (v_din_SendWatchDogError != 0) din0_11SendWatchdogErrorToPC();
+
+  void* start = RtkGetMemory(kStartMessageSize);
+  if (start != nullptr) Rtk05_2SendMsgToProcess(DIN_ENV_PROCESS, DIN_ENV_PROCESS, v_din_EnvTypeMsg, start);
+  // The power manager's context joins with the power manager.
+
+  const bool test_mode = (s_din_InitStatus & (DIN_STATUS_TAT_MODE | DIN_STATUS_SSITT_MODE)) != 0;
+  if (!test_mode || p_din_BackgroundPass == tat10_08BackGroundLoopInCustomerMode) {
+    for (;;) {
+      din2_29StartWDTimer();
+      p_din_BackgroundPass();
+    }
+  }
+  if ((s_din_InitStatus & DIN_STATUS_SSITT_MODE) != 0) {
+    // Only processes that are part of the image can be redirected (on the handset all are;
+    // here the kernel would report the others as misuse).
+    for (t_ProcessName p : kSerialLinkTestProcesses) {
+      if (Rtk05_16RealProcess(p) != 0 && Rtk05_16RealProcess(kSerialLinkProcess) != 0) {
+        Rtk06_2ReplaceProcess(p, kSerialLinkProcess);
+      }
+    }
+  }
+  // Test modes never enter the power manager's sleep. On the host the loop waits for the
+  // next interrupt between kicks (virtual time moves only there).
+  for (;;) {
+    din2_29StartWDTimer();
+    SCC_WaitForInterrupt();
+  }
+}

@@ -1,0 +1,61 @@
+// Test support of the start-up unit tests: runs a body on the virtual core, as the reset
+// entry, with every chip model and both UARTs (in-memory pipes) in place, the driver table
+// cleared and the start-up code's data at its initial content. No kernel runs: the body
+// stands where the start-up code runs, before Rtk00Go.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "chip/chip.h"
+#include "chip/dma.h"
+#include "chip/intc.h"
+#include "drivers/cgu.h"
+#include "drivers/kid.h"
+#include "platform/bus.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/uart.h"
+#include "platform/uart_backend.h"
+#include "platform/vtime.h"
+#include "startup/din_ram.h"
+#include "startup_test_access.h"
+
+namespace startup_test {
+
+inline std::function<void()> g_body;
+
+inline u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
+
+inline void reset_entry() {
+  kid3apiInit();
+  din2_00InitRam(DIN_RAM_DRIVER_DATA);
+  g_body();
+  machine_halt(0);
+}
+
+// Powers the machine on (a cold start) and runs the body for up to `span_ns`.
+inline MachineStop run_on_core(std::function<void()> body, u64 span_ns = VTIME_NS_PER_S) {
+  static bool installed = false;
+  arena_init();
+  chip_init();
+  if (!installed) {
+    installed = true;
+    uart_models_install();
+    uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
+  }
+  for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
+  g_body = std::move(body);
+  MachineConfig cfg{};
+  machine_power_on(&cfg, reset_entry);
+  return machine_run_for(span_ns);
+}
+
+// What the UART sent towards the host since the last call.
+inline std::string host_reads(u32 uart) {
+  u8 buf[4096];
+  const u32 n = uart_backend_receive(uart_model(uart), buf, sizeof buf);
+  return std::string(reinterpret_cast<const char*>(buf), n);
+}
+
+}  // namespace startup_test

@@ -1,0 +1,292 @@
+// The handset boots: from the reset entry through the starting-mode handshake on the first
+// UART, the kernel configuration and the background task to the start message that the
+// environment process receives; restarts by the watchdog and by software; processor
+// exceptions.
+//
+// A scripted PC tool sits on the first UART's line (an in-memory pipe): it collects what
+// the phone sends, counts the 'I' offers and, when it has an answer, sends it after the
+// n-th offer. The same scenarios run in two images: the shipped one (boot_test) and the
+// factory one (boot_factory_test), whose handshake may open the test modes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chip/chip.h"
+#include "chip/dma.h"
+#include "chip/intc.h"
+#include "chip/watchdog.h"
+#include "chip/watchdog_backend.h"
+#include "drivers/cgu.h"
+#include "env/env.h"
+#include "init/defense.h"
+#include "init/din_status.h"
+#include "init/msg_history.h"
+#include "kernel/rtk.h"
+#include "platform/bus.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/uart.h"
+#include "platform/uart_backend.h"
+#include "platform/vtime.h"
+#include "startup/din_int.h"
+#include "startup/startup.h"
+#include "startup_test_access.h"
+#include "tffsal_test_access.h"
+
+namespace {
+
+constexpr u64 kUs = VTIME_NS_PER_US;
+constexpr u64 kMs = VTIME_NS_PER_MS;
+constexpr u64 kS = VTIME_NS_PER_S;
+constexpr int kNoAnswer = -1;
+
+// The factory variant of this file is built with BOOT_FACTORY_IMAGE and the factory gate.
+#if defined(BOOT_FACTORY_IMAGE)
+#define BOOT_SUITE(name) Factory##name
+constexpr bool kFactoryImage = true;
+#else
+#define BOOT_SUITE(name) name
+constexpr bool kFactoryImage = false;
+#endif
+
+bool factory_image() { return v_din_FactoryAccessBuild != 0; }
+
+// ---- the PC tool on the first UART ---------------------------------------------------------------------
+struct PcTool {
+  int answer = kNoAnswer;   // the byte it answers, or none
+  u32 after_offers = 1;     // it answers once it has seen this many 'I'
+  bool answered = false;
+  std::string seen;         // every byte the phone sent on the line
+  u64 listen_until_ns = 0;  // the tool listens during the handshake only
+};
+PcTool g_tool;
+
+u32 offers() { return static_cast<u32>(std::count(g_tool.seen.begin(), g_tool.seen.end(), 'I')); }
+
+void tool_listen(void*) {
+  u8 buf[256];
+  for (u32 n; (n = uart_backend_receive(uart_model(0), buf, sizeof buf)) > 0;) {
+    g_tool.seen.append(reinterpret_cast<const char*>(buf), n);
+  }
+  if (!g_tool.answered && g_tool.answer != kNoAnswer && offers() >= g_tool.after_offers) {
+    const u8 b = static_cast<u8>(g_tool.answer);
+    uart_backend_send(uart_model(0), &b, 1);
+    g_tool.answered = true;
+  }
+  if (vtime_now_ns() < g_tool.listen_until_ns) vtime_schedule_in(20 * kUs, tool_listen, nullptr, "pc-tool");
+}
+
+void tool_start(int answer, u32 after_offers) {
+  g_tool = PcTool{};
+  g_tool.answer = answer;
+  g_tool.after_offers = after_offers;
+  g_tool.listen_until_ns = vtime_now_ns() + 200 * kMs;
+  vtime_schedule_in(20 * kUs, tool_listen, nullptr, "pc-tool");
+}
+
+// ---- the machine ---------------------------------------------------------------------------------------------
+u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
+
+void set_up_chip() {
+  static bool done = false;
+  arena_init();
+  chip_init();
+  if (!done) {
+    done = true;
+    uart_models_install();
+    uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
+  }
+  for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
+}
+
+// The file-system adaptation layer keeps its semaphore names in host data that nothing puts
+// back at a reset (on the handset the region initialiser clears them): until it does so
+// itself, a second start in the same process would report them as duplicates.
+void storage_forgets_its_semaphores() { std::memset(tffs::sem, 0, sizeof tffs::sem); }
+
+// A cold power-on with the tool on the line; runs `span`.
+MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {
+  set_up_chip();
+  storage_forgets_its_semaphores();
+  MachineConfig cfg{};
+  machine_power_on(&cfg, SetStackPointers);
+  tool_start(answer, after_offers);
+  return machine_run_for(span);
+}
+
+// The restart the image asked for, at the entry the host takes for its cause.
+MachineStop restart(u64 span = 1 * kS) {
+  storage_forgets_its_semaphores();
+  machine_reset(din0_RestartEntry(machine_restart_cause()));
+  tool_start(kNoAnswer, 1);
+  return machine_run_for(span);
+}
+
+// The environment process received (dispatched) a start message of this type from the
+// background task: its entry in the message history.
+bool env_received(t_OperationType type) {
+  for (u32 i = 0; i < v_dbg_MsgHistoryIdx; ++i) {
+    const bool from_to_env =
+        (v_dbg_MsgHistoryTx[i] >> 16) == ENV_PROCESS && (v_dbg_MsgHistoryRx[i] >> 16) == ENV_PROCESS;
+    if (from_to_env && (v_dbg_MsgHistoryTypeLen[i] >> 16) == type && (v_dbg_MsgHistoryRx[i] & 1) == 0) return true;
+  }
+  return false;
+}
+
+// ---- tests ---------------------------------------------------------------------------------------------------
+TEST(BOOT_SUITE(Boot), WithoutToolOffersEightTimesAndStartsNormally) {
+  ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
+  EXPECT_EQ(g_tool.seen, std::string(8, 'I')) << "four offers at 115,200 baud, four at 460,800";
+  EXPECT_EQ(uart_backend_baud(uart_model(0)), 115200u) << "the UART ends at speed code 6";
+  EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
+  EXPECT_EQ(v_env_StartMsg, HARI_ENV_INIT_ON_REQ);
+  EXPECT_TRUE(env_received(HARI_ENV_INIT_ON_REQ)) << "the start message, in the message history";
+  EXPECT_EQ(v_din_RTKInitComplete, 1);
+  EXPECT_EQ(v_din_PC_Tracer_Presence, 0);
+  // The background task kicks the watchdog; ENV started the frame interrupt, so the kernel
+  // tick runs and with it the running clock.
+  EXPECT_TRUE(watchdog_model_running());
+  ASSERT_EQ(machine_run_for(30 * kS), MACHINE_STOP_TIME) << "no watchdog restart";
+  EXPECT_EQ(watchdog_model_expiries(), 0u);
+  EXPECT_EQ(v_din_second, 30u);
+}
+
+struct ModeCase {
+  int byte;
+  u16 factory_type;     // start type in a factory image
+  u32 factory_status;   // start-up status bits 24..30 in a factory image
+  u16 shipped_type;     // in a shipped image
+  u32 shipped_status;
+  const char* what;
+};
+
+constexpr u32 kTat = DIN_STATUS_TAT_MODE;
+constexpr ModeCase kModes[] = {
+    {'a', DIN_START_NORMAL, 0, DIN_START_NORMAL, 0, "PC tracer on the first UART"},
+    {'O', DIN_START_TAT, kTat, DIN_START_NORMAL, 0, "factory test"},
+    {'_', DIN_START_TAT, kTat | DIN_STATUS_TAT_FLAG30, DIN_START_NORMAL, 0, "factory test, flag 30"},
+    {0xDB, DIN_START_TAT, kTat | DIN_STATUS_TAT_FLAG24 | DIN_STATUS_TAT_FLAG30, DIN_START_NORMAL, 0, "flags 24 and 30"},
+    {'Y', DIN_START_TAT, kTat | DIN_STATUS_TAT_Y, DIN_START_NORMAL, 0, "factory test 'Y'"},
+    {'Z', DIN_START_TAT, kTat | DIN_STATUS_TAT_Z, DIN_START_NORMAL, 0, "factory test 'Z'"},
+    {'X', DIN_START_SSITT, DIN_STATUS_SSITT_MODE, DIN_START_NORMAL, 0, "serial-link test"},
+    {0xB0, DIN_START_NORMAL, kTat, DIN_START_NORMAL, 0, "normal start in factory-test mode"},
+    {'i', DIN_START_NORMAL, 0, DIN_START_NORMAL, 0, "battery trace data"},
+    {'`', DIN_START_NORMAL, 0, DIN_START_NORMAL, 0, "grave accent"},
+    {0x42, DIN_START_NORMAL, 0, DIN_START_NORMAL, 0, "any other byte"},
+};
+
+TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
+  ASSERT_EQ(factory_image(), kFactoryImage) << "the image's factory-access gate";
+  for (const ModeCase& c : kModes) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(power_on(c.byte), MACHINE_STOP_TIME);
+    const u16 type = factory_image() ? c.factory_type : c.shipped_type;
+    const u32 status = factory_image() ? c.factory_status : c.shipped_status;
+    EXPECT_EQ(g_tool.seen, std::string("I") + static_cast<char>(c.byte)) << "one offer, then the echo";
+    EXPECT_EQ(v_din_InitStatusUart0, c.byte);
+    EXPECT_EQ(v_din_EnvTypeMsg, type);
+    EXPECT_EQ(s_din_InitStatus & 0x7F000000u, status);
+    EXPECT_EQ(v_env_StartMsg, type) << "ENV received the start type";
+    EXPECT_TRUE(env_received(type));
+    EXPECT_EQ(v_din_PC_Tracer_Presence, c.byte == 'a' ? 2 : 0);
+    EXPECT_EQ(v_din_TraceOnUart0, c.byte == 'a' ? 1 : 0);
+    EXPECT_EQ(v_din_TraceType, c.byte == 'a' ? 'a' : 0);
+  }
+}
+
+TEST(BOOT_SUITE(Boot), AnswerToTheSecondAttemptStaysAtItsSpeed) {
+  ASSERT_EQ(power_on('a', 5), MACHINE_STOP_TIME);
+  EXPECT_EQ(g_tool.seen, "IIIIIa");
+  EXPECT_EQ(uart_backend_baud(uart_model(0)), 460800u);
+  EXPECT_EQ(v_din_TraceType, 'a');
+  EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
+}
+
+// The background task hangs: the watchdog restarts the phone, which starts again as after
+// a fatal error, with the protected RAM kept; a cold power-on clears it.
+void hang() {
+  for (;;) cpu_idle();
+}
+
+TEST(BOOT_SUITE(Restart), WatchdogRestartKeepsTheProtectedRamAndStartsAfterError) {
+  ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
+  ASSERT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
+  din2_Protected()->v_din_IllegalExceptionInfo = 0x20012344;
+  v_din_ErrorCode = 0x3D01001B;
+  p_din_BackgroundPass = hang;
+  ASSERT_EQ(machine_run_for(30 * kS), MACHINE_STOP_RESTART);
+  EXPECT_EQ(machine_restart_cause(), WDRU_MODEL_RESTART_CAUSE);
+
+  ASSERT_EQ(restart(), MACHINE_STOP_TIME);
+  EXPECT_EQ(din2_Protected()->v_din2_WatchdogExpired, 1);
+  EXPECT_EQ(v_din_WatchdogRamdump, 1u);
+  EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_AFTER_ERROR);
+  EXPECT_EQ(v_env_StartMsg, HARI_ENV_INIT_ERROR_REQ);
+  EXPECT_TRUE(env_received(HARI_ENV_INIT_ERROR_REQ));
+  EXPECT_EQ(din2_Protected()->v_din_IllegalExceptionInfo, 0x20012344u) << "protected area kept";
+  EXPECT_EQ(v_din_ErrorCode, 0x3D01001Bu) << "the error handler's protected word kept";
+  EXPECT_EQ(p_din_BackgroundPass, din0_IdlePass) << "the start-up state is set up again";
+  EXPECT_EQ(g_tool.seen, std::string(8, 'I')) << "the handshake runs again";
+
+  ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
+  EXPECT_EQ(din2_Protected()->v_din2_WatchdogExpired, 0);
+  EXPECT_EQ(din2_Protected()->v_din_IllegalExceptionInfo, 0u) << "a cold start clears the protected area";
+  EXPECT_EQ(v_din_ErrorCode, 0u);
+  EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
+}
+
+// A software restart: the image restarts at din0_4RestartInit with start type 0x0920,
+// the protected RAM kept, even though the handshake runs again.
+void software_restart() { din3_1Restart(DIN_RESTART_SOFTWARE); }
+
+TEST(BOOT_SUITE(Restart), SoftwareRestartStartsAsRestartWithTheProtectedRamKept) {
+  ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
+  din2_Protected()->v_din_IllegalExceptionInfo = 0x20012344;
+  p_din_BackgroundPass = software_restart;
+  ASSERT_EQ(machine_run_for(1 * kS), MACHINE_STOP_RESTART);
+  EXPECT_EQ(machine_restart_cause(), DIN_RESTART_SOFTWARE);
+
+  ASSERT_EQ(restart(), MACHINE_STOP_TIME);
+  EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_RESTART);
+  EXPECT_EQ(v_env_StartMsg, HARI_ENV_INIT_RESTART_REQ);
+  EXPECT_TRUE(env_received(HARI_ENV_INIT_RESTART_REQ));
+  EXPECT_EQ(v_din_RestartCause, DIN_RESTART_SOFTWARE);
+  EXPECT_EQ(din2_Protected()->v_din_IllegalExceptionInfo, 0x20012344u);
+  EXPECT_EQ(g_tool.seen, std::string(8, 'I')) << "the handshake runs again";
+  // The restarted phone keeps running: its background task kicks the watchdog.
+  ASSERT_EQ(machine_run_for(30 * kS), MACHINE_STOP_TIME);
+}
+
+// Exceptions raised in the running background task: recorded, reported as fatal with the
+// processor mode, the dump ends with 0xBD on the first UART, and the phone restarts.
+CpuVector g_vector = CPU_VEC_UNDEF;
+void fault() { cpu_raise_exception(g_vector, 0x20012344); }
+
+TEST(BOOT_SUITE(Exceptions), UndefinedInstructionAndAbortAreFatalWithTheirMode) {
+  struct Case {
+    CpuVector vector;
+    u32 mode;
+  };
+  for (const Case c : {Case{CPU_VEC_UNDEF, CPU_MODE_UND}, Case{CPU_VEC_PABORT, CPU_MODE_ABT},
+                       Case{CPU_VEC_DABORT, CPU_MODE_ABT}}) {
+    SCOPED_TRACE(c.vector);
+    ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
+    g_vector = c.vector;
+    p_din_BackgroundPass = fault;
+    ASSERT_EQ(machine_run_for(1 * kS), MACHINE_STOP_RESTART);
+    EXPECT_EQ(machine_restart_cause(), DIN_ERR_EXCEPTION | c.mode);
+    EXPECT_EQ(v_din_ErrorCode, DIN_ERR_EXCEPTION | c.mode);
+    EXPECT_EQ(din1_IllegalExceptionInfo(), 0x20012344u);
+    EXPECT_EQ(s_din_StructureError[0] & CPU_SR_MODE_MASK, c.mode) << "the record's status word";
+    vtime_advance_to(vtime_now_ns() + 1 * kMs);  // the last byte leaves the UART
+    u8 buf[64];
+    const u32 n = uart_backend_receive(uart_model(0), buf, sizeof buf);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(buf[n - 1], 0xBD) << "the end of the dump on the first UART";
+  }
+}
+
+}  // namespace
