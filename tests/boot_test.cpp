@@ -34,7 +34,6 @@
 #include "startup/din_int.h"
 #include "startup/startup.h"
 #include "startup_test_access.h"
-#include "tffsal_test_access.h"
 
 namespace {
 
@@ -102,15 +101,9 @@ void set_up_chip() {
   for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
 }
 
-// The file-system adaptation layer keeps its semaphore names in host data that nothing puts
-// back at a reset (on the handset the region initialiser clears them): until it does so
-// itself, a second start in the same process would report them as duplicates.
-void storage_forgets_its_semaphores() { std::memset(tffs::sem, 0, sizeof tffs::sem); }
-
 // A cold power-on with the tool on the line; runs `span`.
 MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {
   set_up_chip();
-  storage_forgets_its_semaphores();
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   tool_start(answer, after_offers);
@@ -119,7 +112,6 @@ MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 
 
 // The restart the image asked for, at the entry the host takes for its cause.
 MachineStop restart(u64 span = 1 * kS) {
-  storage_forgets_its_semaphores();
   machine_reset(din0_RestartEntry(machine_restart_cause()));
   tool_start(kNoAnswer, 1);
   return machine_run_for(span);
@@ -277,7 +269,7 @@ TEST(BOOT_SUITE(Exceptions), UndefinedInstructionAndAbortAreFatalWithTheirMode) 
     g_vector = c.vector;
     p_din_BackgroundPass = fault;
     ASSERT_EQ(machine_run_for(1 * kS), MACHINE_STOP_RESTART);
-    EXPECT_EQ(machine_restart_cause(), DIN_ERR_EXCEPTION | c.mode);
+    EXPECT_EQ(machine_restart_cause(), WDRU_MODEL_RESTART_CAUSE) << "the watchdog restarts the phone";
     EXPECT_EQ(v_din_ErrorCode, DIN_ERR_EXCEPTION | c.mode);
     EXPECT_EQ(din1_IllegalExceptionInfo(), 0x20012344u);
     EXPECT_EQ(s_din_StructureError[0] & CPU_SR_MODE_MASK, c.mode) << "the record's status word";
@@ -286,6 +278,9 @@ TEST(BOOT_SUITE(Exceptions), UndefinedInstructionAndAbortAreFatalWithTheirMode) 
     const u32 n = uart_backend_receive(uart_model(0), buf, sizeof buf);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(buf[n - 1], 0xBD) << "the end of the dump on the first UART";
+    ASSERT_EQ(restart(), MACHINE_STOP_TIME);
+    EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_AFTER_ERROR) << "the next start follows a fatal error";
+    EXPECT_EQ(v_din_ErrorCode, DIN_ERR_EXCEPTION | c.mode) << "the error code is kept";
   }
 }
 

@@ -26,6 +26,9 @@ static t_din_MailboxWalker p_din3_MailboxWalker = nullptr;
 u8 v_din3_Dumping = 0;  // 1 while the fatal path sends its frames
 
 void din3_SetTraceOutput(const t_din_TraceOutput* output) { p_din3_TraceOutput = output; }
+
+static t_din_WatchdogRestart p_din3_WatchdogRestart = nullptr;
+void din3_SetWatchdogRestart(t_din_WatchdogRestart restart) { p_din3_WatchdogRestart = restart; }
 void din3_SetMailboxWalker(t_din_MailboxWalker walker) { p_din3_MailboxWalker = walker; }
 
 constexpr u8 DIN_FRAME_START = 0xAA;
@@ -177,6 +180,7 @@ void din3_FatalPath(const u8* record) {
 
   if (din3_RamDumpSwitchOn() && !din3_SwitchForcedOff(code)) machine_halt(code);
   // Switch off: the watchdog restarts the phone at once.
+  if (p_din3_WatchdogRestart != nullptr) p_din3_WatchdogRestart();
   machine_request_restart(code);
   for (;;) cpu_idle();
 }

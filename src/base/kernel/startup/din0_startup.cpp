@@ -107,6 +107,7 @@ void din0_FillBuildIdentity() {
 
 void din0_0Startup(u32 /*entry_register*/) {
   din3_SetTraceOutput(&kFatalPathOutput);
+  din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
   t_din_Protected* p = din2_Protected();
   if (p->gv_HWReset_OTP_Lock != 0) {
     // The flash driver restarted the phone through the watchdog: not an expiry.
@@ -335,6 +336,7 @@ void din0_6SSITTInit() {
 void din0_4RestartInit() {
   SetStackPointers_AfterReconf();
   din3_SetTraceOutput(&kFatalPathOutput);
+  din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
   // On the host the restart went through a machine reset: the devices are back at their
   // reset values, so the start-up state and the interrupt table are set up again too.
   din2_00InitRam(DIN_RAM_DRIVER_DATA);

@@ -74,6 +74,12 @@ u32 din2_29StartWDTimer() {
 
 u32 din2_90StartWDTimerForOTPLock() { return kid3_04Ioctl(WDRU, 0, 2, DIN_WD_RELOAD_OTP) == KID_OK ? 1 : 0; }
 
+void din2_WatchdogRestartForFatal() {
+  if (kid3_04Ioctl(WDRU, 0, 2, DIN_WD_RELOAD_FATAL) != KID_OK) return;
+  // Ten times the count: if the watchdog has not reset the chip by then, it cannot.
+  for (u32 ms = 0; ms < 10u * DIN_WD_RELOAD_FATAL + 10u; ++ms) din2_04PassiveWait(1);
+}
+
 // ---- GPIO and waits ---------------------------------------------------------------------------------------
 u32 din2_36Gpio(u32 line, u8 action) {
   kid3_04Ioctl(GPIO, 0, 13, 0);

@@ -10,10 +10,9 @@
 // * Semaphores: slot i of the name table is kernel semaphore 320 + i. The table changes
 //   only when volumes are created and removed, under the file-system locks.
 // * Memory: the kernel's default dynamic pool (pool 0, no exhaustion report; the kernel
-//   serves small requests from pool 1). Pool blocks are only 4-byte aligned, which is
-//   what the handset's 32-bit structures need; host structures hold 8-byte pointers, so
-//   each block is taken a little larger and handed out on an 8-byte boundary, the
-//   distance from the pool block's start kept in the word just before it.
+//   serves small requests from pool 1). Each block is taken a little larger and handed
+//   out on an 8-byte boundary, the distance from the pool block's start kept in the word
+//   just before it, so the layer never depends on the pools' own alignment.
 #include <cstring>
 
 #include "kernel/rtk.h"
@@ -209,7 +208,15 @@ void tffsal_unregister_volume(const char* name) {
 // ---- assertion and start ----------------------------------------------------------------------------
 void AssertError(int, const char*) { fatal(TFFSAL_ASSERT); }
 
-int InitFFS() { return int(FsModule(kInitMod)); }
+// A start lays the layer out anew. On the handset its tables lie in RAM that the start-up
+// has just cleared; a restart on the host keeps them, so they are cleared here (the
+// volumes they name lived in kernel pools, which the restart laid out again too).
+int InitFFS() {
+  std::memset(sem, 0, sizeof sem);
+  for (t_tffsal_taskenv& e : tffsenv) e = t_tffsal_taskenv{};
+  s_VolumeList = t_volume_list{};
+  return int(FsModule(kInitMod));
+}
 
 int InitFFS2() {
   modInit();

@@ -58,6 +58,13 @@ typedef void (*t_din_QueuedMsgFn)(const t_MsgHeader* message, void* arg);
 typedef void (*t_din_MailboxWalker)(t_Mailbox_id mailbox, t_din_QueuedMsgFn fn, void* arg);
 void din3_SetMailboxWalker(t_din_MailboxWalker walker);
 
+// How the fatal path restarts the phone when the RAM-dump switch is off: the start-up
+// services load the watchdog with a short count and wait, so that the next start sees a
+// watchdog restart (start type 0x0918, protected RAM kept). Without one, the core is
+// reset directly.
+typedef void (*t_din_WatchdogRestart)();
+void din3_SetWatchdogRestart(t_din_WatchdogRestart restart);
+
 // ---- error codes of the start-up and error-handling module (0x3D) --------------------------------
 constexpr u32 DIN_ERR_EXCEPTION = 0x3D010000;      // | processor mode at the exception
 constexpr u32 DIN_ERR_DEBUG = 0x3D030100;          // | subcode; also a refused restart

@@ -13,6 +13,7 @@
 // ---- watchdog ----------------------------------------------------------------------------------
 constexpr u16 DIN_WD_RELOAD = 0x3FFF;       // a kick: about 16.4 s until expiry
 constexpr u16 DIN_WD_RELOAD_OTP = 0x66;     // about 102 ms: the restart after the OTP lock
+constexpr u16 DIN_WD_RELOAD_FATAL = 1;      // about 1 ms: the fatal path's restart
 // Initialises the watchdog (counting, and resetting the chip at expiry when `enable` is 1)
 // and kicks it once; 1 when both succeeded.
 u32 din2_28InitWDRUnit(u8 enable);
@@ -20,6 +21,10 @@ u32 din2_28InitWDRUnit(u8 enable);
 // counters, so that after a watchdog reset they show which tasks ran since the last kick.
 u32 din2_29StartWDTimer();
 u32 din2_90StartWDTimerForOTPLock();
+// The fatal path's restart when the RAM-dump switch is off: loads the watchdog with a
+// short count and waits for it to reset the chip. Returns only when the watchdog cannot
+// do it (not set up yet, or its reset is not enabled), for the caller's own restart.
+void din2_WatchdogRestartForFatal();
 
 // ---- GPIO and waits --------------------------------------------------------------------------------
 constexpr u8 DIN_GPIO_LOW = 0;
