@@ -1,6 +1,6 @@
 // `phone`: the handset on the host.
 //
-//   phone [--run SECONDS] [--trace FILE] [--realtime]
+//   phone [--run SECONDS] [--trace FILE] [--realtime] [--wait-tool]
 //
 // Boots the image on the virtual processor from its reset entry: the start-up code sets the
 // chip up, offers a PC tool the starting-mode handshake on the first UART and calls the
@@ -34,15 +34,17 @@ struct Options {
   bool timed = false;
   double run_seconds = 0;
   bool realtime = false;
+  bool wait_tool = false;
   std::string trace;
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: phone [--run SECONDS] [--trace FILE] [--realtime]\n"
+               "usage: phone [--run SECONDS] [--trace FILE] [--realtime] [--wait-tool]\n"
                "  --run SECONDS  run for SECONDS of virtual time, then exit (headless)\n"
                "  --trace FILE   write the platform log to FILE\n"
-               "  --realtime     pace virtual time to the wall clock (default without --run)\n");
+               "  --realtime     pace virtual time to the wall clock (default without --run)\n"
+               "  --wait-tool    switch on only once a program has opened UART0 (a PC tool)\n");
 }
 
 bool parse(int argc, char** argv, Options* o) {
@@ -61,6 +63,8 @@ bool parse(int argc, char** argv, Options* o) {
       o->trace = argv[++i];
     } else if (std::strcmp(a, "--realtime") == 0) {
       o->realtime = true;
+    } else if (std::strcmp(a, "--wait-tool") == 0) {
+      o->wait_tool = true;
     } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       usage(stdout);
       std::exit(0);
@@ -101,6 +105,10 @@ int main(int argc, char** argv) {
   arena_init();
   chip_init();
   attach_uarts();
+  if (opt.wait_tool && !uart_backend_wait_terminal(uart_model(0), 60 * 1000)) {
+    std::fprintf(stderr, "phone: no program opened UART0 within 60 s\n");
+    return 1;
+  }
   machine_log_open(opt.trace.c_str());
   MachineConfig cfg{};
   cfg.realtime = opt.realtime;

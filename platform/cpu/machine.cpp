@@ -157,7 +157,20 @@ void cpu_idle() {
 }
 
 void cpu_delay_ns(u64 ns) {
-  vtime_advance_to(vtime_now_ns() + ns);
+  const u64 target = vtime_now_ns() + ns;
+  if (g_machine.config.realtime) {
+    // A busy wait takes real time too, so that a person or a program on a host
+    // descriptor can answer within it (the start-up handshake on a pty).
+    u64 next = 0;
+    while (vtime_now_ns() < target) {
+      if (vtime_next_event(&next) && next <= vtime_now_ns()) {
+        vtime_fire_next();
+        continue;
+      }
+      realtime_wait_until(vtime_next_event(&next) && next < target ? next : target);
+    }
+  }
+  vtime_advance_to(target);
   if (g_machine.restart_pending && cpu_core_running()) stop_run(MACHINE_STOP_RESTART);
   cpu_poll();
 }

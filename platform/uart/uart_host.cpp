@@ -200,6 +200,10 @@ const char* uart_backend_attach_pty(UartModel* u) {
     ::close(fd);
     return nullptr;
   }
+  // The master reports a hang-up only once the terminal side has been opened and closed:
+  // do that here, so that "no program on the line" reads as hung up from the start.
+  const int terminal = ::open(path, O_RDWR | O_NOCTTY);
+  if (terminal >= 0) ::close(terminal);
   termios tio{};
   if (tcgetattr(fd, &tio) == 0) {
     cfmakeraw(&tio);
@@ -221,6 +225,16 @@ const char* uart_backend_attach_pty(UartModel* u) {
   machine_log(u->name, "pty attached");
   u->check_event = vtime_schedule_in(kPeerCheckNs, pty_check, u, u->name);
   return u->pty_path.c_str();
+}
+
+bool uart_backend_wait_terminal(UartModel* u, int timeout_ms) {
+  if (u->kind != UART_BACKEND_PTY) return false;
+  for (int waited = 0; waited <= timeout_ms; waited += 10) {
+    pollfd p{u->fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0) return true;
+    ::poll(nullptr, 0, 10);
+  }
+  return false;
 }
 
 void uart_backend_attach_socket(UartModel* u, int fd) {

@@ -35,6 +35,9 @@ const char* uart_backend_attach_pty(UartModel* u);
 // Takes ownership of a connected stream socket (closed on detach or when the peer closes).
 void uart_backend_attach_socket(UartModel* u, int fd);
 void uart_backend_detach(UartModel* u);
+// Host side, before the machine runs: waits up to timeout_ms of wall time for a program to
+// open the pty's terminal side (a tool connected before the phone is switched on).
+bool uart_backend_wait_terminal(UartModel* u, int timeout_ms);
 
 // ---- bytes -----------------------------------------------------------------------------
 // The remote sends bytes (every backend; the pipe's only input).

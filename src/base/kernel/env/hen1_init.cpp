@@ -10,6 +10,7 @@
 #include "env/env.h"
 
 #include "drivers/kid.h"
+#include "platform/machine.h"
 #include "startup/din_int.h"
 #include "trace/trace.h"
 
@@ -49,6 +50,7 @@ void hen1_33StartFrameInt0() {
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = env_Operation(obj);
   tra1_3trace(ENV_PROCESS, "ENV start 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
+  machine_log("env", "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
   return nullptr;

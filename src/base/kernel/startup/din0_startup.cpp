@@ -30,6 +30,7 @@
 #include "klib/version.h"
 #include "mmi_files/gfl.h"
 #include "platform/bus.h"
+#include "platform/machine.h"
 #include "trace/trace.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -218,6 +219,12 @@ void din0_0Main() {
   din0_UpdateWatchdogReport();
 
   din0_10StartingModes();
+  if (v_din_InitStatusUart0 == DIN_NO_BYTE) {
+    machine_log("startup", "no answer to the handshake; start type 0x%04X", v_din_EnvTypeMsg);
+  } else {
+    machine_log("startup", "handshake answered 0x%02X; start type 0x%04X, tracer presence %u",
+                v_din_InitStatusUart0, v_din_EnvTypeMsg, v_din_PC_Tracer_Presence);
+  }
 
   // The first UART's clock: gated automatically when no tool answered there.
   if (v_din_InitStatusUart0 == DIN_NO_BYTE) {
