@@ -85,7 +85,7 @@ void reset_entry() {
   t_RtkInitPool* pools = arena_array<t_RtkInitPool>(kNbPools);
   for (u32 i = 0; i < kNbPools; i++) {
     pools[i] = kClusterPools[i];
-    const u32 bytes = kClusterPools[i].v_NbOfCluster * (((kClusterPools[i].v_ClusterLength + 3) & ~3u) + 12);
+    const u32 bytes = RtkClusterPoolBytes(kClusterPools[i].v_ClusterLength, kClusterPools[i].v_NbOfCluster);
     pools[i].p_PtrOfPool = static_cast<u8*>(arena_alloc(ARENA_HOST, bytes, 16));
   }
   t_RtkInitDynPool* dyn = arena_array<t_RtkInitDynPool>(2);
