@@ -284,6 +284,19 @@ u16 Rtk70_11MaxMsgInMailbox(t_Mailbox_id mailbox) {
   return a_Rtk_TaskDesc[mailbox].s_MbxQueue.v_MaxNumberMsgMailbox;
 }
 
+void Rtk70_12WalkMailbox(t_Mailbox_id mailbox, t_RtkQueuedMsgFn fn, void* arg) {
+  if (mailbox >= v_RtkNbTask || fn == nullptr) return;
+  const t_rtk_CounterQueue& q = a_Rtk_TaskDesc[mailbox].s_MbxQueue.s_MsgQueue.s_NormalQueue;
+  u8* e = q.p_First;
+  for (u32 i = 0; i < q.v_NumberMsgInQueue && e != nullptr; ++i) {
+    if ((Rtk70_LinkWord(e) & RTK_LINK_KIND_TIMER) == 0) {
+      fn(reinterpret_cast<const t_MsgHeader*>(e + sizeof(t_RtkCluster)), arg);
+    }
+    if (e == q.p_Last) break;
+    e = Rtk70_Next(e);
+  }
+}
+
 u32 RtkTraceInputMsg(t_RtkObject* object, u32 a1, u32 a2, u32 a3) {
   if (p_RtkProcessTracePoint1 != nullptr) p_RtkProcessTracePoint1(object, a1, a2, a3);
   return RTK_OK;

@@ -27,6 +27,7 @@
 #include "factory/tat.h"
 #include "init/defense.h"
 #include "init/din_status.h"
+#include "kernel/rtk.h"
 #include "klib/version.h"
 #include "mmi_files/gfl.h"
 #include "platform/bus.h"
@@ -109,6 +110,7 @@ void din0_FillBuildIdentity() {
 void din0_0Startup(u32 /*entry_register*/) {
   din3_SetTraceOutput(&kFatalPathOutput);
   din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
+  din3_SetMailboxWalker(Rtk70_12WalkMailbox);
   t_din_Protected* p = din2_Protected();
   if (p->gv_HWReset_OTP_Lock != 0) {
     // The flash driver restarted the phone through the watchdog: not an expiry.
@@ -344,6 +346,7 @@ void din0_4RestartInit() {
   SetStackPointers_AfterReconf();
   din3_SetTraceOutput(&kFatalPathOutput);
   din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
+  din3_SetMailboxWalker(Rtk70_12WalkMailbox);
   // On the host the restart went through a machine reset: the devices are back at their
   // reset values, so the start-up state and the interrupt table are set up again too.
   din2_00InitRam(DIN_RAM_DRIVER_DATA);

@@ -95,6 +95,10 @@ u32 RtkInitMailBox(t_Mailbox_id mailbox);
 void Rtk70_9DisableMailboxCounting();
 void Rtk70_10EnableMailboxCounting(u8 reset);
 u16 Rtk70_11MaxMsgInMailbox(t_Mailbox_id mailbox);
+// Calls fn for each message queued in the mailbox's normal queue, from its head, skipping
+// expired timers; for the fatal-error dump, which reads the frozen system (interrupts off).
+typedef void (*t_RtkQueuedMsgFn)(const t_MsgHeader* message, void* arg);
+void Rtk70_12WalkMailbox(t_Mailbox_id mailbox, t_RtkQueuedMsgFn fn, void* arg);
 u32 RtkTraceInputMsg(t_RtkObject* object, u32 a1, u32 a2, u32 a3);
 
 // ---- block queues (blocks linked through their cluster headers) ---------------------------

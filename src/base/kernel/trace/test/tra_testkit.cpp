@@ -138,15 +138,6 @@ void task8() { run_loop(&TaskDesc8); }
 void task5() { run_loop(&TaskDesc5); }
 
 // ---- the fatal path's view of the kernel and of the trace device ------------------------------------------------
-void walk_mailbox(t_Mailbox_id mailbox, t_din_QueuedMsgFn fn, void* arg) {
-  const t_rtk_CounterQueue& q = a_Rtk_TaskDesc[mailbox].s_MbxQueue.s_MsgQueue.s_NormalQueue;
-  u8* e = q.p_First;
-  for (u32 i = 0; i < q.v_NumberMsgInQueue && e != nullptr; ++i) {
-    if ((Rtk70_LinkWord(e) & RTK_LINK_KIND_TIMER) == 0) fn(reinterpret_cast<const t_MsgHeader*>(e + 12), arg);
-    if (e == q.p_Last) break;
-    e = Rtk70_Next(e);
-  }
-}
 void out_byte(u8 byte, u8) { g_ktk_pipe.push_back(byte); }
 void out_usb(const u8* data, u32 length) { g_ktk_pipe.insert(g_ktk_pipe.end(), data, data + length); }
 const t_din_TraceOutput g_out = {out_byte, out_usb};
@@ -161,7 +152,7 @@ void setup() {
   s_ProcessImplementationTable[MIS_PROCESS] = {&TaskDesc8, 0};
   s_ProcessImplementationTable[KTK_ENV] = {&TaskDesc5, 0};
   din3_SetTraceOutput(&g_out);
-  din3_SetMailboxWalker(walk_mailbox);
+  din3_SetMailboxWalker(Rtk70_12WalkMailbox);
   v_din_TraceOnUart0 = 1;
   ost0_0InitSysTime();
   ost1_0InitTaskTimers();
