@@ -8,6 +8,9 @@
 #include "rtk_config_tables.h"
 
 #include "env/env.h"
+#include "serial/dsl.h"
+#include "serial/mis.h"
+#include "serial/sl3.h"
 #include "trace/trace_process.h"
 
 // ---- memory pools -------------------------------------------------------------------------------------
@@ -156,7 +159,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {8, "smcp0_00Init", nullptr},
     {8, "bt_bths0000Init", nullptr},
     {8, "sap0_0Initialisation", nullptr},
-    {8, "mis6_0MisModuleInit", nullptr},
+    {8, "mis6_0MisModuleInit", mis6_0MisModuleInit},
     {8, "obx0_01InitInstance", nullptr},
     {8, "imc1_10CreateInstance", nullptr},
     {8, "fbr0_00InitProcess", nullptr},
@@ -196,8 +199,8 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {22, "mea0_0InitInstance", nullptr},
     {24, "codpcm1_0InitProcess", nullptr},
     {26, "ap0_0Init", nullptr},
-    {28, "din5_8InitDSL", nullptr},
-    {28, "sl300_00InitSl3Process", nullptr},
+    {28, "din5_8InitDSL", din5_8InitDSL},
+    {28, "sl300_00InitSl3Process", sl300_00InitSl3Process},
     {29, "cmanager_0InitInstance", nullptr},
     {30, "thread_0InitInstance", nullptr},
     {31, "ves_0InitInstance", nullptr},
@@ -236,7 +239,10 @@ constexpr u32 v_cfg_NbInitialisers = sizeof a_cfg_Initialisers / sizeof a_cfg_In
 // ---- processes ----------------------------------------------------------------------------------------------
 // The contexts of the state-machine processes.
 t_FsmCtx s_PROCESS_ENV;
+t_FsmCtx s_PROCESS_MIS;
 t_FsmCtx s_PROCESS_TD_SC;
+t_FsmCtx s_PROCESS_DSL;
+t_FsmCtx s_PROCESS_SL3;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -258,7 +264,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(16, "MMM"),
     NOT_BUILT(17, "SMCPROC"),
     NOT_BUILT(18, "BCSP"),
-    NOT_BUILT(19, "MIS"),
+    FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init),
     NOT_BUILT(20, "SAP"),
     NOT_BUILT(21, "HRT"),
     NOT_BUILT(22, "OBEX"),
@@ -322,8 +328,8 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(80, "GAUDIO"),
     NOT_BUILT(81, "GPLAYER"),
     NOT_BUILT(82, "DFRG"),
-    NOT_BUILT(83, "DSL"),
-    NOT_BUILT(84, "SL3"),
+    FSM(83, "DSL", &s_PROCESS_DSL, s_dsl_Idle),
+    FSM(84, "SL3", &s_PROCESS_SL3, s_sl3_IDLE),
     NOT_BUILT(85, "MUX"),
     NOT_BUILT(86, "VPSCMANAGER"),
     NOT_BUILT(87, "VPSTHREAD"),
