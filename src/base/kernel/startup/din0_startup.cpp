@@ -15,6 +15,7 @@
 // start, which open the phone's data to an unauthenticated tool.
 //
 // Runs once per reset on the reset context with IRQ and FIQ masked, without the kernel.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -100,7 +101,10 @@ void din0_SendByteForFatalPath(u8 byte, u8 uart) { din2_50SendByteOnUart(byte, u
 const t_din_TraceOutput kFatalPathOutput = {din0_SendByteForFatalPath, nullptr};
 
 void din0_FillBuildIdentity() {
-  std::strncpy(v_dbg_SoftwareVersion, GetBuildSoftwareVersion(), sizeof v_dbg_SoftwareVersion);
+  // A fixed field: the version's characters, zero-padded, a terminator only if they leave room.
+  const char* version = GetBuildSoftwareVersion();
+  std::memset(v_dbg_SoftwareVersion, 0, sizeof v_dbg_SoftwareVersion);
+  std::memcpy(v_dbg_SoftwareVersion, version, std::min(std::strlen(version), sizeof v_dbg_SoftwareVersion));
   // The version record's build time and date and the two checksum words in flash are not
   // part of the host image: they stay empty.
 }

@@ -314,7 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0x2201FF00},
         PoolMisuse{"ReleaseNull", [] { tra9_1TraReleaseMemory(nullptr); }, 0x2201FF04},
         PoolMisuse{"AreaOutsideTheStaticArea",
-                   [] { tra9_2TraInitPool(0, 30, 10, a_tra9_PoolArea, a_tra9_PoolArea + TRA_POOL_AREA_SIZE + 4); },
+                   [] {
+                     // An end four bytes past the static area (computed as an address, not by
+                     // pointer arithmetic beyond the array).
+                     u8* past = reinterpret_cast<u8*>(reinterpret_cast<uintptr_t>(a_tra9_PoolArea) +
+                                                      TRA_POOL_AREA_SIZE + 4);
+                     tra9_2TraInitPool(0, 30, 10, a_tra9_PoolArea, past);
+                   },
                    0x2202FF05},
         PoolMisuse{"DamagedIndex",
                    [] {
