@@ -7,7 +7,9 @@
 // owner's entry of its task). The checks at the end of the file hold the tables together.
 #include "rtk_config_tables.h"
 
+#include "at/atp.h"
 #include "env/env.h"
+#include "factory/tat.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
 #include "serial/sl3.h"
@@ -187,7 +189,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "dnr0_0Init", nullptr},
     {15, "lk0_0InitLook", nullptr},
     {15, "atp1_100InitInstance", nullptr},
-    {15, "atpctm1_0InitInstance", nullptr},
+    {15, "atpctm1_0InitInstance", atpctm1_0InitInstance},
     {15, "stk0_0InitProcess", nullptr},
     {15, "edp0_0Init", nullptr},
     {16, "wcr3_4FctCreateAndInitWCTR", nullptr},
@@ -243,6 +245,8 @@ t_FsmCtx s_PROCESS_MIS;
 t_FsmCtx s_PROCESS_TD_SC;
 t_FsmCtx s_PROCESS_DSL;
 t_FsmCtx s_PROCESS_SL3;
+t_FsmCtx s_PROCESS_TAT;
+t_FsmCtx s_PROCESS_ATPCTM;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -301,7 +305,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(53, "dnr0_1TreatEvent"),
     NOT_BUILT(54, "MMI"),
     NOT_BUILT(55, "ATP_PS"),
-    NOT_BUILT(56, "ATPCTM"),
+    FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle),
     NOT_BUILT(57, "STK"),
     NOT_BUILT(58, "EDP"),
     NOT_BUILT(59, "TST"),
@@ -313,7 +317,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(65, "HBAT"),
     FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT),
     NOT_BUILT(67, "HBACK"),
-    NOT_BUILT(68, "TAT"),
+    FSM(68, "TAT", &s_PROCESS_TAT, s_tat_Idle),
     NOT_BUILT(69, "MAT"),
     NOT_BUILT(70, "KDT"),
     NOT_BUILT(71, "x15g_1MsgTmpBuffer"),

@@ -104,6 +104,8 @@ void set_up_chip() {
 // A cold power-on with the tool on the line; runs `span`.
 MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {
   set_up_chip();
+  // The tool's cable carries no DTR: a raised DTR would open the AT line on this UART.
+  uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   tool_start(answer, after_offers);
@@ -132,7 +134,9 @@ bool env_received(t_OperationType type) {
 TEST(BOOT_SUITE(Boot), WithoutToolOffersEightTimesAndStartsNormally) {
   ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
   EXPECT_EQ(g_tool.seen, std::string(8, 'I')) << "four offers at 115,200 baud, four at 460,800";
-  EXPECT_EQ(uart_backend_baud(uart_model(0)), 115200u) << "the UART ends at speed code 6";
+  // The factory port that the serial interface manager then opens keeps the line at the
+  // same nominal speed through its own divisor (within 0.5 %).
+  EXPECT_NEAR(uart_backend_baud(uart_model(0)), 115200.0, 576.0) << "the UART ends at speed code 6";
   EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
   EXPECT_EQ(v_env_StartMsg, HARI_ENV_INIT_ON_REQ);
   EXPECT_TRUE(env_received(HARI_ENV_INIT_ON_REQ)) << "the start message, in the message history";
@@ -192,7 +196,7 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
 TEST(BOOT_SUITE(Boot), AnswerToTheSecondAttemptStaysAtItsSpeed) {
   ASSERT_EQ(power_on('a', 5), MACHINE_STOP_TIME);
   EXPECT_EQ(g_tool.seen, "IIIIIa");
-  EXPECT_EQ(uart_backend_baud(uart_model(0)), 460800u);
+  EXPECT_NEAR(uart_backend_baud(uart_model(0)), 460800.0, 2304.0);
   EXPECT_EQ(v_din_TraceType, 'a');
   EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
 }
@@ -285,3 +289,4 @@ TEST(BOOT_SUITE(Exceptions), UndefinedInstructionAndAbortAreFatalWithTheirMode) 
 }
 
 }  // namespace
+

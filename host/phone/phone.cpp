@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     const MachineStop why = machine_run_until(limit);
     if (why == MACHINE_STOP_RESTART) {
       std::printf("phone: restart (cause 0x%08X) at %.6f s\n", machine_restart_cause(), vtime_now_ns() / 1e9);
+      if (vtime_now_ns() >= limit) break;  // the run is over: no new start
       machine_reset(din0_RestartEntry(machine_restart_cause()));
       continue;
     }

@@ -10,6 +10,9 @@
 #include "env/env.h"
 
 #include "drivers/kid.h"
+#include "kernel/rtk.h"
+#include "serial/mis.h"
+#include "startup/startup.h"
 #include "platform/machine.h"
 #include "startup/din_int.h"
 #include "trace/trace.h"
@@ -47,14 +50,35 @@ void hen1_33StartFrameInt0() {
   din2_02EnableInterrupt(DIN_MASK_FRAME);
 }
 
+// Asks the serial interface manager to configure the serial line: for the factory tool on
+// the serial line when the USB handshake found no tool there, otherwise over USB.
+void hen1_SendSerialConfiguration() {
+  auto* req = static_cast<t_mis_InitReq*>(RtkGetMemory(sizeof(t_mis_InitReq)));
+  req->v_ObjectType = v_din_InitStatusUSB == 2 ? MIS_OBJECT_TAT_UART : MIS_OBJECT_TAT_USB;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, MIS_PROCESS, MIS_INIT_REQ, req);
+}
+
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = env_Operation(obj);
   tra1_3trace(ENV_PROCESS, "ENV start 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   machine_log("env", "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
+  // The steps between (USB, parameters, volumes, keypad, hardware and audio layers) join
+  // with their processes; the serial line is configured now, so that the trace link and
+  // the factory port open.
+  hen1_SendSerialConfiguration();
   return nullptr;
 }
+
+// The serial line is configured: the application services' start and the trace link come
+// next, with their processes.
+const t_OperationDescriptor* hen1_27AppServicesInit(t_FsmObject*) {
+  tra1_3trace(ENV_PROCESS, "ENV serial line configured");
+  machine_log("env", "serial line configured");
+  return nullptr;
+}
+
 
 const t_OperationDescriptor* hen5_109SemError(t_FsmObject* obj) {
   tra1_3trace(ENV_PROCESS, "ENV{s_env_Init} 0x%04X not expected, ignored", env_Operation(obj));
@@ -71,6 +95,7 @@ const t_OperationDescriptor s_env_Init[] = {
     ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_RESTART_REQ),
     ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_TAT_REQ),
     ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
+    ENV_ROW(hen1_27AppServicesInit, nullptr, MIS_INIT_CNF),
     ENV_ROW(hen5_109SemError, nullptr, RTK_OP_DEFAULT),
 };
 

@@ -5,6 +5,11 @@
 #pragma once
 
 #include "base/types.h"
+#include "kernel/rtk_types.h"
+
+// The factory test process.
+constexpr t_ProcessName TAT_PROCESS = 68;
+extern const t_OperationDescriptor s_tat_Idle[];
 
 // 1 for the factory-test starting-mode bytes 'O', '_', 0xCB and 0xDB, else 0. Sets the
 // factory-test flags of the start-up status word: bit 30 for '_', bit 24 for 0xCB, bits 24

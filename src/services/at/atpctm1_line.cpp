@@ -1,0 +1,69 @@
+// The AT server's link process ATPCTM (process 56): first slice.
+//
+// The serial interface manager indicates the AT line when a computer raises DTR on the
+// first UART; the process accepts it (connect response with the port) so that the line
+// driver connects, and traces what arrives: data, status (escape sequence seen, DTR
+// escape), disconnection and the medium's activation. The AT command interpreter, which
+// answers the computer, joins this process.
+#include "at/atp.h"
+
+#include "kernel/rtk.h"
+#include "serial/mis.h"
+#include "trace/trace.h"
+
+namespace {
+
+const u8* atpctm_Bytes(const t_FsmObject* obj) {
+  return reinterpret_cast<const u8*>(obj->u_ReceivedObj.p_MessageAddress);
+}
+
+t_OperationType atpctm_Operation(const t_FsmObject* obj) {
+  return obj->v_TypeOfObj == RTK_OBJ_MESSAGE ? obj->u_ReceivedObj.p_MessageAddress->v_OperationType
+                                             : static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID);
+}
+
+const t_OperationDescriptor* atpctm1_1ConnectInd(t_FsmObject* obj) {
+  const auto* ind = reinterpret_cast<const t_mis_ConnectInd*>(atpctm_Bytes(obj));
+  tra1_3trace(ATPCTM_PROCESS, "ATPCTM AT line on port %u (object type %u)", ind->v_ManTransactionId,
+              ind->v_ObjectType);
+  auto* rsp = static_cast<t_mis_ConnectRsp*>(RtkGetMemory(sizeof(t_mis_ConnectRsp)));
+  rsp->v_ManTransactionId = ind->v_ManTransactionId;
+  Rtk05_2SendMsgToProcess(ATPCTM_PROCESS, MIS_PROCESS, MIS_CONNECT_RSP, rsp);
+  return nullptr;
+}
+
+const t_OperationDescriptor* atpctm1_2DataInd(t_FsmObject* obj) {
+  const auto* ind = reinterpret_cast<const t_mis_DataInd*>(atpctm_Bytes(obj));
+  tra1_3trace(ATPCTM_PROCESS, "ATPCTM %u bytes on port %u", ind->v_Length, ind->v_ManTransactionId);
+  return nullptr;
+}
+
+const t_OperationDescriptor* atpctm1_3LineEvent(t_FsmObject* obj) {
+  tra1_3trace(ATPCTM_PROCESS, "ATPCTM line event 0x%04X", atpctm_Operation(obj));
+  return nullptr;
+}
+
+const t_OperationDescriptor* atpctm1_4NotHandled(t_FsmObject* obj) {
+  tra1_3trace(ATPCTM_PROCESS, "ATPCTM{s_atpctm_Idle} 0x%04X not handled", atpctm_Operation(obj));
+  return nullptr;
+}
+
+}  // namespace
+
+#define ATPCTM_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
+
+const t_OperationDescriptor s_atpctm_Idle[] = {
+    ATPCTM_ROW(atpctm1_1ConnectInd, nullptr, MIS_CONNECT_IND),
+    ATPCTM_ROW(atpctm1_2DataInd, nullptr, MIS_DATA_IND),
+    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_DISCONNECT_IND),
+    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_STATUS_IND),
+    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_ACTIVATE_IND),
+    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_CNF),
+    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_IND),
+    ATPCTM_ROW(atpctm1_4NotHandled, nullptr, RTK_OP_DEFAULT),
+};
+
+void atpctm1_0InitInstance() {
+  t_ProcessInstance instance = 0;
+  Rtk05_3CreateProcessInstance(ATPCTM_PROCESS, &instance);
+}
