@@ -33,7 +33,9 @@
 #include "platform/vtime.h"
 #include "startup/din_int.h"
 #include "startup/startup.h"
+#include "trace/trace.h"
 #include "startup_test_access.h"
+#include "tracedump.h"
 
 namespace {
 
@@ -181,7 +183,11 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
     ASSERT_EQ(power_on(c.byte), MACHINE_STOP_TIME);
     const u16 type = factory_image() ? c.factory_type : c.shipped_type;
     const u32 status = factory_image() ? c.factory_status : c.shipped_status;
-    EXPECT_EQ(g_tool.seen, std::string("I") + static_cast<char>(c.byte)) << "one offer, then the echo";
+    // One offer, then the echo; only a tracer's link sends on (the trace's frames).
+    EXPECT_EQ(g_tool.seen.substr(0, 2), std::string("I") + static_cast<char>(c.byte)) << "one offer, then the echo";
+    if (c.byte != 'a') {
+      EXPECT_EQ(g_tool.seen.size(), 2u) << "nothing after the echo";
+    }
     EXPECT_EQ(v_din_InitStatusUart0, c.byte);
     EXPECT_EQ(v_din_EnvTypeMsg, type);
     EXPECT_EQ(s_din_InitStatus & 0x7F000000u, status);
@@ -195,7 +201,7 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
 
 TEST(BOOT_SUITE(Boot), AnswerToTheSecondAttemptStaysAtItsSpeed) {
   ASSERT_EQ(power_on('a', 5), MACHINE_STOP_TIME);
-  EXPECT_EQ(g_tool.seen, "IIIIIa");
+  EXPECT_EQ(g_tool.seen.substr(0, 6), "IIIIIa") << "the trace's frames follow the echo";
   EXPECT_NEAR(uart_backend_baud(uart_model(0)), 460800.0, 2304.0);
   EXPECT_EQ(v_din_TraceType, 'a');
   EXPECT_EQ(v_din_EnvTypeMsg, DIN_START_NORMAL);
@@ -290,3 +296,67 @@ TEST(BOOT_SUITE(Exceptions), UndefinedInstructionAndAbortAreFatalWithTheirMode) 
 
 }  // namespace
 
+namespace {
+
+// Everything the phone sent on the first UART that the tool has not read yet.
+std::string uart0_drain() {
+  std::string out;
+  u8 buf[4096];
+  for (u32 n; (n = uart_backend_receive(uart_model(0), buf, sizeof buf)) > 0;) {
+    out.append(reinterpret_cast<const char*>(buf), n);
+  }
+  return out;
+}
+
+// The tracer's answer to the trace process's opening request, as a trace-link frame: the
+// message header {length, transmitter, receiver, operation} to the trace process, then
+// the frame checksum that makes the bytes after the start byte sum to 0.
+std::string tracer_init_confirm() {
+  const u16 op = TRA_SEQ_INIT_ON_TRACER_CNF;
+  const u8 payload[8] = {8, 0, 0, 0, TRA_PROCESS, 0, static_cast<u8>(op), static_cast<u8>(op >> 8)};
+  std::string f = {static_cast<char>(0xAA), static_cast<char>(0xC2), 8, 0};
+  f.append(reinterpret_cast<const char*>(payload), sizeof payload);
+  u8 sum = 0;
+  for (size_t i = 1; i < f.size(); ++i) sum = static_cast<u8>(sum + static_cast<u8>(f[i]));
+  f.push_back(static_cast<char>(-sum));
+  return f;
+}
+
+// A message the environment process received, in the kernel's message history.
+bool env_got(t_OperationType type) {
+  for (u32 i = 0; i < v_dbg_MsgHistoryIdx; ++i) {
+    if ((v_dbg_MsgHistoryRx[i] >> 16) == ENV_PROCESS && (v_dbg_MsgHistoryTypeLen[i] >> 16) == type) return true;
+  }
+  return false;
+}
+
+// A PC tracer answers the handshake with 'a': ENV configures the serial line and starts
+// the trace, whose link opens on the first UART through the serial interface manager and
+// the framed link. The tracer decodes the trace process's opening request, confirms it,
+// and the trace process reports its link ready to ENV.
+TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
+  set_up_chip();
+  // A trace cable: the tracer does not raise DTR (that would open the AT line instead).
+  uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
+  MachineConfig cfg{};
+  machine_power_on(&cfg, SetStackPointers);
+  tool_start('a', 1);
+  ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+  const std::string line = g_tool.seen + uart0_drain();
+  const size_t echo = line.find('a');
+  ASSERT_NE(echo, std::string::npos) << "the phone echoes the tracer byte";
+  TdDecoder decoder;
+  std::vector<std::string> lines;
+  td_feed(&decoder, reinterpret_cast<const u8*>(line.data()) + echo + 1, line.size() - echo - 1, &lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(decoder.bad, 0u);
+  EXPECT_EQ(lines[0].rfind("TRA_SEQ_INIT_ON_TRACER_REQ", 0), 0u) << lines[0];
+  EXPECT_FALSE(env_got(TRA_INIT_CNF)) << "the trace waits for the tracer";
+
+  const std::string cnf = tracer_init_confirm();
+  uart_backend_send(uart_model(0), reinterpret_cast<const u8*>(cnf.data()), static_cast<u32>(cnf.size()));
+  ASSERT_EQ(machine_run_for(100 * kMs), MACHINE_STOP_TIME);
+  EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready";
+}
+
+}  // namespace

@@ -12,7 +12,10 @@
 #include "drivers/kid.h"
 #include "kernel/rtk.h"
 #include "serial/mis.h"
+#include "init/din_status.h"
 #include "startup/startup.h"
+#include "storage/param.h"
+#include "trace/trace_process.h"
 #include "platform/machine.h"
 #include "startup/din_int.h"
 #include "trace/trace.h"
@@ -71,14 +74,37 @@ const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   return nullptr;
 }
 
-// The serial line is configured: the application services' start and the trace link come
-// next, with their processes.
+// Parameter block 3972: non-zero when the trace is not used.
+constexpr t_hee_BlockNameId kTraceUnusedBlock = 3972;
+
+// Asks the trace process to open its link to the PC tracer found at start-up, or answers
+// itself when the trace is not used.
+void hen1_10SendTraceInitReq() {
+  const u8* unused = hfd2_30ReadBlockNameInRamImage(kTraceUnusedBlock);
+  if (unused != nullptr && unused[0] != 0) {
+    Rtk05_2SendMsgToProcess(ENV_PROCESS, ENV_PROCESS, TRA_INIT_CNF, RtkGetMemory(sizeof(t_MsgHeader)));
+    return;
+  }
+  auto* req = static_cast<t_tra_InitReq*>(RtkGetMemory(sizeof(t_tra_InitReq)));
+  req->v_PCPresence = v_din_PC_Tracer_Presence;
+  req->v_PCPresence_byte = v_din_TraceType;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, TRA_PROCESS, TRA_INIT_REQ, req);
+}
+
+// The serial line is configured: the trace link comes next (the application services'
+// start, which comes first, joins with them).
 const t_OperationDescriptor* hen1_27AppServicesInit(t_FsmObject*) {
   tra1_3trace(ENV_PROCESS, "ENV serial line configured");
   machine_log("env", "serial line configured");
+  hen1_10SendTraceInitReq();
   return nullptr;
 }
 
+const t_OperationDescriptor* hen1_TraceInitCnf(t_FsmObject*) {
+  tra1_3trace(ENV_PROCESS, "ENV trace link ready");
+  machine_log("env", "trace link ready");
+  return nullptr;
+}
 
 const t_OperationDescriptor* hen5_109SemError(t_FsmObject* obj) {
   tra1_3trace(ENV_PROCESS, "ENV{s_env_Init} 0x%04X not expected, ignored", env_Operation(obj));
@@ -96,6 +122,7 @@ const t_OperationDescriptor s_env_Init[] = {
     ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_TAT_REQ),
     ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
     ENV_ROW(hen1_27AppServicesInit, nullptr, MIS_INIT_CNF),
+    ENV_ROW(hen1_TraceInitCnf, nullptr, TRA_INIT_CNF),
     ENV_ROW(hen5_109SemError, nullptr, RTK_OP_DEFAULT),
 };
 

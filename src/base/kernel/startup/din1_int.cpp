@@ -495,7 +495,10 @@ void din1_1UnInitInt(t_kidDevAddrTblElm*) { din3_0GeneralDefense(DIN_NON_FATAL, 
 
 void din2_73HWLtrace_PDCU_IST(t_kidDevAddrTblElm*) {}
 void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm*) {}
-void din2_75HWLtrace_DMAU(t_kidDevAddrTblElm*) {}
+// The DMA unit's entry in the table: with the interrupt trace off it only hands the
+// interrupt to the DMA driver, which acknowledges the terminal-count and error bits (left
+// set, the level line stays up and the interrupt is taken again at once, without end).
+void din2_75HWLtrace_DMAU(t_kidDevAddrTblElm* source) { DMAU1_00IST(source); }
 void din2_76HWLtrace_UART(t_kidDevAddrTblElm*) {}
 
 // ---- error callbacks ------------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 // The interrupt source table: the states a source climbs through hooking, enabling and
-// disabling, the fatal misuse reports, a system-timer channel served end to end through
-// the controller and the dispatcher, and the exception handler's record.
+// disabling, the fatal misuse reports, a system-timer channel and the DMA unit served end
+// to end through the controller and the dispatcher, and the exception handler's record.
 #include <gtest/gtest.h>
 
+#include "chip/dma_backend.h"
+#include "chip/intc_backend.h"
+#include "drivers/intc.h"
 #include "drivers/timers.h"
 #include "init/defense.h"
 #include "init/din_status.h"
@@ -116,6 +119,48 @@ TEST(InterruptTable, UnhookedSourceIsReportedNotFatal) {
             MACHINE_STOP_HALT);
   EXPECT_EQ(ring_after, ring_before + 1) << "one non-fatal entry in the message history";
   EXPECT_EQ(v_dbg_MsgHistoryTypeLen[ring_before], DIN_ERR_UNINIT_INT);
+}
+
+// A DMA channel ends with its terminal-count interrupt, or with a transfer error: the
+// interrupt the controller routes for the DMA unit (the dispatcher, then the table's
+// entry) acknowledges it, so the unit's level line drops. A line left up would be taken
+// again as soon as the interrupt returned, for ever.
+TEST(InterruptTable, DmaUnitInterruptIsAcknowledgedThroughTheDispatcher) {
+  constexpr u32 kDmaSource = 29;
+  constexpr u32 kChannel0 = DMA_MODEL_BASE + 0x100;
+  for (const bool error : {false, true}) {
+    static bool fail;
+    static u32 raised, tc_left, err_left, still_raised;
+    fail = error;
+    ASSERT_EQ(run_on_core([] {
+                ASSERT_EQ(din2_25InitInterruptUnit(), 1u);
+                ASSERT_EQ(din2_30InitDMAUnit(), 1u);
+                ASSERT_EQ(din2_02EnableInterrupt(DIN_MASK_DMAU), 1u);
+                // Four bytes from memory to memory, terminal count at the end; IRQ masked:
+                // the body serves the interrupt itself.
+                cpu_set_status(cpu_get_status() | CPU_SR_IRQ_MASK | CPU_SR_FIQ_MASK);
+                u8* from = static_cast<u8*>(arena_alloc(ARENA_HOST, 8, 4));
+                u8* to = from + 4;
+                if (fail) dma_model_fail_next(0);
+                hw_write32(kChannel0 + 0x00, bus_addr(from));
+                hw_write32(kChannel0 + 0x04, bus_addr(to));
+                hw_write32(kChannel0 + 0x08, 0);
+                hw_write32(kChannel0 + 0x0C, (1u << 31) | (1u << 27) | (1u << 26) | 4u);
+                hw_write32(kChannel0 + 0x10, (1u << 15) | 1u);
+                cpu_delay_ns(VTIME_NS_PER_US);
+                raised = intc_model_raw() & (1u << kDmaSource);
+                INTC1_ISR_irq();  // the controller's IRQ entry: vector, routine, end of interrupt
+                tc_left = hw_read32(DMA_MODEL_BASE + 0x04);
+                err_left = hw_read32(DMA_MODEL_BASE + 0x0C);
+                still_raised = intc_model_raw() & (1u << kDmaSource);
+              }),
+              MACHINE_STOP_HALT);
+    const char* what = error ? "transfer error" : "terminal count";
+    EXPECT_NE(raised, 0u) << what << ": the unit raises its line";
+    EXPECT_EQ(tc_left, 0u) << what;
+    EXPECT_EQ(err_left, 0u) << what;
+    EXPECT_EQ(still_raised, 0u) << what << ": the line drops once served";
+  }
 }
 
 // An undefined instruction and a data abort: the record holds the modes and the return

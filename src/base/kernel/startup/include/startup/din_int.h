@@ -105,7 +105,8 @@ void din1_3Timer1Treatment(t_kidDevAddrTblElm* source);
 void din1_6PioTreatment(t_kidDevAddrTblElm* source);
 // An interrupt from a source nobody hooked: non-fatal report 0x3D010101.
 void din1_1UnInitInt(t_kidDevAddrTblElm* source);
-// The hardware layer's interrupt trace is switched off in this build: empty routines.
+// The hardware layer's interrupt trace is switched off in this build: empty routines,
+// except the DMA unit's, which still serves the unit (DMAU1_00IST).
 void din2_73HWLtrace_PDCU_IST(t_kidDevAddrTblElm* source);
 void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm* source);
 void din2_75HWLtrace_DMAU(t_kidDevAddrTblElm* source);
