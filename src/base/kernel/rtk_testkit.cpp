@@ -1,6 +1,8 @@
 // Test kit of the kernel's tests (see rtk_testkit.h).
 #include "rtk_testkit.h"
 
+#include <cstring>
+
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "rtk_test_access.h"
@@ -78,7 +80,9 @@ void frame_event(void*) {
 // ---- boot ---------------------------------------------------------------------------------------
 template <class T>
 T* arena_array(u32 n) {
-  return static_cast<T*>(arena_alloc(ARENA_HOST, n * static_cast<u32>(sizeof(T)), 16));
+  T* p = static_cast<T*>(arena_alloc(ARENA_HOST, n * static_cast<u32>(sizeof(T)), 16));
+  std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+  return p;
 }
 
 u8* new_stack(u32 size) {
@@ -93,7 +97,9 @@ void background() {
   for (;;) cpu_idle();
 }
 
-void reset_entry() {
+}  // namespace
+
+void rtk_test_InitKernel(void (*report)(u8 fatal, u32 word)) {
   v_RtkInitFlag = 1;
   v_Rtk_DebugLevel = RTK_DEBUG_LEVEL;
 
@@ -114,7 +120,7 @@ void reset_entry() {
   t_rtk_KernelInit init{};
   init.PtrMemoryPoolDescriptor = pools;
   init.PtrDynMemoryPoolDescriptor = dyn;
-  init.rtkExceptionHandlerAdress = record_report;
+  init.rtkExceptionHandlerAdress = report;
   init.rtkNbOfEnvelop = RTK_NB_ENVELOPES;
   init.rtkNbOfPool = kNbPools;
   init.rtkNbOfDynPool = kNbDynPools;
@@ -125,6 +131,12 @@ void reset_entry() {
                               arena_array<t_RtkEnvelop>(RTK_NB_ENVELOPES), arena_array<t_RtkTimer>(RTK_NB_TIMERS),
                               arena_array<t_RtkPoolDesc>(kNbPools), arena_array<t_RtkDynPoolDesc>(kNbDynPools));
   if (r != RTK_OK) machine_fatal("test kit: RtkInitKernel returned %u", r);
+}
+
+namespace {
+
+void reset_entry() {
+  rtk_test_InitKernel(record_report);
   for (auto& e : s_ProcessImplementationTable) e = t_ProcessTaskSpecification{};
 
   u8* t0 = new_stack(RTK_HOST_MIN_STACK);

@@ -35,6 +35,10 @@ extern std::vector<RtkTestReport> g_rtk_reports;  // every misuse report, in ord
 extern std::vector<std::string> g_rtk_log;        // what the test's tasks and handlers did
 void rtk_test_Note(const std::string& what);
 
+// Configures the kernel from the reset context with the handset's cluster and dynamic pools
+// and counts, reporting misuse to `report`; for test kits that create their own tasks.
+void rtk_test_InitKernel(void (*report)(u8 fatal, u32 word));
+
 // Powers the machine on with a reset entry that configures the kernel, creates task 0 and
 // the given tasks (256 KiB stacks with their guard byte), runs `setup` (if any) in the
 // reset context while the kernel is being configured, starts the tasks inside a region and

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "drivers/uart.h"
+#include "serial_iorb.h"
 #include "dsl_internal.h"
 #include "init/defense.h"
 #include "startup/startup.h"
@@ -26,23 +27,6 @@ const t_UARTInitData ktUARTInitData = {0x08, 0x47, 0x03, 0x22, 0x4000, 0x04, 0x0
 u8* g_rx_area = nullptr;
 t_kidIORB* g_rx[2] = {};
 t_kidIORB* g_tx = nullptr;
-
-t_kidIORB* new_block() {
-  auto* b = static_cast<t_kidIORB*>(RtkGetMemory(sizeof(t_kidIORB)));
-  if (b != nullptr) std::memset(b, 0, sizeof *b);
-  return b;
-}
-
-void reset_block(t_kidIORB* b, u8* buffer, s32 length, u8 mode, u8 direction, t_KID2WDPROC done) {
-  std::memset(b, 0, sizeof *b);
-  b->pucDataStart = buffer;
-  b->slLen = length;
-  b->ucMode = mode;
-  b->ucDirection = direction;
-  b->pfnWhenDone = done;
-  b->ucDmaCfgIdx = KID_NONE;
-  b->ucDmaChannelID = KID_NONE;
-}
 
 t_kidError line_error(t_kidDevType, t_kidDevInst, t_kidError) { return KID_OK; }
 
@@ -75,9 +59,9 @@ void dsl0_Reset() {
 bool dsl0_5InitUart() {
   if (g_rx_area == nullptr) {
     g_rx_area = static_cast<u8*>(RtkGetMemory(2 * DSL_RX_BLOCK_SIZE));
-    g_rx[0] = new_block();
-    g_rx[1] = new_block();
-    g_tx = new_block();
+    g_rx[0] = serial_NewIorb();
+    g_rx[1] = serial_NewIorb();
+    g_tx = serial_NewIorb();
   }
   if (g_rx_area == nullptr || g_rx[0] == nullptr || g_rx[1] == nullptr || g_tx == nullptr) {
     fatal(5, 1);
@@ -107,8 +91,8 @@ bool dsl0_5InitUart() {
 
 void dsl0_10PrepareRead() {
   for (u32 i = 0; i < 2; ++i) {
-    reset_block(g_rx[i], g_rx_area + i * DSL_RX_BLOCK_SIZE, DSL_RX_BLOCK_SIZE, KID_MODE_DMA | KID_MODE_STREAM,
-                KID_DIR_FROM_DEVICE, dsl0_12RxWhenDone);
+    serial_ResetIorb(g_rx[i], g_rx_area + i * DSL_RX_BLOCK_SIZE, DSL_RX_BLOCK_SIZE, KID_MODE_DMA | KID_MODE_STREAM,
+                     KID_DIR_FROM_DEVICE, dsl0_12RxWhenDone, 0);
     g_rx[i]->usParam0 = kRxTimeout;
   }
   g_rx[0]->ptIORBChain = g_rx[1];
@@ -151,7 +135,7 @@ void dsl0_13SendData(const u8* data, u16 length) {
   auto* buffer = static_cast<u8*>(RtkGetMemory(length));
   if (buffer == nullptr) return;
   std::memcpy(buffer, data, length);
-  reset_block(g_tx, buffer, length, KID_MODE_DMA, 0, dsl0_14TxWhenDone);
+  serial_ResetIorb(g_tx, buffer, length, KID_MODE_DMA, 0, dsl0_14TxWhenDone, 0);
   p_dsl_Data = buffer;
   v_dsl_Uart0Available = 0;
   dsl_SleepVeto(DSL_SLEEP_TX, true);

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "drivers/uart.h"
+#include "serial_iorb.h"
 #include "init/defense.h"
 #include "sl3_internal.h"
 #include "startup/startup.h"
@@ -48,24 +49,6 @@ const t_UARTInitData katUARTInitData[2] = {
 
 u8 uart_of(const t_kidIORB* b) { return static_cast<u8>(b->ulUsrPrivate & 0xFF); }
 u8 index_of(const t_kidIORB* b) { return static_cast<u8>(b->ulUsrPrivate >> 8); }
-
-t_kidIORB* new_block() {
-  auto* b = static_cast<t_kidIORB*>(RtkGetMemory(sizeof(t_kidIORB)));
-  if (b != nullptr) std::memset(b, 0, sizeof *b);
-  return b;
-}
-
-void reset_block(t_kidIORB* b, u8* buffer, s32 length, u8 direction, t_KID2WDPROC done, u32 user) {
-  std::memset(b, 0, sizeof *b);
-  b->pucDataStart = buffer;
-  b->slLen = length;
-  b->ucMode = KID_MODE_DMA;
-  b->ucDirection = direction;
-  b->pfnWhenDone = done;
-  b->ulUsrPrivate = user;
-  b->ucDmaCfgIdx = KID_NONE;
-  b->ucDmaChannelID = KID_NONE;
-}
 
 t_kidError rx_error(t_kidDevType, t_kidDevInst, t_kidError) { return KID_OK; }
 
@@ -117,8 +100,8 @@ bool allocate(t_sl3_UartCtx& c) {
   if (c.p_TxBuffer != nullptr) return true;
   c.p_TxBuffer = static_cast<u8*>(RtkGetMemory(SL3_TX_BUFFER_SIZE));
   c.p_RxArea = static_cast<u8*>(RtkGetMemory(2 * kPairSize));
-  c.p_TxIorb = new_block();
-  for (t_kidIORB*& b : c.a_RxIorb) b = new_block();
+  c.p_TxIorb = serial_NewIorb();
+  for (t_kidIORB*& b : c.a_RxIorb) b = serial_NewIorb();
   bool ok = c.p_TxBuffer != nullptr && c.p_RxArea != nullptr && c.p_TxIorb != nullptr;
   for (t_kidIORB* b : c.a_RxIorb) ok = ok && b != nullptr;
   return ok;
@@ -131,9 +114,9 @@ void prepare_ring(u8 uart) {
     area[0] = 0;
     t_kidIORB* h = c.a_RxIorb[2 * pair];
     t_kidIORB* m = c.a_RxIorb[2 * pair + 1];
-    reset_block(h, area, kHeaderSize, KID_DIR_FROM_DEVICE, header_done, uart | ((2 * pair) << 8));
-    reset_block(m, area + kHeaderSize, SL3_RX_MESSAGE_SIZE, KID_DIR_FROM_DEVICE, message_done,
-                uart | ((2 * pair + 1) << 8));
+    serial_ResetIorb(h, area, kHeaderSize, KID_MODE_DMA, KID_DIR_FROM_DEVICE, header_done, uart | ((2 * pair) << 8));
+    serial_ResetIorb(m, area + kHeaderSize, SL3_RX_MESSAGE_SIZE, KID_MODE_DMA, KID_DIR_FROM_DEVICE, message_done,
+                     uart | ((2 * pair + 1) << 8));
     h->usParam0 = kRxTimeout;
     m->usParam0 = kRxTimeout;
   }
@@ -227,7 +210,7 @@ void sl304_04CloseUart1() {
 void sl304_SendOnUart(u8 uart, const u8* data, u16 length, u8 kind) {
   t_sl3_UartCtx& c = a_sl3_Uart[uart];
   if (data != nullptr) std::memcpy(c.p_TxBuffer, data, length);
-  reset_block(c.p_TxIorb, c.p_TxBuffer, length, 0, tx_done, uart);
+  serial_ResetIorb(c.p_TxIorb, c.p_TxBuffer, length, KID_MODE_DMA, 0, tx_done, uart);
   c.v_TxKind = kind;
   c.v_TxLength = length;
   sl3_SetTxFree(uart, false);

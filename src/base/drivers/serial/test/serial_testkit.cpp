@@ -1,6 +1,8 @@
 // Test kit of the serial-line tests (see serial_testkit.h).
 #include "serial_testkit.h"
 
+#include "rtk_testkit.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -39,28 +41,7 @@ StkOptions g_opts;
 u32 g_history_start = 0;
 std::vector<u8> g_host_rx[2];
 
-// ---- the handset's pools ----------------------------------------------------------------------------------
-constexpr t_RtkInitPool kClusterPools[] = {
-    {nullptr, 16, 30, 0},    {nullptr, 60, 30, 0},    {nullptr, 60, 80, 0},    {nullptr, 83, 800, 0},
-    {nullptr, 420, 3, 0},    {nullptr, 512, 3, 0},    {nullptr, 12, 480, 1},   {nullptr, 20, 383, 1},
-    {nullptr, 36, 535, 1},   {nullptr, 52, 1106, 1},  {nullptr, 96, 1584, 1},  {nullptr, 180, 200, 1},
-    {nullptr, 288, 1056, 1}, {nullptr, 512, 38, 1},   {nullptr, 576, 3, 1},    {nullptr, 750, 2, 1},
-    {nullptr, 780, 1, 1},    {nullptr, 800, 56, 1},   {nullptr, 1331, 6, 1},   {nullptr, 1568, 30, 1},
-    {nullptr, 2028, 1, 1},   {nullptr, 2048, 4, 1},   {nullptr, 4000, 16, 1},  {nullptr, 9000, 30, 1},
-    {nullptr, 12000, 10, 1}, {nullptr, 20000, 5, 1},  {nullptr, 63000, 2, 1},
-};
-constexpr u32 kNbPools = sizeof kClusterPools / sizeof kClusterPools[0];
-constexpr u32 kDynBytes[] = {13250000, 2000000, 100000, 160000, 180000};
-constexpr u32 kDynClasses[] = {24, 21, 17, 18, 18};
-constexpr u32 kNbDynPools = 5;
 constexpr u32 kTaskStack = 256 * 1024;
-
-template <class T>
-T* arena_array(u32 n) {
-  T* p = static_cast<T*>(arena_alloc(ARENA_HOST, n * static_cast<u32>(sizeof(T)), 16));
-  std::memset(static_cast<void*>(p), 0, n * sizeof(T));
-  return p;
-}
 
 u8* new_stack(u32 size) {
   u8* lo = static_cast<u8*>(arena_alloc(ARENA_HOST, size, 64));
@@ -221,36 +202,8 @@ void background() {
 }
 
 void reset_entry() {
-  v_RtkInitFlag = 1;
-  v_Rtk_DebugLevel = RTK_DEBUG_LEVEL;
-  t_RtkInitPool* pools = arena_array<t_RtkInitPool>(kNbPools);
-  for (u32 i = 0; i < kNbPools; ++i) {
-    pools[i] = kClusterPools[i];
-    pools[i].p_PtrOfPool = static_cast<u8*>(arena_alloc(
-        ARENA_HOST, RtkClusterPoolBytes(kClusterPools[i].v_ClusterLength, kClusterPools[i].v_NbOfCluster), 4));
-  }
-  t_RtkInitDynPool* dyn = arena_array<t_RtkInitDynPool>(kNbDynPools);
-  for (u32 i = 0; i < kNbDynPools; ++i) {
-    dyn[i].p_HashMember = arena_array<t_HashMemCB>(kDynClasses[i]);
-    dyn[i].v_NumMembers = kDynClasses[i];
-    dyn[i].p_PtrOfPool = static_cast<u8*>(arena_alloc(ARENA_HOST, kDynBytes[i], 4));
-    dyn[i].v_InitialSize = kDynBytes[i];
-    dyn[i].v_Pool32BytesAlign = i < 2 ? 1 : 0;
-  }
-  t_rtk_KernelInit init{};
-  init.PtrMemoryPoolDescriptor = pools;
-  init.PtrDynMemoryPoolDescriptor = dyn;
-  init.rtkExceptionHandlerAdress = record_report;
-  init.rtkNbOfEnvelop = RTK_NB_ENVELOPES;
-  init.rtkNbOfPool = kNbPools;
-  init.rtkNbOfDynPool = kNbDynPools;
-  init.rtkNbOfSemaphor = RTK_NB_SEMAPHORES;
-  init.rtkNbOfTask = RTK_NB_TASKS;
-  init.rtkNbOfTimer = RTK_NB_TIMERS;
-  const u32 r = RtkInitKernel(&init, arena_array<t_RtkSemaphore>(RTK_NB_SEMAPHORES),
-                              arena_array<t_RtkEnvelop>(RTK_NB_ENVELOPES), arena_array<t_RtkTimer>(RTK_NB_TIMERS),
-                              arena_array<t_RtkPoolDesc>(kNbPools), arena_array<t_RtkDynPoolDesc>(kNbDynPools));
-  if (r != RTK_OK) machine_fatal("serial test kit: RtkInitKernel returned %u", r);
+  // The handset's pools and counts, as the kernel's own test kit lays them out.
+  rtk_test_InitKernel(record_report);
   setup_chip();
   setup_processes();
   // (A plain array: the reset context never returns, so nothing here may own heap memory.)
