@@ -39,6 +39,26 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   EXPECT_NE(a.find("rtk: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
 }
 
+// The boot as the trace tells it: from the reset entry through the handshake (nobody
+// answers on UART0) and the kernel configuration to the background task's start message,
+// which the environment process receives.
+TEST(PhoneProgram, TraceShowsTheBootFromResetToTheStartMessage) {
+  const std::string trace = run_phone("--run 1", ::testing::TempDir() + "/boot.trace");
+  const char* chain[] = {
+      " startup: reset: cold start\n",
+      " startup: no answer to the handshake; start type 0x0910\n",
+      " rtk: configured: ",
+      " task0: sends ENV the start message 0x0910\n",
+      " env: start message 0x0910 HARI_ENV_INIT_ON_REQ\n",
+  };
+  size_t at = 0;
+  for (const char* line : chain) {
+    const size_t found = trace.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line;
+    at = found;
+  }
+}
+
 TEST(PhoneProgram, RejectsABadRunLength) {
   const std::string cmd = std::string(PHONE_PATH) + " --run soon 2> /dev/null";
   EXPECT_NE(std::system(cmd.c_str()), 0);

@@ -134,10 +134,14 @@ void din0_0Startup(u32 /*entry_register*/) {
       // The start after a watchdog or fatal-error restart is reported to the environment
       // process as such (start type 0x0918).
       p->v_din_ErrorInit = 1;
+      machine_log("startup", "reset after a watchdog expiry; protected RAM kept (error code 0x%08X)",
+                  v_din_ErrorCode);
     } else {
       v_din_WatchdogRamdump = 0;
+      machine_log("startup", "reset after a watchdog expiry; RAM kept for the dump");
     }
   } else {
+    machine_log("startup", "reset: cold start");
     din2_00InitRam(DIN_RAM_UNLOCK);
     din2_00InitRam(DIN_RAM_DRIVER_DATA);
     din2_00InitRam(DIN_RAM_ALL);
@@ -356,6 +360,7 @@ void din0_4RestartInit() {
   din2_00InitRam(DIN_RAM_DRIVER_DATA);
   din2_00InitRam(DIN_RAM_KEEP_PROTECTED);
   din0_9HardwareInit();
+  machine_log("startup", "software restart; protected RAM kept");
   v_din_EnvTypeMsg = DIN_START_RESTART;
   din0_0Main();
 }

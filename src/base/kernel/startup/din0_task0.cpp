@@ -15,6 +15,7 @@
 #include "klib/dmm.h"
 #include "klib/ost.h"
 #include "mmi_files/gfl.h"
+#include "platform/machine.h"
 #include "startup/din_services.h"
 #include "startup/startup.h"
 #include "startup_internal.h"
@@ -71,7 +72,11 @@ void Task0() {
   if (v_din_SendWatchDogError != 0) din0_11SendWatchdogErrorToPC();
 
   void* start = RtkGetMemory(kStartMessageSize);
-  if (start != nullptr) Rtk05_2SendMsgToProcess(DIN_ENV_PROCESS, DIN_ENV_PROCESS, v_din_EnvTypeMsg, start);
+  if (start != nullptr) {
+    // Logged first: ENV pre-empts the background task as soon as the message is sent.
+    machine_log("task0", "sends ENV the start message 0x%04X", v_din_EnvTypeMsg);
+    Rtk05_2SendMsgToProcess(DIN_ENV_PROCESS, DIN_ENV_PROCESS, v_din_EnvTypeMsg, start);
+  }
   // The power manager's context joins with the power manager.
 
   const bool test_mode = (s_din_InitStatus & (DIN_STATUS_TAT_MODE | DIN_STATUS_SSITT_MODE)) != 0;
