@@ -34,7 +34,7 @@
 #include "startup/din_int.h"
 #include "startup/startup.h"
 #include "trace/trace.h"
-#include "startup_test_access.h"
+#include "startup_test_support.h"
 #include "tracedump.h"
 
 namespace {
@@ -89,19 +89,7 @@ void tool_start(int answer, u32 after_offers) {
 }
 
 // ---- the machine ---------------------------------------------------------------------------------------------
-u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
-
-void set_up_chip() {
-  static bool done = false;
-  arena_init();
-  chip_init();
-  if (!done) {
-    done = true;
-    uart_models_install();
-    uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
-  }
-  for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
-}
+using startup_test::set_up_chip;
 
 // A cold power-on with the tool on the line; runs `span`.
 MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {

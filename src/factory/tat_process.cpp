@@ -28,9 +28,7 @@ const t_OperationDescriptor* tat_NotHandled(t_FsmObject* obj) {
 
 }  // namespace
 
-#define TAT_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
-
 const t_OperationDescriptor s_tat_Idle[] = {
-    TAT_ROW(tat_PortOpen, nullptr, MIS_CONNECT_CNF),
-    TAT_ROW(tat_NotHandled, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(tat_PortOpen, nullptr, MIS_CONNECT_CNF),
+    RTK_FSM_ROW(tat_NotHandled, nullptr, RTK_OP_DEFAULT),
 };

@@ -138,30 +138,28 @@ u32 c_process(t_RtkObject* obj) {
 
 }  // namespace
 
-#define ROW(fn, next, op) {{.p_Function = fn}, next, op}
 const t_OperationDescriptor s_a_TAIL[] = {
-    ROW(h_tail, nullptr, OP_T),
-    ROW(h_default, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(h_tail, nullptr, OP_T),
+    RTK_FSM_ROW(h_default, nullptr, RTK_OP_DEFAULT),
 };
 const t_OperationDescriptor s_a_IDLE[] = {
-    ROW(h_handled, nullptr, OP_A),
+    RTK_FSM_ROW(h_handled, nullptr, OP_A),
     {{.p_OpTypeToMemorize = kIdleSaves}, nullptr, RTK_OP_SAVE},
-    ROW(h_handled, s_a_BUSY, OP_GO),
-    ROW(h_ret, RTK_NEXT_STATE_FROM_HANDLER, OP_RET),
-    ROW(nullptr, s_a_TAIL, RTK_OP_CONTINUE),
-    ROW(h_never, nullptr, OP_X),
-    ROW(h_never, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(h_handled, s_a_BUSY, OP_GO),
+    RTK_FSM_ROW(h_ret, RTK_NEXT_STATE_FROM_HANDLER, OP_RET),
+    RTK_FSM_ROW(nullptr, s_a_TAIL, RTK_OP_CONTINUE),
+    RTK_FSM_ROW(h_never, nullptr, OP_X),
+    RTK_FSM_ROW(h_never, nullptr, RTK_OP_DEFAULT),
 };
 const t_OperationDescriptor s_a_BUSY[] = {
-    ROW(h_handled, nullptr, OP_S1),
-    ROW(h_handled, nullptr, OP_S2),
-    ROW(h_save_own, nullptr, OP_S3),
-    ROW(h_handled, s_a_IDLE, OP_BACK),
-    ROW(h_ret, RTK_NEXT_STATE_FROM_HANDLER, OP_RET),
+    RTK_FSM_ROW(h_handled, nullptr, OP_S1),
+    RTK_FSM_ROW(h_handled, nullptr, OP_S2),
+    RTK_FSM_ROW(h_save_own, nullptr, OP_S3),
+    RTK_FSM_ROW(h_handled, s_a_IDLE, OP_BACK),
+    RTK_FSM_ROW(h_ret, RTK_NEXT_STATE_FROM_HANDLER, OP_RET),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
-    ROW(h_default, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(h_default, nullptr, RTK_OP_DEFAULT),
 };
-#undef ROW
 
 t_FsmCtx s_PROCESS_A;
 

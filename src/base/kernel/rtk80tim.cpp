@@ -263,9 +263,13 @@ void Rtk8_TimerHandler() {
   mc_rtk_restore_int(s);
 }
 
-u32 Rtk80_ClearElement(t_RtkTimer* timer) {
+namespace {
+
+// Frees an expired timer waiting in a mailbox: the given element, or else the first of the
+// identifier.
+u32 clear_expired(t_RtkTimer* timer, t_TimerID id) {
   const u32 s = mc_rtk_save_disable_int();
-  t_RtkTimer* t = expired_unlink(timer, 0);
+  t_RtkTimer* t = expired_unlink(timer, id);
   if (t != nullptr) free_push(t);
   mc_rtk_restore_int(s);
   if (t == nullptr) {
@@ -275,17 +279,11 @@ u32 Rtk80_ClearElement(t_RtkTimer* timer) {
   return RTK_OK;
 }
 
-u32 Rtk8_ClearTimer(t_TimerID id) {
-  const u32 s = mc_rtk_save_disable_int();
-  t_RtkTimer* t = expired_unlink(nullptr, id);
-  if (t != nullptr) free_push(t);
-  mc_rtk_restore_int(s);
-  if (t == nullptr) {
-    Rtk91_Report(RTK_FILE_TIMERS, RTK_FN_CLEAR_TIMER, RTK_ERR_EXPIRED_NOT_FOUND);
-    return 0;
-  }
-  return RTK_OK;
-}
+}  // namespace
+
+u32 Rtk80_ClearElement(t_RtkTimer* timer) { return clear_expired(timer, 0); }
+
+u32 Rtk8_ClearTimer(t_TimerID id) { return clear_expired(nullptr, id); }
 
 u32 Rtk8_ExtractTimerOfQueue(u8 task, t_TimerID id, u8 queue) {
   t_RtkTaskDesc* desc = &a_Rtk_TaskDesc[task];

@@ -50,17 +50,15 @@ const t_OperationDescriptor* atpctm1_4NotHandled(t_FsmObject* obj) {
 
 }  // namespace
 
-#define ATPCTM_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
-
 const t_OperationDescriptor s_atpctm_Idle[] = {
-    ATPCTM_ROW(atpctm1_1ConnectInd, nullptr, MIS_CONNECT_IND),
-    ATPCTM_ROW(atpctm1_2DataInd, nullptr, MIS_DATA_IND),
-    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_DISCONNECT_IND),
-    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_STATUS_IND),
-    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_ACTIVATE_IND),
-    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_CNF),
-    ATPCTM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_IND),
-    ATPCTM_ROW(atpctm1_4NotHandled, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(atpctm1_1ConnectInd, nullptr, MIS_CONNECT_IND),
+    RTK_FSM_ROW(atpctm1_2DataInd, nullptr, MIS_DATA_IND),
+    RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_DISCONNECT_IND),
+    RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_STATUS_IND),
+    RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_ACTIVATE_IND),
+    RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_CNF),
+    RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_IND),
+    RTK_FSM_ROW(atpctm1_4NotHandled, nullptr, RTK_OP_DEFAULT),
 };
 
 void atpctm1_0InitInstance() {

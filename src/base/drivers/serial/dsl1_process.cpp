@@ -215,13 +215,11 @@ static const t_OperationDescriptor* dsl3_0errorEvent(t_FsmObject* obj) {
   return nullptr;
 }
 
-#define DSL_ROW(handler, operation) {{.p_Function = handler}, nullptr, operation}
-
 const t_OperationDescriptor s_dsl_Idle[] = {
-    DSL_ROW(dsl1_1Connect, MIS_DRV_CONNECT_REQ),
-    DSL_ROW(dsl1_2Disconnect, MIS_DRV_DISCONNECT_REQ),
-    DSL_ROW(dsl1_3Data, MIS_DRV_DATA_REQ),
-    DSL_ROW(dsl1_4UserEvents, kUserEvents),
-    DSL_ROW(dsl1_5DsrTimer, DSL_DSR_TIMER),
-    DSL_ROW(dsl3_0errorEvent, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(dsl1_1Connect, nullptr, MIS_DRV_CONNECT_REQ),
+    RTK_FSM_ROW(dsl1_2Disconnect, nullptr, MIS_DRV_DISCONNECT_REQ),
+    RTK_FSM_ROW(dsl1_3Data, nullptr, MIS_DRV_DATA_REQ),
+    RTK_FSM_ROW(dsl1_4UserEvents, nullptr, kUserEvents),
+    RTK_FSM_ROW(dsl1_5DsrTimer, nullptr, DSL_DSR_TIMER),
+    RTK_FSM_ROW(dsl3_0errorEvent, nullptr, RTK_OP_DEFAULT),
 };

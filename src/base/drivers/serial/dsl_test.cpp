@@ -16,20 +16,7 @@ namespace {
 u8 port_of(const StkMessage& m) { return m.byte(8); }
 
 u8 open_at_line() {
-  g_stk_script = [](const t_MsgHeader* m) {
-    if ((m->s_Receiver & 0xFF) != MIS_ATP_PROCESS) return;
-    const u8 port = reinterpret_cast<const u8*>(m)[8];
-    if (m->v_OperationType == MIS_CONNECT_IND) {
-      stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_RSP, sizeof(t_mis_ConnectRsp),
-               [port](u8* msg) { msg[8] = port; });
-    } else if (m->v_OperationType == MIS_CONNECT_CNF) {
-      stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_STATUS_REQ, sizeof(t_mis_StatusReq), [port](u8* msg) {
-        msg[8] = port;
-        msg[9] = MIS_STATUS_HANDOVER;
-        msg[10] = MIS_ATP_PROCESS;
-      });
-    }
-  };
+  stk_ScriptAtServer();
   stk_SetRemoteDtr(0, true);
   EXPECT_TRUE(stk_RunUntil([] { return stk_Count(MIS_ATP_PROCESS, MIS_CONNECT_CNF) != 0; }));
   stk_Run();

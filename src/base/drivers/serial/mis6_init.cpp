@@ -79,46 +79,44 @@ static const t_OperationDescriptor* mis6_4UnexpectedInit(t_FsmObject* obj) {
 static const t_OperationDescriptor* mis6_5StaleTimer(t_FsmObject*) { return nullptr; }
 
 // ---- the state tables ---------------------------------------------------------------------------------------------
-#define MIS_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
-
 const t_OperationDescriptor s_mis_Init[] = {
-    MIS_ROW(mis6_1InitReq, nullptr, MIS_INIT_REQ),
-    MIS_ROW(mis6_2InitTimeout, s_mis_Idle, MIS_INIT_TIMER),
-    MIS_ROW(mis6_3InitDrvConnectCnf, s_mis_Idle, MIS_DRV_CONNECT_CNF),
+    RTK_FSM_ROW(mis6_1InitReq, nullptr, MIS_INIT_REQ),
+    RTK_FSM_ROW(mis6_2InitTimeout, s_mis_Idle, MIS_INIT_TIMER),
+    RTK_FSM_ROW(mis6_3InitDrvConnectCnf, s_mis_Idle, MIS_DRV_CONNECT_CNF),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},  // everything else waits
-    MIS_ROW(nullptr, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(nullptr, nullptr, RTK_OP_DEFAULT),
 };
 
 const t_OperationDescriptor s_mis_Idle[] = {
     // with applications
-    MIS_ROW(mis1_3ApplConnectReq, nullptr, MIS_CONNECT_REQ),
-    MIS_ROW(mis1_4ApplConnectRsp, nullptr, MIS_CONNECT_RSP),
-    MIS_ROW(mis1_5ApplConnectRej, nullptr, MIS_CONNECT_REJ),
-    MIS_ROW(mis1_6ApplDisconnectReq, nullptr, MIS_DISCONNECT_REQ),
-    MIS_ROW(mis1_7ApplDataReq, nullptr, MIS_DATA_REQ),
-    MIS_ROW(mis1_8ApplDataToSendReq, nullptr, MIS_DATA_TO_SEND_REQ),
-    MIS_ROW(mis1_9ApplStatusReq, nullptr, MIS_STATUS_REQ),
-    MIS_ROW(mis1_10ApplActivateReq, nullptr, MIS_ACTIVATE_REQ),
-    MIS_ROW(mis1_12ApplDeactivateReq, nullptr, MIS_DEACTIVATE_REQ),
+    RTK_FSM_ROW(mis1_3ApplConnectReq, nullptr, MIS_CONNECT_REQ),
+    RTK_FSM_ROW(mis1_4ApplConnectRsp, nullptr, MIS_CONNECT_RSP),
+    RTK_FSM_ROW(mis1_5ApplConnectRej, nullptr, MIS_CONNECT_REJ),
+    RTK_FSM_ROW(mis1_6ApplDisconnectReq, nullptr, MIS_DISCONNECT_REQ),
+    RTK_FSM_ROW(mis1_7ApplDataReq, nullptr, MIS_DATA_REQ),
+    RTK_FSM_ROW(mis1_8ApplDataToSendReq, nullptr, MIS_DATA_TO_SEND_REQ),
+    RTK_FSM_ROW(mis1_9ApplStatusReq, nullptr, MIS_STATUS_REQ),
+    RTK_FSM_ROW(mis1_10ApplActivateReq, nullptr, MIS_ACTIVATE_REQ),
+    RTK_FSM_ROW(mis1_12ApplDeactivateReq, nullptr, MIS_DEACTIVATE_REQ),
     // with the drivers
-    MIS_ROW(mis2_1DrvConnectInd, nullptr, MIS_DRV_CONNECT_IND),
-    MIS_ROW(mis2_2DrvConnectCnf, nullptr, MIS_DRV_CONNECT_CNF),
-    MIS_ROW(mis2_3DrvDisconnectInd, nullptr, MIS_DRV_DISCONNECT_IND),
-    MIS_ROW(mis2_4DrvDataInd, nullptr, MIS_DRV_DATA_IND),
-    MIS_ROW(mis2_5DrvStatusInd, nullptr, MIS_DRV_STATUS_IND),
-    MIS_ROW(mis2_6DrvDtrOnInd, nullptr, MIS_DRV_DTR_ON_IND),
-    MIS_ROW(mis2_7DrvDtrOffInd, nullptr, MIS_DRV_DTR_OFF_IND),
-    MIS_ROW(mis2_8DrvDtrEscapeInd, nullptr, MIS_DRV_DTR_ESCAPE_IND),
-    MIS_ROW(mis2_9DrvInitCnf, nullptr, MIS_DRV_INIT_CNF),
-    MIS_ROW(mis2_10DrvInitErr, nullptr, MIS_DRV_INIT_ERR),
-    MIS_ROW(mis2_11DrvDeinitCnf, nullptr, MIS_DRV_DEINIT_CNF),
-    MIS_ROW(mis2_12DrvSpeedChangedInd, nullptr, MIS_DRV_SPEED_CHANGED_IND),
+    RTK_FSM_ROW(mis2_1DrvConnectInd, nullptr, MIS_DRV_CONNECT_IND),
+    RTK_FSM_ROW(mis2_2DrvConnectCnf, nullptr, MIS_DRV_CONNECT_CNF),
+    RTK_FSM_ROW(mis2_3DrvDisconnectInd, nullptr, MIS_DRV_DISCONNECT_IND),
+    RTK_FSM_ROW(mis2_4DrvDataInd, nullptr, MIS_DRV_DATA_IND),
+    RTK_FSM_ROW(mis2_5DrvStatusInd, nullptr, MIS_DRV_STATUS_IND),
+    RTK_FSM_ROW(mis2_6DrvDtrOnInd, nullptr, MIS_DRV_DTR_ON_IND),
+    RTK_FSM_ROW(mis2_7DrvDtrOffInd, nullptr, MIS_DRV_DTR_OFF_IND),
+    RTK_FSM_ROW(mis2_8DrvDtrEscapeInd, nullptr, MIS_DRV_DTR_ESCAPE_IND),
+    RTK_FSM_ROW(mis2_9DrvInitCnf, nullptr, MIS_DRV_INIT_CNF),
+    RTK_FSM_ROW(mis2_10DrvInitErr, nullptr, MIS_DRV_INIT_ERR),
+    RTK_FSM_ROW(mis2_11DrvDeinitCnf, nullptr, MIS_DRV_DEINIT_CNF),
+    RTK_FSM_ROW(mis2_12DrvSpeedChangedInd, nullptr, MIS_DRV_SPEED_CHANGED_IND),
     // timers and start
-    MIS_ROW(mis1_13MediumTimerExpired, nullptr, MIS_MUX_TIMER),
-    MIS_ROW(mis1_13MediumTimerExpired, nullptr, MIS_IRDA_TIMER),
-    MIS_ROW(mis6_5StaleTimer, nullptr, MIS_INIT_TIMER),
-    MIS_ROW(mis6_4UnexpectedInit, nullptr, MIS_INIT_REQ),
-    MIS_ROW(mis1_11ApplAllOthersMessages, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(mis1_13MediumTimerExpired, nullptr, MIS_MUX_TIMER),
+    RTK_FSM_ROW(mis1_13MediumTimerExpired, nullptr, MIS_IRDA_TIMER),
+    RTK_FSM_ROW(mis6_5StaleTimer, nullptr, MIS_INIT_TIMER),
+    RTK_FSM_ROW(mis6_4UnexpectedInit, nullptr, MIS_INIT_REQ),
+    RTK_FSM_ROW(mis1_11ApplAllOthersMessages, nullptr, RTK_OP_DEFAULT),
 };
 
 const char* mis_StateName(const t_OperationDescriptor* state) {

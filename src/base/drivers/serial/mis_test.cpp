@@ -28,28 +28,9 @@ u8 trace_connect() {
   return cnf.empty() ? 0xFF : port_of(cnf.back());
 }
 
-// The AT server double: accepts the AT line and takes its data itself (AT mode 2).
-void script_at_server() {
-  g_stk_script = [](const t_MsgHeader* m) {
-    if ((m->s_Receiver & 0xFF) != MIS_ATP_PROCESS) return;
-    const u8 port = reinterpret_cast<const u8*>(m)[8];
-    if (m->v_OperationType == MIS_CONNECT_IND) {
-      stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_RSP, sizeof(t_mis_ConnectRsp),
-               [port](u8* msg) { msg[8] = port; });
-    } else if (m->v_OperationType == MIS_CONNECT_CNF) {
-      stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_STATUS_REQ, sizeof(t_mis_StatusReq), [port](u8* msg) {
-        auto* req = reinterpret_cast<t_mis_StatusReq*>(msg);
-        req->v_ManTransactionId = port;
-        req->v_Value = MIS_STATUS_HANDOVER;
-        req->v_Process = MIS_ATP_PROCESS;
-      });
-    }
-  };
-}
-
 // The PC raises DTR on UART 0: the AT line opens and the AT server takes it.
 u8 open_at_line() {
-  script_at_server();
+  stk_ScriptAtServer();
   stk_SetRemoteDtr(0, true);
   EXPECT_TRUE(stk_RunUntil([] { return stk_Count(MIS_ATP_PROCESS, MIS_CONNECT_CNF) != 0; }));
   stk_Run(20 * VTIME_NS_PER_MS);

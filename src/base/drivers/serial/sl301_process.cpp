@@ -302,14 +302,12 @@ static const t_OperationDescriptor* sl301_00SemAll_Default(t_FsmObject* obj) {
   return nullptr;
 }
 
-#define SL3_ROW(handler, operation) {{.p_Function = handler}, nullptr, operation}
-
 const t_OperationDescriptor s_sl3_IDLE[] = {
-    SL3_ROW(sl301_01Open, MIS_DRV_CONNECT_REQ),
-    SL3_ROW(sl301_02Close, MIS_DRV_DISCONNECT_REQ),
-    SL3_ROW(sl301_03Data, MIS_DRV_DATA_REQ),
-    SL3_ROW(sl301_04FrameReceived, SL3_FRAME_RECEIVED),
-    SL3_ROW(sl301_05RawSend, SL3_RAW_SEND),
-    SL3_ROW(sl301_06UserEvents, kUserEvents),
-    SL3_ROW(sl301_00SemAll_Default, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(sl301_01Open, nullptr, MIS_DRV_CONNECT_REQ),
+    RTK_FSM_ROW(sl301_02Close, nullptr, MIS_DRV_DISCONNECT_REQ),
+    RTK_FSM_ROW(sl301_03Data, nullptr, MIS_DRV_DATA_REQ),
+    RTK_FSM_ROW(sl301_04FrameReceived, nullptr, SL3_FRAME_RECEIVED),
+    RTK_FSM_ROW(sl301_05RawSend, nullptr, SL3_RAW_SEND),
+    RTK_FSM_ROW(sl301_06UserEvents, nullptr, kUserEvents),
+    RTK_FSM_ROW(sl301_00SemAll_Default, nullptr, RTK_OP_DEFAULT),
 };

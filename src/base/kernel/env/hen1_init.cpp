@@ -113,17 +113,15 @@ const t_OperationDescriptor* hen5_109SemError(t_FsmObject* obj) {
 
 }  // namespace
 
-#define ENV_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
-
 const t_OperationDescriptor s_env_Init[] = {
-    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_ON_REQ),
-    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_ERROR_REQ),
-    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_RESTART_REQ),
-    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_TAT_REQ),
-    ENV_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
-    ENV_ROW(hen1_27AppServicesInit, nullptr, MIS_INIT_CNF),
-    ENV_ROW(hen1_TraceInitCnf, nullptr, TRA_INIT_CNF),
-    ENV_ROW(hen5_109SemError, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_ON_REQ),
+    RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_ERROR_REQ),
+    RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_RESTART_REQ),
+    RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_TAT_REQ),
+    RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
+    RTK_FSM_ROW(hen1_27AppServicesInit, nullptr, MIS_INIT_CNF),
+    RTK_FSM_ROW(hen1_TraceInitCnf, nullptr, TRA_INIT_CNF),
+    RTK_FSM_ROW(hen5_109SemError, nullptr, RTK_OP_DEFAULT),
 };
 
 const char* env_OperationName(t_OperationType operation) {

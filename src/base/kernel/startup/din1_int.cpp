@@ -322,26 +322,23 @@ void din2_113RestorePriorityBeforeInterrupt(u32 previous) {
   mc_rtk_restore_int(s);
 }
 
+namespace {
+// Installs a hook's routine and forgets the one saved for a later restore, together.
+void din1_ResetHook(t_din_Hook& hook, t_din_Hook& saved, t_din_Hook routine) {
+  const u32 s = mc_rtk_save_disable_int();
+  saved = nullptr;
+  hook = routine;
+  mc_rtk_restore_int(s);
+}
+}  // namespace
+
 void din2_8ResetFrameIntTo(t_din_Hook routine) {
-  const u32 s = mc_rtk_save_disable_int();
-  p_din_AddressFrameIntSaved = nullptr;
-  p_din_AddressFrameInt = routine;
-  mc_rtk_restore_int(s);
+  din1_ResetHook(p_din_AddressFrameInt, p_din_AddressFrameIntSaved, routine);
 }
 
-void din2_109ResetFint1to(t_din_Hook routine) {
-  const u32 s = mc_rtk_save_disable_int();
-  p_din_AddressFint1Saved = nullptr;
-  p_din_AddressFint1 = routine;
-  mc_rtk_restore_int(s);
-}
+void din2_109ResetFint1to(t_din_Hook routine) { din1_ResetHook(p_din_AddressFint1, p_din_AddressFint1Saved, routine); }
 
-void din2_71ResetPioIntTo(t_din_Hook routine) {
-  const u32 s = mc_rtk_save_disable_int();
-  p_din_AddressPioIntSaved = nullptr;
-  p_din_AddressPioInt = routine;
-  mc_rtk_restore_int(s);
-}
+void din2_71ResetPioIntTo(t_din_Hook routine) { din1_ResetHook(p_din_AddressPioInt, p_din_AddressPioIntSaved, routine); }
 
 // ---- unit set-up ----------------------------------------------------------------------------------------
 namespace {

@@ -34,8 +34,8 @@ inline void reset_entry() {
   machine_halt(0);
 }
 
-// Powers the machine on (a cold start) and runs the body for up to `span_ns`.
-inline MachineStop run_on_core(std::function<void()> body, u64 span_ns = VTIME_NS_PER_S) {
+// Every chip model at its reset state and both UARTs on in-memory pipes.
+inline void set_up_chip() {
   static bool installed = false;
   arena_init();
   chip_init();
@@ -45,6 +45,11 @@ inline MachineStop run_on_core(std::function<void()> body, u64 span_ns = VTIME_N
     uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
   }
   for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
+}
+
+// Powers the machine on (a cold start) and runs the body for up to `span_ns`.
+inline MachineStop run_on_core(std::function<void()> body, u64 span_ns = VTIME_NS_PER_S) {
+  set_up_chip();
   g_body = std::move(body);
   MachineConfig cfg{};
   machine_power_on(&cfg, reset_entry);

@@ -348,34 +348,32 @@ static const t_OperationDescriptor* tra5_5TransmitCompleteInd(t_FsmObject* obj) 
 }
 
 // ---- the state tables -------------------------------------------------------------------------------------------
-#define TRA_ROW(handler, next, operation) {{.p_Function = handler}, next, operation}
-
 const t_OperationDescriptor s_tra_INIT[] = {
-    TRA_ROW(tra2_0InitReq, nullptr, TRA_INIT_REQ),
-    TRA_ROW(tra2_5InitReqTimeOut, nullptr, TRA_INIT_TIMER),
-    TRA_ROW(tra13_0MisOpenCnf, s_tra_OPEN, MIS_CONNECT_CNF),
-    TRA_ROW(tra14_2ContextLook, nullptr, TRA_LOOK_REQ),
-    TRA_ROW(tra1_3TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_CONFIGURATION_REQ),
-    TRA_ROW(tra1_7TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_RECORD_IND),
-    TRA_ROW(tra13_6DrvInitInd, nullptr, MOBI_DRV_INIT_IND),
+    RTK_FSM_ROW(tra2_0InitReq, nullptr, TRA_INIT_REQ),
+    RTK_FSM_ROW(tra2_5InitReqTimeOut, nullptr, TRA_INIT_TIMER),
+    RTK_FSM_ROW(tra13_0MisOpenCnf, s_tra_OPEN, MIS_CONNECT_CNF),
+    RTK_FSM_ROW(tra14_2ContextLook, nullptr, TRA_LOOK_REQ),
+    RTK_FSM_ROW(tra1_3TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_CONFIGURATION_REQ),
+    RTK_FSM_ROW(tra1_7TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_RECORD_IND),
+    RTK_FSM_ROW(tra13_6DrvInitInd, nullptr, MOBI_DRV_INIT_IND),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},      // everything else waits
-    TRA_ROW(nullptr, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(nullptr, nullptr, RTK_OP_DEFAULT),
 };
 
 const t_OperationDescriptor s_tra_OPEN[] = {
-    TRA_ROW(tra13_2MisDataInd, nullptr, MIS_DATA_IND),
-    TRA_ROW(tra13_3MisCloseInd, s_tra_INIT, MIS_DISCONNECT_IND),
-    TRA_ROW(tra13_4MisStatusInd, nullptr, MIS_STATUS_IND),
-    TRA_ROW(tra0_15RestartReqMsg, nullptr, MOBI_TRA_RESTART_REQ),
-    TRA_ROW(tra0_14StopReqMsg, nullptr, MOBI_TRA_STOP_REQ),
-    TRA_ROW(tra2_5InitReqTimeOut, nullptr, TRA_INIT_TIMER),
-    TRA_ROW(tra5_4SendDataInd, nullptr, MOBI_TRA_SEND_DATA_IND),
-    TRA_ROW(tra5_5TransmitCompleteInd, nullptr, MOBI_TRA_TRANSMIT_COMPLETE_IND),
-    TRA_ROW(tra14_2ContextLook, nullptr, TRA_LOOK_REQ),
-    TRA_ROW(tra1_3TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_CONFIGURATION_REQ),
-    TRA_ROW(tra1_7TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_RECORD_IND),
-    TRA_ROW(tra2_2StaticEmbeddedConfigRsp, nullptr, TRA_STATIC_EMBEDDED_CONFIG_RSP),
-    TRA_ROW(tra13_5CatchAllOtherMsg, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_ROW(tra13_2MisDataInd, nullptr, MIS_DATA_IND),
+    RTK_FSM_ROW(tra13_3MisCloseInd, s_tra_INIT, MIS_DISCONNECT_IND),
+    RTK_FSM_ROW(tra13_4MisStatusInd, nullptr, MIS_STATUS_IND),
+    RTK_FSM_ROW(tra0_15RestartReqMsg, nullptr, MOBI_TRA_RESTART_REQ),
+    RTK_FSM_ROW(tra0_14StopReqMsg, nullptr, MOBI_TRA_STOP_REQ),
+    RTK_FSM_ROW(tra2_5InitReqTimeOut, nullptr, TRA_INIT_TIMER),
+    RTK_FSM_ROW(tra5_4SendDataInd, nullptr, MOBI_TRA_SEND_DATA_IND),
+    RTK_FSM_ROW(tra5_5TransmitCompleteInd, nullptr, MOBI_TRA_TRANSMIT_COMPLETE_IND),
+    RTK_FSM_ROW(tra14_2ContextLook, nullptr, TRA_LOOK_REQ),
+    RTK_FSM_ROW(tra1_3TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_CONFIGURATION_REQ),
+    RTK_FSM_ROW(tra1_7TraceApplFunctionConfigMsg, nullptr, TRA_APPL_FCT_RECORD_IND),
+    RTK_FSM_ROW(tra2_2StaticEmbeddedConfigRsp, nullptr, TRA_STATIC_EMBEDDED_CONFIG_RSP),
+    RTK_FSM_ROW(tra13_5CatchAllOtherMsg, nullptr, RTK_OP_DEFAULT),
 };
 
 const char* tra_StateName(const t_OperationDescriptor* state) {

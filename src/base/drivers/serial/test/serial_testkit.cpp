@@ -392,6 +392,24 @@ void stk_ClearHostReceived(u32 uart) {
   g_host_rx[uart].clear();
 }
 
+void stk_ScriptAtServer() {
+  g_stk_script = [](const t_MsgHeader* m) {
+    if ((m->s_Receiver & 0xFF) != MIS_ATP_PROCESS) return;
+    const u8 port = reinterpret_cast<const u8*>(m)[8];
+    if (m->v_OperationType == MIS_CONNECT_IND) {
+      stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_RSP, sizeof(t_mis_ConnectRsp),
+               [port](u8* msg) { msg[8] = port; });
+    } else if (m->v_OperationType == MIS_CONNECT_CNF) {
+      stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_STATUS_REQ, sizeof(t_mis_StatusReq), [port](u8* msg) {
+        auto* req = reinterpret_cast<t_mis_StatusReq*>(msg);
+        req->v_ManTransactionId = port;
+        req->v_Value = MIS_STATUS_HANDOVER;
+        req->v_Process = MIS_ATP_PROCESS;
+      });
+    }
+  };
+}
+
 void stk_SetRemoteDtr(u32 uart, bool on) {
   const u32 lines = uart_backend_remote_lines(uart_model(uart));
   uart_backend_set_remote_lines(uart_model(uart), on ? (lines | UART_LINE_DTR) : (lines & ~UART_LINE_DTR));

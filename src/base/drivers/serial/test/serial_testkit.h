@@ -65,6 +65,9 @@ void stk_SendData(t_ProcessName from, u8 port, const std::string& data, u8 contr
 extern std::function<void(const t_MsgHeader* m)> g_stk_script;
 // What the doubles do when a timer they started expires (run in task 15).
 extern std::function<void(t_TimerID id)> g_stk_timer_script;
+// The AT server double as the script: accepts the AT line when MIS offers it and takes
+// its data itself (AT mode 2).
+void stk_ScriptAtServer();
 // Sends at once, from the core's current context (a script, or interrupt work).
 void stk_Post(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 size,
               std::function<void(u8* msg)> fill = nullptr);

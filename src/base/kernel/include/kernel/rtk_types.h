@@ -77,6 +77,10 @@ constexpr t_OperationType RTK_OP_SAVE = 0xFFFE;      // save (defer) the listed 
 constexpr t_OperationType RTK_OP_CONTINUE = 0xFFFD;  // go on in the rows NextState points to
 constexpr t_OperationType RTK_OP_LIST_END = 0xFFFF;  // ends a save list
 
+// A handler row of a state table: the operation, its handler and the next state (null:
+// stay in the state).
+#define RTK_FSM_ROW(handler, next, operation) {{.p_Function = (handler)}, (next), (operation)}
+
 // NextState value meaning "the state the handler returns" (the all-ones pointer).
 inline const t_OperationDescriptor* const RTK_NEXT_STATE_FROM_HANDLER =
     reinterpret_cast<const t_OperationDescriptor*>(UINTPTR_MAX);
