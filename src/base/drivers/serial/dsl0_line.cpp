@@ -10,7 +10,7 @@
 #include "serial_iorb.h"
 #include "dsl_internal.h"
 #include "init/defense.h"
-#include "startup/startup.h"
+#include "init/din_status.h"
 #include "trace/trace.h"
 
 u8 v_hee_DSL_UartSpeedHigh = 0;

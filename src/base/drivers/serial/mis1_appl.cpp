@@ -9,7 +9,6 @@
 
 #include "init/din_status.h"
 #include "mis_internal.h"
-#include "startup/startup.h"
 #include "trace/trace.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "init/din_status.h"
 #include "mis_internal.h"
 #include "serial/dsl.h"
-#include "startup/startup.h"
 #include "trace/trace.h"
 
 namespace {

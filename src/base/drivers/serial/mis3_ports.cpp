@@ -11,7 +11,6 @@
 #include "init/din_status.h"
 #include "mis_internal.h"
 #include "serial/dsl.h"
-#include "startup/startup.h"
 #include "trace/trace.h"
 
 t_mis_PortCom a_PortComEnv[MIS_NB_PORTS];

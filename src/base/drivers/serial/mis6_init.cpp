@@ -7,7 +7,7 @@
 //   until the environment process has been answered (0x13E9).
 // s_mis_Idle: every other message; unknown ones go to the factory test tool.
 #include "mis_internal.h"
-#include "startup/startup.h"
+#include "init/din_status.h"
 #include "trace/trace.h"
 
 namespace {

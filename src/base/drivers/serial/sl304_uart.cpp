@@ -21,7 +21,7 @@
 #include "serial_iorb.h"
 #include "init/defense.h"
 #include "sl3_internal.h"
-#include "startup/startup.h"
+#include "init/din_status.h"
 #include "trace/trace.h"
 
 t_sl3_UartCtx a_sl3_Uart[2];

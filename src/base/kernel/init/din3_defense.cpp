@@ -11,7 +11,6 @@
 
 #include "init/din_status.h"
 #include "init/msg_history.h"
-#include "layer1/l1s.h"
 #include "trace/trace.h"
 
 // ---- the message history ------------------------------------------------------------------------
@@ -23,11 +22,15 @@ u32 v_dbg_MsgHistoryTypeLen[DBG_MSG_HISTORY_SIZE];
 u32 v_dbg_MsgHistoryMsgPtr[DBG_MSG_HISTORY_SIZE];
 u32 v_dbg_MsgHistoryIdx = 0;
 
+static t_din_FrameNumberFn p_din_FrameNumber = nullptr;
+void din3_SetFrameNumberSource(t_din_FrameNumberFn source) { p_din_FrameNumber = source; }
+u32 din3_FrameNumber() { return p_din_FrameNumber != nullptr ? p_din_FrameNumber() : 0; }
+
 void dbg_MsgHistoryWrite(u32 tx, u32 rx, u32 type_len, u32 msg_ptr) {
   const u32 sr = mc_rtk_save_disable_int();
   const u32 i = v_dbg_MsgHistoryIdx;
   v_dbg_MsgHistoryRtkTick[i] = Rtk80_14GetTickCounterValue();
-  v_dbg_MsgHistoryFrame[i] = l1s9_43GetFn();
+  v_dbg_MsgHistoryFrame[i] = din3_FrameNumber();
   v_dbg_MsgHistoryTx[i] = tx;
   v_dbg_MsgHistoryRx[i] = rx;
   v_dbg_MsgHistoryTypeLen[i] = type_len;
@@ -47,6 +50,10 @@ u32 v_din_ErrorCode = 0;
 u8 v_din_RestartCause = 0;
 u32 v_din_ErrorByMacro = 0;
 u8 s_din_StructureError[DIN_EXCEPTION_RECORD_SIZE];
+u32 v_din_Uart0_speed = 6;  // 115,200 baud
+u32 v_din_Uart1_speed = 6;
+u8 v_din_tatUart = 0;
+u8 v_din_InitStatusUSB = 2;
 
 // ---- bookkeeping of fatal reports (driver data, lost at restart) -------------------------------------
 u32 din3BD_TotalCounter = 0;
@@ -110,7 +117,7 @@ void TATNonBlckErr(u32 code) {
   u8* msg = static_cast<u8*>(RtkGetMemory(DIN_TAT_ERROR_SIZE));
   if (msg == nullptr) return;
   // Body after the header: frame number, flag 10, fill 0, type 2 (non-fatal), reserved 0, code.
-  const u32 fn = l1s9_43GetFn();
+  const u32 fn = din3_FrameNumber();
   const u8 body[12] = {static_cast<u8>(fn), static_cast<u8>(fn >> 8), static_cast<u8>(fn >> 16),
                        static_cast<u8>(fn >> 24), DIN_TRACE_ID_ERROR, 0, DIN_NON_FATAL, 0,
                        static_cast<u8>(code), static_cast<u8>(code >> 8), static_cast<u8>(code >> 16),

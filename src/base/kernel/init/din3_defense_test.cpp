@@ -10,7 +10,7 @@
 #include "layer1/l1s.h"
 #include "platform/machine.h"
 #include "test/tra_testkit.h"
-#include "tra_bytes.h"
+#include "trace/tra_bytes.h"
 #include "trace/trace.h"
 
 namespace {

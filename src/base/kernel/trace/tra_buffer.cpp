@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "init/defense.h"
-#include "tra_bytes.h"
-#include "tra_internal.h"
+#include "trace/tra_bytes.h"
+#include "trace/trace_admin.h"
 
 u8 a_tra_CircularBuffer[TRA_BUFFER_SIZE];
 u8* p_tra_PtrRead = a_tra_CircularBuffer;

@@ -8,7 +8,7 @@
 #include "init/msg_history.h"
 #include "platform/machine.h"
 #include "test/tra_testkit.h"
-#include "tra_bytes.h"
+#include "trace/tra_bytes.h"
 #include "trace_test_access.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "platform/bus.h"
-#include "tra_bytes.h"
-#include "tra_internal.h"
+#include "trace/tra_bytes.h"
+#include "trace/trace_admin.h"
 
 u32* a_tra0_TCTList = nullptr;
 u32* a_tra1_TCTAppl = nullptr;

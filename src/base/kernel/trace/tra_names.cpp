@@ -1,5 +1,5 @@
 // Names of the trace interface's operations, for logs and the host decoder's tests.
-#include "tra_internal.h"
+#include "trace/trace_admin.h"
 
 struct t_tra_OpName {
   u16 v_Operation;

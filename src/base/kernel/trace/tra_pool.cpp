@@ -10,8 +10,8 @@
 // the requested size.
 #include <cstring>
 
-#include "tra_bytes.h"
-#include "tra_internal.h"
+#include "trace/tra_bytes.h"
+#include "trace/trace_admin.h"
 
 t_tra_PoolDesc Tra_PtrPoolDesc[2];
 alignas(4) u8 a_tra9_PoolArea[TRA_POOL_AREA_SIZE];

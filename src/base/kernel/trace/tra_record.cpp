@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "layer1/l1s.h"
+#include "init/msg_history.h"
 #include "platform/bus.h"
-#include "tra_bytes.h"
-#include "tra_internal.h"
+#include "trace/tra_bytes.h"
+#include "trace/trace_admin.h"
 
-u32 tra_TimeStamp() { return v_tra_FrameNumber != 0 ? l1s9_43GetFn() : Rtk80_14GetTickCounterValue(); }
+u32 tra_TimeStamp() { return v_tra_FrameNumber != 0 ? din3_FrameNumber() : Rtk80_14GetTickCounterValue(); }
 
 // ---- application output ------------------------------------------------------------------------------
 static const t_tra_TCTAppl* tra1_FindApplFilter(u8 index, u8 instance) {
@@ -174,12 +174,12 @@ void tra1_5DefenseOutput(u8 flag, u8 fill_byte, u8 type, u8 reserved, u32 error_
 }
 
 u8 tra1_28GetActiveDevice() {
-  if (v_tra_ObjectType == MIS_OBJECT_TRACE_UART) return DRV_UART;
-  if (v_tra_ObjectType == MIS_OBJECT_TRACE_USB) return DRV_USB;
+  if (v_tra_ObjectType == TRA_OBJECT_SERIAL) return DRV_UART;
+  if (v_tra_ObjectType == TRA_OBJECT_USB) return DRV_USB;
   return DRV_NO;
 }
 
 u8 tra1_27IsTraceAvailable() {
-  if (p_tra_IDriver != nullptr) return v_tra_ObjectType == MIS_OBJECT_TRACE_UART ? 1 : 0;
+  if (p_tra_IDriver != nullptr) return v_tra_ObjectType == TRA_OBJECT_SERIAL ? 1 : 0;
   return v_tra_TracerAvailableForDefences;
 }

@@ -14,8 +14,8 @@
 // (u16 each), then its body, whole or cut as the level says.
 #include "init/msg_history.h"
 #include "platform/bus.h"
-#include "tra_bytes.h"
-#include "tra_internal.h"
+#include "trace/tra_bytes.h"
+#include "trace/trace_admin.h"
 
 constexpr u32 TRA_SYS_HEAD = 20;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tra_internal.h"
+#include "trace/trace_admin.h"
 
 // The buffer's invariants; "" when they hold.
 inline std::string tra_test_CheckBuffer() {
@@ -21,30 +21,4 @@ inline std::string tra_test_CheckBuffer() {
     if (p_tra_PtrWrite + 1 >= p_tra_PtrRead) return "wrapped writer reached the reader";
   }
   return "";
-}
-
-// Puts every global of the trace back to its power-on value (one process runs many tests).
-inline void tra_test_Reset() {
-  v_tra_TraceStopped = 1;
-  v_tra_TracerPlugged = 1;
-  v_tra_FrameNumber = 1;
-  v_tra_ObjectType = 255;
-  v_tra_MsgTransmitter = TRA_PROCESS;
-  v_tra_MsgReqTransmitter = 15;
-  v_tra_PCPresence = 0;
-  v_tra_TraceActive = 0;
-  v_tra_TraceInitialized = 0;
-  v_tra_TraceOnFlag = 0;
-  v_tra_TracerAvailableForDefences = 0;
-  v_tra_TX_Status = 0;
-  v_tra_PendingTransmit = 0;
-  v_tra_SentOnAcq = 0;
-  v_TraManTransactionId = 0;
-  p_tra_IDriver = nullptr;
-  p_tra_PtrRead = p_tra_PtrWrite = p_tra_PtrBottom = a_tra_CircularBuffer;
-  v_tra_CircularBufferSaturated = 0;
-  v_tra_TraceDumpingStarted = 0;
-  a_tra0_TCTList = nullptr;
-  a_tra1_TCTAppl = nullptr;
-  p_tra_ApplFctList = 0;
 }

@@ -18,7 +18,7 @@
 #include "kernel/rtk.h"
 #include "storage/fsys.h"
 #include "storage/tffsal.h"
-#include "storage_defense.h"
+#include "init/defense.h"
 
 namespace tffs {
 

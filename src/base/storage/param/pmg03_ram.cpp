@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "hee_internal.h"
-#include "storage_defense.h"
+#include "init/defense.h"
 
 u32 v_pmg_FlashUpdateSection;
 

@@ -26,7 +26,6 @@
 #include "serial/dsl.h"
 #include "serial/mis.h"
 #include "serial/sl3.h"
-#include "startup/startup.h"
 #include "trace/trace.h"
 #include "trace/trace_process.h"
 

@@ -15,6 +15,21 @@ extern u8 v_din_TraceOnUart0;      // 1 when the tracer answered on the first UA
 extern u8 v_din_PC_Tracer_Presence;// 0 no tracer, 2 on a UART, 3 USB trace application
 extern u8 v_din_TraceType;         // 'a', 'b' or 'c' when a PC tracer answered, else 0
 
+// What the start-up's handshake decided for the serial lines; the serial drivers and the
+// serial interface manager read (and, for the speeds, update) them. Set up again at every
+// start.
+extern u32 v_din_Uart0_speed;        // speed codes in use (6: 115,200 baud)
+extern u32 v_din_Uart1_speed;
+extern u8 v_din_tatUart;             // the factory tool's UART: 0 the first, 1 the second, 2 none
+extern u8 v_din_InitStatusUSB;       // byte of the handshake over USB (2 until ENV stores 'O')
+
+// The factory-access gate: 1 in a factory image, whose handshake may open the factory-test
+// and serial-link-test modes and whose serial link passes the factory tool's kernel
+// messages on; 0 in a shipped image, which never opens them. Fixed when the start-up
+// library is compiled (HANDSET_FACTORY_ACCESS): a shipped image links `startup`, a
+// factory image `startup_factory`; linking both is a duplicate definition.
+extern const u8 v_din_FactoryAccessBuild;
+
 // Protected (kept over a watchdog or software restart).
 extern u8 v_din_BDRaised;          // 1 once any error was reported
 extern u32 v_din_ErrorCode;        // the code of the last fatal error

@@ -34,3 +34,10 @@ extern u32 v_dbg_MsgHistoryIdx;  // next entry to write, 0 .. 4,095
 // Writes one entry stamped with the tick and the frame number and advances the index
 // (interrupt requests masked inside).
 void dbg_MsgHistoryWrite(u32 tx, u32 rx, u32 type_len, u32 msg_ptr);
+
+// The TDMA frame number that the history, the trace records and the error frames carry.
+// Layer 1 keeps it and installs its reader once its task starts; until then (and after
+// every start of the image) it reads 0.
+typedef u32 (*t_din_FrameNumberFn)();
+void din3_SetFrameNumberSource(t_din_FrameNumberFn source);
+u32 din3_FrameNumber();

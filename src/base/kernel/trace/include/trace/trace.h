@@ -65,6 +65,10 @@ enum t_tra_Operation : t_OperationType {
 // The name of a trace operation ("TRA_SYS_ON_REQ"), or "?".
 const char* tra_OperationName(u16 operation);
 
+// Puts the trace's state back to its power-on values: trace stopped, no filter, no link,
+// an empty buffer. The start-up runs it at every start before anything traces.
+void tra_InitData();
+
 // ---- application output --------------------------------------------------------------------------
 // printf-like text under a trace index (0..205), while a PC tracer is plugged. At most 999
 // characters are kept. Returns the result of tra1_2TraceApplOutput, or the plugged flag.
@@ -91,6 +95,11 @@ void tra1_4TraceApplFunction(u32 function_id, u16 length1, const void* data1, u1
                              const void* data4);
 // Registers an application for function tracing (sends TRA_APPL_FCT_RECORD_IND to TD_SC).
 void tra1_6TraceApplFunctionConfig(u8 application, u16 version);
+typedef struct st_tra_ApplFctRecordInd {
+  t_MsgHeader s_Header;
+  u8 v_ApplicationId;
+  u16 v_VersionId;
+} t_tra_ApplFctRecordInd;
 
 // ---- errors and the fatal-error handler ------------------------------------------------------------
 // A TRA_ERR_SEND_TO_PC record (flag, fill byte, type, reserved byte, error code), once

@@ -17,25 +17,16 @@
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "klib/version.h"
-#include "tra_bytes.h"
-#include "tra_internal.h"
+#include "trace/tra_bytes.h"
+#include "tra_process_internal.h"
 
-u8 v_tra_TraceStopped = 1;
-u8 v_tra_TracerPlugged = 1;
-u8 v_tra_FrameNumber = 1;
-u8 v_tra_ObjectType = 255;
 u8 v_tra_MsgTransmitter = TRA_PROCESS;
 u8 v_tra_MsgReqTransmitter = 15;
 u8 v_tra_PCPresence = 0;
-u8 v_tra_TraceActive = 0;
-u8 v_tra_TraceInitialized = 0;
-u8 v_tra_TraceOnFlag = 0;
-u8 v_tra_TracerAvailableForDefences = 0;
 u8 v_tra_TX_Status = 0;
 u32 v_tra_PendingTransmit = 0;
 u8 v_tra_SentOnAcq = 0;
 u8 v_TraManTransactionId = 0;
-const t_drv_IDriver* p_tra_IDriver = nullptr;
 
 constexpr u8 TRA_PC_REQUESTER = MIS_PROCESS;  // the PC tool's commands come through MIS
 
@@ -73,6 +64,13 @@ static bool tra_BufferEmpty() { return p_tra_PtrRead == p_tra_PtrWrite; }
 
 // ---- initialisation ----------------------------------------------------------------------------------------
 void tra12_1TraceInstanceInit() {
+  v_tra_MsgTransmitter = TRA_PROCESS;
+  v_tra_MsgReqTransmitter = 15;
+  v_tra_PCPresence = 0;
+  v_tra_TX_Status = 0;
+  v_tra_PendingTransmit = 0;
+  v_tra_SentOnAcq = 0;
+  v_TraManTransactionId = 0;
   u8 instance = 0;
   Rtk05_3CreateProcessInstance(TRA_PROCESS, &instance);
   u8* pool1 = a_tra9_PoolArea + TRA_POOL0_BLOCKS * (12 + TRA_POOL_HEADER);

@@ -48,12 +48,8 @@ u8 v_din_startup = 0;
 u8 v_din_UsbTraceAppPresent = 0;
 u8 v_din_InitStatusUart0 = DIN_NO_BYTE;
 u8 v_din_InitStatusUart1 = DIN_NO_BYTE;
-u8 v_din_InitStatusUSB = 2;
 u16 v_din_EnvTypeMsg = DIN_START_NONE;
 u32 v_din_WatchdogRamdump = 0;
-u32 v_din_Uart0_speed = UART_SPEED_115200;
-u32 v_din_Uart1_speed = UART_SPEED_115200;
-u8 v_din_tatUart = 0;
 
 char v_dbg_SoftwareVersion[16];
 char v_dbg_BuildTime[16];

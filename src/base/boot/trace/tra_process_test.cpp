@@ -11,8 +11,9 @@
 #include "layer1/l1s.h"
 #include "platform/machine.h"
 #include "test/tra_testkit.h"
-#include "tra_bytes.h"
+#include "trace/tra_bytes.h"
 #include "trace_test_access.h"
+#include "tra_process_internal.h"
 
 namespace {
 

@@ -41,10 +41,3 @@ typedef struct st_tra_StaticEmbeddedConfig {
   u8 v_OwnerProcess;
 } t_tra_StaticEmbeddedConfig;
 constexpr u32 TRA_STATIC_STREAM_OFFSET = (sizeof(t_tra_StaticEmbeddedConfig) + 3) & ~3u;
-
-// TRA_APPL_FCT_RECORD_IND (from tra1_6TraceApplFunctionConfig).
-typedef struct st_tra_ApplFctRecordInd {
-  t_MsgHeader s_Header;
-  u8 v_ApplicationId;
-  u16 v_VersionId;
-} t_tra_ApplFctRecordInd;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "init/din_status.h"
 #include "kernel/rtk.h"
 
 // ---- start types (operation of the start message to ENV) --------------------------------------------
@@ -49,12 +50,8 @@ extern u8 v_din_startup;             // 1 when the main display was found at sta
 extern u8 v_din_UsbTraceAppPresent;  // set by the USB trace function
 extern u8 v_din_InitStatusUart0;     // byte from the tool on the first UART (0xFF none)
 extern u8 v_din_InitStatusUart1;     // on the second UART
-extern u8 v_din_InitStatusUSB;       // over USB (2 until the environment stores 'O')
 extern u16 v_din_EnvTypeMsg;         // the start type
 extern u32 v_din_WatchdogRamdump;    // 1 after a watchdog reset initialised normally
-extern u32 v_din_Uart0_speed;        // speed codes in use (6: 115,200 baud)
-extern u32 v_din_Uart1_speed;
-extern u8 v_din_tatUart;             // 0: the mode came from the first UART, 1 the second
 
 // ---- the protected area ---------------------------------------------------------------------------------
 // Cleared at a cold start, kept over a watchdog or software restart. It lies in external
@@ -106,9 +103,3 @@ void din4_2InitSem();
 
 // The background task's entry (the kernel configuration creates task 0 at priority 0).
 void Task0();
-
-// The factory-access gate: 1 in a factory build, whose handshake may open the factory-test
-// and serial-link-test modes; 0 in a shipped build, whose handshake never does (a byte on
-// the first UART then only selects the tracer or a normal start). Set by the build: 0
-// unless the executable links the factory setting (CMake option HANDSET_FACTORY_ACCESS).
-extern const u8 v_din_FactoryAccessBuild;

@@ -1,18 +1,16 @@
-// Shared between the trace facility's own files: its globals, the circular buffer, the
-// trace pools and the filters. Not a public interface (tests reach it through
-// trace_test_access.h).
+// The trace library as the trace process TD_SC sees it: the trace's globals, the circular
+// buffer it drains, the trace pools and the filters that the PC tool's commands change.
+// Nothing but the trace library and the trace process includes this header (tests reach
+// it through trace_test_access.h).
 #pragma once
 
 #include "base/types.h"
 #include "kernel/rtk.h"
-#include "trace/tra_link.h"
 #include "trace/trace.h"
-#include "trace/trace_process.h"
 
-// ---- the kernel's process management used here --------------------------------------------------
-// Calls of the kernel's task loop (kernel/rtk.h carries them once the task loop is in).
-u32 Rtk05_3CreateProcessInstance(t_ProcessName name, u8* instance);
-u32 Rtk05_9GetActiveProcessState(t_ProcessName name, const t_OperationDescriptor** state);
+// The output device's interface is the serial interface manager's (serial/mis.h); the
+// library only asks whether a link is open.
+struct st_drv_IDriver;
 
 // ---- error codes (module 0x01) ------------------------------------------------------------------
 // Byte 2 the file, byte 1 the function, byte 0 the error.
@@ -45,23 +43,18 @@ extern u8 v_tra_TraceStopped;               // [1] 0 traces flow; 1 stopped; 2 s
 extern u8 v_tra_TracerPlugged;              // [1] tra1_3trace writes only while 1
 extern u8 v_tra_FrameNumber;                // [1] time stamps: 1 frame numbers, 0 kernel ticks
 extern u8 v_tra_ObjectType;                 // [255] link device: 4 serial line, 15 USB, 255 none yet
-extern u8 v_tra_MsgTransmitter;             // [66] who asked for initialisation
-extern u8 v_tra_MsgReqTransmitter;          // [15] who asked for the last stop or restart
-extern u8 v_tra_PCPresence;                 // 0 none, 2 tool on the serial line, 3 on USB
 extern u8 v_tra_TraceActive;                // trace type; records are written while 'a' or 'c'
-extern u8 v_tra_TraceInitialized;
+extern u8 v_tra_TraceInitialized;          // the PC tool's link is open (error records flow)
 extern u8 v_tra_TraceOnFlag;                // any process filter exists
 extern u8 v_tra_TracerAvailableForDefences; // a transmission has completed at least once
-extern u8 v_tra_TX_Status;                  // 0 idle, 2 stopped after a driver error
-extern u32 v_tra_PendingTransmit;           // transmissions not yet completed
-extern u8 v_tra_SentOnAcq;                  // completion produces semaphore 390 (fatal dump)
-extern u8 v_TraManTransactionId;            // the link identifier given by MIS
-extern const t_drv_IDriver* p_tra_IDriver;  // the link driver; null while no link is open
+extern const st_drv_IDriver* p_tra_IDriver; // the link driver; null while no link is open
 
 constexpr u8 TRA_TYPE_A = 'a';
 constexpr u8 TRA_TYPE_C = 'c';
-constexpr t_SemaphoreId TRA_SEM_SENT_ON_ACQ = 390;
-constexpr t_ProcessName TRA_ENV_PROCESS = 9;
+// Object types of the trace's link device (the serial interface manager's numbering).
+constexpr u8 TRA_OBJECT_SERIAL = 4;
+constexpr u8 TRA_OBJECT_USB = 15;
+constexpr u8 TRA_OBJECT_NONE = 255;
 
 // ---- the circular buffer ---------------------------------------------------------------------------
 //
@@ -191,19 +184,3 @@ void tra1_7TraceApplFunctionConfigMessage(u8 application, u16 version);
 // The time stamp of a record: the frame number or the kernel tick, as the PC chose.
 u32 tra_TimeStamp();
 
-// ---- the trace process --------------------------------------------------------------------------------
-constexpr u32 TRA_INIT_TIMER_TICKS = 217;     // about two seconds
-constexpr u32 TRA_INIT_TIMER_PRECISION = 11;
-constexpr t_TimerID TRA_INIT_TIMER_ID = (static_cast<u32>(TRA_PROCESS) << 16) | TRA_INIT_TIMER;
-
-// MOBI_TRA_TRANSMIT_COMPLETE_IND, from the driver's completion to the process.
-typedef struct st_tra_TransmitCompleteInd {
-  t_MsgHeader s_Header;
-  u16 v_Length;
-  u8 v_Fill;
-  u8 v_TXStatus;
-} t_tra_TransmitCompleteInd;
-
-// The driver's completion (driver context) and the callback object's release.
-void tra5_0TransmitComplete(u32 length, u8 tx_status);
-void tra5_6Release(const t_drv_ICbDriver* callback);

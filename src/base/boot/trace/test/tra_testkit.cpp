@@ -18,6 +18,7 @@
 #include "trace/trace.h"
 #include "trace/trace_process.h"
 #include "trace_test_access.h"
+#include "tra_process_internal.h"
 
 std::vector<u8> g_ktk_pipe;
 std::vector<KtkMessage> g_ktk_mis_log;
@@ -156,6 +157,7 @@ void setup() {
   v_din_TraceOnUart0 = 1;
   ost0_0InitSysTime();
   ost1_0InitTaskTimers();
+  din3_SetFrameNumberSource(l1s9_43GetFn);
 }
 
 // ---- frames -------------------------------------------------------------------------------------------------
@@ -178,7 +180,7 @@ void frame_event(void*) {
 // ---- host side -------------------------------------------------------------------------------------------------
 void ktk_Boot(const KtkOptions& options) {
   g_opts = options;
-  tra_test_Reset();
+  tra_InitData();
   din3_test_Reset();
   klib_test_Reset();
   g_irq_work.clear();
