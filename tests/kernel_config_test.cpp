@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "image/rtk00go.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
@@ -81,7 +82,7 @@ MachineStop g_boot_stop;
 class KernelConfig : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    arena_init();
+    board_init();
     arena_clear(ARENA_HOST);
     MachineConfig cfg{};
     machine_power_on(&cfg, reset_entry);

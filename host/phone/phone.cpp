@@ -16,15 +16,12 @@
 #include <cstring>
 #include <string>
 
-#include "chip/chip.h"
-#include "chip/dma.h"
-#include "chip/intc.h"
-#include "drivers/cgu.h"
+#include "board/board.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "platform/vtime.h"
 #include "startup/startup.h"
 
@@ -80,13 +77,8 @@ bool parse(int argc, char** argv, Options* o) {
 
 void on_signal(int) { machine_interrupt_run(); }
 
-// The UARTs' baud clock: the peripheral clock as the clock unit is programmed.
-u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
-
 // The chip's UARTs, each on a pty for a terminal or a PC tool.
 void attach_uarts() {
-  uart_models_install();
-  uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
   for (u32 i = 0; i < UART_MODEL_COUNT; ++i) {
     const char* path = uart_backend_attach_pty(uart_model(i));
     std::printf("phone: UART%u on %s\n", i, path != nullptr ? path : "(no pty on this host)");
@@ -102,8 +94,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
 
-  arena_init();
-  chip_init();
+  board_init();
   attach_uarts();
   if (opt.wait_tool && !uart_backend_wait_terminal(uart_model(0), 60 * 1000)) {
     std::fprintf(stderr, "phone: no program opened UART0 within 60 s\n");

@@ -2,6 +2,7 @@
 #include "chip/chip.h"
 
 #include "chip/cgu.h"
+#include "chip/cgu_backend.h"
 #include "chip/cp15.h"
 #include "chip/dma.h"
 #include "chip/extint.h"
@@ -10,7 +11,9 @@
 #include "chip/pdcu.h"
 #include "chip/scon.h"
 #include "chip/sctu.h"
+#include "chip/spi.h"
 #include "chip/timebase.h"
+#include "chip/uart.h"
 #include "chip/watchdog.h"
 #include "platform/bus.h"
 
@@ -33,4 +36,10 @@ void chip_init() {
   pdcu_model_init();
   dma_model_init();
   cp15_model_init();
+  // The serial blocks: interrupt requests to their controller sources, the UARTs' DMA
+  // requests to the DMA unit, their baud clock from the clock unit.
+  uart_models_install();
+  uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
+  spi_models_install();
+  spi_models_connect(intc_model_set_source);
 }

@@ -15,8 +15,11 @@
 // (a PLL locks at once here), and gate registers that read back what was written, so
 // that tests can see which device clocks are on.
 //
-// Left out: the clocks' effect on anything else (every model runs at its nominal rate
-// whatever the dividers say), the imaging PLL's own timing, sleep clock settings.
+// The peripheral clock that the system PLL and the bus divider make feeds the UARTs' baud
+// generators (cgu_model_peripheral_hz).
+//
+// Left out: the clocks' effect on anything else (the other models run at their nominal
+// rate whatever the dividers say), the imaging PLL's own timing, sleep clock settings.
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
 #include "chip/model_util.h"
@@ -115,3 +118,17 @@ void cgu_model_init() {
 u32 cgu_model_gate_sc() { return g_cgu.gate_sc; }
 u32 cgu_model_gate_iss() { return g_cgu.gate_iss; }
 u32 cgu_model_sc_con() { return g_cgu.sc_con; }
+
+u32 cgu_model_peripheral_hz() {
+  const u32 sc = g_cgu.sc_con;
+  const u64 ff = (sc & 7u) + 1;
+  u64 hz;
+  if ((sc & kScBypass) != 0) {
+    hz = ((sc & (1u << 17)) != 0 ? 312000000ull : 156000000ull) / ff;
+  } else {
+    const u64 fb = ((sc >> 3) & 0x7Fu) + 1;
+    const u64 pre = ((sc >> 10) & 3u) + 1;
+    hz = 13000000ull * fb / (pre * ff);
+  }
+  return static_cast<u32>(hz / (((sc >> 12) & 0xFu) + 1));
+}

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 #include "chip/dma.h"
 #include "chip/dma_backend.h"
 #include "chip/intc_backend.h"

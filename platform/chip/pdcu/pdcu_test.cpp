@@ -2,7 +2,7 @@
 // notice; another source ends it early and the counter keeps what was left.
 #include <gtest/gtest.h>
 
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 #include "chip/intc.h"
 #include "chip/intc_backend.h"
 #include "chip/pdcu.h"

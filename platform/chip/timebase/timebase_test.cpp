@@ -1,7 +1,7 @@
 // The time base model: frames stay exact over long runs; the counter and FINT1.
 #include <gtest/gtest.h>
 
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 #include "chip/intc_backend.h"
 #include "chip/timebase.h"
 #include "chip/timebase_backend.h"

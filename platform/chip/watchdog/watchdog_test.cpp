@@ -1,7 +1,7 @@
 // The watchdog model: counting, holding, the load synchronisation bit and the restart.
 #include <gtest/gtest.h>
 
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 #include "chip/watchdog.h"
 #include "chip/watchdog_backend.h"
 

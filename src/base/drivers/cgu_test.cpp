@@ -6,7 +6,7 @@
 
 #include "chip/cgu_backend.h"
 #include "drivers/cgu.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 

@@ -12,7 +12,7 @@
 #include "drivers/cgu.h"
 #include "drivers/dmau.h"
 #include "drivers/intc.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 

@@ -9,7 +9,7 @@
 #include "chip/intc.h"
 #include "chip/intc_backend.h"
 #include "drivers/intc.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 

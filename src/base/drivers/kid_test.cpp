@@ -9,7 +9,7 @@
 #include "chip/intc.h"
 #include "drivers/intc.h"
 #include "drivers/kid.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 

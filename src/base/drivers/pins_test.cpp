@@ -10,7 +10,7 @@
 #include "drivers/cgu.h"
 #include "drivers/intc.h"
 #include "drivers/pins.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 

@@ -7,7 +7,7 @@
 
 #include "chip/cp15_backend.h"
 #include "drivers/scc.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 

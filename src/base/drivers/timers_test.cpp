@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "chip/sctu_backend.h"
 #include "chip/timebase_backend.h"
 #include "drivers/cgu.h"
 #include "drivers/frame_int.h"
 #include "drivers/intc.h"
 #include "drivers/timers.h"
-#include "chip/test_machine.h"
+#include "board/test_machine.h"
 
 using namespace chip_test;
 
@@ -196,7 +197,7 @@ void watchdog_image() {
 
 TEST(Watchdog, UnkickedWatchdogRestartsTheCoreAndProtectedRamSurvives) {
   g_boot = 0;
-  chip_init();
+  board_init();
   arena_release_all(ARENA_HOST);
   MachineConfig cfg{};
   machine_power_on(&cfg, watchdog_image);

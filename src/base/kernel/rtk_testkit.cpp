@@ -1,4 +1,5 @@
 // Test kit of the kernel's tests (see rtk_testkit.h).
+#include "board/board.h"
 #include "rtk_testkit.h"
 
 #include <cstring>
@@ -160,7 +161,7 @@ void reset_entry() {
 }  // namespace
 
 void rtk_test_Boot(const std::vector<RtkTestTask>& tasks, void (*setup)()) {
-  arena_init();
+  board_init();
   arena_clear(ARENA_HOST);
   g_tasks = tasks;
   g_setup = setup;

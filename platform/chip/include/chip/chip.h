@@ -1,5 +1,6 @@
 // The baseband chip: every on-chip device model, mapped on the register bus at the
-// addresses the drivers use.
+// addresses the drivers use, with the wiring between them (interrupt lines, DMA requests,
+// clocks). The board (platform/board) puts the chip together with the devices around it.
 //
 // chip_init() maps each model once per process and registers its reset hook with the
 // machine, so that machine_power_on() and machine_reset() put every register back to its

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "board/board.h"
 #include "chip/chip.h"
 #include "chip/dma.h"
 #include "chip/intc.h"
@@ -15,8 +16,8 @@
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "platform/vtime.h"
 #include "startup/din_ram.h"
 #include "startup_test_access.h"
@@ -24,8 +25,6 @@
 namespace startup_test {
 
 inline std::function<void()> g_body;
-
-inline u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
 
 inline void reset_entry() {
   kid3apiInit();
@@ -36,14 +35,7 @@ inline void reset_entry() {
 
 // Every chip model at its reset state and both UARTs on in-memory pipes.
 inline void set_up_chip() {
-  static bool installed = false;
-  arena_init();
-  chip_init();
-  if (!installed) {
-    installed = true;
-    uart_models_install();
-    uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
-  }
+  board_init();
   for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
 }
 

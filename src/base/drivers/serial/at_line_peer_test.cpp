@@ -17,8 +17,9 @@
 
 #include <string>
 
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "board/board.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "serial/mis.h"
 #include "serial_testkit.h"
 
@@ -106,7 +107,7 @@ TEST(AtLinePeer, TerminalProgramExchangesLinesEscapesAndTogglesDtr) {
   StkOptions o;
   o.realtime = true;
   o.attach_pipes = false;
-  uart_models_install();
+  board_init();
   const char* path = uart_backend_attach_pty(uart_model(0));
   ASSERT_NE(path, nullptr);
   uart_backend_attach_pipe(uart_model(1));

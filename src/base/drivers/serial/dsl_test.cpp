@@ -6,8 +6,8 @@
 #include "dsl_test_access.h"
 #include "mis_test_access.h"
 #include "platform/bus.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "serial/mis.h"
 #include "serial_testkit.h"
 

@@ -8,8 +8,8 @@
 
 #include "init/din_status.h"
 #include "mis_test_access.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "serial/mis.h"
 #include "serial/sl3.h"
 #include "serial_testkit.h"

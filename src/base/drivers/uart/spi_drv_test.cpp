@@ -7,7 +7,7 @@
 
 #include "chip/intc.h"
 #include "drivers/uart.h"
-#include "platform/spi.h"
+#include "chip/spi.h"
 #include "uart_drv_test_support.h"
 
 namespace {
@@ -18,8 +18,6 @@ class SpiDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     start_chip();
-    spi_models_install();
-    spi_models_connect(intc_model_set_source);
   }
 };
 

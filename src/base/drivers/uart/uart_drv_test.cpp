@@ -16,8 +16,8 @@
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "platform/vtime.h"
 #include "uart_drv_test_support.h"
 
@@ -31,8 +31,6 @@ using namespace uart_test;
 // 8N1, FIFOs on with a 16-byte trigger, DTR and RTS on, 26 MHz source with the divider.
 const t_UARTInitData kRecord = {0x00, 0x47, 0x03, 0x03, 0, 0x02, 0x02, 0, 8, 24375, 13824, 0x82, 0};
 
-u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
-
 void install_uart_driver() {
   kid3apiSetup(UART, UART2_00Init, UART2_01Reset, UART2_02Read, UART2_03Write, UART2_04Ioctl);
 }
@@ -41,8 +39,6 @@ class UartDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     start_chip();
-    uart_models_install();
-    uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
     for (u32 i = 0; i < UART_INSTANCES; ++i) uart_backend_attach_pipe(uart_model(i));
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "chip/chip.h"
 #include "drivers/cgu.h"
 #include "drivers/dmau.h"
@@ -109,8 +110,7 @@ inline void reset_entry() {
 }
 
 inline void start_chip() {
-  arena_init();
-  chip_init();
+  board_init();
 }
 
 // Powers the machine on and runs the body for up to two seconds of virtual time.

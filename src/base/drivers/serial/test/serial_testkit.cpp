@@ -1,4 +1,5 @@
 // Test kit of the serial-line tests (see serial_testkit.h).
+#include "board/board.h"
 #include "serial_testkit.h"
 
 #include "rtk_testkit.h"
@@ -20,8 +21,8 @@
 #include "kernel/rtk_config.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "rtk_test_access.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
@@ -248,8 +249,6 @@ void collect_host_bytes() {
   }
 }
 
-u32 uart_clock_hz() { return CGU1_11GetPeripheralClockValue() * 1000; }
-
 }  // namespace
 
 // ---- host side --------------------------------------------------------------------------------------------------
@@ -264,10 +263,7 @@ void stk_Boot(const StkOptions& options) {
   g_frame_pending = false;
   g_host_rx[0].clear();
   g_host_rx[1].clear();
-  arena_init();
-  chip_init();
-  uart_models_install();
-  uart_models_connect(intc_model_set_source, dma_model_peripheral_request, uart_clock_hz);
+  board_init();
   if (options.attach_pipes) {
     for (u32 u = 0; u < 2; ++u) uart_backend_attach_pipe(uart_model(u));
     uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);  // no PC holds DTR up on UART 0 yet

@@ -30,7 +30,7 @@
 
 #include "platform/bus.h"
 #include "platform/machine.h"
-#include "platform/spi.h"
+#include "chip/spi.h"
 #include "platform/vtime.h"
 
 namespace {

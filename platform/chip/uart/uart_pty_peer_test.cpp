@@ -13,11 +13,12 @@
 #include <functional>
 #include <string>
 
+#include "board/board.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "platform/vtime.h"
 
 extern char** environ;
@@ -56,8 +57,7 @@ void send(const std::string& s) {
 }
 
 TEST(UartPtyPeer, TerminalProgramExchangesLinesAndHangsUp) {
-  arena_init();
-  uart_models_install();
+  board_init();
   MachineConfig rt{true};
   machine_power_on(&rt, idle_forever);
   UartModel* u = uart_model(0);

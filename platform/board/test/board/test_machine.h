@@ -9,7 +9,7 @@
 #include <functional>
 #include <new>
 
-#include "chip/chip.h"
+#include "board/board.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
@@ -29,7 +29,7 @@ inline void reset_entry() {
 
 // Cold power-on, then run `fn` on the core for at most `span_ns` of virtual time.
 inline MachineStop run_on_core(std::function<void()> fn, u64 span_ns = VTIME_NS_PER_S) {
-  chip_init();
+  board_init();
   arena_release_all(ARENA_HOST);
   body() = std::move(fn);
   MachineConfig cfg{};

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "platform/vtime.h"
 
 namespace {
@@ -45,8 +46,7 @@ void program_115200(u32 base) {
 class UartModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena_init();
-    uart_models_install();
+    board_init();
     uart_models_connect(irq_line, dma_line, nullptr);
     MachineConfig cfg{};
     machine_power_on(&cfg, idle_forever);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/types.h"
-#include "platform/uart.h"
-#include "platform/uart_backend.h"
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
 #include "platform/vtime.h"
 
 enum UartBackendKind : u32 {
