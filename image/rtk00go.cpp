@@ -195,7 +195,7 @@ void Rtk00Go() {
   for (u8 t = 1; t < RTK_NB_TASKS; ++t) RtkStartTask(t);
   v_Rtk_EnableTimer = 0;
   v_RtkInitFlag = 0;
-  machine_log("rtk", "configured: %u cluster pools, %u dynamic pools, %u semaphores, %u timers, %u envelopes, "
+  tra1_3trace(TRA_INDEX_STARTUP, "configured: %u cluster pools, %u dynamic pools, %u semaphores, %u timers, %u envelopes, "
               "%u tasks, %u of %u processes built",
               CFG_NB_POOLS, CFG_NB_DYN_POOLS, RTK_NB_SEMAPHORES, kNbTimers, kNbEnvelopes, RTK_NB_TASKS, count_built(),
               RTK_NB_PROCESSES_IN_SYS);

@@ -3,7 +3,7 @@
 // the order of the configuration's table, skipping those whose subsystem is not built,
 // then runs the process loop over the task's constant descriptor for good.
 #include "kernel/rtk.h"
-#include "platform/machine.h"
+#include "trace/trace.h"
 #include "rtk_config_tables.h"
 
 namespace {
@@ -28,12 +28,12 @@ void Rtk01_TaskEntry() {
     ++run;
   }
   if (task.kind == CFG_OWN_ENTRY) {
-    machine_log("rtk", "task %u %s: entry not built, waits in an empty process loop", n, task.entry);
+    tra1_3trace(TRA_INDEX_STARTUP, "task %u %s: entry not built, waits in an empty process loop", n, task.entry);
   } else {
-    machine_log("rtk", "task %u %s: %u initialisers run, %u not built; process loop", n, task.entry, run, not_built);
+    tra1_3trace(TRA_INDEX_STARTUP, "task %u %s: %u initialisers run, %u not built; process loop", n, task.entry, run, not_built);
   }
   const u32 why = Rtk05_1RunProcess(&a_TaskDesc[n]);
-  machine_log("rtk", "task %u %s: process loop returned %u", n, task.entry, why);
+  tra1_3trace(TRA_INDEX_STARTUP, "task %u %s: process loop returned %u", n, task.entry, why);
   // Report file 1, function = the task, error 6, fatal.
   Rtk91_1IndirectExcptHandler((static_cast<u32>(kFileTaskEntry) << 17) | (static_cast<u32>(n) << 9) |
                               (static_cast<u32>(RTK_ERR_LOOP_RETURNED) << 1) | 1u);

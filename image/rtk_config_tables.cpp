@@ -258,7 +258,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(6, "RLU"),
     NOT_BUILT(7, "RLD"),
     NOT_BUILT(8, "HA2D"),
-    FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init),
+    FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init, &s_NAMES_ENV),
     NOT_BUILT(10, "HACD"),
     NOT_BUILT(11, "MEL"),
     NOT_BUILT(12, "LL"),
@@ -268,7 +268,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(16, "MMM"),
     NOT_BUILT(17, "SMCPROC"),
     NOT_BUILT(18, "BCSP"),
-    FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init),
+    FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),
     NOT_BUILT(20, "SAP"),
     NOT_BUILT(21, "HRT"),
     NOT_BUILT(22, "OBEX"),
@@ -305,7 +305,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(53, "dnr0_1TreatEvent"),
     NOT_BUILT(54, "MMI"),
     NOT_BUILT(55, "ATP_PS"),
-    FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle),
+    FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
     NOT_BUILT(57, "STK"),
     NOT_BUILT(58, "EDP"),
     NOT_BUILT(59, "TST"),
@@ -315,9 +315,9 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(63, "BGC"),
     NOT_BUILT(64, "SR"),
     NOT_BUILT(65, "HBAT"),
-    FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT),
+    FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT, &s_NAMES_TD_SC),
     NOT_BUILT(67, "HBACK"),
-    FSM(68, "TAT", &s_PROCESS_TAT, s_tat_Idle),
+    FSM(68, "TAT", &s_PROCESS_TAT, s_tat_Idle, &s_NAMES_TAT),
     NOT_BUILT(69, "MAT"),
     NOT_BUILT(70, "KDT"),
     NOT_BUILT(71, "x15g_1MsgTmpBuffer"),
@@ -332,8 +332,8 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(80, "GAUDIO"),
     NOT_BUILT(81, "GPLAYER"),
     NOT_BUILT(82, "DFRG"),
-    FSM(83, "DSL", &s_PROCESS_DSL, s_dsl_Idle),
-    FSM(84, "SL3", &s_PROCESS_SL3, s_sl3_IDLE),
+    FSM(83, "DSL", &s_PROCESS_DSL, s_dsl_Idle, &s_NAMES_DSL),
+    FSM(84, "SL3", &s_PROCESS_SL3, s_sl3_IDLE, &s_NAMES_SL3),
     NOT_BUILT(85, "MUX"),
     NOT_BUILT(86, "VPSCMANAGER"),
     NOT_BUILT(87, "VPSTHREAD"),
@@ -418,6 +418,7 @@ constexpr t_ProcessDescriptor descriptor_of(const t_cfg_ProcessRow& row) {
     d.u_PtrProcess.p_FsmPointer = row.fsm;
     d.v_InitialState = row.initial;
     d.v_ProcessType = RTK_PROCESS_FSM;
+    d.p_Names = row.names;
   } else if (row.build == CFG_FUNCTION) {
     d.u_PtrProcess.p_CFunction = row.function;
     d.v_ProcessType = RTK_PROCESS_FUNCTION;

@@ -93,20 +93,21 @@ struct t_cfg_ProcessRow {
   t_FsmCtx* fsm;                           // CFG_FSM: its context (named s_PROCESS_ and the name)
   const t_OperationDescriptor* initial;    // CFG_FSM: its initial state
   u32 (*function)(t_RtkObject* object);    // CFG_FUNCTION
+  const t_ProcessNames* names;             // CFG_FSM: its names for the trace
 };
 
 constexpr t_cfg_ProcessRow NOT_BUILT(t_ProcessName number, const char* name) {
-  return {number, name, CFG_NOT_BUILT, nullptr, nullptr, nullptr};
+  return {number, name, CFG_NOT_BUILT, nullptr, nullptr, nullptr, nullptr};
 }
 constexpr t_cfg_ProcessRow FSM(t_ProcessName number, const char* name, t_FsmCtx* fsm,
-                               const t_OperationDescriptor* initial) {
-  return {number, name, CFG_FSM, fsm, initial, nullptr};
+                               const t_OperationDescriptor* initial, const t_ProcessNames* names) {
+  return {number, name, CFG_FSM, fsm, initial, nullptr, names};
 }
 constexpr t_cfg_ProcessRow FUNCTION(t_ProcessName number, const char* name, u32 (*function)(t_RtkObject*)) {
-  return {number, name, CFG_FUNCTION, nullptr, nullptr, function};
+  return {number, name, CFG_FUNCTION, nullptr, nullptr, function, nullptr};
 }
 constexpr t_cfg_ProcessRow TASK_ITSELF(t_ProcessName number, const char* name) {
-  return {number, name, CFG_TASK_ITSELF, nullptr, nullptr, nullptr};
+  return {number, name, CFG_TASK_ITSELF, nullptr, nullptr, nullptr, nullptr};
 }
 
 // ---- the tables (rtk_config_tables.cpp) --------------------------------------------------------------

@@ -30,32 +30,39 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
   // The kernel configuration was made and each of tasks 1 to 87 reached its loop.
-  EXPECT_NE(a.find("rtk: configured: 27 cluster pools, 5 dynamic pools, 487 semaphores, 126 timers, "
+  EXPECT_NE(a.find("startup: configured: 27 cluster pools, 5 dynamic pools, 487 semaphores, 126 timers, "
                    "862 envelopes, 88 tasks"),
             std::string::npos);
   size_t tasks = 0;
-  for (size_t at = a.find(" rtk: task "); at != std::string::npos; at = a.find(" rtk: task ", at + 1)) ++tasks;
+  for (size_t at = a.find(" startup: task "); at != std::string::npos; at = a.find(" startup: task ", at + 1)) {
+    ++tasks;
+  }
   EXPECT_EQ(tasks, 87u);
-  EXPECT_NE(a.find("rtk: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
+  EXPECT_NE(a.find("startup: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
 }
 
-// The boot as the trace tells it: from the reset entry through the handshake (nobody
-// answers on UART0) and the kernel configuration to the background task's start message,
-// which the environment process receives.
-TEST(PhoneProgram, TraceShowsTheBootFromResetToTheStartMessage) {
-  const std::string trace = run_phone("--run 1", ::testing::TempDir() + "/boot.trace");
-  const char* chain[] = {
-      " startup: reset: cold start\n",
-      " startup: no answer to the handshake; start type 0x0910\n",
-      " rtk: configured: ",
-      " task0: sends ENV the start message 0x0910\n",
-      " env: start message 0x0910 HARI_ENV_INIT_ON_REQ\n",
-  };
-  size_t at = 0;
-  for (const char* line : chain) {
-    const size_t found = trace.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line;
-    at = found;
+// The boot as the log tells it, compared line by line with the checked-in golden log
+// (tests/golden/boot.log): from the reset entry through the handshake (nobody answers on
+// UART0) and the kernel configuration to the background task's start message, ENV's power-on
+// steps and every change of state of the processes on the way. A difference fails with the
+// diff; after a deliberate change, HANDSET_UPDATE_GOLDEN=1 rewrites the file.
+TEST(PhoneProgram, BootLogMatchesTheGoldenLog) {
+  const std::string actual_path = ::testing::TempDir() + "/boot.log";
+  const std::string actual = run_phone("--run 2", actual_path);
+  const std::string golden_path = std::string(GOLDEN_DIR) + "/boot.log";
+  if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden_path, std::ios::binary) << actual;
+  }
+  const std::string golden = read_file(golden_path);
+  if (actual != golden) {
+    std::string diff;
+    const std::string cmd = "diff -u " + golden_path + " " + actual_path;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) diff.append(buf, n);
+      pclose(p);
+    }
+    FAIL() << "the boot log differs from " << golden_path << ":\n" << diff;
   }
 }
 

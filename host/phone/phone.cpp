@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   machine_log_open(opt.trace.c_str());
+  // The handset's trace goes into the platform log beside the platform's own lines.
+  if (!opt.trace.empty()) machine_set_trace_sink(machine_trace_to_log);
   MachineConfig cfg{};
   cfg.realtime = opt.realtime;
   machine_power_on(&cfg, SetStackPointers);

@@ -278,7 +278,21 @@ void machine_log(const char* source, const char* format, ...) {
   std::vfprintf(g_machine.log, format, ap);
   va_end(ap);
   std::fputc('\n', g_machine.log);
+  if (g_machine.config.realtime) std::fflush(g_machine.log);
 }
+
+// ---- the handset's trace -----------------------------------------------------------------
+
+namespace {
+MachineTraceSink g_trace_sink = nullptr;
+}
+
+void machine_set_trace_sink(MachineTraceSink sink) { g_trace_sink = sink; }
+bool machine_trace_sink_set() { return g_trace_sink != nullptr; }
+void machine_trace(const char* source, const char* text) {
+  if (g_trace_sink != nullptr) g_trace_sink(source, text);
+}
+void machine_trace_to_log(const char* source, const char* text) { machine_log(source, "%s", text); }
 
 void machine_fatal(const char* format, ...) {
   char text[512];

@@ -11,18 +11,8 @@
 
 namespace {
 
-t_OperationType tat_Operation(const t_FsmObject* obj) {
-  return obj->v_TypeOfObj == RTK_OBJ_MESSAGE ? obj->u_ReceivedObj.p_MessageAddress->v_OperationType
-                                             : static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID);
-}
-
 const t_OperationDescriptor* tat_PortOpen(t_FsmObject*) {
-  tra1_3trace(TAT_PROCESS, "TAT factory port open");
-  return nullptr;
-}
-
-const t_OperationDescriptor* tat_NotHandled(t_FsmObject* obj) {
-  tra1_3trace(TAT_PROCESS, "TAT{s_tat_Idle} 0x%04X not handled", tat_Operation(obj));
+  tra1_3trace(TAT_PROCESS, "factory port open");
   return nullptr;
 }
 
@@ -30,5 +20,10 @@ const t_OperationDescriptor* tat_NotHandled(t_FsmObject* obj) {
 
 const t_OperationDescriptor s_tat_Idle[] = {
     RTK_FSM_ROW(tat_PortOpen, nullptr, MIS_CONNECT_CNF),
-    RTK_FSM_ROW(tat_NotHandled, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_UNEXPECTED_ROW,
 };
+
+namespace {
+constexpr t_StateName a_tat_StateNames[] = {{s_tat_Idle, "s_tat_Idle"}};
+}
+const t_ProcessNames s_NAMES_TAT = {"TAT", a_tat_StateNames, {}, a_mis_OperationNames};

@@ -52,7 +52,23 @@ void leave_process(t_RtkTaskDesc* task) {
 }
 
 void trace_point1(t_RtkObject* object) {
-  if (p_RtkProcessTracePoint1 != nullptr) p_RtkProcessTracePoint1(object, 0, 0, 0);
+  if (p_RtkProcessTracePoint1 != nullptr) p_RtkProcessTracePoint1(object, RTK_TP1_DISPATCH, 0, 0);
+}
+
+// One place for every change of state: the instance and the context move, the saved
+// objects are offered again, the trace is told by name.
+void change_state(const t_ProcessDescriptor* pd, t_FsmCtx* fsm, t_InstanceCtx* inst, t_RtkObject* object,
+                  t_ProcessIdentity receiver, t_OperationType op, const t_OperationDescriptor* next) {
+  const t_OperationDescriptor* left = inst->p_ActiveState;
+  inst->p_PrecedentState = left;
+  inst->p_ActiveState = next;
+  fsm->p_PrecedentState = left;
+  fsm->p_ActiveState = next;
+  if (p_RtkProcessTracePoint1 != nullptr) {
+    p_RtkProcessTracePoint1(object, RTK_TP1_STATE_CHANGE, receiver,
+                            (Rtk05_StateIndex(pd, left) << 16) | Rtk05_StateIndex(pd, next));
+  }
+  RtkRestoreMsgQueue(receiver, op);
 }
 
 // True when a handler saved the message it was given (RtkSaveMessage): it is then in the
@@ -88,6 +104,35 @@ const t_OperationDescriptor* find_row(const t_OperationDescriptor* state, t_Oper
 void report(u8 error) { Rtk91_Report(RTK_FILE_PROCESS, RTK_FN_RUN_PROCESS, error); }
 
 }  // namespace
+
+t_OperationType RtkObjectOperation(const t_RtkObject* object) {
+  switch (object->v_TypeOfObj) {
+    case RTK_OBJ_MESSAGE: return object->u_ReceivedObj.p_MessageAddress->v_OperationType;
+    case RTK_OBJ_TIMER: return static_cast<t_OperationType>(object->u_ReceivedObj.v_TimerID & 0xFFFF);
+    default: return kEventOperation;
+  }
+}
+
+u32 Rtk05_StateIndex(const t_ProcessDescriptor* process, const t_OperationDescriptor* state) {
+  if (process == nullptr || process->p_Names == nullptr) return RTK_STATE_NO_NAME;
+  const std::span<const t_StateName> states = process->p_Names->s_States;
+  for (u32 i = 0; i < states.size(); ++i) {
+    if (states[i].p_State == state) return i;
+  }
+  return RTK_STATE_NO_NAME;
+}
+
+const t_OperationDescriptor* Rtk05_UnexpectedOperation(t_FsmObject* obj) {
+  t_RtkTaskDesc* task = p_Rtk_PtrCurrentTask;
+  const t_ProcessName name = task->s_CurrentProcess.v_ProcessName;
+  const t_ProcessDescriptor* pd = Rtk05_Descriptor(name);
+  if (pd == nullptr || pd->v_ProcessType != RTK_PROCESS_FSM || p_RtkProcessTracePoint1 == nullptr) return nullptr;
+  const t_ProcessIdentity receiver =
+      static_cast<t_ProcessIdentity>(name | (static_cast<u32>(task->s_CurrentProcess.v_FsmInstance) << 8));
+  p_RtkProcessTracePoint1(obj, RTK_TP1_UNEXPECTED, receiver,
+                          Rtk05_StateIndex(pd, pd->u_PtrProcess.p_FsmPointer->p_ActiveState));
+  return nullptr;
+}
 
 t_InstanceCtx* Rtk05_FindInstance(const t_FsmCtx* fsm, t_ProcessInstance instance) {
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) {
@@ -231,11 +276,7 @@ u32 Rtk05_1RunProcess(const t_TaskDescriptor* td) {
         }
         const t_OperationDescriptor* next = row->NextState == RTK_NEXT_STATE_FROM_HANDLER ? asked : row->NextState;
         if (inst != nullptr && next != nullptr && next != inst->p_ActiveState) {
-          inst->p_PrecedentState = inst->p_ActiveState;
-          inst->p_ActiveState = next;
-          fsm->p_PrecedentState = inst->p_PrecedentState;
-          fsm->p_ActiveState = next;
-          RtkRestoreMsgQueue(receiver, op);
+          change_state(pd, fsm, inst, &obj, receiver, op, next);
         }
       }
     } else {

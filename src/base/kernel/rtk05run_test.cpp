@@ -25,6 +25,7 @@
 extern const t_OperationDescriptor s_a_IDLE[];
 extern const t_OperationDescriptor s_a_BUSY[];
 extern const t_OperationDescriptor s_a_TAIL[];
+extern const t_OperationDescriptor s_a_QUIET[];
 
 namespace {
 
@@ -48,6 +49,7 @@ enum : t_OperationType {
   OP_T = 0x0107,
   OP_X = 0x0108,
   OP_UNK = 0x0109,
+  OP_QUIET = 0x010A,
 };
 
 struct Msg {
@@ -56,8 +58,8 @@ struct Msg {
 };
 
 std::string op_name(t_OperationType op) {
-  static const char* const names[] = {"A", "S1", "S2", "S3", "GO", "BACK", "RET", "T", "X", "UNK"};
-  if (op >= OP_A && op <= OP_UNK) return names[op - OP_A];
+  static const char* const names[] = {"A", "S1", "S2", "S3", "GO", "BACK", "RET", "T", "X", "UNK", "QUIET"};
+  if (op >= OP_A && op <= OP_QUIET) return names[op - OP_A];
   char buf[8];
   std::snprintf(buf, sizeof buf, "%04X", op);
   return buf;
@@ -66,6 +68,7 @@ std::string op_name(t_OperationType op) {
 std::string state_name(const t_OperationDescriptor* s) {
   if (s == s_a_IDLE) return "IDLE";
   if (s == s_a_BUSY) return "BUSY";
+  if (s == s_a_QUIET) return "QUIET";
   return "?";
 }
 
@@ -157,20 +160,31 @@ const t_OperationDescriptor s_a_BUSY[] = {
     RTK_FSM_ROW(h_save_own, nullptr, OP_S3),
     RTK_FSM_ROW(h_handled, s_a_IDLE, OP_BACK),
     RTK_FSM_ROW(h_ret, RTK_NEXT_STATE_FROM_HANDLER, OP_RET),
+    RTK_FSM_ROW(h_handled, s_a_QUIET, OP_QUIET),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     RTK_FSM_ROW(h_default, nullptr, RTK_OP_DEFAULT),
+};
+// A state that expects only OP_BACK: the common default row reports anything else.
+const t_OperationDescriptor s_a_QUIET[] = {
+    RTK_FSM_ROW(h_handled, s_a_IDLE, OP_BACK),
+    RTK_FSM_UNEXPECTED_ROW,
 };
 
 t_FsmCtx s_PROCESS_A;
 
 namespace {
 
+// A's names (BUSY deliberately has none: the trace point then gets RTK_STATE_NO_NAME).
+constexpr t_StateName kAStates[] = {{s_a_IDLE, "s_a_IDLE"}, {s_a_QUIET, "s_a_QUIET"}};
+constexpr t_NameRow kAOperations[] = {{OP_GO, "OP_GO"}};
+const t_ProcessNames kANames = {"A", kAStates, kAOperations, {}};
+
 const t_ProcessDescriptor kTask1Processes[] = {
-    {{.p_FsmPointer = &s_PROCESS_A}, s_a_IDLE, RTK_PROCESS_FSM, A},
-    {{.p_CFunction = b_process}, nullptr, RTK_PROCESS_FUNCTION, B},
+    {{.p_FsmPointer = &s_PROCESS_A}, s_a_IDLE, RTK_PROCESS_FSM, A, &kANames},
+    {{.p_CFunction = b_process}, nullptr, RTK_PROCESS_FUNCTION, B, nullptr},
 };
 const t_TaskDescriptor kTaskDesc1 = {kTask1Processes, kLoopTask, kLoopTask, 2};
-const t_ProcessDescriptor kTask2Processes[] = {{{.p_CFunction = c_process}, nullptr, RTK_PROCESS_FUNCTION, C}};
+const t_ProcessDescriptor kTask2Processes[] = {{{.p_CFunction = c_process}, nullptr, RTK_PROCESS_FUNCTION, C, nullptr}};
 const t_TaskDescriptor kTaskDesc2 = {kTask2Processes, kOtherTask, kOtherTask, 1};
 
 constexpr std::array<t_ProcessTaskSpecification, RTK_NB_PROCESS_ENTRIES> const_table() {
@@ -199,7 +213,8 @@ struct Send {
 std::vector<Send> g_queued;         // sent before the tasks start
 u32 g_instances = 1;                // A's instances created at start
 u32 g_loop_result = 0;
-u32 g_trace_point1 = 0;
+u32 g_trace_point1 = 0;  // dispatch calls
+std::vector<std::string> g_state_events;  // the other calls of trace point 1
 std::vector<std::pair<u32, u32>> g_redirections;
 
 void send(const Send& s) {
@@ -208,7 +223,16 @@ void send(const Send& s) {
   Rtk05_2SendMsgToProcess(kSender, s.to, s.op, m);
 }
 
-void trace_point1(t_RtkObject*, u32, u32, u32) { ++g_trace_point1; }
+void trace_point1(t_RtkObject* obj, u32 kind, u32 receiver, u32 states) {
+  if (kind == RTK_TP1_DISPATCH) {
+    ++g_trace_point1;
+    return;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s %04X %08X %s", kind == RTK_TP1_STATE_CHANGE ? "change" : "unexpected",
+                receiver, states, op_name(RtkObjectOperation(obj)).c_str());
+  g_state_events.push_back(buf);
+}
 void trace_point3(t_ProcessName from, t_ProcessName to) { g_redirections.push_back({from, to}); }
 
 void setup() {
@@ -235,6 +259,7 @@ void boot(std::vector<Send> queued, u32 instances = 1, std::vector<RtkTestTask> 
   g_instances = instances;
   g_loop_result = 0;
   g_trace_point1 = 0;
+  g_state_events.clear();
   g_redirections.clear();
   std::vector<RtkTestTask> tasks = {{kLoopTask, 50, loop1}, {kOtherTask, 40, loop2}};
   tasks.insert(tasks.end(), extra.begin(), extra.end());
@@ -333,6 +358,24 @@ void instances_driver() {
   g_results.push_back(Rtk05_6SetProcessInstanceUserData(B, 0, 77));  // plain function: nothing to do
   send(to_a(OP_UNK, 0, 2));
   send(to_a(OP_UNK, 0, 5));  // never existed: the loop reports and returns
+}
+
+// Every change of state reaches trace point 1 once, with the receiver and the two states'
+// indexes in the process's names; the common default row reports what a state does not
+// expect, and only that.
+TEST(Loop, ChangesOfStateAndUnexpectedOperationsReachTheTracePointByName) {
+  constexpr u32 kNone = RTK_STATE_NO_NAME;
+  boot({to_a(OP_GO), to_a(OP_QUIET), to_a(OP_UNK), to_a(OP_BACK, 0, 0), to_a(OP_A)});
+  rtk_test_Run();
+  char idle_to_busy[64], busy_to_quiet[64], unexpected[64], quiet_to_idle[64];
+  std::snprintf(idle_to_busy, sizeof idle_to_busy, "change %04X %08X GO", A, (0u << 16) | kNone);
+  std::snprintf(busy_to_quiet, sizeof busy_to_quiet, "change %04X %08X QUIET", A, (kNone << 16) | 1u);
+  std::snprintf(unexpected, sizeof unexpected, "unexpected %04X %08X UNK", A, 1u);
+  std::snprintf(quiet_to_idle, sizeof quiet_to_idle, "change %04X %08X BACK", A, (1u << 16) | 0u);
+  EXPECT_EQ(g_state_events, (std::vector<std::string>{idle_to_busy, busy_to_quiet, unexpected, quiet_to_idle}));
+  EXPECT_TRUE(g_rtk_reports.empty());
+  // The unexpected operation's message went back to its pool like every other.
+  EXPECT_EQ(rtk_test_FreeClusters(6), p_Rtk_PoolDesc[6].v_NbCluster);
 }
 
 TEST(Loop, InstancesAreDispatchedByNumberAndAnUnknownOneStopsTheLoop) {

@@ -237,10 +237,6 @@ void Rtk70_UpdateMaxCount(t_RtkTaskDesc* task);
 // ---- process table -----------------------------------------------------------------------------
 // The RAM copy of the process table (kernel/rtk_config.h); every lookup uses it.
 extern t_ProcessTaskSpecification s_ProcessImplementationTable[RTK_NB_PROCESS_ENTRIES];
-// The descriptor of a real process through the RAM table (its task's entry for the name,
-// which for a redirected name is the entry of the process it was redirected to); null
-// for a name that is not a real process.
-const t_ProcessDescriptor* Rtk05_Descriptor(t_ProcessName name);
 // The instance context with the given number, or null.
 t_InstanceCtx* Rtk05_FindInstance(const t_FsmCtx* fsm, t_ProcessInstance instance);
 

@@ -17,11 +17,6 @@ const u8* atpctm_Bytes(const t_FsmObject* obj) {
   return reinterpret_cast<const u8*>(obj->u_ReceivedObj.p_MessageAddress);
 }
 
-t_OperationType atpctm_Operation(const t_FsmObject* obj) {
-  return obj->v_TypeOfObj == RTK_OBJ_MESSAGE ? obj->u_ReceivedObj.p_MessageAddress->v_OperationType
-                                             : static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID);
-}
-
 const t_OperationDescriptor* atpctm1_1ConnectInd(t_FsmObject* obj) {
   const auto* ind = reinterpret_cast<const t_mis_ConnectInd*>(atpctm_Bytes(obj));
   tra1_3trace(ATPCTM_PROCESS, "ATPCTM AT line on port %u (object type %u)", ind->v_ManTransactionId,
@@ -39,12 +34,7 @@ const t_OperationDescriptor* atpctm1_2DataInd(t_FsmObject* obj) {
 }
 
 const t_OperationDescriptor* atpctm1_3LineEvent(t_FsmObject* obj) {
-  tra1_3trace(ATPCTM_PROCESS, "ATPCTM line event 0x%04X", atpctm_Operation(obj));
-  return nullptr;
-}
-
-const t_OperationDescriptor* atpctm1_4NotHandled(t_FsmObject* obj) {
-  tra1_3trace(ATPCTM_PROCESS, "ATPCTM{s_atpctm_Idle} 0x%04X not handled", atpctm_Operation(obj));
+  tra1_3trace(ATPCTM_PROCESS, "line event %s", mis_OperationName(RtkObjectOperation(obj)));
   return nullptr;
 }
 
@@ -58,8 +48,13 @@ const t_OperationDescriptor s_atpctm_Idle[] = {
     RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_ACTIVATE_IND),
     RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_CNF),
     RTK_FSM_ROW(atpctm1_3LineEvent, nullptr, MIS_DEACTIVATE_IND),
-    RTK_FSM_ROW(atpctm1_4NotHandled, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_UNEXPECTED_ROW,
 };
+
+namespace {
+constexpr t_StateName a_atpctm_StateNames[] = {{s_atpctm_Idle, "s_atpctm_Idle"}};
+}
+const t_ProcessNames s_NAMES_ATPCTM = {"ATPCTM", a_atpctm_StateNames, {}, a_mis_OperationNames};
 
 void atpctm1_0InitInstance() {
   t_ProcessInstance instance = 0;

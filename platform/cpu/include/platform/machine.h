@@ -56,9 +56,22 @@ void machine_unwatch_fd(int fd);
 
 // ---- the platform log --------------------------------------------------------------
 // Lines of "<virtual seconds> <source>: <text>", deterministic: no wall time, no host
-// addresses. Off until a sink is set.
+// addresses. Off until a file is opened. In real-time mode every line is flushed at once,
+// so the log can be read as it grows. Only the platform writes here; the handset's code
+// reaches it through its trace (below).
 void machine_log_open(const char* path);   // null or "" closes
 void machine_log(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- the handset's trace, mirrored -------------------------------------------------
+// The handset's trace library hands every trace text here, whatever the PC tool's
+// filters say, with the name of its trace index ("ENV", "MIS"). The host chooses where
+// it goes: `phone --trace` sets machine_trace_to_log (the platform log), a test may set
+// its own sink; with none set (the default) the trace library does not even format.
+typedef void (*MachineTraceSink)(const char* source, const char* text);
+void machine_set_trace_sink(MachineTraceSink sink);  // null: no sink
+bool machine_trace_sink_set();
+void machine_trace(const char* source, const char* text);
+void machine_trace_to_log(const char* source, const char* text);
 
 // A loud, final report of misuse of the platform (an access nobody owns, a bad
 // pointer): printed with the virtual time and the running context, then abort().

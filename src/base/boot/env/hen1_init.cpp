@@ -13,10 +13,8 @@
 #include "kernel/rtk.h"
 #include "serial/mis.h"
 #include "init/din_status.h"
-#include "startup/startup.h"
 #include "storage/param.h"
 #include "trace/trace_process.h"
-#include "platform/machine.h"
 #include "startup/din_int.h"
 #include "trace/trace.h"
 
@@ -26,22 +24,6 @@ u32 v_hen_RamdumpOn = 0;
 namespace {
 
 constexpr u32 kI2cGroups = 0x10000000 | 0x40;
-
-struct t_env_OpName {
-  t_OperationType operation;
-  const char* name;
-};
-constexpr t_env_OpName kOperationNames[] = {
-    {HARI_ENV_INIT_ON_REQ, "HARI_ENV_INIT_ON_REQ"},
-    {HARI_ENV_INIT_ERROR_REQ, "HARI_ENV_INIT_ERROR_REQ"},
-    {HARI_ENV_INIT_RESTART_REQ, "HARI_ENV_INIT_RESTART_REQ"},
-    {HARI_ENV_INIT_TAT_REQ, "HARI_ENV_INIT_TAT_REQ"},
-    {HARI_ENV_INIT_SSITT_REQ, "HARI_ENV_INIT_SSITT_REQ"},
-};
-
-t_OperationType env_Operation(const t_FsmObject* obj) {
-  return obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
-}
 
 // The frame routine while nothing else is installed: the frame interrupt only drives the
 // kernel tick.
@@ -62,9 +44,8 @@ void hen1_SendSerialConfiguration() {
 }
 
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
-  v_env_StartMsg = env_Operation(obj);
-  tra1_3trace(ENV_PROCESS, "ENV start 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
-  machine_log("env", "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
+  v_env_StartMsg = RtkObjectOperation(obj);
+  tra1_3trace(ENV_PROCESS, "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
   // The steps between (USB, parameters, volumes, keypad, hardware and audio layers) join
@@ -94,20 +75,13 @@ void hen1_10SendTraceInitReq() {
 // The serial line is configured: the trace link comes next (the application services'
 // start, which comes first, joins with them).
 const t_OperationDescriptor* hen1_27AppServicesInit(t_FsmObject*) {
-  tra1_3trace(ENV_PROCESS, "ENV serial line configured");
-  machine_log("env", "serial line configured");
+  tra1_3trace(ENV_PROCESS, "serial line configured");
   hen1_10SendTraceInitReq();
   return nullptr;
 }
 
 const t_OperationDescriptor* hen1_TraceInitCnf(t_FsmObject*) {
-  tra1_3trace(ENV_PROCESS, "ENV trace link ready");
-  machine_log("env", "trace link ready");
-  return nullptr;
-}
-
-const t_OperationDescriptor* hen5_109SemError(t_FsmObject* obj) {
-  tra1_3trace(ENV_PROCESS, "ENV{s_env_Init} 0x%04X not expected, ignored", env_Operation(obj));
+  tra1_3trace(ENV_PROCESS, "trace link ready");
   return nullptr;
 }
 
@@ -121,14 +95,22 @@ const t_OperationDescriptor s_env_Init[] = {
     RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
     RTK_FSM_ROW(hen1_27AppServicesInit, nullptr, MIS_INIT_CNF),
     RTK_FSM_ROW(hen1_TraceInitCnf, nullptr, TRA_INIT_CNF),
-    RTK_FSM_ROW(hen5_109SemError, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_UNEXPECTED_ROW,
 };
 
-const char* env_OperationName(t_OperationType operation) {
-  for (const t_env_OpName& n : kOperationNames) {
-    if (n.operation == operation) return n.name;
-  }
-  return "?";
-}
+// ---- names ------------------------------------------------------------------------------------------
+namespace {
+constexpr t_NameRow a_env_OperationNames[] = {
+    {HARI_ENV_INIT_ON_REQ, "HARI_ENV_INIT_ON_REQ"},
+    {HARI_ENV_INIT_ERROR_REQ, "HARI_ENV_INIT_ERROR_REQ"},
+    {HARI_ENV_INIT_RESTART_REQ, "HARI_ENV_INIT_RESTART_REQ"},
+    {HARI_ENV_INIT_TAT_REQ, "HARI_ENV_INIT_TAT_REQ"},
+    {HARI_ENV_INIT_SSITT_REQ, "HARI_ENV_INIT_SSITT_REQ"},
+    {TRA_INIT_CNF, "TRA_INIT_CNF"},
+};
+constexpr t_StateName a_env_StateNames[] = {{s_env_Init, "s_env_Init"}};
+}  // namespace
 
-const char* env_StateName(const t_OperationDescriptor* state) { return state == s_env_Init ? "s_env_Init" : "?"; }
+const t_ProcessNames s_NAMES_ENV = {"ENV", a_env_StateNames, a_env_OperationNames, a_mis_OperationNames};
+
+const char* env_OperationName(t_OperationType operation) { return NameOf(a_env_OperationNames, operation); }

@@ -32,7 +32,6 @@
 #include "klib/version.h"
 #include "mmi_files/gfl.h"
 #include "platform/bus.h"
-#include "platform/machine.h"
 #include "trace/trace.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -130,14 +129,14 @@ void din0_0Startup(u32 /*entry_register*/) {
       // The start after a watchdog or fatal-error restart is reported to the environment
       // process as such (start type 0x0918).
       p->v_din_ErrorInit = 1;
-      machine_log("startup", "reset after a watchdog expiry; protected RAM kept (error code 0x%08X)",
+      tra1_3trace(TRA_INDEX_STARTUP, "reset after a watchdog expiry; protected RAM kept (error code 0x%08X)",
                   v_din_ErrorCode);
     } else {
       v_din_WatchdogRamdump = 0;
-      machine_log("startup", "reset after a watchdog expiry; RAM kept for the dump");
+      tra1_3trace(TRA_INDEX_STARTUP, "reset after a watchdog expiry; RAM kept for the dump");
     }
   } else {
-    machine_log("startup", "reset: cold start");
+    tra1_3trace(TRA_INDEX_STARTUP, "reset: cold start");
     din2_00InitRam(DIN_RAM_UNLOCK);
     din2_00InitRam(DIN_RAM_DRIVER_DATA);
     din2_00InitRam(DIN_RAM_ALL);
@@ -226,9 +225,9 @@ void din0_0Main() {
 
   din0_10StartingModes();
   if (v_din_InitStatusUart0 == DIN_NO_BYTE) {
-    machine_log("startup", "no answer to the handshake; start type 0x%04X", v_din_EnvTypeMsg);
+    tra1_3trace(TRA_INDEX_STARTUP, "no answer to the handshake; start type 0x%04X", v_din_EnvTypeMsg);
   } else {
-    machine_log("startup", "handshake answered 0x%02X; start type 0x%04X, tracer presence %u",
+    tra1_3trace(TRA_INDEX_STARTUP, "handshake answered 0x%02X; start type 0x%04X, tracer presence %u",
                 v_din_InitStatusUart0, v_din_EnvTypeMsg, v_din_PC_Tracer_Presence);
   }
 
@@ -356,7 +355,7 @@ void din0_4RestartInit() {
   din2_00InitRam(DIN_RAM_DRIVER_DATA);
   din2_00InitRam(DIN_RAM_KEEP_PROTECTED);
   din0_9HardwareInit();
-  machine_log("startup", "software restart; protected RAM kept");
+  tra1_3trace(TRA_INDEX_STARTUP, "software restart; protected RAM kept");
   v_din_EnvTypeMsg = DIN_START_RESTART;
   din0_0Main();
 }

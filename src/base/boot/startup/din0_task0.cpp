@@ -15,7 +15,7 @@
 #include "klib/dmm.h"
 #include "klib/ost.h"
 #include "mmi_files/gfl.h"
-#include "platform/machine.h"
+#include "trace/trace.h"
 #include "startup/din_services.h"
 #include "startup/startup.h"
 #include "startup_internal.h"
@@ -74,7 +74,7 @@ void Task0() {
   void* start = RtkGetMemory(kStartMessageSize);
   if (start != nullptr) {
     // Logged first: ENV pre-empts the background task as soon as the message is sent.
-    machine_log("task0", "sends ENV the start message 0x%04X", v_din_EnvTypeMsg);
+    tra1_3trace(TRA_INDEX_STARTUP, "sends ENV the start message 0x%04X", v_din_EnvTypeMsg);
     Rtk05_2SendMsgToProcess(DIN_ENV_PROCESS, DIN_ENV_PROCESS, v_din_EnvTypeMsg, start);
   }
   // The power manager's context joins with the power manager.

@@ -374,8 +374,12 @@ const t_OperationDescriptor s_tra_OPEN[] = {
     RTK_FSM_ROW(tra13_5CatchAllOtherMsg, nullptr, RTK_OP_DEFAULT),
 };
 
+static constexpr t_StateName a_tra_StateNames[] = {{s_tra_INIT, "s_tra_INIT"}, {s_tra_OPEN, "s_tra_OPEN"}};
+const t_ProcessNames s_NAMES_TD_SC = {"TD_SC", a_tra_StateNames, a_tra_OperationNames, a_mis_OperationNames};
+
 const char* tra_StateName(const t_OperationDescriptor* state) {
-  if (state == s_tra_INIT) return "s_tra_INIT";
-  if (state == s_tra_OPEN) return "s_tra_OPEN";
+  for (const t_StateName& s : a_tra_StateNames) {
+    if (s.p_State == state) return s.p_Name;
+  }
   return "?";
 }

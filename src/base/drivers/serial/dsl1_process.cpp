@@ -209,17 +209,18 @@ static const t_OperationDescriptor* dsl1_5DsrTimer(t_FsmObject*) {
   return nullptr;
 }
 
-static const t_OperationDescriptor* dsl3_0errorEvent(t_FsmObject* obj) {
-  const u16 op = obj->v_TypeOfObj == RTK_OBJ_MESSAGE ? obj->u_ReceivedObj.p_MessageAddress->v_OperationType : 0;
-  tra1_3trace(DSL_PROCESS, "dsl3_0errorEvent: operation 0x%04X", op);
-  return nullptr;
-}
-
 const t_OperationDescriptor s_dsl_Idle[] = {
     RTK_FSM_ROW(dsl1_1Connect, nullptr, MIS_DRV_CONNECT_REQ),
     RTK_FSM_ROW(dsl1_2Disconnect, nullptr, MIS_DRV_DISCONNECT_REQ),
     RTK_FSM_ROW(dsl1_3Data, nullptr, MIS_DRV_DATA_REQ),
     RTK_FSM_ROW(dsl1_4UserEvents, nullptr, kUserEvents),
     RTK_FSM_ROW(dsl1_5DsrTimer, nullptr, DSL_DSR_TIMER),
-    RTK_FSM_ROW(dsl3_0errorEvent, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_UNEXPECTED_ROW,
 };
+
+static constexpr t_NameRow a_dsl_OperationNames[] = {
+    {DSL_DSR_TIMER, "DSL_DSR_TIMER"},
+    {kUserEvents, "user events"},
+};
+static constexpr t_StateName a_dsl_StateNames[] = {{s_dsl_Idle, "s_dsl_Idle"}};
+const t_ProcessNames s_NAMES_DSL = {"DSL", a_dsl_StateNames, a_dsl_OperationNames, a_mis_OperationNames};

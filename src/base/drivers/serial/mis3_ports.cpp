@@ -499,46 +499,23 @@ u8 mis3_OpenTatPort(u8 object_type) {
 }
 
 // ---- names --------------------------------------------------------------------------------------------------
-const char* mis_MediumName(u8 medium) {
-  static constexpr const char* kNames[] = {"MIS_SL3", "MIS_DSL", "MIS_USB", "MIS_UTRACE", "MIS_UTAT",
-                                           "MIS_IRDA", "MIS_BT", "MIS_MUX", "MIS_NO_PROTOCOL"};
-  return medium <= MIS_NO_PROTOCOL ? kNames[medium] : "?";
-}
+constexpr t_NameRow a_mis_MediumNames[] = {
+    {MIS_SL3, "MIS_SL3"},   {MIS_DSL, "MIS_DSL"}, {MIS_USB, "MIS_USB"}, {MIS_UTRACE, "MIS_UTRACE"},
+    {MIS_UTAT, "MIS_UTAT"}, {MIS_IRDA, "MIS_IRDA"}, {MIS_BT, "MIS_BT"}, {MIS_MUX, "MIS_MUX"},
+    {MIS_NO_PROTOCOL, "MIS_NO_PROTOCOL"},
+};
 
-const char* mis_OperationName(u16 operation) {
-  struct Row {
-    u16 op;
-    const char* name;
-  };
-  static constexpr Row kRows[] = {
-      {MIS_CONNECT_REQ, "MIS_CONNECT_REQ"}, {MIS_CONNECT_CNF, "MIS_CONNECT_CNF"},
-      {MIS_CONNECT_ERR, "MIS_CONNECT_ERR"}, {MIS_CONNECT_IND, "MIS_CONNECT_IND"},
-      {MIS_CONNECT_RSP, "MIS_CONNECT_RSP"}, {MIS_CONNECT_REJ, "MIS_CONNECT_REJ"},
-      {MIS_DISCONNECT_REQ, "MIS_DISCONNECT_REQ"}, {MIS_DISCONNECT_CNF, "MIS_DISCONNECT_CNF"},
-      {MIS_DISCONNECT_ERR, "MIS_DISCONNECT_ERR"}, {MIS_DISCONNECT_IND, "MIS_DISCONNECT_IND"},
-      {MIS_DEVICE_CONNECTED_IND, "MIS_DEVICE_CONNECTED_IND"}, {MIS_DATA_REQ, "MIS_DATA_REQ"},
-      {MIS_DATA_IND, "MIS_DATA_IND"}, {MIS_DATA_TO_SEND_REQ, "MIS_DATA_TO_SEND_REQ"},
-      {MIS_DATA_TO_SEND_CNF, "MIS_DATA_TO_SEND_CNF"}, {MIS_STATUS_REQ, "MIS_STATUS_REQ"},
-      {MIS_STATUS_IND, "MIS_STATUS_IND"}, {MIS_ACTIVATE_REQ, "MIS_ACTIVATE_REQ"},
-      {MIS_ACTIVATE_CNF, "MIS_ACTIVATE_CNF"}, {MIS_ACTIVATE_ERR, "MIS_ACTIVATE_ERR"},
-      {MIS_ACTIVATE_IND, "MIS_ACTIVATE_IND"}, {MIS_DEACTIVATE_REQ, "MIS_DEACTIVATE_REQ"},
-      {MIS_DEACTIVATE_CNF, "MIS_DEACTIVATE_CNF"}, {MIS_DEACTIVATE_ERR, "MIS_DEACTIVATE_ERR"},
-      {MIS_DEACTIVATE_IND, "MIS_DEACTIVATE_IND"}, {MIS_MEDIUM_IN_USE_IND, "MIS_MEDIUM_IN_USE_IND"},
-      {MIS_DRV_INIT_REQ, "MIS_DRV_INIT_REQ"}, {MIS_DRV_INIT_CNF, "MIS_DRV_INIT_CNF"},
-      {MIS_DRV_INIT_ERR, "MIS_DRV_INIT_ERR"}, {MIS_DRV_DEINIT_REQ, "MIS_DRV_DEINIT_REQ"},
-      {MIS_DRV_DEINIT_CNF, "MIS_DRV_DEINIT_CNF"}, {MIS_DRV_DEINIT_IND, "MIS_DRV_DEINIT_IND"},
-      {MIS_DRV_CONNECT_REQ, "MIS_DRV_CONNECT_REQ"}, {MIS_DRV_CONNECT_CNF, "MIS_DRV_CONNECT_CNF"},
-      {MIS_DRV_CONNECT_IND, "MIS_DRV_CONNECT_IND"}, {MIS_DRV_CONNECT_RSP, "MIS_DRV_CONNECT_RSP"},
-      {MIS_DRV_DISCONNECT_REQ, "MIS_DRV_DISCONNECT_REQ"}, {MIS_DRV_DISCONNECT_IND, "MIS_DRV_DISCONNECT_IND"},
-      {MIS_DRV_DATA_REQ, "MIS_DRV_DATA_REQ"}, {MIS_DRV_DATA_IND, "MIS_DRV_DATA_IND"},
-      {MIS_DRV_STATUS_IND, "MIS_DRV_STATUS_IND"}, {MIS_DRV_DTR_ON_IND, "MIS_DRV_DTR_ON_IND"},
-      {MIS_DRV_DTR_OFF_IND, "MIS_DRV_DTR_OFF_IND"}, {MIS_DRV_DTR_ESCAPE_IND, "MIS_DRV_DTR_ESCAPE_IND"},
-      {MIS_DRV_SPEED_CHANGED_IND, "MIS_DRV_SPEED_CHANGED_IND"}, {MIS_MUX_TIMER, "MIS_MUX_TIMER"},
-      {MIS_IRDA_TIMER, "MIS_IRDA_TIMER"}, {MIS_INIT_REQ, "MIS_INIT_REQ"},
-      {MIS_INIT_CNF, "MIS_INIT_CNF"}, {MIS_INIT_TIMER, "MIS_INIT_TIMER"},
-  };
-  for (const Row& r : kRows) {
-    if (r.op == operation) return r.name;
+const char* mis_MediumName(u8 medium) { return NameOf(a_mis_MediumNames, medium); }
+
+
+const char* mis_OperationName(u16 operation) { return NameOf(a_mis_OperationNames, operation); }
+
+constexpr t_StateName a_mis_StateNames[] = {{s_mis_Init, "s_mis_Init"}, {s_mis_Idle, "s_mis_Idle"}};
+const t_ProcessNames s_NAMES_MIS = {"MIS", a_mis_StateNames, a_mis_OperationNames, {}};
+
+const char* mis_StateName(const t_OperationDescriptor* state) {
+  for (const t_StateName& s : a_mis_StateNames) {
+    if (s.p_State == state) return s.p_Name;
   }
   return "?";
 }

@@ -119,8 +119,4 @@ const t_OperationDescriptor s_mis_Idle[] = {
     RTK_FSM_ROW(mis1_11ApplAllOthersMessages, nullptr, RTK_OP_DEFAULT),
 };
 
-const char* mis_StateName(const t_OperationDescriptor* state) {
-  if (state == s_mis_Init) return "s_mis_Init";
-  if (state == s_mis_Idle) return "s_mis_Idle";
-  return "?";
-}
+

@@ -296,12 +296,6 @@ static const t_OperationDescriptor* sl301_06UserEvents(t_FsmObject* obj) {
   return nullptr;
 }
 
-static const t_OperationDescriptor* sl301_00SemAll_Default(t_FsmObject* obj) {
-  const u16 op = obj->v_TypeOfObj == RTK_OBJ_MESSAGE ? obj->u_ReceivedObj.p_MessageAddress->v_OperationType : 0;
-  tra1_3trace(SL3_PROCESS, "sl301_00SemAll_Default: operation 0x%04X", op);
-  return nullptr;
-}
-
 const t_OperationDescriptor s_sl3_IDLE[] = {
     RTK_FSM_ROW(sl301_01Open, nullptr, MIS_DRV_CONNECT_REQ),
     RTK_FSM_ROW(sl301_02Close, nullptr, MIS_DRV_DISCONNECT_REQ),
@@ -309,5 +303,13 @@ const t_OperationDescriptor s_sl3_IDLE[] = {
     RTK_FSM_ROW(sl301_04FrameReceived, nullptr, SL3_FRAME_RECEIVED),
     RTK_FSM_ROW(sl301_05RawSend, nullptr, SL3_RAW_SEND),
     RTK_FSM_ROW(sl301_06UserEvents, nullptr, kUserEvents),
-    RTK_FSM_ROW(sl301_00SemAll_Default, nullptr, RTK_OP_DEFAULT),
+    RTK_FSM_UNEXPECTED_ROW,
 };
+
+static constexpr t_NameRow a_sl3_OperationNames[] = {
+    {SL3_FRAME_RECEIVED, "SL3_FRAME_RECEIVED"},
+    {SL3_RAW_SEND, "SL3_RAW_SEND"},
+    {kUserEvents, "user events"},
+};
+static constexpr t_StateName a_sl3_StateNames[] = {{s_sl3_IDLE, "s_sl3_IDLE"}};
+const t_ProcessNames s_NAMES_SL3 = {"SL3", a_sl3_StateNames, a_sl3_OperationNames, a_mis_OperationNames};

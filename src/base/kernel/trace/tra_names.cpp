@@ -1,12 +1,7 @@
 // Names of the trace interface's operations, for logs and the host decoder's tests.
 #include "trace/trace_admin.h"
 
-struct t_tra_OpName {
-  u16 v_Operation;
-  const char* p_Name;
-};
-
-static constexpr t_tra_OpName a_tra_OpNames[] = {
+const t_NameRow a_tra_OperationNames[] = {
     {TRA_SYS_ON_REQ, "TRA_SYS_ON_REQ"},
     {TRA_SYS_ON_CNF, "TRA_SYS_ON_CNF"},
     {TRA_SELECT_EVENT_REQ, "TRA_SELECT_EVENT_REQ"},
@@ -50,9 +45,4 @@ static constexpr t_tra_OpName a_tra_OpNames[] = {
     {MOBI_DRV_INIT_IND, "MOBI_DRV_INIT_IND"},
 };
 
-const char* tra_OperationName(u16 operation) {
-  for (const t_tra_OpName& row : a_tra_OpNames) {
-    if (row.v_Operation == operation) return row.p_Name;
-  }
-  return "?";
-}
+const char* tra_OperationName(u16 operation) { return NameOf(a_tra_OperationNames, operation); }

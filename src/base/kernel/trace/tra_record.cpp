@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "init/msg_history.h"
+#include "platform/machine.h"
 #include "platform/bus.h"
 #include "trace/tra_bytes.h"
 #include "trace/trace_admin.h"
@@ -63,18 +64,37 @@ u32 tra1_2TraceApplOutput(u8 index, u8 instance, u8 format_byte, const char* tex
 
 constexpr u32 TRA_TEXT_MAX = 1000;  // the formatting buffer: at most 999 characters and the NUL
 
-u32 tra1_3trace(u8 index, const char* format, ...) {
+// One shared buffer, as the task stacks (512 to 8,752 bytes on the handset) leave no room
+// for 1,000 bytes in every caller: the text is formatted and written out with interrupt
+// requests masked, so a trace from an interrupt handler waits instead of overwriting the
+// text being written. (Fast interrupts stay enabled; their handlers do not trace.)
+static char tra1_trace_buffer[TRA_TEXT_MAX];
+
+const char* tra_IndexName(u8 index) {
+  if (index == TRA_INDEX_STARTUP) return "startup";
+  const t_ProcessDescriptor* pd = Rtk05_Descriptor(index);
+  if (pd != nullptr && pd->p_Names != nullptr) return pd->p_Names->p_Process;
+  return "trace";
+}
+
+u32 tra_TextOut(u8 index, const char* text) {
+  if (machine_trace_sink_set()) machine_trace(tra_IndexName(index), text);
   if (v_tra_TracerPlugged != 1) return v_tra_TracerPlugged;
-  // Formatted on the caller's stack: a trace from an interrupt taken while another trace
-  // is being written must not overwrite the text of the first.
-  char tra1_trace_buffer[TRA_TEXT_MAX];
+  const u16 length = static_cast<u16>(std::strlen(text));
+  return tra1_2TraceApplOutput(index, 0, TRA_FORMAT_TEXT, "", length, text);
+}
+
+u32 tra1_3trace(u8 index, const char* format, ...) {
+  if (v_tra_TracerPlugged != 1 && !machine_trace_sink_set()) return v_tra_TracerPlugged;
+  const u32 sr = mc_rtk_save_disable_int();
   std::memset(tra1_trace_buffer, 0, sizeof tra1_trace_buffer);
   va_list args;
   va_start(args, format);
   std::vsnprintf(tra1_trace_buffer, sizeof tra1_trace_buffer, format, args);
   va_end(args);
-  const u16 length = static_cast<u16>(std::strlen(tra1_trace_buffer));
-  return tra1_2TraceApplOutput(index, 0, TRA_FORMAT_TEXT, "", length, tra1_trace_buffer);
+  const u32 result = tra_TextOut(index, tra1_trace_buffer);
+  mc_rtk_restore_int(sr);
+  return result;
 }
 
 // ---- function tracing ----------------------------------------------------------------------------------

@@ -12,7 +12,10 @@
 // Record TRA_SYS_SEND_TO_PC after the header: frame number u32, level u8 (1..3 receive,
 // 4, 8, 12 send), reserved u8, the traced message's transmitter, receiver and operation
 // (u16 each), then its body, whole or cut as the level says.
+#include <cstdio>
+
 #include "init/msg_history.h"
+#include "kernel/rtk_config.h"
 #include "platform/bus.h"
 #include "trace/tra_bytes.h"
 #include "trace/trace_admin.h"
@@ -67,7 +70,57 @@ static void tra0_WriteSysRecord(const t_MsgHeader* m, u8 out_level, u32 body) {
   tra6_06WriteDataInBuffer(record, sizeof record, reinterpret_cast<const u8*>(m) + TRA_HEADER_SIZE, body);
 }
 
-void tra0_7TraceSysP1(t_RtkObject* object, u32, u32, u32) {
+// A state machine's change of state or an object its state does not expect, by name:
+//   "MIS s_mis_Init -> s_mis_Idle on MIS_INIT_REQ"
+//   "ENV{s_env_Init} 0x1F89 not expected"
+static void tra0_TraceStateEvent(const t_RtkObject* object, u32 kind, u32 receiver, u32 states) {
+  const u8 name = static_cast<u8>(receiver);
+  const u8 instance = static_cast<u8>(receiver >> 8);
+  const t_ProcessDescriptor* pd = Rtk05_Descriptor(name);
+  const t_ProcessNames* names = pd != nullptr ? pd->p_Names : nullptr;
+  char process[24];
+  if (names != nullptr && instance == 0) {
+    std::snprintf(process, sizeof process, "%s", names->p_Process);
+  } else if (names != nullptr) {
+    std::snprintf(process, sizeof process, "%s/%u", names->p_Process, instance);
+  } else {
+    std::snprintf(process, sizeof process, "process %u/%u", name, instance);
+  }
+  auto state_name = [names](u32 index) -> const char* {
+    return names != nullptr && index < names->s_States.size() ? names->s_States[index].p_Name : "?";
+  };
+  char operation[48];
+  const char* op_name = nullptr;
+  u32 op = 0;
+  switch (object->v_TypeOfObj) {
+    case RTK_OBJ_MESSAGE: op = object->u_ReceivedObj.p_MessageAddress->v_OperationType; break;
+    case RTK_OBJ_TIMER: op = object->u_ReceivedObj.v_TimerID & 0xFFFF; break;
+    default: op_name = "an event"; break;
+  }
+  if (op_name == nullptr && names != nullptr) {
+    op_name = NameOf(names->s_Operations, op, nullptr);
+    if (op_name == nullptr) op_name = NameOf(names->s_Interface, op, nullptr);
+  }
+  if (op_name != nullptr) {
+    std::snprintf(operation, sizeof operation, "%s", op_name);
+  } else {
+    std::snprintf(operation, sizeof operation, "0x%04X", op);
+  }
+  char text[160];
+  if (kind == RTK_TP1_STATE_CHANGE) {
+    std::snprintf(text, sizeof text, "%s %s -> %s on %s", process, state_name(states >> 16),
+                  state_name(states & 0xFFFF), operation);
+  } else {
+    std::snprintf(text, sizeof text, "%s{%s} %s not expected", process, state_name(states), operation);
+  }
+  tra_TextOut(name, text);
+}
+
+void tra0_7TraceSysP1(t_RtkObject* object, u32 kind, u32 receiver, u32 states) {
+  if (kind == RTK_TP1_STATE_CHANGE || kind == RTK_TP1_UNEXPECTED) {
+    tra0_TraceStateEvent(object, kind, receiver, states);
+    return;
+  }
   // The kernel calls this point with v_UserData set to 1 after the handler.
   const u32 end = object->v_UserData == 1 ? 1 : 0;
   t_ProcessIdentityFields current;

@@ -10,6 +10,7 @@
 // The factory test process.
 constexpr t_ProcessName TAT_PROCESS = 68;
 extern const t_OperationDescriptor s_tat_Idle[];
+extern const t_ProcessNames s_NAMES_TAT;  // its names for the trace
 
 // 1 for the factory-test starting-mode bytes 'O', '_', 0xCB and 0xDB, else 0. Sets the
 // factory-test flags of the start-up status word: bit 30 for '_', bit 24 for 0xCB, bits 24

@@ -122,13 +122,13 @@ u32 env_process(t_RtkObject* obj) {
 u32 plain_71(t_RtkObject*) { return 1; }
 
 const t_ProcessDescriptor a_Task17Processes[] = {
-    {{.p_FsmPointer = &s_PROCESS_TD_SC}, s_tra_INIT, RTK_PROCESS_FSM, TRA_PROCESS},
-    {{.p_CFunction = plain_71}, nullptr, RTK_PROCESS_FUNCTION, TRA_RECORD_RECEIVER},
+    {{.p_FsmPointer = &s_PROCESS_TD_SC}, s_tra_INIT, RTK_PROCESS_FSM, TRA_PROCESS, nullptr},
+    {{.p_CFunction = plain_71}, nullptr, RTK_PROCESS_FUNCTION, TRA_RECORD_RECEIVER, nullptr},
 };
 const t_TaskDescriptor TaskDesc17 = {a_Task17Processes, 17, 17, 2};
-const t_ProcessDescriptor a_Task8Processes[] = {{{.p_CFunction = mis_process}, nullptr, RTK_PROCESS_FUNCTION, MIS_PROCESS}};
+const t_ProcessDescriptor a_Task8Processes[] = {{{.p_CFunction = mis_process}, nullptr, RTK_PROCESS_FUNCTION, MIS_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc8 = {a_Task8Processes, 8, 8, 1};
-const t_ProcessDescriptor a_Task5Processes[] = {{{.p_CFunction = env_process}, nullptr, RTK_PROCESS_FUNCTION, KTK_ENV}};
+const t_ProcessDescriptor a_Task5Processes[] = {{{.p_CFunction = env_process}, nullptr, RTK_PROCESS_FUNCTION, KTK_ENV, nullptr}};
 const t_TaskDescriptor TaskDesc5 = {a_Task5Processes, 5, 5, 1};
 
 void task17() {

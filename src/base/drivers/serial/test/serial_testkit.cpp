@@ -124,16 +124,16 @@ constexpr u8 kNbDoubles = sizeof kDoubles / sizeof kDoubles[0];
 t_ProcessDescriptor a_Task15[kNbDoubles];
 const t_TaskDescriptor TaskDesc15 = {a_Task15, 15, 15, kNbDoubles};
 
-const t_ProcessDescriptor a_Task8[] = {{{.p_FsmPointer = &s_PROCESS_MIS}, s_mis_Init, RTK_PROCESS_FSM, MIS_PROCESS}};
+const t_ProcessDescriptor a_Task8[] = {{{.p_FsmPointer = &s_PROCESS_MIS}, s_mis_Init, RTK_PROCESS_FSM, MIS_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc8 = {a_Task8, 8, 8, 1};
 const t_ProcessDescriptor a_Task28[] = {
-    {{.p_FsmPointer = &s_PROCESS_DSL}, s_dsl_Idle, RTK_PROCESS_FSM, MIS_DSL_PROCESS},
-    {{.p_FsmPointer = &s_PROCESS_SL3}, s_sl3_IDLE, RTK_PROCESS_FSM, MIS_SL3_PROCESS},
+    {{.p_FsmPointer = &s_PROCESS_DSL}, s_dsl_Idle, RTK_PROCESS_FSM, MIS_DSL_PROCESS, nullptr},
+    {{.p_FsmPointer = &s_PROCESS_SL3}, s_sl3_IDLE, RTK_PROCESS_FSM, MIS_SL3_PROCESS, nullptr},
 };
 const t_TaskDescriptor TaskDesc28 = {a_Task28, 28, 28, 2};
 const t_ProcessDescriptor a_Task17[] = {
-    {{.p_FsmPointer = &s_PROCESS_TD_SC}, s_tra_INIT, RTK_PROCESS_FSM, TRA_PROCESS},
-    {{.p_CFunction = plain_71}, nullptr, RTK_PROCESS_FUNCTION, TRA_RECORD_RECEIVER},
+    {{.p_FsmPointer = &s_PROCESS_TD_SC}, s_tra_INIT, RTK_PROCESS_FSM, TRA_PROCESS, nullptr},
+    {{.p_CFunction = plain_71}, nullptr, RTK_PROCESS_FUNCTION, TRA_RECORD_RECEIVER, nullptr},
 };
 const t_TaskDescriptor TaskDesc17 = {a_Task17, 17, 17, 2};
 
@@ -183,7 +183,7 @@ void setup_processes() {
   s_ProcessImplementationTable[MIS_DSL_PROCESS] = {&TaskDesc28, 0};
   s_ProcessImplementationTable[MIS_SL3_PROCESS] = {&TaskDesc28, 1};
   for (u8 i = 0; i < kNbDoubles; ++i) {
-    a_Task15[i] = t_ProcessDescriptor{{.p_CFunction = double_process}, nullptr, RTK_PROCESS_FUNCTION, kDoubles[i]};
+    a_Task15[i] = t_ProcessDescriptor{{.p_CFunction = double_process}, nullptr, RTK_PROCESS_FUNCTION, kDoubles[i], nullptr};
     s_ProcessImplementationTable[kDoubles[i]] = {&TaskDesc15, i};
   }
   if (g_opts.real_trace) {

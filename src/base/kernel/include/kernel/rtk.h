@@ -34,6 +34,13 @@ u32 Rtk05_12GetCurrentProcessIdentity(t_ProcessIdentityFields* identity);
 u16 Rtk05_14GetNbProcesses();
 u16 Rtk05_15GetNbProcessesInSys();
 u8 Rtk05_16RealProcess(t_ProcessName name);
+// The descriptor of a real process through the RAM table (its task's entry for the name,
+// which for a redirected name is the entry of the process it was redirected to); null
+// for a name that is not a real process.
+const t_ProcessDescriptor* Rtk05_Descriptor(t_ProcessName name);
+// The operation an object is dispatched as: a message's operation, the low half of a
+// timer's identifier, 0xFFF0 for an event.
+t_OperationType RtkObjectOperation(const t_RtkObject* object);
 t_Mailbox_id Rtk06_3DetermineTaskNumber(t_ProcessName name);
 
 // ---- the process loop ----------------------------------------------------------------------

@@ -149,7 +149,22 @@ extern u8 v_Rtk_EnableReplaceProcess;   // 1 once the configuration is complete
 // Process trace points, null when not installed: point 1 around every dispatch (again with
 // v_UserData 1 after a handler ran), point 2 with every message sent to a process, point 3
 // with the two names of every redirection.
+//
+// Point 1's first argument says why it is called; the others then describe the event for
+// a state machine, states given by their index in the process's names (t_ProcessNames,
+// 0xFFFF when the state has no name there):
+//   RTK_TP1_DISPATCH      around a handler (a2, a3 unused)
+//   RTK_TP1_STATE_CHANGE  after a handler moved the instance: a2 the receiver (name |
+//                         instance << 8), a3 the state left << 16 | the state entered
+//   RTK_TP1_UNEXPECTED    the state's default row dropped the object as not expected:
+//                         a2 the receiver, a3 the state
 extern void (*p_RtkProcessTracePoint1)(t_RtkObject* object, u32 a1, u32 a2, u32 a3);
+constexpr u32 RTK_TP1_DISPATCH = 0;
+constexpr u32 RTK_TP1_STATE_CHANGE = 1;
+constexpr u32 RTK_TP1_UNEXPECTED = 2;
+constexpr u32 RTK_STATE_NO_NAME = 0xFFFF;
+// The index of a state in a process's names, RTK_STATE_NO_NAME when it has none.
+u32 Rtk05_StateIndex(const t_ProcessDescriptor* process, const t_OperationDescriptor* state);
 extern void (*p_RtkProcessTracePoint2)(t_MsgHeader* message);
 extern void (*p_RtkProcessTracePoint3)(t_ProcessName from, t_ProcessName to);
 

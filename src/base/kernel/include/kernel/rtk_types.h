@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/names.h"
 #include "base/types.h"
 
 // ---- process addressing ----------------------------------------------------------------
@@ -81,6 +82,12 @@ constexpr t_OperationType RTK_OP_LIST_END = 0xFFFF;  // ends a save list
 // stay in the state).
 #define RTK_FSM_ROW(handler, next, operation) {{.p_Function = (handler)}, (next), (operation)}
 
+// The default row of a state that expects nothing else: the operation is dropped and the
+// process loop traces it as not expected in that state ("MIS{s_mis_Idle} 0x1234 ... not
+// expected").
+const st_OperationDescriptor* Rtk05_UnexpectedOperation(t_FsmObject* obj);
+#define RTK_FSM_UNEXPECTED_ROW RTK_FSM_ROW(Rtk05_UnexpectedOperation, nullptr, RTK_OP_DEFAULT)
+
 // NextState value meaning "the state the handler returns" (the all-ones pointer).
 inline const t_OperationDescriptor* const RTK_NEXT_STATE_FROM_HANDLER =
     reinterpret_cast<const t_OperationDescriptor*>(UINTPTR_MAX);
@@ -104,6 +111,20 @@ typedef struct st_FsmCtx {
 constexpr u8 RTK_PROCESS_FUNCTION = 0;  // v_ProcessType: a plain function
 constexpr u8 RTK_PROCESS_FSM = 1;       // v_ProcessType: a state machine
 
+// The names of a process for the trace: its own, its states' (each state by its first
+// row) and those of the operations it receives. The process loop traces every change of
+// state and every operation a state does not expect by these names.
+typedef struct st_StateName {
+  const t_OperationDescriptor* p_State;
+  const char* p_Name;
+} t_StateName;
+typedef struct st_ProcessNames {
+  const char* p_Process;                   // "MIS"
+  std::span<const t_StateName> s_States;
+  std::span<const t_NameRow> s_Operations;  // its own operations
+  std::span<const t_NameRow> s_Interface;   // those of an interface it serves or uses (MIS's)
+} t_ProcessNames;
+
 typedef struct st_ProcessDescriptor {
   union {
     t_FsmCtx* p_FsmPointer;
@@ -112,6 +133,7 @@ typedef struct st_ProcessDescriptor {
   const t_OperationDescriptor* v_InitialState;
   u8 v_ProcessType;
   t_ProcessName v_ProcessName;
+  const t_ProcessNames* p_Names;         // null: the trace shows numbers
 } t_ProcessDescriptor;
 
 typedef struct st_TaskDescriptor {

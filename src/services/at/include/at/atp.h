@@ -14,3 +14,4 @@ constexpr t_ProcessName ATPCTM_PROCESS = 56;
 // process instance.
 void atpctm1_0InitInstance();
 extern const t_OperationDescriptor s_atpctm_Idle[];
+extern const t_ProcessNames s_NAMES_ATPCTM;  // its names for the trace

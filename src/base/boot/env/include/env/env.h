@@ -25,8 +25,8 @@ const char* env_OperationName(t_OperationType operation);
 
 // The initial state (the kernel configuration creates instance 0 in it).
 extern const t_OperationDescriptor s_env_Init[];
-// The name of an ENV state ("s_env_Init"), or "?".
-const char* env_StateName(const t_OperationDescriptor* state);
+// ENV's names for the trace: its states and the operations it receives.
+extern const t_ProcessNames s_NAMES_ENV;
 
 // The start message ENV received (0 before it came).
 extern t_OperationType v_env_StartMsg;

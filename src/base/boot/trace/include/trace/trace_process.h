@@ -22,6 +22,8 @@ extern const t_OperationDescriptor s_tra_INIT[];
 extern const t_OperationDescriptor s_tra_OPEN[];
 // The name of a state of the trace process ("s_tra_INIT"), or "?".
 const char* tra_StateName(const t_OperationDescriptor* state);
+// The trace process's names for the trace: its states and the operations it receives.
+extern const t_ProcessNames s_NAMES_TD_SC;
 
 // TRA_INIT_REQ (from the environment process).
 typedef struct st_tra_InitReq {

@@ -13,6 +13,7 @@
 void dsl1_0Init();
 void din5_8InitDSL();
 extern const t_OperationDescriptor s_dsl_Idle[];  // the only state
+extern const t_ProcessNames s_NAMES_DSL;          // its names for the trace
 
 // 1 once the DSR input has been found inactive (the PC dropped DTR), 0 after it became
 // active again (MIS opens the AT line only while it is 0).

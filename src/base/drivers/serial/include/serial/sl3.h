@@ -36,3 +36,4 @@ u8 sl305_02ComputeChecksum(const u8* frame, u16 payload_length);
 // The initialiser task 28 runs before its loop: creates instance 0 and empties the queues.
 void sl300_00InitSl3Process();
 extern const t_OperationDescriptor s_sl3_IDLE[];  // the only state
+extern const t_ProcessNames s_NAMES_SL3;         // its names for the trace

@@ -16,6 +16,7 @@
 // ---- processes -------------------------------------------------------------------------------
 constexpr t_ProcessName TRA_PROCESS = 66;           // TD_SC, the trace process (task 17)
 constexpr t_ProcessName TRA_RECORD_RECEIVER = 71;   // receiver field of every record
+constexpr u8 TRA_INDEX_STARTUP = 205;               // trace index of the start-up code and Task0
 
 // ---- operation codes of the trace interface ---------------------------------------------------
 enum t_tra_Operation : t_OperationType {
@@ -62,17 +63,25 @@ enum t_tra_Operation : t_OperationType {
   MOBI_DRV_INIT_IND = 0xC543,
 };
 
-// The name of a trace operation ("TRA_SYS_ON_REQ"), or "?".
+// The name of a trace operation ("TRA_SYS_ON_REQ"), or "?", from the table of every
+// operation of the trace interface.
 const char* tra_OperationName(u16 operation);
+constexpr u32 TRA_NB_OPERATION_NAMES = 41;
+extern const t_NameRow a_tra_OperationNames[TRA_NB_OPERATION_NAMES];
 
 // Puts the trace's state back to its power-on values: trace stopped, no filter, no link,
 // an empty buffer. The start-up runs it at every start before anything traces.
 void tra_InitData();
 
 // ---- application output --------------------------------------------------------------------------
-// printf-like text under a trace index (0..205), while a PC tracer is plugged. At most 999
-// characters are kept. Returns the result of tra1_2TraceApplOutput, or the plugged flag.
+// printf-like text under a trace index (0..205, a process's name or TRA_INDEX_STARTUP),
+// while a PC tracer is plugged. At most 999 characters are kept. Returns the result of
+// tra1_2TraceApplOutput, or the plugged flag. Every text is also handed to the platform's
+// trace sink when the host set one (the platform log of `phone --trace`), whatever the
+// PC tool's filters say.
 u32 tra1_3trace(u8 index, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The name a trace index is shown under: the process's name, "startup" for the start-up.
+const char* tra_IndexName(u8 index);
 // An application record: a format byte, (for format 255) a NUL-terminated text, then data.
 // Written only when an application filter of the index matches the instance. Returns 1
 // when the record was handed to the buffer, else 0.
