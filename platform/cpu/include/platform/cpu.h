@@ -26,8 +26,11 @@
 //   before the run limit set by the host (platform/machine.h), control goes back to the
 //   host, which may resume the core later exactly where it stopped.
 //
-// Left out: registers other than the status word (the C++ compiler owns them), Thumb,
-// the coprocessors (a register file in the chip model stands in for what matters).
+// * Each mode has its banked stack pointer and link register (cpu_get_sp, cpu_get_lr):
+//   values the image keeps in the core, not the host's own stack (see below).
+//
+// Left out: the general registers r0 to r12 (the C++ compiler owns them), Thumb, the
+// coprocessors (a register file in the chip model stands in for what matters).
 #pragma once
 
 #include "base/types.h"
@@ -54,6 +57,21 @@ u32 cpu_get_status();
 // the interrupt before the call returns, as the core does.
 void cpu_set_status(u32 status);
 inline u32 cpu_mode() { return cpu_get_status() & CPU_SR_MODE_MASK; }
+
+// ---- banked registers ---------------------------------------------------------------
+// The stack pointer (r13) and link register (r14) of the current mode. Every exception
+// mode (FIQ, IRQ, supervisor, abort, undefined) has its own pair; user and system mode
+// share one, which belongs to the running context (cpu_context_init sets its r13 to the
+// stack's high end when that lies below 4 GiB, else 0; each context keeps its own pair
+// across switches). Taking an exception writes the entered mode's r14 with the return
+// address: the fault address for a synchronous exception, 0 for an interrupt (host code
+// has no 32-bit instruction address). Host note: compiled code runs on its context's
+// host stack whatever r13 holds; these are the values the image sets (its mode stacks, a
+// spare stack) and that exception records and RAM images show. Reset clears them.
+u32 cpu_get_sp();
+void cpu_set_sp(u32 value);
+u32 cpu_get_lr();
+void cpu_set_lr(u32 value);
 
 // ---- interrupt inputs --------------------------------------------------------------
 enum CpuLine : u32 { CPU_LINE_IRQ = 0, CPU_LINE_FIQ = 1 };
@@ -101,6 +119,8 @@ struct CpuContext {
   void (*entry)(void*);
   void* arg;
   const char* name;     // for reports
+  u32 r13;              // the user/system stack pointer and link register of this context
+  u32 r14;
 };
 
 // Prepares a context that starts entry(arg) with the given status word at its first
