@@ -132,6 +132,17 @@ void cpu_context_init(CpuContext* ctx, void* stack_lo, u32 stack_size, void (*en
 void cpu_context_switch(CpuContext* from, CpuContext* to);
 CpuContext* cpu_current_context();
 
+// ---- stack guards ---------------------------------------------------------------------
+// A stack's owner may reserve whole pages just below it and make them a guard: the first
+// access there stops the machine at once with a fatal report that names the context whose
+// stack overflowed ("stack overflow in task 5"). Guard pages are never read or written;
+// they take no memory. The owner of the memory lifts its guards before it reuses it (the
+// arenas do so when they are cleared or released).
+u32 cpu_stack_guard_bytes();                  // the size to reserve: one host page
+void cpu_guard_stack(void* guard_lo, u32 size);  // whole pages, not yet guarded
+void cpu_unguard_range(void* lo, u64 size);   // lifts every guard starting inside the range
+bool cpu_is_stack_guard(const void* address);
+
 // The interrupt stack. By default the processor allocates one; the kernel may give its
 // own (its lowest byte is the kernel's guard byte).
 void cpu_set_interrupt_stack(void* stack_lo, u32 stack_size);
