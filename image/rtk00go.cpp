@@ -44,13 +44,9 @@ u32 host_stack_size(u32 handset_bytes) {
   return handset_bytes > RTK_HOST_MIN_STACK ? handset_bytes : RTK_HOST_MIN_STACK;
 }
 
-// A task stack: the guard byte at its lowest address, zero above it. Returns its high end.
-u8* new_stack(u32 bytes) {
-  u8* lo = static_cast<u8*>(arena_alloc(ARENA_HOST, bytes, 64));
-  lo[0] = RTK_STACK_GUARD;
-  std::memset(lo + 1, 0, bytes - 1);
-  return lo + bytes;
-}
+// A task stack above its guard page: the guard byte at its lowest address, zero above it.
+// Returns its high end.
+u8* new_stack(u32 bytes) { return RtkNewStack(bytes) + bytes; }
 
 u32 init_kernel() {
   t_RtkInitPool* pools = arena_array<t_RtkInitPool>(CFG_NB_POOLS);

@@ -117,8 +117,10 @@ TEST_F(KernelConfig, EveryTaskHasItsPriorityAGuardedStackAndItsPlaceInThePriorit
     EXPECT_EQ(d.s_Reg.v_StackSize, RTK_HOST_MIN_STACK);  // every handset size is below it
     ASSERT_NE(d.s_Reg.p_TopOfStack, nullptr);
     EXPECT_EQ(d.s_Reg.p_TopOfStack[0], RTK_STACK_GUARD);
+    EXPECT_TRUE(cpu_is_stack_guard(d.s_Reg.p_TopOfStack - 1)) << "a guard page below the stack";
     EXPECT_EQ(d.v_Task_State & (RTK_TASK_CREATED | RTK_TASK_STARTED), RTK_TASK_CREATED | RTK_TASK_STARTED);
   }
+  EXPECT_TRUE(cpu_is_stack_guard(InterruptStack - 1)) << "a guard page below the interrupt stack";
   std::vector<u8> order(RTK_NB_TASKS);
   for (u8 t = 0; t < RTK_NB_TASKS; ++t) order[t] = t;
   std::sort(order.begin(), order.end(), [](u8 a, u8 b) { return kPriority[a] > kPriority[b]; });

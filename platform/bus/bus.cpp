@@ -9,6 +9,8 @@
 // 32-bit bus address and every run sees the same addresses (traces stay identical).
 #include "platform/bus.h"
 
+#include "platform/cpu.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -170,13 +172,15 @@ void arena_clear(ArenaId id) {
   arena_init();
   const ArenaInfo& a = *arena_info(id);
   // Giving the pages back zero-fills them without touching every byte.
+  cpu_unguard_range(arena_ptr(id), a.size);
   unpoison(arena_ptr(id), a.size);
   if (madvise(arena_ptr(id), a.size, MADV_DONTNEED) != 0) std::memset(arena_ptr(id), 0, a.size);
   g_arena[id].used = 0;
 }
 
 void arena_release_all(ArenaId id) {
-  arena_info(id);
+  const ArenaInfo& a = *arena_info(id);
+  if (g_arena[id].mapped) cpu_unguard_range(arena_ptr(id), a.size);
   g_arena[id].used = 0;
 }
 

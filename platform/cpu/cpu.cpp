@@ -41,6 +41,8 @@ struct Core {
   bool line[2] = {false, false};
   CpuVectorFn vectors[CPU_VEC_COUNT] = {};
   CpuVectorFn return_hook = nullptr;
+  u32 banked_sp[5] = {};  // FIQ, IRQ, supervisor, abort, undefined (see bank_index)
+  u32 banked_lr[5] = {};
 
   CpuContext host{};       // the host program; its stack bounds are learnt at the first switch
   CpuContext boot{};       // the reset context
@@ -68,6 +70,29 @@ const char* const kModeNames[32] = {
     "usr",   "fiq",   "irq",   "svc",   nullptr, nullptr, nullptr, "abt",
     nullptr, nullptr, nullptr, "und",   nullptr, nullptr, nullptr, "sys",
 };
+
+// The bank of the exception modes' r13/r14, or -1 for user and system mode (and values
+// that name no mode), whose pair belongs to the running context.
+int bank_index(u32 mode) {
+  switch (mode & CPU_SR_MODE_MASK) {
+    case CPU_MODE_FIQ: return 0;
+    case CPU_MODE_IRQ: return 1;
+    case CPU_MODE_SVC: return 2;
+    case CPU_MODE_ABT: return 3;
+    case CPU_MODE_UND: return 4;
+    default: return -1;
+  }
+}
+
+u32* sp_of(u32 mode) {
+  const int b = bank_index(mode);
+  return b < 0 ? &g_core.current->r13 : &g_core.banked_sp[b];
+}
+
+u32* lr_of(u32 mode) {
+  const int b = bank_index(mode);
+  return b < 0 ? &g_core.current->r14 : &g_core.banked_lr[b];
+}
 
 // Completes a switch on the side of the context that has just been resumed.
 void after_switch(bctx::transfer_t t) {
@@ -110,6 +135,7 @@ void take_interrupt(CpuVector vector) {
   entered |= vector == CPU_VEC_FIQ ? (CPU_MODE_FIQ | CPU_SR_FIQ_MASK) : CPU_MODE_IRQ;
   const u32 outer_saved = g_core.saved_status;
   g_core.saved_status = saved;
+  *lr_of(entered) = 0;  // host code has no instruction address to return to
   ++g_core.irq_depth;
   if (g_core.current == &g_core.irq) {
     // Nested: the interrupt stack is already in use; run above the interrupted handler.
@@ -171,6 +197,11 @@ void cpu_set_status(u32 status) {
   if (unmasked != 0) cpu_poll();
 }
 
+u32 cpu_get_sp() { return *sp_of(g_core.status); }
+void cpu_set_sp(u32 value) { *sp_of(g_core.status) = value; }
+u32 cpu_get_lr() { return *lr_of(g_core.status); }
+void cpu_set_lr(u32 value) { *lr_of(g_core.status) = value; }
+
 void cpu_set_line(CpuLine line, bool asserted) { g_core.line[line & 1] = asserted; }
 bool cpu_line(CpuLine line) { return g_core.line[line & 1]; }
 
@@ -198,6 +229,7 @@ void cpu_raise_exception(CpuVector vector, u32 fault_address) {
   g_core.saved_status = saved;
   g_core.fault_address = fault_address;
   g_core.status = (saved & ~CPU_SR_MODE_MASK) | mode | CPU_SR_IRQ_MASK;
+  *lr_of(mode) = fault_address;
   fn();
   g_core.status = saved;
   g_core.saved_status = outer_saved;
@@ -230,6 +262,9 @@ void cpu_context_init(CpuContext* ctx, void* stack_lo, u32 stack_size, void (*en
   ctx->entry = entry;
   ctx->arg = arg;
   ctx->name = name;
+  const uintptr_t top = reinterpret_cast<uintptr_t>(ctx->stack_lo + stack_size);
+  ctx->r13 = (top >> 32) == 0 ? static_cast<u32>(top) : 0;
+  ctx->r14 = 0;
   ctx->sp = bctx::make_fcontext(ctx->stack_lo + stack_size, stack_size, context_trampoline);
 }
 
@@ -277,6 +312,8 @@ void cpu_reset_core(void (*reset_entry)()) {
   g_core.line[0] = g_core.line[1] = false;
   for (auto& v : g_core.vectors) v = nullptr;
   g_core.return_hook = nullptr;
+  for (u32& r : g_core.banked_sp) r = 0;
+  for (u32& r : g_core.banked_lr) r = 0;
   g_core.irq_depth = 0;
   g_core.irq_interrupted = nullptr;
   g_core.reset_entry = reset_entry;

@@ -220,6 +220,62 @@ TEST(VirtualCpu, UndefinedInstructionRunsItsVector) {
   EXPECT_EQ(g_events, want);
 }
 
+// ---- banked registers ------------------------------------------------------------------------
+// Each exception mode has its own r13/r14; user and system mode's pair belongs to the
+// running context (its r13 starts at the stack's high end); exception entry writes the
+// mode's r14 with the return address, interrupt entry with 0.
+CpuContext g_bank_ctx;
+u8* g_bank_stack = nullptr;
+
+void bank_fiber(void*) {
+  note("fiber sp=" + std::to_string(cpu_get_sp() == bus_addr(g_bank_stack + 64 * 1024)));
+  cpu_set_sp(0x7777);
+  cpu_context_switch(&g_bank_ctx, g_main_ctx);
+  for (;;) cpu_idle();
+}
+
+void bank_irq_vector() {
+  note("irq lr=" + std::to_string(cpu_get_lr()));
+  cpu_set_line(CPU_LINE_IRQ, false);
+}
+
+void banks_image() {
+  g_main_ctx = cpu_current_context();
+  cpu_set_vector(CPU_VEC_UNDEF, [] { note("und lr=" + std::to_string(cpu_get_lr())); });
+  cpu_set_vector(CPU_VEC_IRQ, bank_irq_vector);
+  const u32 modes[] = {CPU_MODE_FIQ, CPU_MODE_IRQ, CPU_MODE_SVC, CPU_MODE_ABT, CPU_MODE_UND, CPU_MODE_SYS};
+  for (u32 m : modes) {
+    cpu_set_status(m | CPU_SR_IRQ_MASK | CPU_SR_FIQ_MASK);
+    cpu_set_sp(0x100 + m);
+    cpu_set_lr(0x200 + m);
+  }
+  cpu_set_status(CPU_MODE_USR | CPU_SR_IRQ_MASK | CPU_SR_FIQ_MASK);
+  note("usr sees sys: " + std::to_string(cpu_get_sp()) + " " + std::to_string(cpu_get_lr()));
+  cpu_set_status(CPU_MODE_IRQ | CPU_SR_IRQ_MASK);
+  cpu_set_lr(0x5555);
+  cpu_set_status(CPU_MODE_SYS);
+  cpu_raise_exception(CPU_VEC_UNDEF, 4321);
+  cpu_set_line(CPU_LINE_IRQ, true);
+  cpu_poll();
+  g_bank_stack = new_stack(64 * 1024);
+  cpu_context_init(&g_bank_ctx, g_bank_stack, 64 * 1024, bank_fiber, nullptr, CPU_MODE_SYS, "bank");
+  cpu_context_switch(g_main_ctx, &g_bank_ctx);
+  note("after switch sys sp=" + std::to_string(cpu_get_sp()));
+  for (u32 m : modes) {
+    cpu_set_status(m | CPU_SR_IRQ_MASK | CPU_SR_FIQ_MASK);
+    note(std::string(cpu_mode_name(m)) + " " + std::to_string(cpu_get_sp()) + " " + std::to_string(cpu_get_lr()));
+  }
+  for (;;) cpu_idle();
+}
+
+TEST(VirtualCpu, BankedStackPointerAndLinkRegisterPerMode) {
+  run_image(banks_image);
+  const std::vector<std::string> want = {
+      "usr sees sys: 287 543", "und lr=4321", "irq lr=0", "fiber sp=1", "after switch sys sp=287",
+      "fiq 273 529",           "irq 274 0",   "svc 275 531", "abt 279 535", "und 283 4321", "sys 287 543"};
+  EXPECT_EQ(g_events, want);
+}
+
 // ---- halt and restart ---------------------------------------------------------------------
 void halting_image() { machine_halt(0x1234); }
 

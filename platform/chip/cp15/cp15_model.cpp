@@ -13,7 +13,7 @@
 //     move it, and a base written elsewhere is a fatal report;
 //   * the instruction TCM's contents are kept here (cp15_itcm_ptr).
 // Cache maintenance changes nothing on a host (memory is coherent); each operation is
-// counted for tests.
+// counted, and its last address kept, for tests.
 //
 // Left out: access permission checks, protection faults, caching itself.
 #include <array>
@@ -36,6 +36,7 @@ constexpr u32 kRegionBaseMask = 0xFFFFF000;
 struct Cp15 {
   std::array<u32, CP15_REG_COUNT> reg{};
   std::array<u32, CP15_OP_COUNT> ops{};
+  std::array<u32, CP15_OP_COUNT> last_address{};
 };
 
 Cp15 g_cp15;
@@ -81,9 +82,10 @@ void cp15_write(Cp15Reg reg, u32 value) {
   }
 }
 
-void cp15_operation(Cp15Op op, u32) {
+void cp15_operation(Cp15Op op, u32 address) {
   if (op >= CP15_OP_COUNT) machine_fatal("cp15: no operation %u", op);
   ++g_cp15.ops[op];
+  g_cp15.last_address[op] = address;
   if (op == CP15_OP_WAIT_FOR_INTERRUPT) cpu_idle();
 }
 
@@ -99,3 +101,4 @@ void cp15_model_init() {
 }
 
 u32 cp15_model_operations(Cp15Op op) { return op < CP15_OP_COUNT ? g_cp15.ops[op] : 0; }
+u32 cp15_model_last_address(Cp15Op op) { return op < CP15_OP_COUNT ? g_cp15.last_address[op] : 0; }

@@ -1,6 +1,16 @@
 // System control coprocessor driver. The processor-level routines each perform one
 // coprocessor operation through the core's coprocessor interface (chip/cp15.h); the
-// cache maintenance they ask for changes nothing on a host but keeps its order.
+// cache maintenance they ask for changes nothing on a host but keeps its order. The
+// control entry and the routines of several operations reach the coprocessor only
+// through those routines, so each operation has one place.
+//
+// Labels inside one routine on the handset are folded into the routine they belong to:
+// the segment and line loops and end labels into SCC_CleanDCache and
+// SCC_CleanAndFlushDCache, the begin, loop, zero-fill, next and done labels into the
+// TCM loads, the fill and exit labels into the lock-downs, and the region counter, area
+// and address comparisons, the read of the data cacheable bits and the end and error
+// labels into SCC_IsCacheableAddress (which reads the regions with SCC_ReadRegion7 down
+// to SCC_ReadRegion0).
 #include "drivers/scc.h"
 
 #include <cstring>
@@ -18,49 +28,42 @@ constexpr u32 kLockWayMask = 3;
 constexpr u32 kCtrlSetOnDisable = 0x78;  // bits 3..6 read as one
 constexpr u32 kPermFull = 3;
 
-typedef void (*SetupRegionFn)(u32 value);
-void SCC_SetupPURegion0(u32 v) { cp15_write(CP15_REGION0, v); }
-void SCC_SetupPURegion1(u32 v) { cp15_write(static_cast<Cp15Reg>(CP15_REGION0 + 1), v); }
-void SCC_SetupPURegion2(u32 v) { cp15_write(static_cast<Cp15Reg>(CP15_REGION0 + 2), v); }
-void SCC_SetupPURegion3(u32 v) { cp15_write(static_cast<Cp15Reg>(CP15_REGION0 + 3), v); }
-void SCC_SetupPURegion4(u32 v) { cp15_write(static_cast<Cp15Reg>(CP15_REGION0 + 4), v); }
-void SCC_SetupPURegion5(u32 v) { cp15_write(static_cast<Cp15Reg>(CP15_REGION0 + 5), v); }
-void SCC_SetupPURegion6(u32 v) { cp15_write(static_cast<Cp15Reg>(CP15_REGION0 + 6), v); }
-void SCC_SetupPURegion7(u32 v) { cp15_write(CP15_REGION7, v); }
-constexpr SetupRegionFn katSCC_SetupPURegion[8] = {SCC_SetupPURegion0, SCC_SetupPURegion1, SCC_SetupPURegion2,
-                                                   SCC_SetupPURegion3, SCC_SetupPURegion4, SCC_SetupPURegion5,
-                                                   SCC_SetupPURegion6, SCC_SetupPURegion7};
+constexpr Cp15Reg region_reg(u32 n) { return static_cast<Cp15Reg>(CP15_REGION0 + n); }
+constexpr u32 line_of(u32 address) { return address & ~(kLineBytes - 1); }
 
-u32 region_reg(u32 n) { return cp15_read(static_cast<Cp15Reg>(CP15_REGION0 + n)); }
+typedef u32 (*ReadRegionFn)();
+constexpr ReadRegionFn kReadRegion[8] = {SCC_ReadRegion0, SCC_ReadRegion1, SCC_ReadRegion2, SCC_ReadRegion3,
+                                         SCC_ReadRegion4, SCC_ReadRegion5, SCC_ReadRegion6, SCC_ReadRegion7};
 
-// Every line of an area, first byte to last; size 0 does nothing.
-void each_line(const t_DCacheArea* area, Cp15Op op) {
+// Every line of an area, first byte to last, then a drain; size 0 does nothing.
+void each_line(const t_DCacheArea* area, void (*line_op)(u32 address)) {
   if (area->ulSize == 0) return;
-  const u32 first = area->pucArea & ~(kLineBytes - 1);
-  const u32 last = (area->pucArea + area->ulSize - 1) & ~(kLineBytes - 1);
+  const u32 first = line_of(area->pucArea);
+  const u32 last = line_of(area->pucArea + area->ulSize - 1);
   for (u32 line = first;; line += kLineBytes) {
-    cp15_operation(op, line);
+    line_op(line);
     if (line == last) break;
   }
-  cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0);
+  SCC_DrainWriteBuffer();
 }
 
 // The whole data cache by index: 4 segments of 128 << size bytes, one line at a time.
 void each_index(Cp15Op op) {
-  const u32 size_field = (cp15_read(CP15_CACHE_TYPE) >> 18) & 0xFu;
+  const u32 size_field = (SCC_GetCacheType() >> 18) & 0xFu;
   if (size_field != 0) {
     const u32 segment_bytes = 128u << size_field;
     for (u32 seg = 0; seg < kSegments; ++seg) {
       for (u32 offset = 0; offset < segment_bytes; offset += kLineBytes) cp15_operation(op, (seg << 30) | offset);
     }
   }
-  cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0);
+  SCC_DrainWriteBuffer();
 }
 
-u32 swap_perm(Cp15Reg reg, u32 region, u32 perm) {
+// Puts `perm` into region n's nibble of a permission word; returns the old nibble.
+u32 swap_perm(u32 (*get)(), void (*resume)(u32), u32 region, u32 perm) {
   const u32 shift = 4 * (region & 7u);
-  const u32 v = cp15_read(reg);
-  cp15_write(reg, (v & ~(0xFu << shift)) | ((perm & 0xFu) << shift));
+  const u32 v = get();
+  resume((v & ~(0xFu << shift)) | ((perm & 0xFu) << shift));
   return (v >> shift) & 0xFu;
 }
 
@@ -73,14 +76,13 @@ u32 lock_down(Cp15Reg reg, const t_DCacheArea* area, bool data) {
     return KID_ALL_ONES;
   }
   cp15_write(reg, kLockLoad | way);
-  const u32 first = area->pucArea & ~(kLineBytes - 1);
-  for (u32 line = first; line < area->pucArea + area->ulSize; line += kLineBytes) {
+  for (u32 line = line_of(area->pucArea); line < area->pucArea + area->ulSize; line += kLineBytes) {
     if (data) {
       u32 word;
       std::memcpy(&word, bus_ptr(line), sizeof word);  // one read per line brings it in
       (void)word;
     } else {
-      cp15_operation(CP15_OP_ICACHE_PREFETCH_LINE, line);
+      SCC_PrefetchICacheLine(line);
     }
   }
   cp15_write(reg, way + 1);
@@ -88,8 +90,7 @@ u32 lock_down(Cp15Reg reg, const t_DCacheArea* area, bool data) {
   return way + 1;
 }
 
-void region_info(Cp15Reg reg, u32* out) {
-  const u32 v = cp15_read(reg);
+void region_info(u32 v, u32* out) {
   out[0] = 0;
   out[1] = v & ~0x3Fu;
   out[2] = SCC1_02R6Size2Bytes(((v >> 1) & 0x1Fu) + 8);
@@ -102,7 +103,7 @@ void append(char*& p, const char* s) {
 }
 
 void build_id_string() {
-  const u32 id = cp15_read(CP15_ID);
+  const u32 id = SCC_GetIDCode();
   static const char kHex[] = "0123456789ABCDEF";
   char* p = acIdString;
   append(p, "ARM");
@@ -126,8 +127,10 @@ void build_id_string() {
 
 char acIdString[23];
 
+// ---- one operation each ---------------------------------------------------------------------------
 u32 SCC_GetControlReg() { return cp15_read(CP15_CONTROL); }
 void SCC_SetControlReg(u32 value) { cp15_write(CP15_CONTROL, value); }
+void SCC_Enable(u32 bits) { cp15_write(CP15_CONTROL, cp15_read(CP15_CONTROL) | bits); }
 
 void SCC_Disable() {
   u32 v = cp15_read(CP15_CONTROL);
@@ -135,6 +138,55 @@ void SCC_Disable() {
          CP15_CTRL_ITCM_ENABLE | CP15_CTRL_ITCM_LOAD);
   cp15_write(CP15_CONTROL, v | kCtrlSetOnDisable);
 }
+
+void SCC_SetupPURegion0(u32 value) { cp15_write(region_reg(0), value); }
+void SCC_SetupPURegion1(u32 value) { cp15_write(region_reg(1), value); }
+void SCC_SetupPURegion2(u32 value) { cp15_write(region_reg(2), value); }
+void SCC_SetupPURegion3(u32 value) { cp15_write(region_reg(3), value); }
+void SCC_SetupPURegion4(u32 value) { cp15_write(region_reg(4), value); }
+void SCC_SetupPURegion5(u32 value) { cp15_write(region_reg(5), value); }
+void SCC_SetupPURegion6(u32 value) { cp15_write(region_reg(6), value); }
+void SCC_SetupPURegion7(u32 value) { cp15_write(region_reg(7), value); }
+const t_SCCSetupRegionFn katSCC_SetupPURegion[8] = {SCC_SetupPURegion0, SCC_SetupPURegion1, SCC_SetupPURegion2,
+                                                    SCC_SetupPURegion3, SCC_SetupPURegion4, SCC_SetupPURegion5,
+                                                    SCC_SetupPURegion6, SCC_SetupPURegion7};
+u32 SCC_ReadRegion0() { return cp15_read(region_reg(0)); }
+u32 SCC_ReadRegion1() { return cp15_read(region_reg(1)); }
+u32 SCC_ReadRegion2() { return cp15_read(region_reg(2)); }
+u32 SCC_ReadRegion3() { return cp15_read(region_reg(3)); }
+u32 SCC_ReadRegion4() { return cp15_read(region_reg(4)); }
+u32 SCC_ReadRegion5() { return cp15_read(region_reg(5)); }
+u32 SCC_ReadRegion6() { return cp15_read(region_reg(6)); }
+u32 SCC_ReadRegion7() { return cp15_read(region_reg(7)); }
+
+void SCC_SetupICache(u32 bits) { cp15_write(CP15_ICACHE_BITS, bits); }
+void SCC_SetupDCache(u32 bits) { cp15_write(CP15_DCACHE_BITS, bits); }
+void SCC_SetupDBuffer(u32 bits) { cp15_write(CP15_WBUF_BITS, bits); }
+
+u32 SCC_GetIPerm() { return cp15_read(CP15_IPERM); }
+void SCC_ResumeIPerm(u32 permissions) { cp15_write(CP15_IPERM, permissions); }
+u32 SCC_GetDPerm() { return cp15_read(CP15_DPERM); }
+void SCC_ResumeDPerm(u32 permissions) { cp15_write(CP15_DPERM, permissions); }
+
+void SCC_FlushICache() { cp15_operation(CP15_OP_ICACHE_INVALIDATE_ALL, 0); }
+void SCC_FlushICacheEntry(u32 address) { cp15_operation(CP15_OP_ICACHE_INVALIDATE_LINE, line_of(address)); }
+void SCC_PrefetchICacheLine(u32 address) { cp15_operation(CP15_OP_ICACHE_PREFETCH_LINE, line_of(address)); }
+void SCC_FlushDCache() { cp15_operation(CP15_OP_DCACHE_INVALIDATE_ALL, 0); }
+void SCC_FlushDCacheEntry(u32 address) { cp15_operation(CP15_OP_DCACHE_INVALIDATE_LINE, line_of(address)); }
+void SCC_CleanDCacheEntry(u32 address) { cp15_operation(CP15_OP_DCACHE_CLEAN_LINE, line_of(address)); }
+void SCC_CleanAndFlushDCacheEntry(u32 address) {
+  cp15_operation(CP15_OP_DCACHE_CLEAN_INVALIDATE_LINE, line_of(address));
+}
+void SCC_DrainWriteBuffer() { cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0); }
+
+u32 SCC_GetIDCode() { return cp15_read(CP15_ID); }
+u32 SCC_GetCacheType() { return cp15_read(CP15_CACHE_TYPE); }
+u32 SCC_GetTCMSize() { return cp15_read(CP15_TCM_SIZE); }
+u32 SCC_GetITCMregion() { return cp15_read(CP15_ITCM_REGION); }
+u32 SCC_GetDTCMregion() { return cp15_read(CP15_DTCM_REGION); }
+void SCC_SetDTCMregion(u32 value) { cp15_write(CP15_DTCM_REGION, value); }
+
+// ---- routines of several operations ---------------------------------------------------------------
 
 u32 SCC1_02R6Size2Bytes(u32 size_field) {
   if (size_field <= 10) return KID_ALL_ONES;
@@ -147,7 +199,7 @@ void SCC1_04SetupPURegion(u32 region, u32 value) {
 }
 
 void SCC1_01Enable(const t_ARM9MemRegion regions[8]) {
-  u32 control = cp15_read(CP15_CONTROL);
+  u32 control = 0;  // the bits to set in the current control register
   u32 icache = 0, dcache = 0, wbuf = 0, iperm = 0, dperm = 0;
   for (u32 n = 0; n < 8; ++n) {
     const t_ARM9MemRegion& r = regions[n];
@@ -168,17 +220,17 @@ void SCC1_01Enable(const t_ARM9MemRegion regions[8]) {
     iperm |= (r.ucAccessPermissionsI & 0xFu) << (4 * n);
     dperm |= (r.ucAccessPermissionsD & 0xFu) << (4 * n);
   }
-  cp15_write(CP15_ICACHE_BITS, icache);
-  cp15_write(CP15_IPERM, iperm);
-  cp15_write(CP15_DCACHE_BITS, dcache);
-  cp15_write(CP15_DPERM, dperm);
-  cp15_write(CP15_WBUF_BITS, wbuf);
-  cp15_write(CP15_CONTROL, control);
+  SCC_SetupICache(icache);
+  SCC_ResumeIPerm(iperm);
+  SCC_SetupDCache(dcache);
+  SCC_ResumeDPerm(dperm);
+  SCC_SetupDBuffer(wbuf);
+  SCC_Enable(control);
 }
 
 u32 SCC_IsCacheableAddress(u32 address) {
   for (int n = 7; n >= 0; --n) {
-    const u32 reg = region_reg(static_cast<u32>(n));
+    const u32 reg = kReadRegion[n]();
     if (reg == 0) continue;
     const u64 base = reg & ~0x3Fu;
     const u64 size = 1ull << (((reg >> 1) & 0x1Fu) + 1);
@@ -189,11 +241,11 @@ u32 SCC_IsCacheableAddress(u32 address) {
 
 void SCC_CleanDCache() { each_index(CP15_OP_DCACHE_CLEAN_INDEX); }
 void SCC_CleanAndFlushDCache() { each_index(CP15_OP_DCACHE_CLEAN_INVALIDATE_INDEX); }
-void SCC_CleanDCacheArea(const t_DCacheArea* area) { each_line(area, CP15_OP_DCACHE_CLEAN_LINE); }
-void SCC_CleanAndFlushDCacheArea(const t_DCacheArea* area) { each_line(area, CP15_OP_DCACHE_CLEAN_INVALIDATE_LINE); }
+void SCC_CleanDCacheArea(const t_DCacheArea* area) { each_line(area, SCC_CleanDCacheEntry); }
+void SCC_CleanAndFlushDCacheArea(const t_DCacheArea* area) { each_line(area, SCC_CleanAndFlushDCacheEntry); }
 
 void SCC_WaitForInterrupt() {
-  cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0);
+  SCC_DrainWriteBuffer();
   cp15_operation(CP15_OP_WAIT_FOR_INTERRUPT, 0);
 }
 
@@ -201,7 +253,7 @@ u32 SCC_LockDownICacheArea(const t_DCacheArea* area) { return lock_down(CP15_ICA
 u32 SCC_LockDownDCacheArea(const t_DCacheArea* area) { return lock_down(CP15_DCACHE_LOCK, area, true); }
 
 t_kidError SCC_LoadEnableITCM(const t_SCCTcmLoad* load) {
-  cp15_write(CP15_CONTROL, cp15_read(CP15_CONTROL) | CP15_CTRL_ITCM_ENABLE | CP15_CTRL_ITCM_LOAD);
+  SCC_Enable(CP15_CTRL_ITCM_ENABLE | CP15_CTRL_ITCM_LOAD);
   t_kidError result = KID_OK;
   for (u32 i = 0; i < load->ulCount; ++i) {
     const t_SCCTcmLoadEntry& e = load->ptEntries[i];
@@ -212,14 +264,14 @@ t_kidError SCC_LoadEnableITCM(const t_SCCTcmLoad* load) {
     }
     std::memcpy(dst, bus_ptr(e.ulSource), e.ulSize);
   }
-  cp15_write(CP15_CONTROL, cp15_read(CP15_CONTROL) & ~CP15_CTRL_ITCM_LOAD);
+  SCC_SetControlReg(SCC_GetControlReg() & ~CP15_CTRL_ITCM_LOAD);
   return result;
 }
 
 t_kidError SCC_LoadEnableDTCM(const t_SCCTcmLoad* load) {
-  const u32 size_code = (cp15_read(CP15_TCM_SIZE) >> 18) & 0xFu;
-  cp15_write(CP15_DTCM_REGION, (load->ulBase & ~0xFFFu) | (size_code << 1));
-  cp15_write(CP15_CONTROL, cp15_read(CP15_CONTROL) | CP15_CTRL_DTCM_ENABLE | CP15_CTRL_DTCM_LOAD);
+  const u32 size_code = (SCC_GetTCMSize() >> 18) & 0xFu;
+  SCC_SetDTCMregion((load->ulBase & ~0xFFFu) | (size_code << 1));
+  SCC_Enable(CP15_CTRL_DTCM_ENABLE | CP15_CTRL_DTCM_LOAD);
   for (u32 i = 0; i < load->ulCount; ++i) {
     const t_SCCTcmLoadEntry& e = load->ptEntries[i];
     if (e.ulSize == 0) continue;
@@ -230,7 +282,7 @@ t_kidError SCC_LoadEnableDTCM(const t_SCCTcmLoad* load) {
       std::memcpy(dst, bus_ptr(e.ulSource), e.ulSize);
     }
   }
-  cp15_write(CP15_CONTROL, cp15_read(CP15_CONTROL) & ~CP15_CTRL_DTCM_LOAD);
+  SCC_SetControlReg(SCC_GetControlReg() & ~CP15_CTRL_DTCM_LOAD);
   return KID_OK;
 }
 
@@ -254,33 +306,37 @@ t_kidIoctlResult SCC2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
     case 1: *w = SCC_GetControlReg(); return KID_OK;
     case 2: SCC_SetControlReg(value); return KID_OK;
     case 3: return SCC_LoadEnableITCM(reinterpret_cast<const t_SCCTcmLoad*>(arg));
-    case 4: region_info(CP15_ITCM_REGION, w); return KID_OK;
+    case 4: region_info(SCC_GetITCMregion(), w); return KID_OK;
     case 5: return SCC_LoadEnableDTCM(reinterpret_cast<const t_SCCTcmLoad*>(arg));
-    case 6: region_info(CP15_DTCM_REGION, w); return KID_OK;
-    case 7: cp15_write(CP15_ICACHE_BITS, value); return KID_OK;
-    case 8: cp15_write(CP15_IPERM, value); return KID_OK;
-    case 9: cp15_operation(CP15_OP_ICACHE_PREFETCH_LINE, value & ~(kLineBytes - 1)); return KID_OK;
-    case 10: cp15_operation(CP15_OP_ICACHE_INVALIDATE_LINE, value & ~(kLineBytes - 1)); return KID_OK;
-    case 11: cp15_operation(CP15_OP_ICACHE_INVALIDATE_ALL, 0); return KID_OK;
-    case 12: swap->aucBytes[4] = static_cast<u8>(swap_perm(CP15_IPERM, swap->aucBytes[0], kPermFull)); return KID_OK;
-    case 13: swap_perm(CP15_IPERM, swap->aucBytes[0], swap->aucBytes[4]); return KID_OK;
-    case 14: cp15_write(CP15_DCACHE_BITS, value); return KID_OK;
-    case 15: cp15_write(CP15_DPERM, value); return KID_OK;
-    case 16: cp15_write(CP15_WBUF_BITS, value); return KID_OK;
-    case 17: cp15_operation(CP15_OP_DCACHE_INVALIDATE_ALL, 0); return KID_OK;
-    case 18: cp15_operation(CP15_OP_DCACHE_INVALIDATE_LINE, value & ~(kLineBytes - 1)); return KID_OK;
+    case 6: region_info(SCC_GetDTCMregion(), w); return KID_OK;
+    case 7: SCC_SetupICache(value); return KID_OK;
+    case 8: SCC_ResumeIPerm(value); return KID_OK;
+    case 9: SCC_PrefetchICacheLine(value); return KID_OK;
+    case 10: SCC_FlushICacheEntry(value); return KID_OK;
+    case 11: SCC_FlushICache(); return KID_OK;
+    case 12:
+      swap->aucBytes[4] = static_cast<u8>(swap_perm(SCC_GetIPerm, SCC_ResumeIPerm, swap->aucBytes[0], kPermFull));
+      return KID_OK;
+    case 13: swap_perm(SCC_GetIPerm, SCC_ResumeIPerm, swap->aucBytes[0], swap->aucBytes[4]); return KID_OK;
+    case 14: SCC_SetupDCache(value); return KID_OK;
+    case 15: SCC_ResumeDPerm(value); return KID_OK;
+    case 16: SCC_SetupDBuffer(value); return KID_OK;
+    case 17: SCC_FlushDCache(); return KID_OK;
+    case 18: SCC_FlushDCacheEntry(value); return KID_OK;
     case 19:
-      cp15_operation(CP15_OP_DCACHE_CLEAN_LINE, value & ~(kLineBytes - 1));
-      cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0);
+      SCC_CleanDCacheEntry(value);
+      SCC_DrainWriteBuffer();
       return KID_OK;
     case 20: SCC_CleanAndFlushDCache(); return KID_OK;
     case 21:
-      cp15_operation(CP15_OP_DCACHE_CLEAN_INVALIDATE_LINE, value & ~(kLineBytes - 1));
-      cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0);
+      SCC_CleanAndFlushDCacheEntry(value);
+      SCC_DrainWriteBuffer();
       return KID_OK;
-    case 22: swap->aucBytes[5] = static_cast<u8>(swap_perm(CP15_DPERM, swap->aucBytes[0], kPermFull)); return KID_OK;
-    case 23: swap_perm(CP15_DPERM, swap->aucBytes[0], swap->aucBytes[5]); return KID_OK;
-    case 24: cp15_operation(CP15_OP_DRAIN_WRITE_BUFFER, 0); return KID_OK;
+    case 22:
+      swap->aucBytes[5] = static_cast<u8>(swap_perm(SCC_GetDPerm, SCC_ResumeDPerm, swap->aucBytes[0], kPermFull));
+      return KID_OK;
+    case 23: swap_perm(SCC_GetDPerm, SCC_ResumeDPerm, swap->aucBytes[0], swap->aucBytes[5]); return KID_OK;
+    case 24: SCC_DrainWriteBuffer(); return KID_OK;
     case 25:
       // Dirty lines are cleaned before the cache is invalidated: nothing written is lost.
       SCC_CleanAndFlushDCache();
@@ -290,15 +346,15 @@ t_kidIoctlResult SCC2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
       build_id_string();
       *reinterpret_cast<const char**>(arg) = acIdString;
       return KID_OK;
-    case 27: *w = cp15_read(CP15_ID); return KID_OK;
-    case 28: *w = cp15_read(CP15_CACHE_TYPE); return KID_OK;
-    case 29: *w = cp15_read(CP15_TCM_SIZE); return KID_OK;
+    case 27: *w = SCC_GetIDCode(); return KID_OK;
+    case 28: *w = SCC_GetCacheType(); return KID_OK;
+    case 29: *w = SCC_GetTCMSize(); return KID_OK;
     case 30: SCC_CleanDCache(); return KID_OK;
     case 31: return SCC_IsCacheableAddress(value) != 0 ? 16 : 0;
     case 32: case 34: SCC_CleanAndFlushDCacheArea(area); return KID_OK;
     case 33: SCC_CleanDCacheArea(area); return KID_OK;
     case 35:
-      cp15_operation(CP15_OP_ICACHE_INVALIDATE_ALL, 0);
+      SCC_FlushICache();
       return SCC_LockDownICacheArea(area);
     case 36:
       SCC_CleanAndFlushDCacheArea(area);

@@ -200,9 +200,7 @@ void exit_irq_fiq_not_masqued() {
 }
 
 void Rtk07_TargetSpecificInit() {
-  InterruptStack = static_cast<u8*>(arena_alloc(ARENA_HOST, v_InterruptStackSize, 64));
-  for (u32 i = 1; i < v_InterruptStackSize; ++i) InterruptStack[i] = 0;
-  InterruptStack[0] = RTK_STACK_GUARD;
+  InterruptStack = RtkNewStack(v_InterruptStackSize);
   p_Rtk_InterruptStackTop = InterruptStack + v_InterruptStackSize;
   cpu_set_interrupt_stack(InterruptStack, v_InterruptStackSize);
   p_Rtk_IRQ_SwitchAddress = exit_irq_fiq_not_masqued;

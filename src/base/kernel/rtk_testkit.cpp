@@ -86,11 +86,7 @@ T* arena_array(u32 n) {
   return p;
 }
 
-u8* new_stack(u32 size) {
-  u8* lo = static_cast<u8*>(arena_alloc(ARENA_HOST, size, 64));
-  lo[0] = RTK_STACK_GUARD;
-  return lo;
-}
+u8* new_stack(u32 size) { return RtkNewStack(size); }
 
 void background() {
   mc_rtk_enable_int();

@@ -26,8 +26,11 @@
 //   before the run limit set by the host (platform/machine.h), control goes back to the
 //   host, which may resume the core later exactly where it stopped.
 //
-// Left out: registers other than the status word (the C++ compiler owns them), Thumb,
-// the coprocessors (a register file in the chip model stands in for what matters).
+// * Each mode has its banked stack pointer and link register (cpu_get_sp, cpu_get_lr):
+//   values the image keeps in the core, not the host's own stack (see below).
+//
+// Left out: the general registers r0 to r12 (the C++ compiler owns them), Thumb, the
+// coprocessors (a register file in the chip model stands in for what matters).
 #pragma once
 
 #include "base/types.h"
@@ -54,6 +57,21 @@ u32 cpu_get_status();
 // the interrupt before the call returns, as the core does.
 void cpu_set_status(u32 status);
 inline u32 cpu_mode() { return cpu_get_status() & CPU_SR_MODE_MASK; }
+
+// ---- banked registers ---------------------------------------------------------------
+// The stack pointer (r13) and link register (r14) of the current mode. Every exception
+// mode (FIQ, IRQ, supervisor, abort, undefined) has its own pair; user and system mode
+// share one, which belongs to the running context (cpu_context_init sets its r13 to the
+// stack's high end when that lies below 4 GiB, else 0; each context keeps its own pair
+// across switches). Taking an exception writes the entered mode's r14 with the return
+// address: the fault address for a synchronous exception, 0 for an interrupt (host code
+// has no 32-bit instruction address). Host note: compiled code runs on its context's
+// host stack whatever r13 holds; these are the values the image sets (its mode stacks, a
+// spare stack) and that exception records and RAM images show. Reset clears them.
+u32 cpu_get_sp();
+void cpu_set_sp(u32 value);
+u32 cpu_get_lr();
+void cpu_set_lr(u32 value);
 
 // ---- interrupt inputs --------------------------------------------------------------
 enum CpuLine : u32 { CPU_LINE_IRQ = 0, CPU_LINE_FIQ = 1 };
@@ -101,6 +119,8 @@ struct CpuContext {
   void (*entry)(void*);
   void* arg;
   const char* name;     // for reports
+  u32 r13;              // the user/system stack pointer and link register of this context
+  u32 r14;
 };
 
 // Prepares a context that starts entry(arg) with the given status word at its first
@@ -111,6 +131,17 @@ void cpu_context_init(CpuContext* ctx, void* stack_lo, u32 stack_size, void (*en
 // *from must describe the running context.
 void cpu_context_switch(CpuContext* from, CpuContext* to);
 CpuContext* cpu_current_context();
+
+// ---- stack guards ---------------------------------------------------------------------
+// A stack's owner may reserve whole pages just below it and make them a guard: the first
+// access there stops the machine at once with a fatal report that names the context whose
+// stack overflowed ("stack overflow in task 5"). Guard pages are never read or written;
+// they take no memory. The owner of the memory lifts its guards before it reuses it (the
+// arenas do so when they are cleared or released).
+u32 cpu_stack_guard_bytes();                  // the size to reserve: one host page
+void cpu_guard_stack(void* guard_lo, u32 size);  // whole pages, not yet guarded
+void cpu_unguard_range(void* lo, u64 size);   // lifts every guard starting inside the range
+bool cpu_is_stack_guard(const void* address);
 
 // The interrupt stack. By default the processor allocates one; the kernel may give its
 // own (its lowest byte is the kernel's guard byte).

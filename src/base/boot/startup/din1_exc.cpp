@@ -8,10 +8,10 @@
 // instruction); the fatal-error handler sends the record to the PC tracer after the error
 // frame.
 //
-// Host note: the core has no register file (the compiler owns the registers), so the
-// banked link register is the return address itself and the stack pointer recorded is
-// the handler's own position on the faulting context's stack; the vectors are installed on
-// the virtual processor at every reset instead of being copied into the instruction TCM.
+// Host note: the core's general registers belong to the compiler; its banked link
+// register of the exception mode holds the return address, and the stack pointer recorded
+// is the handler's own position on the faulting context's stack; the vectors are installed
+// on the virtual processor at every reset instead of being copied into the instruction TCM.
 #include "drivers/intc.h"
 #include "drivers/kid.h"
 #include "drivers/scc.h"
@@ -21,6 +21,7 @@
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
+#include "startup/din_regs.h"
 #include "startup_internal.h"
 
 namespace {
@@ -35,7 +36,11 @@ void put32(u8* p, u32 v) {
 }
 
 // The vectors of undefined instruction, prefetch abort and data abort.
-void IllegalException() { din1_0IllegalException(cpu_fault_address()); }
+void IllegalException() {
+  const u32 return_address = cpu_get_lr();
+  din6_3StoreRegistersInException();
+  din1_0IllegalException(return_address);
+}
 
 // Software interrupts carry no service: return at once.
 void SWI_Handler() {}
@@ -55,10 +60,26 @@ t_din1_AbortInfo din1_AskAddressDecoder() {
   return info;
 }
 
+// The mode stacks in the 4 KB at the base of external RAM, from the top down: supervisor
+// 16 bytes, IRQ 256, abort 16, undefined 16, FIQ 32, and system mode the remaining 3,760.
+struct t_din1_ModeStack {
+  u32 mode;
+  u32 top;
+};
+constexpr t_din1_ModeStack kModeStacks[] = {
+    {CPU_MODE_SVC, 0x30001000}, {CPU_MODE_IRQ, 0x30000FF0}, {CPU_MODE_ABT, 0x30000EF0},
+    {CPU_MODE_UND, 0x30000EE0}, {CPU_MODE_FIQ, 0x30000ED0}, {CPU_MODE_SYS, 0x30000EB0},
+};
+
 }  // namespace
 
 void SetStackPointers_AfterReconf() {
-  // The mode stacks are the virtual processor's; what is left is the mode and the vectors.
+  // Each mode's stack pointer, set in that mode with interrupts masked; the stacks the
+  // host's code runs on are the virtual processor's.
+  for (const t_din1_ModeStack& m : kModeStacks) {
+    cpu_set_status(m.mode | CPU_SR_IRQ_MASK | CPU_SR_FIQ_MASK);
+    cpu_set_sp(m.top);
+  }
   cpu_set_status(CPU_MODE_SYS | CPU_SR_IRQ_MASK | CPU_SR_FIQ_MASK);
   cpu_set_vector(CPU_VEC_UNDEF, IllegalException);
   cpu_set_vector(CPU_VEC_SWI, SWI_Handler);
@@ -85,7 +106,7 @@ void din1_0IllegalException(u32 return_address) {
   put32(r + 0, cpsr);
   put32(r + 4, spsr);
   put32(r + 8, return_address);
-  put32(r + 12, return_address);
+  put32(r + 12, din6_2GetSLR(cpsr));
   put32(r + 16, sp);
   put16(r + 20, static_cast<u16>(abort.status));
   put32(r + 24, abort.address);

@@ -53,9 +53,64 @@ void SCC1_01Enable(const t_ARM9MemRegion regions[8]);
 void SCC1_04SetupPURegion(u32 region, u32 value);
 u32 SCC1_02R6Size2Bytes(u32 size_field);  // KID_ALL_ONES for fields up to 10, 0 from 31
 
+// ---- processor-level routines: one coprocessor operation each unless said ------------------------
+// Control register (c1). SCC_Enable sets the given bits and keeps the others.
 u32 SCC_GetControlReg();
 void SCC_SetControlReg(u32 value);
+void SCC_Enable(u32 bits);
 void SCC_Disable();
+
+// Protection regions (c6): base | size code << 1 | enable bit.
+void SCC_SetupPURegion0(u32 value);
+void SCC_SetupPURegion1(u32 value);
+void SCC_SetupPURegion2(u32 value);
+void SCC_SetupPURegion3(u32 value);
+void SCC_SetupPURegion4(u32 value);
+void SCC_SetupPURegion5(u32 value);
+void SCC_SetupPURegion6(u32 value);
+void SCC_SetupPURegion7(u32 value);
+typedef void (*t_SCCSetupRegionFn)(u32 value);
+extern const t_SCCSetupRegionFn katSCC_SetupPURegion[8];
+u32 SCC_ReadRegion0();
+u32 SCC_ReadRegion1();
+u32 SCC_ReadRegion2();
+u32 SCC_ReadRegion3();
+u32 SCC_ReadRegion4();
+u32 SCC_ReadRegion5();
+u32 SCC_ReadRegion6();
+u32 SCC_ReadRegion7();
+
+// Cacheable bits per region (c2: instruction, data) and bufferable bits (c3).
+void SCC_SetupICache(u32 bits);
+void SCC_SetupDCache(u32 bits);
+void SCC_SetupDBuffer(u32 bits);
+
+// Extended access permissions (c5), a nibble per region: read and write the whole word.
+u32 SCC_GetIPerm();
+void SCC_ResumeIPerm(u32 permissions);
+u32 SCC_GetDPerm();
+void SCC_ResumeDPerm(u32 permissions);
+
+// Cache maintenance (c7). Line operations act on the line of the address (low 5 bits
+// cleared); none of them drains the write buffer unless said.
+void SCC_FlushICache();
+void SCC_FlushICacheEntry(u32 address);
+void SCC_PrefetchICacheLine(u32 address);
+void SCC_FlushDCache();
+void SCC_FlushDCacheEntry(u32 address);
+void SCC_CleanDCacheEntry(u32 address);
+void SCC_CleanAndFlushDCacheEntry(u32 address);
+void SCC_DrainWriteBuffer();
+
+// Identification (c0) and TCM regions (c9).
+u32 SCC_GetIDCode();
+u32 SCC_GetCacheType();
+u32 SCC_GetTCMSize();
+u32 SCC_GetITCMregion();
+u32 SCC_GetDTCMregion();
+void SCC_SetDTCMregion(u32 value);
+
+// ---- routines of several operations --------------------------------------------------------------
 u32 SCC_IsCacheableAddress(u32 address);  // the deciding region's data cacheable bit, or 0
 u32 SCC_LockDownICacheArea(const t_DCacheArea* area);  // way index, or KID_ALL_ONES
 u32 SCC_LockDownDCacheArea(const t_DCacheArea* area);

@@ -16,6 +16,9 @@
 
 constexpr u8 RTK_STACK_GUARD = 0x55;
 constexpr u32 RTK_HOST_MIN_STACK = 64 * 1024;
+// A stack of `bytes` from the host arena, page-aligned above an inaccessible guard page:
+// the guard byte at its lowest address, zero above it. Returns its lowest address.
+u8* RtkNewStack(u32 bytes);
 constexpr u8 RTK_DEBUG_LEVEL = 2;  // the only configuration level the kernel accepts
 
 // ---- kernel objects whose arrays the configuration provides -------------------------------
