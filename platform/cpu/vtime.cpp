@@ -6,9 +6,8 @@
 // so that events due at the same time fire in the order they were scheduled.
 #include "platform/vtime.h"
 
-#include <map>
-#include <unordered_map>
-#include <utility>
+#include <algorithm>
+#include <vector>
 
 #include "cpu_internal.h"
 #include "platform/machine.h"
@@ -16,18 +15,22 @@
 namespace {
 
 struct Event {
+  u64 when_ns;
+  VtimeEventId id;  // also the sequence: equal times fire in scheduling order
   VtimeEventFn fn;
   void* arg;
   const char* name;
 };
 
-typedef std::pair<u64, VtimeEventId> EventKey;  // (time, sequence = id)
+bool earlier(const Event& a, const Event& b) { return a.when_ns != b.when_ns ? a.when_ns < b.when_ns : a.id < b.id; }
 
+// The queue is a vector kept in firing order: it holds a handful of events, so a linear
+// insertion and removal beat any node-based structure and allocate nothing once it has
+// grown to its working size.
 struct Clock {
   u64 now_ns = 0;
   VtimeEventId next_id = 1;
-  std::map<EventKey, Event> queue;
-  std::unordered_map<VtimeEventId, u64> time_of;  // pending ids only
+  std::vector<Event> queue;
 };
 
 Clock g_clock;
@@ -41,10 +44,9 @@ u64 vtime_now_ns() { return g_clock.now_ns; }
 VtimeEventId vtime_schedule_at(u64 when_ns, VtimeEventFn fn, void* arg, const char* name) {
   if (fn == nullptr) machine_fatal("vtime: event '%s' scheduled without a callback", name ? name : "?");
   if (when_ns < g_clock.now_ns) when_ns = g_clock.now_ns;  // "now" is the earliest a device can act
-  VtimeEventId id = g_clock.next_id++;
-  g_clock.queue.emplace(EventKey{when_ns, id}, Event{fn, arg, name});
-  g_clock.time_of.emplace(id, when_ns);
-  return id;
+  const Event ev{when_ns, g_clock.next_id++, fn, arg, name};
+  g_clock.queue.insert(std::upper_bound(g_clock.queue.begin(), g_clock.queue.end(), ev, earlier), ev);
+  return ev.id;
 }
 
 VtimeEventId vtime_schedule_in(u64 delay_ns, VtimeEventFn fn, void* arg, const char* name) {
@@ -52,27 +54,23 @@ VtimeEventId vtime_schedule_in(u64 delay_ns, VtimeEventFn fn, void* arg, const c
 }
 
 bool vtime_cancel(VtimeEventId id) {
-  auto it = g_clock.time_of.find(id);
-  if (it == g_clock.time_of.end()) return false;
-  g_clock.queue.erase(EventKey{it->second, id});
-  g_clock.time_of.erase(it);
+  auto it = std::find_if(g_clock.queue.begin(), g_clock.queue.end(), [id](const Event& e) { return e.id == id; });
+  if (it == g_clock.queue.end()) return false;
+  g_clock.queue.erase(it);
   return true;
 }
 
 bool vtime_next_event(u64* when_ns) {
   if (g_clock.queue.empty()) return false;
-  *when_ns = g_clock.queue.begin()->first.first;
+  *when_ns = g_clock.queue.front().when_ns;
   return true;
 }
 
 bool vtime_fire_next() {
   if (g_clock.queue.empty()) return false;
-  auto it = g_clock.queue.begin();
-  EventKey key = it->first;
-  Event ev = it->second;
-  g_clock.queue.erase(it);
-  g_clock.time_of.erase(key.second);
-  if (key.first > g_clock.now_ns) g_clock.now_ns = key.first;
+  const Event ev = g_clock.queue.front();
+  g_clock.queue.erase(g_clock.queue.begin());
+  if (ev.when_ns > g_clock.now_ns) g_clock.now_ns = ev.when_ns;
   ++g_vtime_in_callback;
   ev.fn(ev.arg);
   --g_vtime_in_callback;
@@ -89,7 +87,6 @@ void vtime_advance_to(u64 until_ns) {
 
 void vtime_reset(bool keep_clock) {
   g_clock.queue.clear();
-  g_clock.time_of.clear();
   if (!keep_clock) g_clock.now_ns = 0;
 }
 

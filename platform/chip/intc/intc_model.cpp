@@ -81,8 +81,8 @@ u32 best_irq_source() {
   const u32 ceiling = level_in_service();
   u32 best = kNoSource;
   u32 best_level = ceiling;
-  for (u32 s = 0; s < CHIP_IRQ_SOURCES; ++s) {
-    if ((open & (1u << s)) == 0) continue;
+  for (u32 rest = open; rest != 0; rest &= rest - 1) {
+    const u32 s = static_cast<u32>(__builtin_ctz(rest));
     const u32 lvl = level_of(s);
     if (lvl == kLevelFiq) continue;
     if (lvl < best_level) {
@@ -95,8 +95,8 @@ u32 best_irq_source() {
 
 bool fiq_open() {
   const u32 open = g_intc.raw & ~g_intc.mask;
-  for (u32 s = 0; s < CHIP_IRQ_SOURCES; ++s) {
-    if ((open & (1u << s)) != 0 && level_of(s) == kLevelFiq) return true;
+  for (u32 rest = open; rest != 0; rest &= rest - 1) {
+    if (level_of(static_cast<u32>(__builtin_ctz(rest))) == kLevelFiq) return true;
   }
   return false;
 }

@@ -3,11 +3,14 @@
 // The pty runs in packet mode with the terminal side's EXTPROC flag set, so that the
 // master wakes up not only for data but also when the program on the terminal side
 // changes the line settings (its speed of 0 is the "hang up" that drops DTR). While no
-// program holds the terminal side open the master reports a hang-up continuously; it is
-// then not watched, but looked at every 10 ms of virtual time until a program opens it.
-// Nothing here prints: the pty path is returned to the caller.
+// program holds the terminal side open the master reports a hang-up continuously, so it is
+// not watched then: an inotify watch on the terminal side's path wakes the machine when a
+// program opens it (in real-time mode; a headless run polls nothing), and the master is
+// looked at once at every reset. Nothing here prints: the pty path is returned to the
+// caller.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -22,7 +25,6 @@
 
 namespace {
 
-constexpr u64 kPeerCheckNs = 10 * VTIME_NS_PER_MS;
 constexpr size_t kPipeOutLimit = 1u << 20;  // bytes the host has not read yet
 
 void close_backend(UartModel* u) {
@@ -30,8 +32,11 @@ void close_backend(UartModel* u) {
     machine_unwatch_fd(u->fd);
     ::close(u->fd);
   }
-  if (u->check_event != 0) vtime_cancel(u->check_event);
-  u->check_event = 0;
+  if (u->open_watch >= 0) {
+    machine_unwatch_fd(u->open_watch);
+    ::close(u->open_watch);
+  }
+  u->open_watch = -1;
   u->fd = -1;
   u->kind = UART_BACKEND_NONE;
   u->peer_present = false;
@@ -62,14 +67,12 @@ void pty_keep_extproc(UartModel* u) {
 }
 
 void fd_readable(void* arg, int fd);
-void pty_check(void* arg);
 
 void pty_peer_gone(UartModel* u) {
   u->peer_present = false;
   machine_unwatch_fd(u->fd);
   machine_log(u->name, "pty: the terminal side was closed");
   uart_set_remote_lines(u, 0);
-  if (u->check_event == 0) u->check_event = vtime_schedule_in(kPeerCheckNs, pty_check, u, u->name);
 }
 
 // Reads what the master has: data packets go on the line, status packets (a line
@@ -95,9 +98,8 @@ void pty_service(UartModel* u) {
   if (lines != u->remote_lines) uart_set_remote_lines(u, lines);
 }
 
-void pty_check(void* arg) {
-  auto* u = static_cast<UartModel*>(arg);
-  u->check_event = 0;
+// Whether a program holds the terminal side now; from then on the master is watched.
+void pty_check(UartModel* u) {
   if (u->kind != UART_BACKEND_PTY || u->peer_present) return;
   pollfd p{u->fd, POLLIN, 0};
   if (::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0) {
@@ -105,9 +107,15 @@ void pty_check(void* arg) {
     machine_log(u->name, "pty: a program opened the terminal side");
     machine_watch_fd(u->fd, fd_readable, u);
     pty_service(u);
-    return;
   }
-  u->check_event = vtime_schedule_in(kPeerCheckNs, pty_check, u, u->name);
+}
+
+// The terminal side was opened (inotify).
+void pty_opened(void* arg, int fd) {
+  u8 events[4096];
+  while (::read(fd, events, sizeof events) > 0) {
+  }
+  pty_check(static_cast<UartModel*>(arg));
 }
 
 void socket_service(UartModel* u) {
@@ -172,10 +180,7 @@ void uart_host_emit(UartModel* u, u8 byte) {
 }
 
 void uart_host_after_reset(UartModel* u) {
-  u->check_event = 0;  // the event queue was emptied
-  if (u->kind == UART_BACKEND_PTY && !u->peer_present) {
-    u->check_event = vtime_schedule_in(kPeerCheckNs, pty_check, u, u->name);
-  }
+  if (u->kind == UART_BACKEND_PTY) pty_check(u);
 }
 
 // ---- backend face --------------------------------------------------------------------------
@@ -222,8 +227,12 @@ const char* uart_backend_attach_pty(UartModel* u) {
   u->pty_path = path;
   u->peer_present = false;
   uart_set_remote_lines(u, 0);
+  u->open_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (u->open_watch >= 0 && inotify_add_watch(u->open_watch, path, IN_OPEN) >= 0) {
+    machine_watch_fd(u->open_watch, pty_opened, u);
+  }
   machine_log(u->name, "pty attached");
-  u->check_event = vtime_schedule_in(kPeerCheckNs, pty_check, u, u->name);
+  pty_check(u);
   return u->pty_path.c_str();
 }
 
@@ -231,7 +240,10 @@ bool uart_backend_wait_terminal(UartModel* u, int timeout_ms) {
   if (u->kind != UART_BACKEND_PTY) return false;
   for (int waited = 0; waited <= timeout_ms; waited += 10) {
     pollfd p{u->fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0) return true;
+    if (::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0) {
+      pty_check(u);  // the line is up before the machine runs: nothing it sends is lost
+      return true;
+    }
     ::poll(nullptr, 0, 10);
   }
   return false;

@@ -86,7 +86,7 @@ struct UartModel {
   UartBackendKind kind;
   int fd;             // pty master or socket; -1 when none
   bool peer_present;  // pty: a program holds the terminal side; socket: not closed yet
-  VtimeEventId check_event;
+  int open_watch;     // pty: inotify descriptor that wakes when a program opens the terminal side; -1 none
   std::string pty_path;
   std::deque<u8> out;  // pipe: bytes transmitted, waiting for the host to read them
   bool out_full_logged;

@@ -452,6 +452,7 @@ void uart_models_install() {
     u->dma_rx_peripheral = kDmaRx[i];
     std::snprintf(u->name, sizeof u->name, "uart%u", i);
     u->fd = -1;
+    u->open_watch = -1;
     reset_registers(u);
     bus_map(u->base, UART_REGION_SIZE, &kUartOps, u, u->name);
     machine_add_reset_hook(uart_reset_hook, u);
