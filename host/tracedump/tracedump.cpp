@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -174,15 +175,21 @@ std::string td_payload_line(const uint8_t* payload, size_t length) {
 
 namespace {
 
-void flush_stray(TdDecoder* d, std::vector<std::string>* lines) {
+void flush_stray(TdDecoder* d, std::vector<TdUnit>* units) {
   if (d->stray.empty()) return;
-  lines->push_back(fmt("stray bytes (%zu): %s", d->stray.size(), hex(d->stray.data(), d->stray.size()).c_str()));
+  TdUnit u;
+  u.line = fmt("stray bytes (%zu): %s", d->stray.size(), hex(d->stray.data(), d->stray.size()).c_str());
+  units->push_back(std::move(u));
   d->stray.clear();
 }
 
 }  // namespace
 
-void td_feed(TdDecoder* d, const uint8_t* bytes, size_t length, std::vector<std::string>* lines) {
+uint16_t td_payload_operation(const std::vector<uint8_t>& payload) {
+  return payload.size() >= 8 ? get16(&payload[6]) : 0;
+}
+
+void td_split(TdDecoder* d, const uint8_t* bytes, size_t length, std::vector<TdUnit>* units) {
   d->pending.insert(d->pending.end(), bytes, bytes + length);
   std::vector<uint8_t>& p = d->pending;
   size_t i = 0;
@@ -203,22 +210,38 @@ void td_feed(TdDecoder* d, const uint8_t* bytes, size_t length, std::vector<std:
     for (size_t k = i + 1; k < i + 5 + l; ++k) sum = static_cast<uint8_t>(sum + p[k]);
     if (sum != 0) {
       // Not a frame after all (or a damaged one): report it and look again one byte on.
-      flush_stray(d, lines);
-      lines->push_back(fmt("bad frame: checksum (length %zu)", l));
+      flush_stray(d, units);
+      TdUnit u;
+      u.line = fmt("bad frame: checksum (length %zu)", l);
+      units->push_back(std::move(u));
       ++d->bad;
       d->stray.push_back(p[i++]);
       continue;
     }
-    flush_stray(d, lines);
-    lines->push_back(td_payload_line(&p[i + 4], l));
+    flush_stray(d, units);
+    TdUnit u;
+    u.frame = true;
+    const auto from = p.begin() + static_cast<std::ptrdiff_t>(i + 4);
+    u.payload.assign(from, from + static_cast<std::ptrdiff_t>(l));
+    units->push_back(std::move(u));
     ++d->frames;
     i += l + 5;
   }
   p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+void td_feed(TdDecoder* d, const uint8_t* bytes, size_t length, std::vector<std::string>* lines) {
+  std::vector<TdUnit> units;
+  td_split(d, bytes, length, &units);
+  for (const TdUnit& u : units) {
+    lines->push_back(u.frame ? td_payload_line(u.payload.data(), u.payload.size()) : u.line);
+  }
+}
+
 void td_finish(TdDecoder* d, std::vector<std::string>* lines) {
   d->stray.insert(d->stray.end(), d->pending.begin(), d->pending.end());
   d->pending.clear();
-  flush_stray(d, lines);
+  std::vector<TdUnit> units;
+  flush_stray(d, &units);
+  for (const TdUnit& u : units) lines->push_back(u.line);
 }

@@ -17,11 +17,23 @@ struct TdDecoder {
   uint64_t bad = 0;              // frames with a bad checksum
 };
 
+// One unit of the stream: a complete frame with a good checksum (its payload), or a line
+// that reports bytes belonging to no frame or a damaged frame.
+struct TdUnit {
+  bool frame = false;
+  std::vector<uint8_t> payload;  // a frame's bytes between the length and the checksum
+  std::string line;              // otherwise: what was wrong
+};
+
+// Splits what the new bytes complete into units, in the order of the stream.
+void td_split(TdDecoder* d, const uint8_t* bytes, size_t length, std::vector<TdUnit>* units);
 // Decodes what the new bytes complete; appends one line per frame (or stray run).
 void td_feed(TdDecoder* d, const uint8_t* bytes, size_t length, std::vector<std::string>* lines);
 // The end of the input: what is left is reported as stray bytes.
 void td_finish(TdDecoder* d, std::vector<std::string>* lines);
 // One frame's payload (record, data, state word) as a line.
 std::string td_payload_line(const uint8_t* payload, size_t length);
+// The operation of the record in a frame's payload (0 when it is too short for one).
+uint16_t td_payload_operation(const std::vector<uint8_t>& payload);
 // The name of an operation of the trace interface, or "" when unknown.
 const char* td_operation_name(uint16_t operation);

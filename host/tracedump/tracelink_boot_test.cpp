@@ -1,0 +1,152 @@
+// The PC tracer against the whole image in virtual time: the handset boots from its reset
+// entry with the tracer's link state machine on the first UART, which answers the
+// start-up's offer, confirms the trace process's opening request, sets the default filters
+// and decodes the trace that follows.
+//
+// The line between them is a trace cable (no DTR) that carries a byte only when both ends
+// run at the same speed; at different speeds the receiver gets noise, as on a real line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "env/env.h"
+#include "init/din_status.h"
+#include "init/msg_history.h"
+#include "platform/machine.h"
+#include "platform/uart.h"
+#include "platform/uart_backend.h"
+#include "platform/vtime.h"
+#include "startup/startup.h"
+#include "startup_test_support.h"
+#include "trace/trace.h"
+#include "tracelink.h"
+
+namespace {
+
+constexpr u64 kUs = VTIME_NS_PER_US;
+constexpr u64 kMs = VTIME_NS_PER_MS;
+constexpr u8 kNoise = 0xF8;  // what a byte sent at another speed reads as
+
+struct Tracer {
+  TdLink link;
+  u64 listen_from_ns = 0;  // the tracer is plugged in at this time
+  std::vector<std::string> lines;
+  std::string notes;
+  std::vector<u32> speeds;
+};
+Tracer g_tracer;
+
+u64 now_ms() { return vtime_now_ns() / kMs; }
+
+bool same_speed() {
+  const double phone = uart_backend_baud(uart_model(0));
+  return std::fabs(phone - g_tracer.link.speed) < 0.02 * g_tracer.link.speed;
+}
+
+void apply(const TdLinkOut& out) {
+  if (out.speed != 0) g_tracer.speeds.push_back(out.speed);
+  g_tracer.lines.insert(g_tracer.lines.end(), out.lines.begin(), out.lines.end());
+  for (const std::string& n : out.notes) g_tracer.notes += n + "\n";
+  std::vector<u8> bytes = out.send;
+  if (!same_speed()) bytes.assign(bytes.size(), kNoise);
+  if (!bytes.empty()) uart_backend_send(uart_model(0), bytes.data(), static_cast<u32>(bytes.size()));
+}
+
+// Every 100 us: what the phone sent since, then the time passing.
+void tracer_poll(void*) {
+  u8 buf[4096];
+  const u32 n = uart_backend_receive(uart_model(0), buf, sizeof buf);
+  if (vtime_now_ns() >= g_tracer.listen_from_ns) {
+    if (!same_speed()) std::fill(buf, buf + n, kNoise);
+    TdLinkOut out;
+    if (n > 0) td_link_feed(&g_tracer.link, buf, n, now_ms(), &out);
+    td_link_tick(&g_tracer.link, now_ms(), &out);
+    apply(out);
+  }
+  vtime_schedule_in(100 * kUs, tracer_poll, nullptr, "pc-tracer");
+}
+
+// A cold power-on with the tracer plugged in at `listen_from_ms`.
+void power_on(u64 listen_from_ms) {
+  startup_test::set_up_chip();
+  uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);  // a trace cable: no DTR
+  MachineConfig cfg{};
+  machine_power_on(&cfg, SetStackPointers);
+  g_tracer = Tracer{};
+  g_tracer.listen_from_ns = listen_from_ms * kMs;
+  TdLinkOut out;
+  td_link_start(&g_tracer.link, td_filter_commands(td_filter_default()), 0, &out);
+  apply(out);
+  vtime_schedule_in(100 * kUs, tracer_poll, nullptr, "pc-tracer");
+}
+
+// ENV received this operation (its entry in the kernel's message history).
+bool env_got(t_OperationType op) {
+  for (u32 i = 0; i < v_dbg_MsgHistoryIdx; ++i) {
+    if ((v_dbg_MsgHistoryRx[i] >> 16) == ENV_PROCESS && (v_dbg_MsgHistoryTypeLen[i] >> 16) == op) return true;
+  }
+  return false;
+}
+
+size_t lines_with(const char* what) {
+  size_t n = 0;
+  for (const std::string& l : g_tracer.lines) n += l.find(what) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+struct Case {
+  const char* what;
+  u64 listen_from_ms;       // when the tracer is plugged in
+  std::vector<u32> speeds;  // the tracer's line speeds, in order
+  u32 link_baud;            // the phone's first UART afterwards
+};
+
+const Case kCases[] = {
+    {"plugged in before the start: the first offer at 115200 is answered", 0, {TD_SPEED_FIRST}, 115200},
+    {"plugged in after the first four offers: heard as noise, answered at 460800",
+     17,
+     {TD_SPEED_FIRST, TD_SPEED_SECOND},
+     460800},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// One power-on per process: each case is its own test.
+class TracerOnTheImage : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
+  const Case& c = GetParam();
+  SCOPED_TRACE(c.what);
+  power_on(c.listen_from_ms);
+  ASSERT_EQ(machine_run_for(100 * kMs), MACHINE_STOP_TIME);
+  EXPECT_NE(g_tracer.notes.find("echo 'a': the phone starts with a tracer"), std::string::npos) << g_tracer.notes;
+  EXPECT_EQ(v_din_TraceType, 'a');
+  EXPECT_EQ(g_tracer.speeds, c.speeds);
+  EXPECT_NEAR(uart_backend_baud(uart_model(0)), c.link_baud, 0.01 * c.link_baud);
+  EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the tracer confirmed the link well before the trace's 2-second guard";
+
+  // The filters go out four at a time between the trace of the processes already filtered.
+  ASSERT_EQ(machine_run_for(400 * kMs), MACHINE_STOP_TIME);
+  EXPECT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
+  EXPECT_NE(g_tracer.notes.find("filters set: 31 commands, 30 confirmed"), std::string::npos) << g_tracer.notes;
+
+  // The serial line's driver looks at its DTR input every 11 ticks: each look is a timer
+  // expiry of a process the default filters trace.
+  g_tracer.lines.clear();
+  ASSERT_EQ(machine_run_for(1000 * kMs), MACHINE_STOP_TIME);
+  EXPECT_GE(lines_with("TIMER id=0x0053"), 9u);
+  EXPECT_EQ(lines_with("stray"), 0u);
+  EXPECT_EQ(lines_with("bad frame"), 0u);
+  EXPECT_EQ(g_tracer.link.decoder.bad, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugged, TracerOnTheImage, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return info.param.listen_from_ms == 0 ? std::string("BeforeTheStart")
+                                                                 : std::string("AfterTheFirstOffers");
+                         });
+
+}  // namespace
