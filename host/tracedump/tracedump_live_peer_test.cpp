@@ -156,7 +156,7 @@ TEST(TracedumpLive, AnswersTheHandshakeConfirmsTheLinkAndDecodesTheTrace) {
   TdDecoder moved;
   std::vector<std::string> moved_lines;
   td_feed(&moved, on_uart1.data(), on_uart1.size(), &moved_lines);
-  const double ready = logged_at(log, "env: trace link ready");
+  const double ready = logged_at(log, "ENV: trace link ready");
   if (ready >= 2.0 && moved.frames > 0) {
     std::string seen;
     for (const std::string& l : moved_lines) seen += "  " + l + "\n";
