@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/names.h"
+
 namespace {
 
 constexpr uint8_t kStart = 0xAA;
@@ -52,11 +54,7 @@ std::string quoted(const uint8_t* p, size_t n) {
 
 std::string id(uint16_t identity) { return fmt("0x%04x", identity); }
 
-struct OpName {
-  uint16_t op;
-  const char* name;
-};
-constexpr OpName kOps[] = {
+constexpr t_NameRow kOps[] = {
     {0x4200, "TRA_SYS_ON_REQ"}, {0x4201, "TRA_SYS_ON_CNF"}, {0x4208, "TRA_SELECT_EVENT_REQ"},
     {0x4210, "TRA_SYS_OFF_REQ"}, {0x4218, "TRA_OFF_REQ"}, {0x4220, "TRA_APPL_ON_REQ"},
     {0x4221, "TRA_APPL_ON_CNF"}, {0x4228, "TRA_APPL_OFF_REQ"}, {0x423B, "TRA_SATURATION_IND"},
@@ -122,10 +120,7 @@ std::string appl_line(const uint8_t* r, size_t n) {
 }  // namespace
 
 const char* td_operation_name(uint16_t operation) {
-  for (const OpName& o : kOps) {
-    if (o.op == operation) return o.name;
-  }
-  return "";
+  return NameOf(kOps, operation, "");
 }
 
 std::string td_payload_line(const uint8_t* payload, size_t length) {

@@ -3,6 +3,7 @@
 // calling anything; an empty entry is a stub that returns 60.
 #include <array>
 
+#include "base/names.h"
 #include "drivers/kid.h"
 
 namespace {
@@ -25,12 +26,7 @@ constexpr const char* kDevTypeNames[] = {
     "FRU",  "MAG",  "MSI",  "USBHS",  "TSR",
 };
 
-struct ErrorName {
-  t_kidError code;
-  const char* name;
-};
-
-constexpr ErrorName kErrorNames[] = {
+constexpr t_NameRow kErrorNames[] = {
     {KID_OK, "KID_OK"},
     {KID_ERR_SUSPEND_DMA_LINKED, "KID_ERR_SUSPEND_DMA_LINKED"},
     {KID_ST_RAW_DONE, "KID_ST_RAW_DONE"},
@@ -61,12 +57,7 @@ const char* kid_dev_type_name(u32 type) {
   return type < sizeof kDevTypeNames / sizeof kDevTypeNames[0] ? kDevTypeNames[type] : "?";
 }
 
-const char* kid_error_name(t_kidError code) {
-  for (const ErrorName& e : kErrorNames) {
-    if (e.code == code) return e.name;
-  }
-  return "?";
-}
+const char* kid_error_name(t_kidError code) { return NameOf(kErrorNames, static_cast<u32>(code)); }
 
 t_kidError NOOP_kid3_00Init(t_kidDevType, t_kidDevInst, const void*) { return KID_ERR_NO_DRIVER; }
 t_kidError NOOP_kid3_01Reset(t_kidDevType, t_kidDevInst, t_kidResetLevel, t_kidCancelAttrib) {

@@ -32,12 +32,7 @@ void Rtk91_Report(u8 file, u8 function, u8 error) {
 
 namespace {
 
-struct ResultName {
-  u32 value;
-  const char* name;
-};
-
-constexpr ResultName kResultNames[] = {
+constexpr t_NameRow kResultNames[] = {
     {RTK_ERR_NOT_PROCESS, "RTK_ERR_NOT_PROCESS"},
     {RTK_ERR_NO_INSTANCE, "RTK_ERR_NO_INSTANCE"},
     {RTK_ERR_INSTANCES_FULL, "RTK_ERR_INSTANCES_FULL"},
@@ -85,9 +80,4 @@ constexpr ResultName kResultNames[] = {
 
 }  // namespace
 
-const char* RtkResultName(u32 result) {
-  for (const ResultName& r : kResultNames) {
-    if (r.value == result) return r.name;
-  }
-  return "?";
-}
+const char* RtkResultName(u32 result) { return NameOf(kResultNames, result); }
