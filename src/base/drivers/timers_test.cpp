@@ -10,7 +10,6 @@
 #include "chip/sctu_backend.h"
 #include "chip/timebase_backend.h"
 #include "drivers/cgu.h"
-#include "drivers/frame_int.h"
 #include "drivers/intc.h"
 #include "drivers/timers.h"
 #include "board/test_machine.h"
@@ -99,22 +98,27 @@ TEST(Timers, DisarmedCompareChannelDoesNotCallItsCallback) {
 
 // ---- time base ----------------------------------------------------------------------------------
 
-u32 g_frames = 0, g_ticks = 0, g_fint1 = 0;
-void count_frame() { ++g_frames; }
-void count_tick() { ++g_ticks; }
-void count_fint1() { ++g_fint1; }
+// Routines on the two frame sources that acknowledge their event as the image's frame
+// treatment does (the event bit inverted, the other source's written 1) and count.
+u32 g_frames = 0, g_fint1 = 0;
+constexpr u32 kTbuCon = TBU_BASE + 0x08;
+void count_frame(t_kidDevAddrTblElm*) {
+  hw_write16(kTbuCon, static_cast<u16>((hw_read16(kTbuCon) ^ 0x80) | 0x100));
+  ++g_frames;
+}
+void count_fint1(t_kidDevAddrTblElm*) {
+  hw_write16(kTbuCon, static_cast<u16>((hw_read16(kTbuCon) ^ 0x100) | 0x80));
+  ++g_fint1;
+}
 
-TEST(Timebase, FrameInterruptRunsTheKernelTickEverySecondFrame) {
-  g_frames = g_ticks = g_fint1 = 0;
+TEST(Timebase, BothFrameInterruptsComeOncePerFrame) {
+  g_frames = g_fint1 = 0;
   run_on_core(
       [&] {
         boot_timers();
         kid3_00Init(TBU, 0, nullptr);
-        p_din_AddressFrameInt = count_frame;
-        p_din_RtkTimerTick = count_tick;
-        p_din_AddressFint1 = count_fint1;
-        const t_kidSetRoutingServ fint0{din1_1FrameTreatment, 3, 0, nullptr, nullptr};
-        const t_kidSetRoutingServ fint1{din1_8Fint1Treatment, 1, 0, nullptr, nullptr};
+        const t_kidSetRoutingServ fint0{count_frame, 3, 0, nullptr, nullptr};
+        const t_kidSetRoutingServ fint1{count_fint1, 1, 0, nullptr, nullptr};
         kid3_04Ioctl(TBU, 0, 2, reinterpret_cast<t_kidArg>(&fint0));
         kid3_04Ioctl(TBU, 1, 2, reinterpret_cast<t_kidArg>(&fint1));
         hw_write16(TBU_BASE + 0x10, 4840);  // FINT1 late in each frame
@@ -127,9 +131,7 @@ TEST(Timebase, FrameInterruptRunsTheKernelTickEverySecondFrame) {
   // 1 s holds 216 whole frames of 4.615 ms.
   EXPECT_EQ(timebase_model_frames(), 216u);
   EXPECT_EQ(g_frames, 216u);
-  EXPECT_EQ(g_ticks, 108u);
   EXPECT_EQ(g_fint1, 216u);
-  p_din_AddressFrameInt = p_din_RtkTimerTick = p_din_AddressFint1 = nullptr;
 }
 
 TEST(Timebase, BusyWaitAndControlCodes) {
@@ -141,7 +143,7 @@ TEST(Timebase, BusyWaitAndControlCodes) {
     const u64 start = vtime_now_ns();
     TBU1_01ActiveWaitLoop(10);
     waited = vtime_now_ns() - start;
-    const t_kidSetRoutingServ r{din1_1FrameTreatment, 3, 0, nullptr, nullptr};
+    const t_kidSetRoutingServ r{count_frame, 3, 0, nullptr, nullptr};
     bad_instance = kid3_04Ioctl(TBU, 2, 2, reinterpret_cast<t_kidArg>(&r));
     unknown = kid3_04Ioctl(TBU, 0, 10, 0);
   });

@@ -19,6 +19,7 @@
 #include "init/defense.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
+#include "klib/ost.h"
 #include "platform/bus.h"
 #include "startup/din_int.h"
 #include "startup/startup.h"
@@ -207,7 +208,7 @@ void din1_InitIntData() {
   v_din_RtkTick_Cur = v_din_RtkTick_Old = 0;
   v_din_microsecond_cnt = 0;
   v_din_second = 0;
-  p_din_RtkTimerTick = din1_TickTreatment;
+  v_din1_RtkTick = 0;
 }
 
 void din1_SetState(u32 source, u32 state) {
@@ -403,26 +404,54 @@ void InterruptHandler_IRQ(t_kidDevAddrTblElm* element) {
 }
 
 // ---- the kernel tick -----------------------------------------------------------------------------------
+namespace {
+constexpr u32 kTbuCon = TBU_BASE + 0x08;
+constexpr u16 kFint0Event = 0x80;
+constexpr u16 kFint1Event = 0x100;
+}  // namespace
+
+t_din_Hook p_din_AddressFrameInt = din0_5NullProcedure;
+t_din_Hook p_din_AddressFint1 = din0_5NullProcedure;
+u8 v_din1_RtkTick = 0;
 u32 v_din_RtkTick_Cur = 0;
 u32 v_din_RtkTick_Old = 0;
 u32 v_din_microsecond_cnt = 0;
 u32 v_din_second = 0;
 
-void din1_TickTreatment() {
-  Rtk8_TimerHandler();
-  // The running clock: 9,230 us per tick since the last update.
-  v_din_RtkTick_Cur = Rtk80_14GetTickCounterValue();
-  v_din_microsecond_cnt += (v_din_RtkTick_Cur - v_din_RtkTick_Old) * RTK_TICK_US;
-  v_din_RtkTick_Old = v_din_RtkTick_Cur;
-  if (v_din_microsecond_cnt >= 1000000) {
-    v_din_second += v_din_microsecond_cnt / 1000000;
-    v_din_microsecond_cnt %= 1000000;
+void din1_1FrameTreatment(t_kidDevAddrTblElm*) {
+  // Acknowledge FINT0 at the time base: its event bit inverted, FINT1's written 1.
+  hw_write16(kTbuCon, static_cast<u16>((hw_read16(kTbuCon) ^ kFint0Event) | kFint1Event));
+  // The multimedia clock, the power manager's awake counter and the DSP clock after a
+  // sleep join with those components.
+  p_din_AddressFrameInt();
+  const u32 running = RtkCurrentTask();
+  if (running < 255) ++din2_Protected()->v_dbg_process_hit[running];
+  v_din1_RtkTick = static_cast<u8>((v_din1_RtkTick + 1) & 1u);
+  if (v_din1_RtkTick == 0) {
+    Rtk8_TimerHandler();
+    // The running clock: 9,230 us per tick since the last update.
+    v_din_RtkTick_Cur = Rtk80_14GetTickCounterValue();
+    v_din_microsecond_cnt += (v_din_RtkTick_Cur - v_din_RtkTick_Old) * RTK_TICK_US;
+    v_din_RtkTick_Old = v_din_RtkTick_Cur;
+    if (v_din_microsecond_cnt >= 1000000) {
+      v_din_second += v_din_microsecond_cnt / 1000000;
+      v_din_microsecond_cnt %= 1000000;
+    }
   }
+  // The environment process's key-lock timer joins with the environment's operational
+  // states; the processor share manager's watchdog with the share manager.
+  ost0_2IncSysTime(1);
+  ost1_6TaskTimerHandler();
   // End of the keypad debounce: two ticks after the keypad interrupt was masked.
-  if (v_din1_KbsMasked != 0 && static_cast<u8>(static_cast<u8>(v_din_RtkTick_Cur) - v_din1_KbsTick) >= 2) {
+  if (v_din1_KbsMasked != 0 && static_cast<u8>(static_cast<u8>(Rtk80_14GetTickCounterValue()) - v_din1_KbsTick) >= 2) {
     v_din1_KbsMasked = 0;
     INTC1_04EnableIID(16);
   }
+}
+
+void din1_8Fint1Treatment(t_kidDevAddrTblElm*) {
+  hw_write16(kTbuCon, static_cast<u16>((hw_read16(kTbuCon) ^ kFint1Event) | kFint0Event));
+  p_din_AddressFint1();
 }
 
 // ---- the system timers and the PIO -------------------------------------------------------------------------

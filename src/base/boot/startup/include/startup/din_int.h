@@ -21,7 +21,6 @@
 #pragma once
 
 #include "base/types.h"
-#include "drivers/frame_int.h"
 #include "drivers/kid.h"
 
 // ---- the interrupt source table ----------------------------------------------------------------
@@ -112,9 +111,19 @@ void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm* source);
 void din2_75HWLtrace_DMAU(t_kidDevAddrTblElm* source);
 void din2_76HWLtrace_UART(t_kidDevAddrTblElm* source);
 
+// ---- the TDMA frame interrupts (sources 20 and 21) ------------------------------------------------------
+// FINT0, every frame (4.615 ms): acknowledge at the time base, the frame hook (layer 1's
+// frame routine), a hit for the running task in v_dbg_process_hit, every second frame the
+// kernel tick and the running clock, the system time and the task sleep timers, the end
+// of the keypad debounce. FINT1: acknowledge, the FINT1 hook.
+void din1_1FrameTreatment(t_kidDevAddrTblElm* source);
+void din1_8Fint1Treatment(t_kidDevAddrTblElm* source);
+extern u8 v_din1_RtkTick;                 // frames modulo 2
+
 // ---- interrupt hooks ----------------------------------------------------------------------------------
-// The frame and FINT1 hooks are the drivers' p_din_AddressFrameInt and p_din_AddressFint1
-// (drivers/frame_int.h); the PIO hook and the saved copies are here.
+typedef void (*t_din_Hook)();
+extern t_din_Hook p_din_AddressFrameInt;  // layer 1's frame routine (initially the empty routine)
+extern t_din_Hook p_din_AddressFint1;
 extern t_din_Hook p_din_AddressPioInt;
 extern t_din_Hook p_din_AddressFrameIntSaved;
 extern t_din_Hook p_din_AddressFint1Saved;
@@ -132,10 +141,7 @@ void din2_8ResetFrameIntTo(t_din_Hook routine);
 void din2_109ResetFint1to(t_din_Hook routine);
 void din2_71ResetPioIntTo(t_din_Hook routine);
 
-// The kernel tick, every second frame (the drivers' frame treatment calls it through
-// p_din_RtkTimerTick): the kernel's Rtk8_TimerHandler, the running clock, and the end of
-// the keypad debounce two ticks after the dispatcher masked the keypad source.
-void din1_TickTreatment();
+// The running clock, kept by the frame treatment every second frame.
 extern u32 v_din_RtkTick_Cur;      // kernel ticks at the last update of the running clock
 extern u32 v_din_RtkTick_Old;
 extern u32 v_din_microsecond_cnt;  // the running clock: microseconds below one second
