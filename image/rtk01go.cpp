@@ -3,6 +3,7 @@
 // the order of the configuration's table, skipping those whose subsystem is not built,
 // then runs the process loop over the task's constant descriptor for good.
 #include "kernel/rtk.h"
+#include "layer1/l1s.h"
 #include "trace/trace.h"
 #include "rtk_config_tables.h"
 
@@ -11,6 +12,8 @@ namespace {
 constexpr u8 kFileTaskEntry = 1;  // kernel file number of the task entries in misuse reports
 
 }  // namespace
+
+void RtkTask1() { l1a0_2AsynchTask(); }
 
 void Rtk01_TaskEntry() {
   const u8 n = RtkCurrentTask();

@@ -10,6 +10,8 @@
 #include "at/atp.h"
 #include "env/env.h"
 #include "factory/tat.h"
+#include "klib/version.h"
+#include "layer1/l1s.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
 #include "serial/sl3.h"
@@ -56,7 +58,7 @@ constexpr u32 v_cfg_NbSemaphoresHighestFirst = 2;
 // ---- tasks: {number, priority, stack bytes, entry kind, entry name, own entry, processes} ----------------
 constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
     {0, 0, 1000, CFG_BACKGROUND, "Task0", nullptr, P()},
-    {1, 240, 1000, CFG_OWN_ENTRY, "RtkTask1", nullptr, P(0)},
+    {1, 240, 1000, CFG_OWN_ENTRY, "RtkTask1", RtkTask1, P(0)},
     {2, 230, 552, CFG_PROCESS_LOOP, "RtkTask2", nullptr, P(1)},
     {3, 220, 3000, CFG_PROCESS_LOOP, "RtkTask3", nullptr, P(2, 3, 4, 5)},
     {4, 210, 3000, CFG_PROCESS_LOOP, "RtkTask4", nullptr, P(6, 7, 8)},
@@ -134,8 +136,8 @@ constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
     {76, 171, 8192, CFG_PROCESS_LOOP, "RtkTask905", nullptr, P(133)},
     {77, 168, 4096, CFG_PROCESS_LOOP, "RtkTask907", nullptr, P(134)},
     {78, 35, 60000, CFG_OWN_ENTRY, "RtkTaskOswMTP", nullptr, P(135)},
-    {79, 22, 512, CFG_OWN_ENTRY, "RtkTaskLvth", nullptr, P(136)},
-    {80, 15, 10240, CFG_OWN_ENTRY, "RtkTaskLvt", nullptr, P(137)},
+    {79, 22, 512, CFG_OWN_ENTRY, "RtkTaskLvth", RtkTaskLvth, P(136)},
+    {80, 15, 10240, CFG_OWN_ENTRY, "RtkTaskLvt", RtkTaskLvt, P(137)},
     {81, 29, 10240, CFG_OWN_ENTRY, "RtkTaskOswMTPImp", nullptr, P(138)},
     {82, 56, 8192, CFG_PROCESS_LOOP, "RtkTask62", nullptr, P(139)},
     {83, 92, 10536, CFG_OWN_ENTRY, "RtkTaskKestroVESFileWriter", nullptr, P(140)},
@@ -320,7 +322,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(68, "TAT", &s_PROCESS_TAT, s_tat_Idle, &s_NAMES_TAT),
     NOT_BUILT(69, "MAT"),
     NOT_BUILT(70, "KDT"),
-    NOT_BUILT(71, "x15g_1MsgTmpBuffer"),
+    FUNCTION(71, "x15g_1MsgTmpBuffer", x15g_1MsgTmpBuffer),
     NOT_BUILT(72, "PPPS"),
     NOT_BUILT(73, "BTHS"),
     NOT_BUILT(74, "HI2C"),

@@ -136,3 +136,5 @@ extern const std::array<t_TaskDescriptor, RTK_NB_TASKS> a_TaskDesc;
 // in table order, then the loop over its descriptor. Also the stand-in of an own entry
 // that is not built yet: with no process to dispatch, its task waits in the loop for good.
 void Rtk01_TaskEntry();
+// The entry of task 1: layer 1's asynchronous task.
+void RtkTask1();

@@ -171,9 +171,18 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
     ASSERT_EQ(power_on(c.byte), MACHINE_STOP_TIME);
     const u16 type = factory_image() ? c.factory_type : c.shipped_type;
     const u32 status = factory_image() ? c.factory_status : c.shipped_status;
-    // One offer, then the echo; only a tracer's link sends on (the trace's frames).
+    // One offer, then the echo; only a tracer's link sends on (the trace's frames), and in
+    // a factory-test mode the factory port: the non-fatal errors of the start go to the
+    // factory tool, here the trace's "no PC tracer" (0x01020500) in one framed message.
     EXPECT_EQ(g_tool.seen.substr(0, 2), std::string("I") + static_cast<char>(c.byte)) << "one offer, then the echo";
-    if (c.byte != 'a') {
+    const bool tat_mode = (status & (DIN_STATUS_TAT_MODE | DIN_STATUS_SSITT_MODE)) != 0;
+    if (tat_mode) {
+      const std::string rest = g_tool.seen.substr(2);
+      ASSERT_EQ(rest.size(), 25u) << "one frame after the echo";
+      EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
+      EXPECT_EQ(static_cast<u8>(rest[10]) | (static_cast<u8>(rest[11]) << 8), 0x4250) << "the factory tool's error message";
+      EXPECT_EQ(rest.substr(20, 4), std::string("\x00\x05\x02\x01", 4)) << "the trace's code, 0x01020500";
+    } else if (c.byte != 'a') {
       EXPECT_EQ(g_tool.seen.size(), 2u) << "nothing after the echo";
     }
     EXPECT_EQ(v_din_InitStatusUart0, c.byte);

@@ -134,10 +134,15 @@ TEST_F(KernelConfig, EveryTaskHasItsPriorityAGuardedStackAndItsPlaceInThePriorit
   EXPECT_EQ(list.back(), 0);
 }
 
+// Every task waits in its loop, but tasks 79 and 80, whose entries suspend them at once.
 TEST_F(KernelConfig, EveryTaskWaitsInItsLoop) {
   for (u8 t = 1; t < RTK_NB_TASKS; ++t) {
     SCOPED_TRACE("task " + std::to_string(t));
     const t_RtkTaskDesc& d = a_Rtk_TaskDesc[t];
+    if (t == 79 || t == 80) {
+      EXPECT_NE(d.v_Task_State & RTK_TASK_SUSPENDED, 0);
+      continue;
+    }
     EXPECT_NE(d.v_Task_State & RTK_TASK_WAITING, 0);
     const bool own = std::find(std::begin(kOwnEntryTasks), std::end(kOwnEntryTasks), t) != std::end(kOwnEntryTasks);
     // The process loop waits for its mailbox and all sixteen user events.

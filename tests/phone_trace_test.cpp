@@ -29,7 +29,7 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   const std::string b = run_phone("--run 2", dir + "/second.trace");
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
-  // The kernel configuration was made and each of tasks 1 to 87 reached its loop.
+  // The kernel configuration was made and each task without an entry of its own reached its loop.
   EXPECT_NE(a.find("startup: configured: 27 cluster pools, 5 dynamic pools, 487 semaphores, 126 timers, "
                    "862 envelopes, 88 tasks"),
             std::string::npos);
@@ -37,7 +37,7 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   for (size_t at = a.find(" startup: task "); at != std::string::npos; at = a.find(" startup: task ", at + 1)) {
     ++tasks;
   }
-  EXPECT_EQ(tasks, 87u);
+  EXPECT_EQ(tasks, 84u);  // tasks 1, 79 and 80 have entries of their own
   EXPECT_NE(a.find("startup: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
 }
 

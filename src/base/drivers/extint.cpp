@@ -47,6 +47,7 @@ void EXTINT1_00IST(t_kidDevAddrTblElm* source) {
 
 t_kidError EXTINT2_00Init(t_kidDevType, t_kidDevInst, const void* init_data) {
   CGU1_34DeviceClockEnable(CGU_DOMAIN_SC, CGU_SC_EXTINT);
+  for (t_KID1USER& user : atEXTINTRoutingTbl) user = nullptr;
   for (const t_EXTINTInstance& g : katEXTINT_TableOfInstances) hw_write32(g.ulEnableReg, 0);
   const auto* init = static_cast<const t_EXTINTInitData*>(init_data);
   for (u32 line = 0; line < EXTINT_LINES; ++line) hw_write32(reg_config(line), init != nullptr ? init->aucExtintCfg[line] : 0);

@@ -91,6 +91,7 @@ u32 TBU1_01ActiveWaitLoop(u32 milliseconds) {
 }
 
 t_kidError TBU2_00Init(t_kidDevType, t_kidDevInst, const void* init_data) {
+  pfnTBU_HWL = nullptr;
   acknowledge();
   if (init_data != nullptr) {
     const auto* init = static_cast<const t_TBUInitData*>(init_data);

@@ -11,6 +11,8 @@ static u32 v_l1s_Fn = 0;
 
 u32 l1s9_43GetFn() { return v_l1s_Fn; }
 
+void l1s_InitData() { v_l1s_Fn = 0; }
+
 void l1s58_9TdmaInterrupt() {
   u32 fn = v_l1s_Fn + 1;
   if (fn == L1S_HYPERFRAME) fn = 0;

@@ -4,12 +4,17 @@
 //     hen1_41InitOnReq, stay. Any other operation: hen5_109SemError (traced, ignored).
 //
 // hen1_41InitOnReq enables the I2C interrupt groups and starts the TDMA frame interrupt
-// with an empty frame routine, so that the kernel tick runs from here on. The request to
-// the USB process that follows it, and the start paths after the USB confirm, join with
-// those processes.
+// with an empty frame routine, so that the kernel tick runs from here on; it initialises
+// the hardware layer and installs layer 1's frame routine as its frame function, then asks
+// MIS to configure the serial line. The requests between (USB, parameters, volumes,
+// keypad, audio) join with those processes.
 #include "env/env.h"
 
 #include "drivers/kid.h"
+#include "hwlayer/hwlgpm.h"
+#include "layer1/l1s.h"
+#include "startup/din_services.h"
+#include "startup/startup.h"
 #include "kernel/rtk.h"
 #include "serial/mis.h"
 #include "init/din_status.h"
@@ -20,6 +25,11 @@
 
 t_OperationType v_env_StartMsg = 0;
 u32 v_hen_RamdumpOn = 0;
+
+void hen_InitData() {
+  v_env_StartMsg = 0;
+  v_hen_RamdumpOn = 0;
+}
 
 namespace {
 
@@ -48,9 +58,13 @@ const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   tra1_3trace(ENV_PROCESS, "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
-  // The steps between (USB, parameters, volumes, keypad, hardware and audio layers) join
-  // with their processes; the serial line is configured now, so that the trace link and
-  // the factory port open.
+  // The steps between (USB, parameters, volumes, keypad) join with their processes. The
+  // hardware layer comes next in the order, with layer 1's frame routine as its frame
+  // function (only while the frame function is still the empty procedure); then audio
+  // (not yet), then the serial line, so that the trace link and the factory port open.
+  din2_29StartWDTimer();
+  hwlgpm1_0Init();
+  if (p_hwlgpm_CurrentFint0Function == din0_5NullProcedure) p_hwlgpm_CurrentFint0Function = l1s58_9TdmaInterrupt;
   hen1_SendSerialConfiguration();
   return nullptr;
 }

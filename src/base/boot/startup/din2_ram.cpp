@@ -26,6 +26,10 @@
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "init/msg_history.h"
+#include "env/env.h"
+#include "klib/chainlist.h"
+#include "klib/ost.h"
+#include "trace/trace.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "startup/din_int.h"
@@ -176,6 +180,16 @@ const PU_PU v_pu_tabPU[PU_NB_REGIONS] = {
 u32 v_din2_InitRamLock = 0;
 
 namespace {
+// The data initialisers of the libraries whose state must not outlive a start: the error
+// handler's bookkeeping, the trace, the kernel libraries, ENV. (The kernel sets itself up in
+// RtkInitKernel; the processes in their initialisers, which the configuration runs.)
+typedef void (*t_din2_DataInit)();
+constexpr t_din2_DataInit a_din2_DataInit[] = {
+    din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
+};
+}  // namespace
+
+namespace {
 
 // The protection unit's regions as they are written; entry 0 is the background region.
 struct t_din2_MemRegion {
@@ -305,6 +319,9 @@ u8 din2_00InitRam(u8 mode) {
       din1_InitIntData();
       v_din_RTKInitComplete = 0;
       v_din_TraceType = 0;
+      // The variables of the libraries below the start-up, as the handset's data sections
+      // would be set up again: nothing of the previous run is left in them.
+      for (const t_din2_DataInit init : a_din2_DataInit) init();
       din2_ProgramProtectionUnit();
       break;
     case DIN_RAM_ALL:

@@ -26,6 +26,7 @@ static t_din_FrameNumberFn p_din_FrameNumber = nullptr;
 void din3_SetFrameNumberSource(t_din_FrameNumberFn source) { p_din_FrameNumber = source; }
 u32 din3_FrameNumber() { return p_din_FrameNumber != nullptr ? p_din_FrameNumber() : 0; }
 
+
 void dbg_MsgHistoryWrite(u32 tx, u32 rx, u32 type_len, u32 msg_ptr) {
   const u32 sr = mc_rtk_save_disable_int();
   const u32 i = v_dbg_MsgHistoryIdx;
@@ -71,6 +72,18 @@ u32 v_din3_RamDumpSwitch = 0;
 u8 v_hee_ErrorDebugIsBlocking = 0;
 
 bool din3_RamDumpSwitchOn() { return v_din3_RamDumpSwitch != 0; }
+
+void din3_InitData() {
+  din3BD_TotalCounter = 0;
+  din3HistoryForwardIdx = 0;
+  for (u32 i = 0; i < DIN_FORWARD_HISTORY; ++i) din3BD_ForwardHistory[i] = din3BD_ForwardCounter[i] = 0;
+  din3ErrorCode = 0;
+  for (u32& r : v_dbg_RegsInGeneralBD) r = 0;
+  v_din3_Dumping = 0;
+  v_din3_RamDumpSwitch = 0;
+  v_hee_ErrorDebugIsBlocking = 0;
+  p_din_FrameNumber = nullptr;
+}
 
 // ---- the common entry ---------------------------------------------------------------------------------
 static void din3_NonFatalPath(u8 kind, u32 code) {

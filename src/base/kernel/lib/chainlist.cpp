@@ -11,6 +11,11 @@
 t_chainlist_Desc* a_chainlist_ListDesc[CHAINLIST_NB_LISTS];
 u8 v_chainlist_InitTabDone = 0;
 
+void chainlist_InitData() {
+  for (auto& slot : a_chainlist_ListDesc) slot = nullptr;
+  v_chainlist_InitTabDone = 0;
+}
+
 // The list of a slot, or null for a free slot or a number outside the table.
 static t_chainlist_Desc* chainlist_Desc(t_chainlist_Id list) {
   if (v_chainlist_InitTabDone == 0 || list >= CHAINLIST_NB_LISTS) return nullptr;

@@ -17,3 +17,9 @@ u32 l1s9_43GetFn();
 // frame function, installed by the environment process at power-on). Advances the frame
 // number.
 void l1s58_9TdmaInterrupt();
+
+// The frame number back to 0 (at every start, by layer 1's task).
+void l1s_InitData();
+
+// The body of layer 1's asynchronous task (task 1, entered through RtkTask1).
+void l1a0_2AsynchTask();

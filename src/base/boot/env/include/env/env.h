@@ -28,6 +28,10 @@ extern const t_OperationDescriptor s_env_Init[];
 // ENV's names for the trace: its states and the operations it receives.
 extern const t_ProcessNames s_NAMES_ENV;
 
+// Puts ENV's data back to its power-on values (the start-up runs it at every start, after
+// it has read the RAM-dump switch of the previous run).
+void hen_InitData();
+
 // The start message ENV received (0 before it came).
 extern t_OperationType v_env_StartMsg;
 // Copy of the RAM-dump parameter: nonzero, a watchdog reset stops at the halt screen for

@@ -25,6 +25,12 @@ constexpr u8 DIN_NON_FATAL = 2;
 // a non-fatal error; never returns for a fatal one. The last two arguments are ignored.
 void din3_0GeneralDefense(u8 kind, u32 code, u32 unused1, u32 unused2);
 
+// Puts the error handler's bookkeeping of this start back to its power-on values: no fatal
+// report counted, the forward history empty, the parameter-store settings at their defaults,
+// no frame-number source. The start-up runs it at every start (the protected words and the
+// message history are the start-up's to keep or clear).
+void din3_InitData();
+
 // Reports 0x3D030100 | subcode, fatal when the setting "error debug is blocking" is set.
 void din3_6ErrorDebug(u32 subcode);
 // The kind din3_6ErrorDebug reports with (1 or 2).

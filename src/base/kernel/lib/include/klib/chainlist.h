@@ -39,6 +39,8 @@ typedef struct st_chainlist_Desc {
 } t_chainlist_Desc;
 #pragma pack(pop)
 
+// Forgets every list (their descriptors lived in pools laid out anew): at every start.
+void chainlist_InitData();
 t_chainlist_Status chainlist1_0Create(t_chainlist_Id* list);
 t_chainlist_Status chainlist1_1Destroy(t_chainlist_Id list);
 t_chainlist_Status chainlist1_2EmptyList(t_chainlist_Id list, u8* empty);
