@@ -7,9 +7,3 @@
 extern t_chainlist_Desc* a_chainlist_ListDesc[CHAINLIST_NB_LISTS];
 extern u8 v_chainlist_InitTabDone;
 extern u64 v_OST_SysTickCount;
-
-// The chained-list table as at power-on (its lists lived in a previous test's pools).
-inline void klib_test_Reset() {
-  for (auto& slot : a_chainlist_ListDesc) slot = nullptr;
-  v_chainlist_InitTabDone = 0;
-}

@@ -6,14 +6,13 @@
 
 #include "init/defense.h"
 #include "init/din_status.h"
-#include "init_test_access.h"
 #include "klib/ost.h"
-#include "klib_test_access.h"
 #include "layer1/l1s.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "rtk_test_access.h"
 #include "rtk_testkit.h"
+#include "startup_kit.h"
 #include "trace/tra_link.h"
 #include "trace/trace.h"
 #include "trace/trace_process.h"
@@ -42,7 +41,7 @@ void isr() {
   }
 }
 
-void raise_event(void*) { rtk_test_RaiseSoftIrq(isr); }
+void raise_event(void*) { sk_RaiseTestSource(); }
 
 // ---- the process loop: the kernel's own ----------------------------------------------------------------
 [[noreturn]] void run_loop(const t_TaskDescriptor* td) {
@@ -70,7 +69,7 @@ void drv_SendData(const u8* data, u16 length) {
     g_irq_work.push_back([len] {
       if (g_callback != nullptr) g_callback->TransmitComplete(len, g_opts.tx_status);
     });
-    rtk_test_RaiseSoftIrq(isr);
+    sk_RaiseTestSource();
   }, reinterpret_cast<void*>(static_cast<uintptr_t>(length)), "trace-link-tx");
 }
 void drv_RegisterCallback(const t_drv_ICbDriver* cb) { g_callback = cb; }
@@ -144,6 +143,9 @@ void out_usb(const u8* data, u32 length) { g_ktk_pipe.insert(g_ktk_pipe.end(), d
 const t_din_TraceOutput g_out = {out_byte, out_usb};
 
 void setup() {
+  // The image's own start-up: every library's data set up, the chip's units, the interrupt
+  // table and its dispatcher; the kit's interrupt work comes on the test source.
+  sk_StartUpUnits(isr);
   ExcptHandler = din4_1RtkException;
   p_RtkProcessTracePoint1 = tra0_7TraceSysP1;
   p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
@@ -155,24 +157,6 @@ void setup() {
   din3_SetTraceOutput(&g_out);
   din3_SetMailboxWalker(Rtk70_12WalkMailbox);
   v_din_TraceOnUart0 = 1;
-  ost0_0InitSysTime();
-  ost1_0InitTaskTimers();
-  din3_SetFrameNumberSource(l1s9_43GetFn);
-}
-
-// ---- frames -------------------------------------------------------------------------------------------------
-u64 g_frame = 0;
-u64 frame_time(u64 n) { return n * 60000000ull / 13ull; }
-void frame_event(void*) {
-  ++g_frame;
-  g_irq_work.push_back([] {
-    l1s58_9TdmaInterrupt();
-    if (g_frame % 2 == 0) Rtk8_TimerHandler();
-    ost0_2IncSysTime(1);
-    ost1_6TaskTimerHandler();
-  });
-  rtk_test_RaiseSoftIrq(isr);
-  vtime_schedule_at(frame_time(g_frame + 1), frame_event, nullptr, "tdma-frame");
 }
 
 }  // namespace
@@ -180,9 +164,6 @@ void frame_event(void*) {
 // ---- host side -------------------------------------------------------------------------------------------------
 void ktk_Boot(const KtkOptions& options) {
   g_opts = options;
-  tra_InitData();
-  din3_test_Reset();
-  klib_test_Reset();
   g_irq_work.clear();
   g_ktk_pipe.clear();
   g_ktk_mis_log.clear();
@@ -190,7 +171,6 @@ void ktk_Boot(const KtkOptions& options) {
   g_ktk_notes.clear();
   g_ktk_open_requests = 0;
   g_callback = nullptr;
-  g_frame = 0;
   std::vector<RtkTestTask> tasks = {{17, 80, task17}, {8, 170, task8}, {5, 200, task5}};
   u8 priority = 100;
   for (const auto& [number, entry] : options.spare_tasks) tasks.push_back({number, priority++, entry});
@@ -214,7 +194,7 @@ void ktk_Send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, 
   });
 }
 
-void ktk_StartFrames() { vtime_schedule_at(frame_time(g_frame + 1), frame_event, nullptr, "tdma-frame"); }
+void ktk_StartFrames() { ktk_InIrq(sk_StartFrames); }
 
 void ktk_InitTrace(u8 presence, u8 type) {
   ktk_Send(KTK_ENV, TRA_PROCESS, TRA_INIT_REQ, sizeof(t_tra_InitReq), [=](u8* msg) {

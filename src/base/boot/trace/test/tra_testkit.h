@@ -3,23 +3,22 @@
 // and the trace device as an in-memory pipe.
 //
 // What it puts together (each test boots anew, see kernel_testkit):
+// * the image's start-up before the kernel (startup_kit.h): every library's data at its
+//   power-on values, the chip's units, the interrupt table and its dispatcher; the kit's
+//   interrupt work comes on the test interrupt source through that table;
 // * the kernel with the handset's pools; the kernel's misuse handler is the start-up
 //   code's din4_1RtkException, as in the image; trace points 1 and 2 are the trace's;
-// * task 17 running the trace's initialiser and a process loop over TD_SC (66) and the
-//   plain-function process 71; task 8 hosting a double of MIS (19); task 5 a double of the
-//   environment process (9); a few spare tasks for the tests' own code;
+// * task 17 running the trace's initialiser and the kernel's process loop over TD_SC (66)
+//   and the plain-function process 71; task 8 hosting a double of MIS (19); task 5 a
+//   double of the environment process (9); a few spare tasks for the tests' own code;
 // * the trace device: MIS's double answers the trace's link request with a link whose
 //   driver writes into the pipe (phone to PC) and confirms each block after its time on a
 //   115,200-baud line; records that MIS is asked to send go into the pipe framed as the
 //   serial link frames them; the PC tool's frames written into the pipe arrive at TD_SC as
 //   MIS data indications. The fatal-error handler's polled output goes into the same pipe.
-// * the TDMA frame interrupt every 60/13 ms: layer 1's frame routine, the system time,
-//   the sleep timers, and the kernel tick every second frame.
-//
-// The process loop here is the least that runs the trace process until the kernel's own
-// task loop exists: dispatch by state rows (operation, default, save and continue rows),
-// trace point 1 around each handler, and the saved messages offered again on a change of
-// state. Rtk05_3CreateProcessInstance and Rtk05_9GetActiveProcessState are its stand-ins.
+// * once started (ktk_StartFrames), the TDMA frame interrupt as the image runs it: the
+//   start-up's frame treatment with layer 1's frame routine, the kernel tick, the system
+//   time and the sleep timers.
 #pragma once
 
 #include <functional>

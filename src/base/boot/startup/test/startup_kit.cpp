@@ -1,0 +1,48 @@
+// The start-up's part of a test image (see startup_kit.h).
+#include "startup_kit.h"
+
+#include "chip/intc.h"
+#include "drivers/intc.h"
+#include "drivers/kid.h"
+#include "drivers/timers.h"
+#include "hwlayer/hwlgpm.h"
+#include "init/msg_history.h"
+#include "layer1/l1s.h"
+#include "startup/din_int.h"
+#include "startup/din_ram.h"
+#include "startup/din_services.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr u32 kTestSource = 4;
+void (*g_handler)() = nullptr;
+
+void test_source_routine(t_kidDevAddrTblElm*) {
+  intc_model_set_source(kTestSource, false);
+  if (g_handler != nullptr) g_handler();
+}
+
+}  // namespace
+
+void sk_StartUpUnits(void (*test_source_handler)()) {
+  din2_00InitRam(DIN_RAM_DRIVER_DATA);
+  din0_9HardwareInit();
+  din2_28InitWDRUnit(0);
+  g_handler = test_source_handler;
+  intc_model_set_source(kTestSource, false);
+  din2_99RegisterRawInteruptHandlerServiceTask(kTestSource, test_source_routine);
+  INTC1_17RegisterIST(kTestSource, InterruptHandler_IRQ);
+  INTC1_04EnableIID(kTestSource);
+}
+
+void sk_StartFrames() {
+  l1s_InitData();
+  din3_SetFrameNumberSource(l1s9_43GetFn);
+  hwlgpm1_0Init();
+  p_hwlgpm_CurrentFint0Function = l1s58_9TdmaInterrupt;
+  kid3_04Ioctl(TBU, 0, 4, 0);
+  din2_02EnableInterrupt(DIN_MASK_FRAME);
+}
+
+void sk_RaiseTestSource() { intc_model_set_source(kTestSource, true); }
