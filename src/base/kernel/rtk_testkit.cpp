@@ -42,6 +42,7 @@ constexpr u32 kTaskStack = 256 * 1024;
 
 std::vector<RtkTestTask> g_tasks;
 void (*g_setup)() = nullptr;
+void (*g_before_kernel)() = nullptr;
 
 void record_report(u8 fatal, u32 word) { g_rtk_reports.push_back(RtkTestReport{fatal, word}); }
 
@@ -133,6 +134,7 @@ void rtk_test_InitKernel(void (*report)(u8 fatal, u32 word)) {
 namespace {
 
 void reset_entry() {
+  if (g_before_kernel != nullptr) g_before_kernel();
   rtk_test_InitKernel(record_report);
   for (auto& e : s_ProcessImplementationTable) e = t_ProcessTaskSpecification{};
 
@@ -146,7 +148,7 @@ void reset_entry() {
                             t.priority};
     RtkInitTask(&ti);
   }
-  Rtk07_SetInterruptHandler_IRQ(test_dispatcher);
+  if (g_before_kernel == nullptr) Rtk07_SetInterruptHandler_IRQ(test_dispatcher);
   if (g_setup != nullptr) g_setup();
   RtkEnterRegion();
   for (const RtkTestTask& t : g_tasks) RtkStartTask(t.number);
@@ -156,11 +158,12 @@ void reset_entry() {
 
 }  // namespace
 
-void rtk_test_Boot(const std::vector<RtkTestTask>& tasks, void (*setup)()) {
+void rtk_test_Boot(const std::vector<RtkTestTask>& tasks, void (*setup)(), void (*before_kernel)()) {
   board_init();
   arena_clear(ARENA_HOST);
   g_tasks = tasks;
   g_setup = setup;
+  g_before_kernel = before_kernel;
   g_rtk_reports.clear();
   g_rtk_log.clear();
   g_pending = 0;

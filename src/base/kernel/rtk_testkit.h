@@ -39,11 +39,14 @@ void rtk_test_Note(const std::string& what);
 // and counts, reporting misuse to `report`; for test kits that create their own tasks.
 void rtk_test_InitKernel(void (*report)(u8 fatal, u32 word));
 
-// Powers the machine on with a reset entry that configures the kernel, creates task 0 and
+// Powers the machine on with a reset entry that runs `before_kernel` (if any: a kit's
+// start-up, which may lay the arenas out anew), configures the kernel, creates task 0 and
 // the given tasks (256 KiB stacks with their guard byte), runs `setup` (if any) in the
 // reset context while the kernel is being configured, starts the tasks inside a region and
-// switches to the background task, which unmasks IRQ, leaves the region and idles.
-void rtk_test_Boot(const std::vector<RtkTestTask>& tasks, void (*setup)() = nullptr);
+// switches to the background task, which unmasks IRQ, leaves the region and idles. Without
+// a start-up of its own the kit's interrupt dispatcher serves the sources below.
+void rtk_test_Boot(const std::vector<RtkTestTask>& tasks, void (*setup)() = nullptr,
+                   void (*before_kernel)() = nullptr);
 // Runs the machine; returns how it stopped.
 MachineStop rtk_test_Run(u64 span_ns = VTIME_NS_PER_S);
 

@@ -434,7 +434,6 @@ TEST(TraceProcess, FunctionTraceFollowsTheConfiguredLevels) {
 
 }  // namespace
 
-#include "layer1/l1s.h"
 #include "tracedump.h"
 
 namespace {
@@ -446,7 +445,7 @@ TEST(TraceProcess, HostDecoderReadsTheTraceStream) {
   pc(TRA_SYS_ON_REQ, {MIS_PROCESS, 0, 0, 0x01, 0, 0});
   static u32 fn = 0;  // no frames run: every record carries this frame number
   ktk_InIrq([] {
-    fn = l1s9_43GetFn();
+    fn = din3_FrameNumber();
     tra1_3trace(5, "env ready after %u ms", 42u);
   });
   ASSERT_EQ(ktk_Run(50 * kMs), MACHINE_STOP_TIME);

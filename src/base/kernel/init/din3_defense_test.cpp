@@ -62,6 +62,7 @@ TEST(ErrorReport, NonFatalWithoutTraceOnlyWritesTheRing) {
     din3_0GeneralDefense(DIN_NON_FATAL, 0x70012C01, 0, 0);
   });
   ASSERT_EQ(ktk_Run(kMs), MACHINE_STOP_TIME);
+
   ASSERT_EQ(v_dbg_MsgHistoryIdx, 1u);
   EXPECT_EQ(v_dbg_MsgHistoryTx[0], 0xDDDD0000u);
   EXPECT_EQ(v_dbg_MsgHistoryRx[0], 0u);
@@ -96,7 +97,7 @@ TEST(ErrorReport, TestModeForwardsEachNonFatalErrorToTheFactoryTestCode) {
   EXPECT_EQ(m.op, 0x4250);
   EXPECT_EQ(m.from, TRA_PROCESS);
   ASSERT_EQ(m.bytes.size(), 20u);
-  EXPECT_EQ(tra_get32(m.bytes.data() + 8), l1s9_43GetFn());
+  EXPECT_EQ(tra_get32(m.bytes.data() + 8), din3_FrameNumber());
   EXPECT_EQ(std::vector<u8>(m.bytes.begin() + 12, m.bytes.begin() + 16), (std::vector<u8>{10, 0, 2, 0}));
   EXPECT_EQ(tra_get32(m.bytes.data() + 16), 0x12345678u);
 }
@@ -208,6 +209,7 @@ TEST(ErrorReport, NonFatalKernelReportGoesToTheRingAndTheRunGoesOn) {
   ktk_Boot(with_tasks());
   ktk_InIrq([] { RtkStartTimer(0x00420001, kIdleTask, 5, 0, 9); });  // precision above duration
   ASSERT_EQ(ktk_Run(kMs), MACHINE_STOP_TIME);
+
   ASSERT_EQ(v_dbg_MsgHistoryIdx, 1u);
   EXPECT_EQ(v_dbg_MsgHistoryTypeLen[0], 0x2201FF89u) << std::hex << v_dbg_MsgHistoryTypeLen[0];
 }

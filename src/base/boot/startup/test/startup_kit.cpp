@@ -25,11 +25,14 @@ void test_source_routine(t_kidDevAddrTblElm*) {
 
 }  // namespace
 
-void sk_StartUpUnits(void (*test_source_handler)()) {
+void sk_SetTestSourceHandler(void (*handler)()) { g_handler = handler; }
+
+void sk_StartUpUnits() {
+  din2_00InitRam(DIN_RAM_UNLOCK);
   din2_00InitRam(DIN_RAM_DRIVER_DATA);
+  din2_00InitRam(DIN_RAM_ALL);
   din0_9HardwareInit();
   din2_28InitWDRUnit(0);
-  g_handler = test_source_handler;
   intc_model_set_source(kTestSource, false);
   din2_99RegisterRawInteruptHandlerServiceTask(kTestSource, test_source_routine);
   INTC1_17RegisterIST(kTestSource, InterruptHandler_IRQ);

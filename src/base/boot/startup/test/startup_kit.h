@@ -1,9 +1,11 @@
 // The start-up's part of a test image: what every test kit that runs processes on the
 // kernel takes from the image instead of wiring its own.
 //
-//   sk_StartUpUnits()   from the reset context, before the kernel runs: region mode 6 (the
+//   sk_StartUpUnits()   from the reset context, before the kernel runs (the kernel test
+//                       kit's `before_kernel`): the region initialiser of a cold start (the
 //                       libraries' data at their power-on values, the interrupt source
-//                       table) and the chip's units as a cold start sets them up
+//                       table, the protected words cleared, the arenas laid out anew) and
+//                       the chip's units as a cold start sets them up
 //                       (din0_9HardwareInit: driver table, interrupt controller with the
 //                       start-up's dispatcher as the kernel's interrupt entry, DMA, GPIO,
 //                       system timers, both UARTs polled); the watchdog is left off, as no
@@ -15,11 +17,12 @@
 //                       the trace's, as ENV and layer 1's task set them up.
 //   sk_RaiseTestSource  a test's own interrupt: line 4 of the interrupt controller (no
 //                       device uses it), served through the start-up's interrupt table like
-//                       every source. The handler given to sk_StartUpUnits runs there.
+//                       every source. The handler set by sk_SetTestSourceHandler runs there.
 #pragma once
 
 #include "base/types.h"
 
-void sk_StartUpUnits(void (*test_source_handler)());
+void sk_SetTestSourceHandler(void (*handler)());
+void sk_StartUpUnits();
 void sk_StartFrames();
 void sk_RaiseTestSource();

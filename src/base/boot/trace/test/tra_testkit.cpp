@@ -143,9 +143,6 @@ void out_usb(const u8* data, u32 length) { g_ktk_pipe.insert(g_ktk_pipe.end(), d
 const t_din_TraceOutput g_out = {out_byte, out_usb};
 
 void setup() {
-  // The image's own start-up: every library's data set up, the chip's units, the interrupt
-  // table and its dispatcher; the kit's interrupt work comes on the test source.
-  sk_StartUpUnits(isr);
   ExcptHandler = din4_1RtkException;
   p_RtkProcessTracePoint1 = tra0_7TraceSysP1;
   p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
@@ -174,7 +171,11 @@ void ktk_Boot(const KtkOptions& options) {
   std::vector<RtkTestTask> tasks = {{17, 80, task17}, {8, 170, task8}, {5, 200, task5}};
   u8 priority = 100;
   for (const auto& [number, entry] : options.spare_tasks) tasks.push_back({number, priority++, entry});
-  rtk_test_Boot(tasks, setup);
+  // The image's own start-up before the kernel (every library's data set up, the chip's
+  // units, the interrupt table and its dispatcher); the kit's interrupt work comes on the
+  // test source.
+  sk_SetTestSourceHandler(isr);
+  rtk_test_Boot(tasks, setup, sk_StartUpUnits);
   ktk_Run(VTIME_NS_PER_MS);
 }
 

@@ -2,6 +2,8 @@
 #include "board/board.h"
 #include "serial_testkit.h"
 
+#include "startup_kit.h"
+
 #include "rtk_testkit.h"
 
 #include <algorithm>
@@ -51,20 +53,10 @@ u8* new_stack(u32 size) {
 
 void record_report(u8 fatal, u32 word) { g_stk_reports.push_back(StkReport{fatal, word}); }
 
-// ---- interrupt work and the frame on source 20 ---------------------------------------------------------------
-constexpr u32 kFrameSource = IRQ_SRC_TBU_FINT0;
+// ---- interrupt work, on the start-up's test interrupt source ----------------------------------------------------
 std::deque<std::function<void()>> g_irq_work;
-u64 g_frame = 0;
-bool g_frame_pending = false;
 
-u64 frame_time(u64 n) { return n * 60000000ull / 13ull; }
-
-void frame_ist(t_kidDevAddrTblElm*) {
-  intc_model_set_source(kFrameSource, false);
-  if (g_frame_pending) {
-    g_frame_pending = false;
-    if (g_frame % 2 == 0) Rtk8_TimerHandler();
-  }
+void work_isr() {
   while (!g_irq_work.empty()) {
     std::function<void()> fn = std::move(g_irq_work.front());
     g_irq_work.pop_front();
@@ -72,16 +64,7 @@ void frame_ist(t_kidDevAddrTblElm*) {
   }
 }
 
-void frame_event(void*) {
-  ++g_frame;
-  g_frame_pending = true;
-  intc_model_set_source(kFrameSource, true);
-  vtime_schedule_at(frame_time(g_frame + 1), frame_event, nullptr, "tdma-frame");
-}
-
-void raise_work(void*) { intc_model_set_source(kFrameSource, true); }
-
-t_kidError dma_error(t_kidDevType, t_kidDevInst, t_kidError) { return KID_OK; }
+void raise_work(void*) { sk_RaiseTestSource(); }
 
 // ---- processes ----------------------------------------------------------------------------------------------
 t_FsmCtx s_PROCESS_MIS;
@@ -155,24 +138,6 @@ void task17() {
   loop(&TaskDesc17);
 }
 
-// ---- the chip -------------------------------------------------------------------------------------------------
-void setup_chip() {
-  kid3apiInit();
-  kid3apiSetup(INTC, INTC2_00Init, INTC2_01Reset, nullptr, nullptr, INTC2_04Ioctl);
-  kid3_00Init(INTC, 0, nullptr);
-  kid3apiSetup(CGU, CGU2_00Init, CGU2_01Reset, nullptr, nullptr, CGU2_04Ioctl);
-  kid3_00Init(CGU, 0, nullptr);
-  kid3apiSetup(DMAU, DMAU2_00Init, DMAU2_01Reset, DMAU2_02Read, DMAU2_03Write, DMAU2_04Ioctl);
-  kid3_00Init(DMAU, 0, nullptr);
-  t_kidSetRoutingServ dma{DMAU1_00IST, 2, 0, dma_error, DMAU1_05DMAProgress};
-  kid3_04Ioctl(DMAU, 0, 1, reinterpret_cast<t_kidArg>(&dma));
-  kid3apiSetup(UART, UART2_00Init, UART2_01Reset, UART2_02Read, UART2_03Write, UART2_04Ioctl);
-  INTC1_17RegisterIST(kFrameSource, frame_ist);
-  INTC1_01SetPriorityLevel(kFrameSource, 0, 1);
-  INTC1_04EnableIID(kFrameSource);
-  Rtk07_SetInterruptHandler_IRQ(INTC1_ISR_irq);
-}
-
 void setup_processes() {
   for (auto& e : s_ProcessImplementationTable) e = t_ProcessTaskSpecification{};
   s_PROCESS_MIS = t_FsmCtx{};
@@ -202,9 +167,18 @@ void background() {
 }
 
 void reset_entry() {
+  // The image's start-up before the kernel, as a cold start runs it: every library's data,
+  // the chip's units, the interrupt table and its dispatcher.
+  sk_StartUpUnits();
   // The handset's pools and counts, as the kernel's own test kit lays them out.
   rtk_test_InitKernel(record_report);
-  setup_chip();
+  // The frame interrupt as ENV starts it; the start-up records the handshake would have left.
+  sk_StartFrames();
+  v_din_tatUart = g_opts.tat_uart;
+  v_din_InitStatusUSB = g_opts.init_status_usb;
+  v_din_TraceOnUart0 = g_opts.trace_on_uart0;
+  v_din_Uart0_speed = UART_SPEED_115200;
+  v_din_Uart1_speed = UART_SPEED_115200;
   setup_processes();
   // (A plain array: the reset context never returns, so nothing here may own heap memory.)
   struct T {
@@ -259,8 +233,6 @@ void stk_Boot(const StkOptions& options) {
   g_stk_script = nullptr;
   g_stk_timer_script = nullptr;
   g_irq_work.clear();
-  g_frame = 0;
-  g_frame_pending = false;
   g_host_rx[0].clear();
   g_host_rx[1].clear();
   board_init();
@@ -270,15 +242,10 @@ void stk_Boot(const StkOptions& options) {
   }
   arena_clear(ARENA_HOST);
   arena_clear(ARENA_EXT_RAM);
-  v_din_tatUart = options.tat_uart;
-  v_din_InitStatusUSB = options.init_status_usb;
-  v_din_TraceOnUart0 = options.trace_on_uart0;
-  v_din_Uart0_speed = UART_SPEED_115200;
-  v_din_Uart1_speed = UART_SPEED_115200;
-  g_history_start = v_dbg_MsgHistoryIdx;
+  g_history_start = 0;  // the start-up's region initialiser empties the history
+  sk_SetTestSourceHandler(work_isr);
   MachineConfig cfg{options.realtime};
   machine_power_on(&cfg, reset_entry);
-  vtime_schedule_at(frame_time(1), frame_event, nullptr, "tdma-frame");
   stk_Run(VTIME_NS_PER_MS);
   if (options.init_mis) {
     const u8 type = options.init_object_type;
