@@ -437,23 +437,35 @@ intptr_t file_flush(FFS* v, FILE_FFS* f) {
 }
 
 // ---- truncation -----------------------------------------------------------------------------------------------------
-void drop_file_sectors_from_cache(FFS* v, FFSEnt* ce) {
-  // Pins of the file's control blocks go first: the entries are about to be forgotten.
+// Pins of the file's control blocks are released (they are taken again on demand).
+static void release_file_pins(FFS* v, FFSEnt* ce) {
   for (int i = 0; i < FS_NUM_FILES; i++) {
     FILE_FFS* g = &Files[i];
     if (!fcb_on_volume(g, v) || (g->flags & FS_FCB_FILE) == 0 || g->handle == nullptr) continue;
     if (static_cast<FFSEnt*>(g->handle)->entry.file.comm == ce) release_pin(v, g);
   }
-  for (u32 i = 0; i < v->cache.pool_size; i++) {
-    CacheEntry* e = &v->cache.pool[i];
-    if (e->sect_num == CACHE_NO_SECTOR || e->file_ptr != ce) continue;
-    if (e->dirty == CACHE_DIRTY_MOVE) {
-      v->free_sects++;  // the reserved sector goes back
-    } else if (e->dirty == CACHE_DIRTY_INPLACE) {
-      // Programmed anyway, so that its block stays written in ascending order.
-      FlushDirtyList(&v->cache, block_of(v, e->sect_num));
-    }
-    RemoveFromCache(&v->cache, e->sect_num, CACHE_NO_SECTOR);
+}
+
+// A sector that leaves its chain leaves the cache too.
+static void drop_sector_from_cache(FFS* v, u32 s) {
+  CacheEntry* e = InCache(&v->cache, s);
+  if (e == nullptr) return;
+  if (e->dirty == CACHE_DIRTY_MOVE) {
+    v->free_sects++;  // the sector reserved for its write-back goes back
+  } else if (e->dirty == CACHE_DIRTY_INPLACE) {
+    // Programmed anyway, so that its block stays written in ascending order.
+    FlushDirtyList(&v->cache, block_of(v, s));
+  }
+  RemoveFromCache(&v->cache, s, CACHE_NO_SECTOR);
+}
+
+void drop_file_sectors_from_cache(FFS* v, FFSEnt* ce) {
+  release_file_pins(v, ce);
+  const FCOM_T& c = ce->entry.comm;
+  for (u32 s = c.frst_sect, guard = 0; s < v->num_sects && guard < v->num_sects; guard++) {
+    drop_sector_from_cache(v, s);
+    if (v->sect_tbl[s].next == SECT_END) break;
+    s = v->sect_tbl[s].next;
   }
 }
 
@@ -463,6 +475,7 @@ static void free_chain(FFS* v, u32 from) {
   for (u32 s = from, guard = 0; s < v->num_sects && guard < v->num_sects; guard++) {
     const u16 nx = v->sect_tbl[s].next;
     const u32 b = block_of(v, s);
+    drop_sector_from_cache(v, s);
     v->blocks[b].used_sects--;
     v->used_sects--;
     set_dirty(v, s);
@@ -477,7 +490,7 @@ static void free_chain(FFS* v, u32 from) {
 int FlashTruncZero(FFS* v, FFSEnt* name, int reset) {
   FFSEnt* ce = name->entry.file.comm;
   FCOM_T& c = ce->entry.comm;
-  drop_file_sectors_from_cache(v, ce);
+  release_file_pins(v, ce);
   if (c.frst_sect != NO_SECT16) free_chain(v, c.frst_sect);
   c.frst_sect = c.last_sect = NO_SECT16;
   c.one_past_last.sector = NO_SECT16;
@@ -516,7 +529,7 @@ int truncatef(FFS* v, FFSEnt* name, u32 length, FILE_FFS* f) {
     if (u32(n) != gap) rc = -1;
     v->flags &= ~VF_CTRL_UPTODATE;
   } else {
-    drop_file_sectors_from_cache(v, ce);
+    release_file_pins(v, ce);
     const u32 keep = ceil_div(length, v->sect_sz);
     u32 s = c.frst_sect;
     for (u32 i = 1; i < keep; i++) s = v->sect_tbl[s].next;
