@@ -479,7 +479,8 @@ int FsNorMlcFindLastCtrl(FFS* v, u32* first, u8** stream, u32* stream_len) {
         len += v->sect_sz;
         cur = nx;
       }
-      if (ok && crc == FFS_CRC_RESIDUE && (*first == SECT_NONE || s32(seq - best_seq) > 0)) {
+      const bool valid = ok && crc == FFS_CRC_RESIDUE;
+      if (valid && (*first == SECT_NONE || s32(seq - best_seq) > 0)) {
         freeAL(*stream);
         *stream = data;
         *stream_len = len - 4;  // without the CRC
@@ -488,8 +489,13 @@ int FsNorMlcFindLastCtrl(FFS* v, u32* first, u8** stream, u32* stream_len) {
       } else {
         freeAL(data);
       }
-      // Go on after the chain when it ended in this block, else at the next block.
-      if (block_of(v, cur) == b && cur >= s) {
+      // A chain that is not valid (a control sector cut short by a power loss, left before
+      // a later snapshot in the same block) may have run over the head of a valid one: the
+      // scan goes on at its next sector. A valid chain is passed over: after it when it
+      // ended in this block, else at the next block.
+      if (!valid) {
+        s++;
+      } else if (block_of(v, cur) == b && cur >= s) {
         s = cur + 1;
       } else {
         break;

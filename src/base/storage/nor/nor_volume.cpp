@@ -455,12 +455,9 @@ static int prepare_mounted_for_format(FFS* v) {
   count_ctrl_size(v, 0, 0);
   const u32 left = v->free_ctrl_sect != SECT_NONE ? v->block_sects - v->free_ctrl_sect % v->block_sects : 0;
   if (left < v->ctrl_sects) {
-    u32 ctrl = SECT_NONE;
-    for (u32 b = 0; b < v->num_blocks && ctrl == SECT_NONE; b++) {
-      bool all_free = !v->blocks[b].ctrl_block;
-      for (u32 s = first_of(v, b); s <= last_of(v, b) && all_free; s++) all_free = v->sect_tbl[s].prev == SECT_FREE;
-      if (all_free) ctrl = first_of(v, b);
-    }
+    // A block from the head of the free list, as every control write takes one: the mount
+    // looks for sectors written after the last snapshot only near the head.
+    const u32 ctrl = choose_free_block(v);
     if (ctrl == SECT_NONE) return fail_errno(FS_ENOSPC);
     v->free_ctrl_sect = ctrl;
     v->blocks[block_of(v, ctrl)].ctrl_block = 1;
