@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 namespace tffs {
 namespace {
 
@@ -65,6 +68,313 @@ TEST_F(NorFs, FilesAndDirectoriesThroughTheFileCalls) {
   EXPECT_EQ(get(p("b.txt")), "hello");
   ASSERT_EQ(vol.reboot(), 0) << "a power cycle mounts too";
   EXPECT_EQ(get(p("b.txt")), "hello");
+}
+
+// ---- edge cases ----------------------------------------------------------------------------------
+std::string errno_text(int rc) { return rc == -1 ? "-1 errno " + std::to_string(GetErrno()) : std::to_string(rc); }
+
+FfsVol geometry_only(const char* name, u32 block_size, u32 num_blocks, u32 page_size) {
+  FfsVol d{};
+  d.name = name;
+  d.type = FFS_NOR_FLASH;
+  d.block_size = block_size;
+  d.num_blocks = num_blocks;
+  d.page_size = page_size;
+  d.mem_base = 0x08000000;
+  d.driver = nor_double::driver();
+  return d;
+}
+
+std::string geometry(const char* name) {
+  const FFS* v = nor_test_volume(name);
+  std::ostringstream o;
+  o << v->num_sects << " sectors of " << v->sect_sz << " bytes, " << v->block_sects << " per block, max set "
+    << v->max_set_blocks << ", set " << v->set_blocks;
+  return o.str();
+}
+
+// The raw image of sector `s` (payload and type byte).
+u8* raw_sector(nor_fixture::Volume& vol, u32 s) {
+  const FFS* v = nor_test_volume(vol.name());
+  return nor_flash_data_for_test(vol.flash()) + s * v->pages_per_sect * v->page_size;
+}
+u32 raw_size(nor_fixture::Volume& vol) {
+  const FFS* v = nor_test_volume(vol.name());
+  return v->pages_per_sect * v->page_size;
+}
+
+// The chain of a file, by sector numbers.
+std::vector<u32> chain_of(nor_fixture::Volume& vol, const std::string& rest) {
+  const FFS* v = nor_test_volume(vol.name());
+  FILE_FFS block{};
+  FsInitFCB(&block, FS_FCB_FILE);
+  const char* path = nullptr;
+  const std::string full = vol.path(rest);
+  path = full.c_str();
+  semPend(FileSysSem, TFFSAL_WAIT_FOREVER);
+  FFSEnt* e = static_cast<FFSEnt*>(FSearch(&block, &path, FS_LOOKUP_ANY));
+  semPost(FileSysSem);
+  std::vector<u32> out;
+  if (e == nullptr) return out;
+  for (u32 s = e->entry.file.comm->entry.comm.frst_sect; s < v->num_sects; s = v->sect_tbl[s].next) {
+    out.push_back(s);
+    if (v->sect_tbl[s].next == SECT_END) break;
+  }
+  return out;
+}
+
+std::string cache_eviction_order() {
+  // Sector cache with 8 sectors per block: kind-1 sectors 17, 19, 21 and 23 dirty, 21 the
+  // victim of the next fetch.
+  static std::vector<u32> written;
+  written.clear();
+  Cache c{};
+  InitCache(&c, 4, [](CacheEntry* e, int) { written.push_back(e->sect_num); return 0; },
+            [](void*, u32) { return 0; }, 16, 0, 4, 8);
+  for (u32 s : {21u, 17u, 19u, 23u}) {
+    CacheEntry* e = nullptr;
+    GetSector(&c, s, 1, nullptr, &e);
+    e->dirty = CACHE_DIRTY_INPLACE;
+    AddToDirtyList(&c, e);
+    FreeSector(&c, &e);
+  }
+  CacheEntry* e = nullptr;
+  GetSector(&c, 40, 0, nullptr, &e);
+  FreeSector(&c, &e);
+  std::ostringstream o;
+  for (u32 s : written) o << s << " ";
+  o << "; 23 " << (InCache(&c, 23)->dirty != 0 ? "dirty" : "clean");
+  DestroyCache(&c);
+  return o.str();
+}
+
+struct EdgeCase {
+  const char* what;
+  std::function<std::string(nor_fixture::Volume&)> run;
+  const char* expect;
+};
+
+TEST(NorEdgeCases, Table) {
+  const EdgeCase cases[] = {
+      {"16 blocks of 128 KiB, 512-byte pages",
+       [](nor_fixture::Volume&) {
+         const FfsVol d = geometry_only("g1", 128 * 1024, 16, 512);
+         const std::string rc = errno_text(FfsAddVol(&d));
+         return rc + ": " + geometry("g1");
+       },
+       "0: 4096 sectors of 511 bytes, 256 per block, max set 1, set 1"},
+      {"65536 pages of 512 bytes: sectors halved once",
+       [](nor_fixture::Volume&) {
+         const FfsVol d = geometry_only("g2", 256 * 1024, 128, 512);
+         const std::string rc = errno_text(FfsAddVol(&d));
+         return rc + ": " + geometry("g2");
+       },
+       "0: 32768 sectors of 1023 bytes, 256 per block, max set 12, set 1"},
+      {"a second volume of an existing name",
+       [](nor_fixture::Volume& vol) {
+         const FfsVol d = nor_double::describe(vol.name(), vol.flash());
+         return errno_text(FfsAddVol(&d));
+       },
+       "-1 errno 17"},
+      {"the 17th volume",
+       [](nor_fixture::Volume&) {
+         FfsNumVols = FFS_MAX_VOLUMES;
+         const FfsVol d = geometry_only("x17", 8192, 8, 256);
+         const std::string r = errno_text(FfsAddVol(&d));
+         FfsNumVols = 1;
+         return r;
+       },
+       "-1 errno 12"},
+      {"the 11th volume finds the semaphore table full",
+       [](nor_fixture::Volume&) {
+         std::string r;
+         for (int i = 2; i <= 11; i++) {
+           const std::string name = "v" + std::to_string(i);
+           const FfsVol d = geometry_only(name.c_str(), 8192, 8, 256);
+           r = std::to_string(i) + ": " + errno_text(FfsAddVol(&d));
+           if (r.find("-1") != std::string::npos) break;
+         }
+         return r;
+       },
+       "11: -1 errno 12"},
+      {"type byte 0xF5 is a control sector",
+       [](nor_fixture::Volume& vol) {
+         const u32 s = nor_test_volume(vol.name())->frst_ctrl_sect;
+         unmount(vol.name());
+         raw_sector(vol, s)[raw_size(vol) - 1] = 0xF5;
+         return errno_text(mount(vol.name()));
+       },
+       "0"},
+      {"type bytes 0x00 and 0x3C are not",
+       [](nor_fixture::Volume& vol) {
+         const u32 s = nor_test_volume(vol.name())->frst_ctrl_sect;
+         unmount(vol.name());
+         std::string r;
+         for (u8 t : {0x00, 0x3C}) {
+           raw_sector(vol, s)[raw_size(vol) - 1] = t;
+           r += errno_text(mount(vol.name())) + " ";
+         }
+         return r;
+       },
+       "-1 errno 6 -1 errno 6 "},
+      {"sequence numbers 0xFFFFFFFF and 0: the second is newer",
+       [](nor_fixture::Volume& vol) {
+         FFS* v = nor_test_volume(vol.name());
+         v->seq_num = 0xFFFFFFFE;
+         mkdir(vol.path("old").c_str(), 0x1C0);  // snapshot 0xFFFFFFFF
+         const u32 older = v->frst_ctrl_sect;
+         mkdir(vol.path("new").c_str(), 0x1C0);  // snapshot 0, the older one superseded
+         const u32 seq = v->seq_num;
+         unmount(vol.name());
+         raw_sector(vol, older)[raw_size(vol) - 1] = 0xF0;  // valid again
+         mount(vol.name());
+         return std::to_string(seq) + " " + std::to_string(nor_test_volume(vol.name())->seq_num) + " " +
+                std::to_string(list(vol.path("")).size());
+       },
+       "0 0 2"},
+      {"a file of sectors 100 to 109 is stored as 100, 0xFFFE, 109, 0xFFFC",
+       [](nor_fixture::Volume& vol) {
+         FFS* v = nor_test_volume(vol.name());
+         if (v->free_sect > 100) return std::string("free list starts beyond 100");
+         put(vol.path("filler"), pattern(2, (100 - v->free_sect) * v->sect_sz));
+         put(vol.path("ten"), pattern(3, 10 * v->sect_sz));
+         const std::vector<u32> chain = chain_of(vol, "ten");
+         u32 first;
+         u8* stream;
+         u32 len;
+         FsNorMlcFindLastCtrl(v, &first, &stream, &len);
+         const u8 items[8] = {100, 0, 0xFE, 0xFF, 109, 0, 0xFC, 0xFF};
+         const bool found = std::search(stream, stream + len, items, items + 8) != stream + len;
+         freeAL(stream);
+         return std::to_string(chain.front()) + ".." + std::to_string(chain.back()) + (found ? " found" : " missing");
+       },
+       "100..109 found"},
+      {"a 300-character name: 250 characters, _ and a number no sibling has",
+       [](nor_fixture::Volume& vol) {
+         FFS* v = nor_test_volume(vol.name());
+         put(vol.path("x"), "1");
+         put(vol.path("y"), "2");
+         const std::string long_name(300, 'n');
+         const std::string taken = std::string(250, 'n') + "_0000";
+         for (FFSEnt* e = root_dir(v)->entry.dir.first; e != nullptr; e = e->entry.file.next) {
+           const std::string& name = std::string(e->entry.file.name) == "x" ? long_name : taken;
+           v->tbls_size += u32(name.size()) - u32(std::strlen(e->entry.file.name));
+           smmDealloc(v->smm, &e->entry.file.name);
+           std::strcpy(static_cast<char*>(smmAlloc(v->smm, &e->entry.file.name, u32(name.size() + 1))), name.c_str());
+         }
+         v->flags &= ~VF_CTRL_UPTODATE;
+         Flash = v;
+         if (FlashSync(v, 1) != 0) return "sync " + errno_text(-1);
+         unmount(vol.name());
+         mount(vol.name());
+         std::string r;
+         for (const std::string& n : list(vol.path(""))) r += std::to_string(n.size()) + ":" + n.substr(248) + " ";
+         return r;
+       },
+       "255:nn_0000 255:nn_0001 "},
+      {"sector cache eviction order",
+       [](nor_fixture::Volume&) { return cache_eviction_order(); },
+       "17 19 21 ; 23 dirty"},
+      {"seek limits on a 100-byte file, and on an empty one",
+       [](nor_fixture::Volume& vol) {
+         put(vol.path("h"), pattern(4, 100));
+         put(vol.path("e"), "");
+         const int fd = open(vol.path("h").c_str(), FS_O_RDONLY);
+         const int fe = open(vol.path("e").c_str(), FS_O_RDWR);
+         std::string r = errno_text(lseek(fd, -1, FS_SEEK_SET)) + ", " + errno_text(lseek(fd, -100, FS_SEEK_END)) +
+                         ", " + errno_text(lseek(fd, -101, FS_SEEK_END)) + ", empty " +
+                         errno_text(lseek(fe, 7, FS_SEEK_END)) + " " + errno_text(lseek(fe, 3, FS_SEEK_CUR));
+         close(fd);
+         close(fe);
+         return r;
+       },
+       "-1 errno 22, 0, -1 errno 22, empty 7 3"},
+      {"a file of exactly one sector ends on its boundary; one more byte takes a sector",
+       [](nor_fixture::Volume& vol) {
+         const FFS* v = nor_test_volume(vol.name());
+         put(vol.path("s"), pattern(5, v->sect_sz));
+         const std::string a = std::to_string(chain_of(vol, "s").size());
+         const int fd = open(vol.path("s").c_str(), FS_O_WRONLY | FS_O_APPEND);
+         write(fd, "+", 1);
+         close(fd);
+         return a + " " + std::to_string(chain_of(vol, "s").size()) + " " +
+                std::to_string(get(vol.path("s")).size() - v->sect_sz);
+       },
+       "1 2 1"},
+      {"seeking 10 beyond the end and writing 1 byte leaves 10 zeros",
+       [](nor_fixture::Volume& vol) {
+         put(vol.path("z"), "abc");
+         const int fd = open(vol.path("z").c_str(), FS_O_RDWR);
+         lseek(fd, 10, FS_SEEK_END);
+         write(fd, "!", 1);
+         close(fd);
+         const std::string got = get(vol.path("z"));
+         return std::to_string(got.size()) + " " + (got == std::string("abc") + std::string(10, '\0') + "!" ? "ok" : "bad");
+       },
+       "14 ok"},
+      {"a one-byte write in the middle of a 5-sector file moves exactly one sector",
+       [](nor_fixture::Volume& vol) {
+         const FFS* v = nor_test_volume(vol.name());
+         put(vol.path("five"), pattern(6, 5 * v->sect_sz));
+         const std::vector<u32> before = chain_of(vol, "five");
+         const int fd = open(vol.path("five").c_str(), FS_O_RDWR);
+         lseek(fd, s32(2 * v->sect_sz + 7), FS_SEEK_SET);
+         write(fd, "#", 1);
+         close(fd);
+         const std::vector<u32> after = chain_of(vol, "five");
+         int moved = 0;
+         for (u32 i = 0; i < 5; i++) moved += before[i] != after[i];
+         return std::to_string(moved) + " moved, index 2 " + (before[2] != after[2] ? "moved" : "kept");
+       },
+       "1 moved, index 2 moved"},
+      {"a second writer is refused, a reader is not",
+       [](nor_fixture::Volume& vol) {
+         put(vol.path("w"), "w");
+         const int a = open(vol.path("w").c_str(), FS_O_WRONLY);
+         const int b = open(vol.path("w").c_str(), FS_O_RDWR);
+         const std::string second = errno_text(b);
+         const int c = open(vol.path("w").c_str(), FS_O_RDONLY);
+         const std::string r = second + ", reader " + (c >= 0 ? "ok" : errno_text(c));
+         close(a);
+         if (c >= 0) close(c);
+         return r;
+       },
+       "-1 errno 13, reader ok"},
+      {"reading at the end gives 0; reading a write-only file gives EACCES",
+       [](nor_fixture::Volume& vol) {
+         put(vol.path("r"), "xy");
+         char b[4];
+         const int fd = open(vol.path("r").c_str(), FS_O_RDONLY);
+         read(fd, b, 2);
+         const std::string at_end = errno_text(read(fd, b, 2));
+         close(fd);
+         const int wo = open(vol.path("r").c_str(), FS_O_WRONLY);
+         const std::string r = at_end + ", " + errno_text(read(wo, b, 1));
+         close(wo);
+         return r;
+       },
+       "0, -1 errno 13"},
+      {"closing the last descriptor of a file removed while open frees its sectors",
+       [](nor_fixture::Volume& vol) {
+         const FFS* v = nor_test_volume(vol.name());
+         const u32 used0 = v->used_sects;
+         put(vol.path("gone"), pattern(7, 3 * v->sect_sz));
+         const int fd = open(vol.path("gone").c_str(), FS_O_RDONLY);
+         unlink(vol.path("gone").c_str());
+         const u32 used_open = v->used_sects - used0;
+         char b[8];
+         const int n = read(fd, b, 8);
+         close(fd);
+         return std::to_string(used_open) + " " + std::to_string(n) + " " + std::to_string(v->used_sects - used0);
+       },
+       "3 8 0"},
+  };
+  for (const EdgeCase& c : cases) {
+    nor_fixture::Volume vol;
+    ASSERT_EQ(vol.boot(true), 0) << c.what;
+    EXPECT_EQ(c.run(vol), c.expect) << c.what;
+    EXPECT_EQ(tffsal_double::asserts(), 0) << c.what;
+  }
 }
 
 }  // namespace
