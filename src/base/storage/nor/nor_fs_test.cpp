@@ -377,5 +377,136 @@ TEST(NorEdgeCases, Table) {
   }
 }
 
+// ---- bad input and failures ---------------------------------------------------------------------------
+TEST_F(NorFs, AFullVolumeRefusesGrowthAndStillDeletes) {
+  const std::string chunk = pattern(8, 4000);
+  int files = 0;
+  int last_rc = 0;
+  for (; files < 200; files++) {
+    const int fd = open(p("fill" + std::to_string(files)).c_str(), FS_O_CREAT | FS_O_WRONLY, 0x1C0);
+    if (fd < 0) {
+      last_rc = -1;
+      break;
+    }
+    const int n = write(fd, chunk.data(), u32(chunk.size()));
+    close(fd);
+    if (n != int(chunk.size())) {
+      last_rc = n;
+      break;
+    }
+  }
+  EXPECT_EQ(GetErrno(), FS_ENOSPC) << "after " << files << " files, result " << last_rc;
+  EXPECT_GT(files, 20) << "the volume holds about 100 KiB";
+  // Nothing takes a new sector any more (the rest of a file's last sector still fills)...
+  const int fd = open(p("fill0").c_str(), FS_O_WRONLY | FS_O_APPEND);
+  EXPECT_LT(write(fd, chunk.data(), u32(chunk.size())), nor_test_volume(vol.name())->sect_sz);
+  EXPECT_EQ(write(fd, chunk.data(), u32(chunk.size())), -1);
+  EXPECT_EQ(GetErrno(), FS_ENOSPC);
+  EXPECT_EQ(mkdir(p("dir").c_str(), 0x1C0), -1);
+  EXPECT_EQ(GetErrno(), FS_ENOSPC);
+  close(fd);
+  // ...but deleting works, and gives the room back.
+  for (int i = 0; i < files; i += 2) EXPECT_EQ(unlink(p("fill" + std::to_string(i)).c_str()), 0) << i;
+  EXPECT_EQ(put(p("again"), chunk), 0) << "errno " << GetErrno();
+  ASSERT_EQ(vol.reboot(), 0);
+  EXPECT_EQ(get(p("fill1")), chunk);
+  EXPECT_EQ(get(p("again")), chunk);
+}
+
+TEST_F(NorFs, ASnapshotWithAValidCrcButItemsOutOfRangeFailsTheMountAndWritesNothing) {
+  ASSERT_EQ(put(p("f"), "data"), 0);
+  const FFS* v = nor_test_volume(vol.name());
+  const u32 first = v->frst_ctrl_sect, n = v->ctrl_sects;
+  ASSERT_EQ(v->last_ctrl_sect, first + n - 1) << "the test edits a snapshot that stays in one block";
+  // The first item of the sector chains: after the header, wear nibbles, signature, read
+  // counts, free_ctrl_sect and the entry tables.
+  const u32 chains = 36 + (v->num_blocks + 1) / 2 + 4 + 4 * v->num_blocks + 4 + v->tbls_size + v->total_ent;
+  const u32 sect_sz = v->sect_sz, raw = v->pages_per_sect * v->page_size;
+  ASSERT_EQ(unmount(vol.name()), 0);
+  std::vector<u8> payload;
+  for (u32 i = 0; i < n; i++) {
+    const u8* sp = raw_sector(vol, first + i);
+    payload.insert(payload.end(), sp, sp + sect_sz);
+  }
+  payload[chains] = 0xF0;  // a sector number far beyond the volume's 512
+  payload[chains + 1] = 0xFF;
+  const u32 crc = ~ctrl_stream_crc(payload.data(), u32(payload.size()) - 4, 0xFFFFFFFF);
+  for (int k = 0; k < 4; k++) payload[payload.size() - 4 + k] = u8(crc >> (8 * k));
+  for (u32 i = 0; i < n; i++) std::memcpy(raw_sector(vol, first + i), &payload[i * sect_sz], sect_sz);
+  (void)raw;
+  const u64 writes = nor_flash_writes(vol.flash());
+  EXPECT_EQ(mount(vol.name()), -1);
+  EXPECT_EQ(GetErrno(), FS_EIO);
+  EXPECT_EQ(nor_flash_writes(vol.flash()), writes) << "a mount that fails writes nothing";
+  EXPECT_EQ(format(vol.name()), 0) << "the volume can be formatted again";
+  EXPECT_EQ(mount(vol.name()), 0);
+}
+
+TEST_F(NorFs, AFailingFlashWriteGivesEioUntilRemountedAndKeepsTheLastSnapshot) {
+  ASSERT_EQ(put(p("keep"), "synced"), 0);
+  const int fd = open(p("keep").c_str(), FS_O_RDWR);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, "CHANGED", 7), 7);  // in the cache
+  nor_flash_fail_after_writes(vol.flash(), 0);
+  EXPECT_EQ(sync(fd), -1);
+  EXPECT_EQ(GetErrno(), FS_EIO);
+  // The chip works again, but the volume refuses until it is mounted again.
+  EXPECT_EQ(open(p("other").c_str(), FS_O_CREAT | FS_O_RDWR, 0x1C0), -1);
+  EXPECT_EQ(GetErrno(), FS_EIO);
+  EXPECT_EQ(mkdir(p("d").c_str(), 0x1C0), -1);
+  EXPECT_EQ(GetErrno(), FS_EIO);
+  char b[8];
+  EXPECT_EQ(read(fd, b, 1), -1);
+  EXPECT_EQ(GetErrno(), FS_EIO);
+  close(fd);
+  ASSERT_EQ(unmount(vol.name()), 0);
+  ASSERT_EQ(mount(vol.name()), 0);
+  EXPECT_EQ(get(p("keep")), "synced");
+  EXPECT_EQ(put(p("other"), "works"), 0);
+}
+
+// ---- wear ---------------------------------------------------------------------------------------------------
+// One hot file rewritten thousands of times beside cold files that never change: erase
+// counts stay within the wear rule's bound (a block 15 or more below the most worn is
+// recycled first), give or take one erase set.
+TEST_F(NorFs, WearStaysWithinTheRuleBesideColdFiles) {
+  for (int i = 0; i < 8; i++) ASSERT_EQ(put(p("cold" + std::to_string(i)), pattern(100 + i, 5000)), 0);
+  for (int round = 0; round < 3000; round++) {
+    ASSERT_EQ(put(p("hot"), pattern(u32(round), 2000)), 0) << "round " << round << " errno " << GetErrno();
+  }
+  const FFS* v = nor_test_volume(vol.name());
+  u32 lo = ~0u, hi = 0;
+  for (u32 b = 0; b < nor_flash_num_blocks(vol.flash()); b++) {
+    lo = std::min(lo, nor_flash_erase_count(vol.flash(), b));
+    hi = std::max(hi, nor_flash_erase_count(vol.flash(), b));
+    EXPECT_EQ(v->blocks[b].wear_count, nor_flash_erase_count(vol.flash(), b)) << "block " << b;
+  }
+  std::printf("erase counts %u..%u after 3000 rewrites\n", lo, hi);
+  EXPECT_GT(hi, 100u) << "the rewrites must have recycled";
+  EXPECT_LE(hi - lo, WEAR_LIMIT + v->set_blocks) << "erase counts " << lo << ".." << hi;
+  for (int i = 0; i < 8; i++) EXPECT_EQ(get(p("cold" + std::to_string(i))), pattern(100 + i, 5000)) << i;
+}
+
+// A block whose read count reached the limit is recycled at the next mount, even without
+// a dirty sector: its data moves and the block is erased.
+TEST_F(NorFs, ABlockAtTheReadCountLimitIsRecycledAtTheNextMount) {
+  ASSERT_EQ(put(p("cold"), pattern(9, 3000)), 0);
+  FFS* v = nor_test_volume(vol.name());
+  const u32 s = chain_of(vol, "cold").front();
+  const u32 b = block_of(v, s);
+  v->blocks[b].read_count = v->max_read_count;
+  v->flags &= ~VF_CTRL_UPTODATE;
+  Flash = v;
+  ASSERT_EQ(FlashSync(v, 1), 0);  // the snapshot keeps the read count
+  ASSERT_EQ(unmount(vol.name()), 0);
+  const u32 erased_before = nor_flash_erase_count(vol.flash(), b);
+  ASSERT_EQ(mount(vol.name()), 0);
+  v = nor_test_volume(vol.name());
+  EXPECT_EQ(nor_flash_erase_count(vol.flash(), b), erased_before + 1) << "block " << b << " was not recycled";
+  EXPECT_NE(chain_of(vol, "cold").front(), s) << "the data moved";
+  EXPECT_LT(v->blocks[b].read_count, v->max_read_count);
+  EXPECT_EQ(get(p("cold")), pattern(9, 3000));
+}
+
 }  // namespace
 }  // namespace tffs
