@@ -137,8 +137,11 @@ int check_flash(FFS* v, bool* changed) {
         *changed = true;
         v->flags &= ~VF_FREE_CLEAN;
         v->free_ctrl_sect = SECT_NONE;
-      } else if (v->free_ctrl_sect == SECT_NONE) {
-        v->free_ctrl_sect = s;
+      } else {
+        // Control sectors are programmed one after the other from the block's start:
+        // behind the first empty one the block is empty too.
+        if (v->free_ctrl_sect == SECT_NONE) v->free_ctrl_sect = s;
+        break;
       }
     }
   }
@@ -182,9 +185,11 @@ int check_flash(FFS* v, bool* changed) {
         v->sect_tbl[s].prev = SECT_DIRTY;  // keeps `next`: the walk goes on
         fresh[b] = 1;
         if (b == block_of(v, start)) written_in_b0 = true;
-      } else if (s == first_of(v, b) && v->sect_tbl[last_of(v, b)].prev == SECT_FREE) {
-        // An empty first sector: the block is programmed in ascending order, the rest is empty.
-        counted += v->block_sects;
+      } else if (v->sect_tbl[last_of(v, b)].prev == SECT_FREE) {
+        // An empty sector: a block is programmed in ascending order, so the rest of it is
+        // empty too (sectors taken from the free list are programmed in the order taken,
+        // and erases of listed blocks finish before a snapshot lists them).
+        counted += last_of(v, b) - s + 1;
         s = last_of(v, b);
         s = v->sect_tbl[s].next == SECT_END ? SECT_NONE : v->sect_tbl[s].next;
         continue;
