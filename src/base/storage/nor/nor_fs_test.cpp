@@ -70,6 +70,65 @@ TEST_F(NorFs, FilesAndDirectoriesThroughTheFileCalls) {
   EXPECT_EQ(get(p("b.txt")), "hello");
 }
 
+// The other calls the file layer forwards: current directory, links, access and modes,
+// volume statistics and cleaning, and the removal of a volume.
+TEST_F(NorFs, CurrentDirectoryLinksModesAndVolumeCalls) {
+  ASSERT_EQ(mkdir(p("d").c_str(), 0x1C0), 0);
+  ASSERT_EQ(put(p("d/f"), "12345"), 0);
+  ASSERT_EQ(chdir(p("d").c_str()), 0);
+  char cwd[64];
+  EXPECT_STREQ(getcwd(cwd, sizeof cwd), "/nor/d/");
+  EXPECT_EQ(get("f"), "12345") << "a relative path starts at the current directory";
+  EXPECT_EQ(rmdir(p("d").c_str()), -1);
+  EXPECT_EQ(GetErrno(), FS_EEXIST) << "a directory with children";
+  ASSERT_EQ(mkdir(p("d/empty").c_str(), 0x1C0), 0);
+  ASSERT_EQ(chdir("empty"), 0);
+  EXPECT_EQ(rmdir(p("d/empty").c_str()), -1);
+  EXPECT_EQ(GetErrno(), FS_EBUSY) << "the task's current directory";
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(rmdir(p("d/empty").c_str()), 0);
+
+  ASSERT_EQ(link(p("d/f").c_str(), p("g").c_str()), 0);
+  struct stat st{};
+  ASSERT_EQ(stat(p("g").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(unlink(p("d/f").c_str()), 0);
+  EXPECT_EQ(get(p("g")), "12345") << "the data stays with the other name";
+  EXPECT_EQ(link(p("d").c_str(), p("e").c_str()), -1) << "no second name for a directory";
+  EXPECT_EQ(GetErrno(), FS_EPERM);
+
+  EXPECT_EQ(access(p("g").c_str(), 1), 0);
+  EXPECT_EQ(chmod(p("g").c_str(), 0x100), 0);  // read only for its owner
+  EXPECT_EQ(access(p("g").c_str(), 1), -1);
+  EXPECT_EQ(GetErrno(), FS_EACCES);
+  EXPECT_EQ(open(p("g").c_str(), FS_O_WRONLY), -1);
+  EXPECT_EQ(GetErrno(), FS_EACCES);
+  EXPECT_EQ(get(p("g")), "12345");
+
+  DIR* dir = opendir(p("").c_str());
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> seen;
+  while (dirent* e = readdir_stat(dir, &st)) seen.push_back(std::string(e->d_name) + ((st.st_mode & FS_S_IFDIR) ? "/" : ""));
+  closedir(dir);
+  EXPECT_EQ(seen, (std::vector<std::string>{"g", "d/"}));
+
+  union vstat vs{};
+  ASSERT_EQ(vstat(vol.name(), &vs), 0);
+  EXPECT_EQ(vs.ffs.sect_size, 255u);
+  EXPECT_EQ(vs.ffs.num_sects, 512u);
+  EXPECT_EQ(vs.ffs.used_sects, 1u);
+  EXPECT_GT(vs.ffs.avail_sects, 300u);
+  EXPECT_GE(vclean(vol.name()), 0);
+  EXPECT_EQ(get(p("g")), "12345");
+
+  ASSERT_EQ(FfsDelVol(vol.name()), 0);
+  EXPECT_EQ(get(p("g")).substr(0, 6), "<errno") << "the volume is gone";
+  EXPECT_EQ(FfsDelVol(vol.name()), -1);
+  EXPECT_EQ(GetErrno(), FS_ENOENT);
+  ASSERT_EQ(vol.reboot(), 0);
+  EXPECT_EQ(get(p("g")), "12345") << "removal unmounted it with its data";
+}
+
 // ---- edge cases ----------------------------------------------------------------------------------
 std::string errno_text(int rc) { return rc == -1 ? "-1 errno " + std::to_string(GetErrno()) : std::to_string(rc); }
 
