@@ -27,9 +27,7 @@
 
 namespace tffs {
 
-// The modules of the image, in this order as they are built: the NOR flash file system,
-// the FAT file system, the FAT driver module and the queued-write driver module.
-const FsModuleFn ModuleList[FS_NUM_MODULES] = {};
+// ModuleList, the modules of the image, is defined with them (../modules.cpp).
 
 // The table the layer walks; tests point it at a table of their own (fsys_test_access.h).
 const FsModuleFn* fsys_ModuleTable = ModuleList;

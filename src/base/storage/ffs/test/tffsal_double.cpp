@@ -68,6 +68,11 @@ void FsUpdateCWD(void* volume, void* dir, void* new_volume, void* new_dir) {
   }
 }
 
+void FsGetId(u32* user, u32* group) {
+  *user = 1;
+  *group = 1;
+}
+
 int semCreate(const char* name, int count, int) {
   for (int i = 0; i < TFFSAL_NUM_SEMS; i++) {
     Sem& s = st().sems[i];
