@@ -87,10 +87,11 @@ bool saved_by_handler(const t_RtkTaskDesc* task, const u8* element) {
 // The row of `state` that takes `op`, or null when a save row saves it. Events are never
 // saved (they are not queued objects): save rows let them pass to the rows after.
 const t_OperationDescriptor* find_row(const t_OperationDescriptor* state, t_OperationType op, bool is_event) {
-  for (const t_OperationDescriptor* row = state;; ++row) {
+  const t_OperationDescriptor* row = state;
+  for (;;) {
     switch (row->s_OperationType) {
       case RTK_OP_DEFAULT: return row;
-      case RTK_OP_CONTINUE: row = row->NextState - 1; break;  // ++row lands on its first row
+      case RTK_OP_CONTINUE: row = row->NextState; continue;  // the search goes on at its first row
       case RTK_OP_SAVE:
         if (!is_event && in_save_list(row->u_FsmPtr.p_OpTypeToMemorize, op)) return nullptr;
         break;
@@ -98,6 +99,7 @@ const t_OperationDescriptor* find_row(const t_OperationDescriptor* state, t_Oper
         if (row->s_OperationType == op) return row;
         break;
     }
+    ++row;
   }
 }
 

@@ -72,15 +72,17 @@ u32 check_baseband_id() {
 }
 
 // Busy wait until the frame counter (quarter bits, counter / 4, 0..4,999) advanced by
-// `units`, handling its wrap.
+// `units`. A reading below the previous one is the counter's wrap, counted at 4,950 as the
+// reset code has always done: across a wrap the wait lasts up to 50 quarter bits longer,
+// never shorter.
+constexpr u32 kQuarterBitWrap = 4950;
 void din2_WaitQuarterBits(u32 units) {
-  u32 start = hw_read16(kTbuQbc) / 4;
   u32 gone = 0;
-  u32 prev = start;
+  u32 prev = hw_read16(kTbuQbc) / 4;
   while (gone < units) {
     cpu_delay_ns(1000);
     const u32 now = hw_read16(kTbuQbc) / 4;
-    gone += now >= prev ? now - prev : now + 5000 - prev;
+    gone += now >= prev ? now - prev : now + kQuarterBitWrap - prev;
     prev = now;
   }
 }

@@ -22,7 +22,6 @@
 #include "uart_drv_test_support.h"
 
 // The DMA unit model's request inputs, where the model has them (flow control).
-void dma_model_peripheral_request(u32 peripheral, bool level) __attribute__((weak));
 
 namespace {
 
@@ -289,13 +288,9 @@ TEST_F(UartDriverTest, ShutdownAbortsWhatIsQueuedWithoutCallbacks) {
   EXPECT_TRUE(g_done.empty());
 }
 
-// DMA mode needs a DMA unit that moves a UART's bytes only while the UART asks for them
-// (its request lines): the test runs once the DMA unit model has them
-// (dma_model_peripheral_request), and is skipped before.
+// DMA mode: the DMA unit moves a UART's bytes only while the UART asks for them (its
+// request lines, wired by the board).
 TEST_F(UartDriverTest, DmaModeMovesBytesBothWaysOnBothUarts) {
-  if (dma_model_peripheral_request == nullptr) {
-    GTEST_SKIP() << "the DMA unit model moves items without the peripherals' request lines";
-  }
   const std::string out0(300, 'd');
   host_sends(0, "dma-in-0");
   host_sends(1, "dma-in-1");
