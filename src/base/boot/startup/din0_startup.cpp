@@ -33,6 +33,7 @@
 #include "mmi_files/gfl.h"
 #include "platform/bus.h"
 #include "trace/trace.h"
+#include "startup/din_fatal.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
 #include "startup/din_services.h"
@@ -110,6 +111,7 @@ void din0_0Startup(u32 /*entry_register*/) {
   din3_SetTraceOutput(&kFatalPathOutput);
   din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
   din3_SetMailboxWalker(Rtk70_12WalkMailbox);
+  din3_SetFatalHardware(&k_din2_FatalHardware);
   t_din_Protected* p = din2_Protected();
   if (p->gv_HWReset_OTP_Lock != 0) {
     // The flash driver restarted the phone through the watchdog: not an expiry.
@@ -350,6 +352,7 @@ void din0_4RestartInit() {
   din3_SetTraceOutput(&kFatalPathOutput);
   din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
   din3_SetMailboxWalker(Rtk70_12WalkMailbox);
+  din3_SetFatalHardware(&k_din2_FatalHardware);
   // On the host the restart went through a machine reset: the devices are back at their
   // reset values, so the start-up state and the interrupt table are set up again too.
   din2_00InitRam(DIN_RAM_DRIVER_DATA);

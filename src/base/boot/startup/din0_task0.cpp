@@ -16,6 +16,7 @@
 #include "klib/ost.h"
 #include "mmi_files/gfl.h"
 #include "trace/trace.h"
+#include "startup/din_fatal.h"
 #include "startup/din_services.h"
 #include "startup/startup.h"
 #include "startup_internal.h"
@@ -59,8 +60,15 @@ void din5_11InitExternalComponentAfterRTK() {
 void din4_2InitSem() { tffs::InitFFS(); }
 
 void din0_11SendWatchdogErrorToPC() {
-  // The error frame of kind 1 with 0x3D0000FF goes out through the fatal-error handler's
-  // frame output once it offers it to the start-up code; until then only the flag clears.
+  // The error frame of a fatal error, with the code that tells the tracer the phone was
+  // restarted by its watchdog (and no process state).
+  constexpr u32 code = DIN_ERR_WATCHDOG_TO_PC;
+  const u8 record[DIN_FATAL_RECORD_SIZE] = {DIN_FATAL, 0, static_cast<u8>(code >> 24), static_cast<u8>(code >> 16),
+                                            static_cast<u8>(code >> 8), static_cast<u8>(code)};
+  sendError(record);
+  // The frame goes out by polling; the serial link that opens the trace's UART next
+  // empties the UART's FIFO, so the frame must have left it first.
+  if (tra1_28GetActiveDevice() != DRV_USB) din2_WaitUartTxIdle(v_din_TraceOnUart0 == 1 ? 0 : 1);
   v_din_SendWatchDogError = 0;
 }
 

@@ -108,6 +108,10 @@ void din3_0GeneralDefense(u8 kind, u32 code, u32 unused1, u32 unused2) {
     v_dbg_RegsInGeneralBD[2] = unused1;
     v_dbg_RegsInGeneralBD[3] = unused2;
     for (u32 i = 4; i < 8; ++i) v_dbg_RegsInGeneralBD[i] = 0;
+    if (p_din3_FatalHardware != nullptr) {
+      p_din3_FatalHardware->KickWatchdog();
+      p_din3_FatalHardware->StorePeripheralRegisters();
+    }
   }
   v_din_BDRaised = 1;
   din3ErrorCode = code;

@@ -7,12 +7,24 @@
 // frames are written byte by byte by polling, on the first UART when the tracer answered
 // there, else on the second; over USB they go to the USB trace function in blocks.
 //
-// The path runs with IRQ and FIQ masked and the scheduler locked; it ends only in a halt
-// or a restart. Not done here yet, because the image has no such drivers yet: waking the
-// display, GPIO 0, disabling the interrupt sources, resetting DMA and the interrupt
-// controller, the power-management chip's register, re-initialising the UARTs, the
-// watchdog kicks, the serial-link queue frames, the multimedia trace file and the flash
-// dump with its halt screen.
+// The path runs with IRQ and FIQ masked. Before it sends anything it stops the chip
+// (t_din_FatalHardware, the start-up's services): GPIO 0 high, the UARTs' DMA
+// transmissions in flight ended on the line, every interrupt source disabled, the DMA unit
+// and the interrupt controller reset, the scheduler locked, and the UARTs re-initialised
+// for polled output at 115,200 baud (the trace's UART keeps its speed when it is the
+// second one). It ends only in a halt or a restart.
+//
+// Why the transmissions in flight end first: the trace link sends runs of frames by DMA.
+// Stopping the channel mid-run, or emptying the UART's transmit FIFO when it is
+// re-initialised, would leave a torn frame on the line just before the dump, and the
+// tool would take the dump's first bytes as the rest of it. The run is still in the
+// trace buffer (it is released only when the link confirms it), so it is sent again
+// with the dump: the tool sees those frames twice, whole.
+//
+// Not done here, because the image has no such parts yet: waking the display and its
+// blocking flag, the power-management chip's register 5 over I2C, the serial-link
+// layer's queued frames, the multimedia trace file, and the flash dump with its halt
+// screen and the RAM-dump label.
 #include <cstring>
 
 #include "din3_internal.h"
@@ -31,12 +43,20 @@ static t_din_WatchdogRestart p_din3_WatchdogRestart = nullptr;
 void din3_SetWatchdogRestart(t_din_WatchdogRestart restart) { p_din3_WatchdogRestart = restart; }
 void din3_SetMailboxWalker(t_din_MailboxWalker walker) { p_din3_MailboxWalker = walker; }
 
+const t_din_FatalHardware* p_din3_FatalHardware = nullptr;
+void din3_SetFatalHardware(const t_din_FatalHardware* hardware) { p_din3_FatalHardware = hardware; }
+
 constexpr u8 DIN_FRAME_START = 0xAA;
 constexpr u8 DIN_FRAME_TYPE = 0xC2;
 constexpr u8 DIN_KIND_MESSAGE = 0x34;
 constexpr u8 DIN_KIND_EXCEPTION = 0x1C;
 constexpr u8 DIN_END_OF_DUMP = 0xBD;
 constexpr u64 DIN_FRAME_WAIT_NS = 10 * 1000 * 1000;  // before each message frame on a UART
+constexpr u32 DIN_ALL_SOURCES = 0xFFFFFFFF;
+constexpr u32 DIN_GPIO_FATAL = 0;                // driven high on the fatal path
+constexpr u32 DIN_UART_SPEED_DUMP = 6;            // the UART driver's speed code for 115,200 baud
+constexpr u32 DIN_CLOCK_ACG_DISABLE = 11;         // clock unit control: automatic gating off
+constexpr u32 DIN_CLOCK_UART0 = 0x80;             // the first UART's bit in the gating masks
 
 // ---- the trace device, by polling -------------------------------------------------------------------
 static void din3_Send(const u8* data, u32 length) {
@@ -156,11 +176,39 @@ static bool din3_SwitchForcedOff(u32 code) {
   return (code >= 0xF30249A9 && code <= 0xF30249B4) || (code >= 0xBC0A01A9 && code <= 0xBC0A01BF);
 }
 
+static void din3_Kick() {
+  if (p_din3_FatalHardware != nullptr) p_din3_FatalHardware->KickWatchdog();
+}
+
+// Steps 2 and 4 of the path: the chip stopped, the scheduler locked, the UARTs ready for
+// polled output.
+static void din3_StopTheChip() {
+  const t_din_FatalHardware* hw = p_din3_FatalHardware;
+  if (hw != nullptr) {
+    hw->GpioHigh(DIN_GPIO_FATAL);
+    hw->EndUartTransmissions();
+    hw->DisableInterrupt(DIN_ALL_SOURCES);
+    hw->ResetDma();
+    hw->ResetInterruptController();
+  }
+  RtkEnterRegion();  // no task switch from here on
+  if (hw == nullptr) return;
+  if (tra1_28GetActiveDevice() == DRV_UART) {
+    hw->InitUartPolled(0);
+    hw->InitUartPolled(1);
+    hw->SetUartSpeed(0, DIN_UART_SPEED_DUMP);
+    hw->SetUartSpeed(1, v_din_Uart1_speed);
+  }
+  hw->SetUartSpeed(0, DIN_UART_SPEED_DUMP);
+  hw->ClockControl(DIN_CLOCK_ACG_DISABLE, DIN_CLOCK_UART0);
+}
+
 void din3_FatalPath(const u8* record) {
   const u32 code = (static_cast<u32>(record[2]) << 24) | (static_cast<u32>(record[3]) << 16) |
                    (static_cast<u32>(record[4]) << 8) | record[5];
   v_din_ErrorByMacro = 1;
-  RtkEnterRegion();  // no task switch from here on
+  din3_StopTheChip();
+  din3_Kick();
 
   // A fatal report raised while the output below runs starts the path again; that second
   // run goes straight to the halt or restart rather than into the same output again.
@@ -168,12 +216,18 @@ void din3_FatalPath(const u8* record) {
     v_din3_Dumping = 1;
     din3_SendTraceBuffer();
     sendError(record);
+    din3_Kick();
     if ((code & 0xFFFFFF00u) == DIN_ERR_EXCEPTION) sendIllegalException();
+    din3_Kick();
     if (v_din_RTKInitComplete != 0) sendAllMessageQueues();
   }
   v_din3_Dumping = 0;
 
   v_din_ErrorCode = code;
+  if (p_din3_FatalHardware != nullptr) {
+    p_din3_FatalHardware->ClockEnable(DIN_CLOCK_UART0);
+    p_din3_FatalHardware->CleanDataCache();
+  }
   if (p_din3_TraceOutput != nullptr && p_din3_TraceOutput->SendByteOnUart != nullptr) {
     p_din3_TraceOutput->SendByteOnUart(DIN_END_OF_DUMP, 0);
   }

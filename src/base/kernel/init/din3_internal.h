@@ -6,7 +6,6 @@
 #include "init/defense.h"
 
 constexpr u32 DIN_FORWARD_HISTORY = 10;      // fatal codes kept per start
-constexpr u32 DIN_FATAL_RECORD_SIZE = 6;     // kind, 0, code (most significant byte first)
 constexpr u8 DIN_TRACE_ID_ERROR = 10;        // flag byte of error records
 constexpr t_ProcessName DIN_TAT_PROCESS = 19;
 constexpr u32 DIN_TAT_ERROR_SIZE = 20;
@@ -25,11 +24,13 @@ extern u32 v_din3_RamDumpSwitch;       // nonzero: halt on a fatal error; zero: 
 extern u8 v_hee_ErrorDebugIsBlocking;  // din3_6ErrorDebug reports fatally
 bool din3_RamDumpSwitchOn();
 
+// The start-up's services for the fatal path (null until the start-up installs them).
+extern const t_din_FatalHardware* p_din3_FatalHardware;
+
 // The fatal path from the record on; never returns.
 [[noreturn]] void din3_FatalPath(const u8* record);
 
 // The PC output of the fatal path (each sends one frame on the trace device).
-void sendError(const u8* record);
 void sendIllegalException();
 void sendRTKMessage(const t_MsgHeader* message);
 void sendMessageQueue(t_Mailbox_id task);

@@ -71,6 +71,36 @@ void din3_SetMailboxWalker(t_din_MailboxWalker walker);
 typedef void (*t_din_WatchdogRestart)();
 void din3_SetWatchdogRestart(t_din_WatchdogRestart restart);
 
+// The chip as the fatal path drives it: the start-up code's services over the drivers
+// (the start-up owns the interrupt table, the watchdog, the GPIO and the polled UARTs).
+// The fatal path calls them in its own order with IRQ and FIQ masked; without a table
+// (unit tests of the handler alone) it only sends its frames. Results are not checked:
+// a step that fails cannot be reported any further.
+typedef struct st_din_FatalHardware {
+  void (*StorePeripheralRegisters)();        // the register snapshots of the RAM image
+  u32 (*KickWatchdog)();
+  u32 (*GpioHigh)(u32 line);
+  // Lets the transmissions that the UARTs' DMA channels have in flight end on the line
+  // (bounded), so that the frames sent by polling afterwards start on a frame boundary.
+  void (*EndUartTransmissions)();
+  u32 (*DisableInterrupt)(u32 mask);         // interrupt sources of the start-up's table
+  u32 (*ResetDma)();                         // the DMA unit, through the driver table
+  u32 (*ResetInterruptController)();         // the interrupt controller, likewise
+  u32 (*InitUartPolled)(u8 uart);            // re-initialised for polled output
+  u32 (*SetUartSpeed)(u8 uart, u32 speed);   // a speed code of the UART driver
+  u32 (*ClockControl)(u32 code, u32 mask);   // the clock unit's control, system devices
+  void (*ClockEnable)(u32 mask);             // a system device's clock on (gateSc bits)
+  void (*CleanDataCache)();
+} t_din_FatalHardware;
+void din3_SetFatalHardware(const t_din_FatalHardware* hardware);
+
+// ---- frames to the PC tracer --------------------------------------------------------------------
+// The fatal-error record: the kind, a zero byte, the code most significant byte first.
+constexpr u32 DIN_FATAL_RECORD_SIZE = 6;
+// Sends the error frame of a fatal-error record on the trace device (by polling on a
+// UART). The start-up's background task uses it to report a watchdog reset.
+void sendError(const u8* record);
+
 // ---- error codes of the start-up and error-handling module (0x3D) --------------------------------
 constexpr u32 DIN_ERR_EXCEPTION = 0x3D010000;      // | processor mode at the exception
 constexpr u32 DIN_ERR_DEBUG = 0x3D030100;          // | subcode; also a refused restart
