@@ -175,7 +175,8 @@ void Rtk00Go() {
   for (u32 i = 0; i < v_cfg_NbInitialInstances; ++i) {
     t_ProcessInstance instance = 0;
     const t_ProcessName p = a_cfg_InitialInstances[i];
-    if (Rtk05_16RealProcess(p) != 0) Rtk05_3CreateProcessInstance(p, &instance);
+    // A process whose subsystem is not built yet has no instance to create.
+    if (a_cfg_Processes[p].build == CFG_FSM) Rtk05_3CreateProcessInstance(p, &instance);
   }
   init_semaphores();
 

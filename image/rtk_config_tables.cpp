@@ -9,7 +9,17 @@
 
 #include "at/atp.h"
 #include "env/env.h"
+#include "bluetooth/bths.h"
 #include "factory/tat.h"
+#include "serial/mux.h"
+#include "usb/usb.h"
+#include "gprs/mac.h"
+#include "hwlayer/mel.h"
+#include "mm/mm.h"
+#include "mmi/mmi.h"
+#include "rr/rr.h"
+#include "sim/sap.h"
+#include "startup/startup.h"
 #include "klib/version.h"
 #include "layer1/l1s.h"
 #include "serial/dsl.h"
@@ -149,28 +159,28 @@ constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
 
 // ---- initialisers run by the task entries, in order: {task, name, function or null} -------------------
 constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
-    {2, "l2m11_05InitTask", nullptr},
-    {3, "mac00_00Init", nullptr},
+    {2, "l2m11_05InitTask", l2m11_05InitTask},
+    {3, "mac00_00Init", mac00_00Init},
     {3, "din5_4InitFAX", nullptr},
     {3, "din5_3InitRLP", nullptr},
     {4, "rlu00_00Init", nullptr},
     {4, "rld00_00InitRLCDown", nullptr},
     {4, "ha2d1_0Init", nullptr},
     {5, "hacd1_00Init", nullptr},
-    {5, "hmel1_22InstanceMelody", nullptr},
+    {5, "hmel1_22InstanceMelody", hmel1_22InstanceMelody},
     {6, "ll00_01InitProcess", nullptr},
     {6, "llm00_01InitProcess", nullptr},
     {8, "smcp0_00Init", nullptr},
     {8, "bt_bths0000Init", nullptr},
-    {8, "sap0_0Initialisation", nullptr},
+    {8, "sap0_0Initialisation", sap0_0Initialisation},
     {8, "mis6_0MisModuleInit", mis6_0MisModuleInit},
     {8, "obx0_01InitInstance", nullptr},
     {8, "imc1_10CreateInstance", nullptr},
     {8, "fbr0_00InitProcess", nullptr},
-    {9, "din5_5InitCMR", nullptr},
-    {9, "cc_InitTask", nullptr},
-    {9, "ss03_1InitTask", nullptr},
-    {9, "sms_InitTask", nullptr},
+    {9, "din5_5InitCMR", din5_5InitCMR},
+    {9, "cc_InitTask", cc_InitTask},
+    {9, "ss03_1InitTask", ss03_1InitTask},
+    {9, "sms_InitTask", sms_InitTask},
     {9, "smr0_01InitProcess", nullptr},
     {9, "sm0_01InitProcess", nullptr},
     {10, "sn0_01Init", nullptr},
@@ -189,7 +199,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "dcm0_0InitProcess", nullptr},
     {14, "spg0_01InitInstance", nullptr},
     {14, "dnr0_0Init", nullptr},
-    {15, "lk0_0InitLook", nullptr},
+    {15, "lk0_0InitLook", lk0_0InitLook},
     {15, "atp1_100InitInstance", nullptr},
     {15, "atpctm1_0InitInstance", atpctm1_0InitInstance},
     {15, "stk0_0InitProcess", nullptr},
@@ -249,12 +259,24 @@ t_FsmCtx s_PROCESS_DSL;
 t_FsmCtx s_PROCESS_SL3;
 t_FsmCtx s_PROCESS_TAT;
 t_FsmCtx s_PROCESS_ATPCTM;
+t_FsmCtx s_PROCESS_L2M;
+t_FsmCtx s_PROCESS_MAC;
+t_FsmCtx s_PROCESS_RR;
+t_FsmCtx s_PROCESS_MEL;
+t_FsmCtx s_PROCESS_CMM;
+t_FsmCtx s_PROCESS_SAP;
+t_FsmCtx s_PROCESS_CMR;
+t_FsmCtx s_PROCESS_CC;
+t_FsmCtx s_PROCESS_SS;
+t_FsmCtx s_PROCESS_SMS;
+t_FsmCtx s_PROCESS_MMI;
+t_FsmCtx s_PROCESS_BTHS;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
-    NOT_BUILT(1, "L2M"),
-    NOT_BUILT(2, "MAC"),
-    NOT_BUILT(3, "RR"),
+    FSM(1, "L2M", &s_PROCESS_L2M, s_l2m_Idle, &s_NAMES_L2M),
+    FSM(2, "MAC", &s_PROCESS_MAC, s_mac_Idle, &s_NAMES_MAC),
+    FSM(3, "RR", &s_PROCESS_RR, s_rr_Idle, &s_NAMES_RR),
     NOT_BUILT(4, "RLP"),
     NOT_BUILT(5, "FAX"),
     NOT_BUILT(6, "RLU"),
@@ -262,24 +284,24 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(8, "HA2D"),
     FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init, &s_NAMES_ENV),
     NOT_BUILT(10, "HACD"),
-    NOT_BUILT(11, "MEL"),
+    FSM(11, "MEL", &s_PROCESS_MEL, s_mel_Idle, &s_NAMES_MEL),
     NOT_BUILT(12, "LL"),
     NOT_BUILT(13, "LLM"),
-    NOT_BUILT(14, "CMM"),
+    FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),
     NOT_BUILT(15, "GMM"),
     NOT_BUILT(16, "MMM"),
     NOT_BUILT(17, "SMCPROC"),
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),
-    NOT_BUILT(20, "SAP"),
+    FSM(20, "SAP", &s_PROCESS_SAP, s_sap_Idle, &s_NAMES_SAP),
     NOT_BUILT(21, "HRT"),
     NOT_BUILT(22, "OBEX"),
     NOT_BUILT(23, "IRMC"),
     NOT_BUILT(24, "FBR"),
-    NOT_BUILT(25, "CMR"),
-    NOT_BUILT(26, "CC"),
-    NOT_BUILT(27, "SS"),
-    NOT_BUILT(28, "SMS"),
+    FSM(25, "CMR", &s_PROCESS_CMR, s_cmr_Idle, &s_NAMES_CMR),
+    FSM(26, "CC", &s_PROCESS_CC, s_cc_Idle, &s_NAMES_CC),
+    FSM(27, "SS", &s_PROCESS_SS, s_ss_Idle, &s_NAMES_SS),
+    FSM(28, "SMS", &s_PROCESS_SMS, s_sms_Idle, &s_NAMES_SMS),
     NOT_BUILT(29, "SMR"),
     NOT_BUILT(30, "SM"),
     NOT_BUILT(31, "CYC"),
@@ -305,7 +327,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),
     NOT_BUILT(53, "dnr0_1TreatEvent"),
-    NOT_BUILT(54, "MMI"),
+    FSM(54, "MMI", &s_PROCESS_MMI, s_mmi_Idle, &s_NAMES_MMI),
     NOT_BUILT(55, "ATP_PS"),
     FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
     NOT_BUILT(57, "STK"),
@@ -324,7 +346,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(70, "KDT"),
     FUNCTION(71, "x15g_1MsgTmpBuffer", x15g_1MsgTmpBuffer),
     NOT_BUILT(72, "PPPS"),
-    NOT_BUILT(73, "BTHS"),
+    FSM(73, "BTHS", &s_PROCESS_BTHS, s_bths_Idle, &s_NAMES_BTHS),
     NOT_BUILT(74, "HI2C"),
     NOT_BUILT(75, "HECI"),
     NOT_BUILT(76, "SPA"),
@@ -336,7 +358,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(82, "DFRG"),
     FSM(83, "DSL", &s_PROCESS_DSL, s_dsl_Idle, &s_NAMES_DSL),
     FSM(84, "SL3", &s_PROCESS_SL3, s_sl3_IDLE, &s_NAMES_SL3),
-    NOT_BUILT(85, "MUX"),
+    FUNCTION(85, "MUX", mux0_Process),
     NOT_BUILT(86, "VPSCMANAGER"),
     NOT_BUILT(87, "VPSTHREAD"),
     NOT_BUILT(88, "VES"),
@@ -350,8 +372,8 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(96, "EMAIL"),
     NOT_BUILT(97, ""),
     NOT_BUILT(98, ""),
-    NOT_BUILT(99, "USB"),
-    NOT_BUILT(100, "UTRACE"),
+    FUNCTION(99, "USB", usb0_Process),
+    FUNCTION(100, "UTRACE", utr0_Process),
     NOT_BUILT(101, "WSCUST"),
     NOT_BUILT(102, "HAU"),
     NOT_BUILT(103, "MMSNET"),
@@ -527,6 +549,14 @@ constexpr bool initialisers_belong_to_loop_tasks() {
   return true;
 }
 static_assert(initialisers_belong_to_loop_tasks(), "initialisers run only in process-loop tasks");
+
+constexpr bool initial_instances_are_state_machines() {
+  for (const t_ProcessName p : a_cfg_InitialInstances) {
+    if (a_cfg_Processes[p].build != CFG_FSM && a_cfg_Processes[p].build != CFG_NOT_BUILT) return false;
+  }
+  return true;
+}
+static_assert(initial_instances_are_state_machines(), "the configuration creates instances of state machines only");
 
 constexpr bool semaphores_cover_all_numbers_once() {
   u32 next = 0;

@@ -14,6 +14,7 @@
 #include "kernel/rtk.h"
 #include "klib/dmm.h"
 #include "klib/ost.h"
+#include "mm/mm.h"
 #include "mmi_files/gfl.h"
 #include "trace/trace.h"
 #include "startup/din_fatal.h"
@@ -59,6 +60,11 @@ void din5_11InitExternalComponentAfterRTK() {
 
 void din4_2InitSem() { tffs::InitFFS(); }
 
+void din5_5InitCMR() {
+  cmr_init_local_data();
+  cmr_InitTask();
+}
+
 void din0_11SendWatchdogErrorToPC() {
   // The error frame of a fatal error, with the code that tells the tracer the phone was
   // restarted by its watchdog (and no process state).
@@ -95,13 +101,7 @@ void Task0() {
     }
   }
   if ((s_din_InitStatus & DIN_STATUS_SSITT_MODE) != 0) {
-    // Only processes that are part of the image can be redirected (on the handset all are;
-    // here the kernel would report the others as misuse).
-    for (t_ProcessName p : kSerialLinkTestProcesses) {
-      if (Rtk05_16RealProcess(p) != 0 && Rtk05_16RealProcess(kSerialLinkProcess) != 0) {
-        Rtk06_2ReplaceProcess(p, kSerialLinkProcess);
-      }
-    }
+    for (t_ProcessName p : kSerialLinkTestProcesses) Rtk06_2ReplaceProcess(p, kSerialLinkProcess);
   }
   // Test modes never enter the power manager's sleep. On the host the loop waits for the
   // next interrupt between kicks (virtual time moves only there).

@@ -358,7 +358,7 @@ const t_OperationDescriptor* mis1_10ApplActivateReq(t_FsmObject* obj) {
     return nullptr;
   }
   const u8 driver = mis3_3SetDriverProcess(medium);
-  if (driver == MIS_NO_PROCESS || Rtk05_16RealProcess(driver) == 0) {
+  if (driver == MIS_NO_PROCESS) {
     mis_SendMediumMsg(from, MIS_ACTIVATE_ERR, medium, 4, 15);
     return nullptr;
   }
@@ -417,7 +417,7 @@ const t_OperationDescriptor* mis1_12ApplDeactivateReq(t_FsmObject* obj) {
     return nullptr;
   }
   t_mis_Medium* entry = mis3_FindMedium(medium);
-  if (medium == MIS_MUX || driver == MIS_NO_PROCESS || Rtk05_16RealProcess(driver) == 0 || entry == nullptr) {
+  if (medium == MIS_MUX || driver == MIS_NO_PROCESS || entry == nullptr) {
     mis_SendMediumMsg(from, MIS_DEACTIVATE_ERR, medium, 4, 15);
     return nullptr;
   }

@@ -92,7 +92,13 @@ u8 mis3_1SetProtocol(u8 object_type) {
 
 u8 mis3_2SetAppliProcess(u8 object_type) { return object_type < kNbObjects ? kObjects[object_type].appli : NO; }
 
-u8 mis3_3SetDriverProcess(u8 medium) { return medium <= MIS_NO_PROTOCOL ? kDrivers[medium] : NO; }
+// A medium whose driver process lies beyond the system's processes (IrDA's 148) has no
+// driver installed in this configuration.
+u8 mis3_3SetDriverProcess(u8 medium) {
+  if (medium > MIS_NO_PROTOCOL) return NO;
+  const u8 driver = kDrivers[medium];
+  return driver < Rtk05_15GetNbProcessesInSys() ? driver : static_cast<u8>(NO);
+}
 
 u8 mis3_FixedUart(u8 medium) {
   for (const t_mis_UartAbility* row = a_mis_Uart_Medium_Ability; row->medium != MIS_NO_PROTOCOL; ++row) {
@@ -341,13 +347,7 @@ void mis_SendStatusInd(t_ProcessName to, u8 port, u8 select, u8 value) {
 
 void mis_SendDeviceConnected(u8 port) {
   const t_mis_PortCom& p = a_PortComEnv[port];
-  // The user interface shows the connection. An image without its process traces the
-  // indication instead (a send to a process that is not in the image is a fatal misuse).
-  if (Rtk05_16RealProcess(MIS_MMI_PROCESS) == 0) {
-    tra1_3trace(MIS_PROCESS, "MIS device connected: medium %u, object type %u (no user interface)", p.v_Protocol,
-                p.v_ObjectType);
-    return;
-  }
+  // The user interface shows the connection.
   auto* m = static_cast<t_mis_DeviceConnectedInd*>(mis_NewMessage(sizeof(t_mis_DeviceConnectedInd)));
   if (m == nullptr) return;
   m->v_Medium = p.v_Protocol;
@@ -395,7 +395,7 @@ void mis3_ConnectOnDriver(u8 port, const u8* remote_address) {
 
 void mis3_DisconnectOnDriver(u8 port) {
   const t_mis_PortCom& p = a_PortComEnv[port];
-  if (p.v_DriverProcess == NO || Rtk05_16RealProcess(p.v_DriverProcess) == 0) return;
+  if (p.v_DriverProcess == NO) return;
   auto* req = static_cast<t_mis_DrvConnectReq*>(mis_NewMessage(sizeof(t_mis_DrvConnectReq)));
   if (req == nullptr) return;
   req->v_ObjectType = p.v_ObjectType;

@@ -100,6 +100,8 @@ void din5_10InitExternalComponentBeforeRTK();
 void din5_11InitExternalComponentAfterRTK();
 // The file-system layer's initialisation, called by the kernel configuration.
 void din4_2InitSem();
+// The call-manager router's initialiser, called by the kernel configuration (task 9).
+void din5_5InitCMR();
 
 // The background task's entry (the kernel configuration creates task 0 at priority 0).
 void Task0();

@@ -1,0 +1,21 @@
+// Radio resource management and LAPDm as the rest of the handset sees them: their
+// processes L2M (1, the LAPDm manager, task 2) and RR (3, task 3).
+//
+// This is their first slice: each process exists with its initial state, so that the
+// serial-link test mode can redirect it to the serial link and every message reaching it
+// is traced by name as not expected. Cell selection, system information, dedicated mode
+// and the LAPDm link grow here.
+#pragma once
+
+#include "kernel/rtk.h"
+
+constexpr t_ProcessName L2M_PROCESS = 1;
+constexpr t_ProcessName RR_PROCESS = 3;
+
+extern const t_OperationDescriptor s_l2m_Idle[];
+extern const t_ProcessNames s_NAMES_L2M;
+extern const t_OperationDescriptor s_rr_Idle[];
+extern const t_ProcessNames s_NAMES_RR;
+
+// L2M's initialiser (task 2): creates its instance and sets its data up.
+void l2m11_05InitTask();
