@@ -69,10 +69,11 @@ void tracer_poll(void*) {
   vtime_schedule_in(100 * kUs, tracer_poll, nullptr, "pc-tracer");
 }
 
-// A cold power-on with the tracer plugged in at `listen_from_ms`.
-void power_on(u64 listen_from_ms) {
+// A cold power-on with the tracer plugged in at `listen_from_ms`: on a trace cable (no
+// DTR), or as an ordinary serial program that holds DTR up.
+void power_on(u64 listen_from_ms, bool dtr = false) {
   startup_test::set_up_chip();
-  uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);  // a trace cable: no DTR
+  uart_backend_set_remote_lines(uart_model(0), dtr ? UART_LINE_DTR | UART_LINE_RTS : UART_LINE_RTS);
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   g_tracer = Tracer{};
@@ -148,5 +149,27 @@ INSTANTIATE_TEST_SUITE_P(Plugged, TracerOnTheImage, ::testing::ValuesIn(kCases),
                            return info.param.listen_from_ms == 0 ? std::string("BeforeTheStart")
                                                                  : std::string("AfterTheFirstOffers");
                          });
+
+// A tracer that holds DTR up, as any serial program on a pty does: the line the start-up
+// gave to the trace stays with it (the AT line does not take UART 0), and the records keep
+// coming with advancing frame numbers for a minute.
+TEST(TracerOnTheImage, HoldingDtrUpKeepsTheTraceForAMinuteWithAdvancingFrameNumbers) {
+  power_on(0, true);
+  ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
+  g_tracer.lines.clear();
+  ASSERT_EQ(machine_run_for(60 * VTIME_NS_PER_S), MACHINE_STOP_TIME);
+  std::vector<u32> stamps;
+  for (const std::string& l : g_tracer.lines) {
+    if (l.rfind("t=", 0) == 0) stamps.push_back(static_cast<u32>(std::stoul(l.substr(2))));
+  }
+  ASSERT_GE(stamps.size(), 500u) << "records over the minute";
+  for (size_t i = 1; i < stamps.size(); ++i) ASSERT_GE(stamps[i], stamps[i - 1]) << "at record " << i;
+  // A minute is 13,000 frames: the stamps span nearly all of it.
+  EXPECT_GE(stamps.back() - stamps.front(), 12900u);
+  EXPECT_EQ(lines_with("stray"), 0u);
+  EXPECT_EQ(lines_with("bad frame"), 0u);
+  EXPECT_EQ(g_tracer.link.decoder.bad, 0u);
+}
 
 }  // namespace

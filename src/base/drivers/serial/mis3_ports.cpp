@@ -416,6 +416,10 @@ void mis3_11SwitchUart(u8 port, u8 new_uart) {
   t_mis_PortCom& p = a_PortComEnv[port];
   const u8 old_uart = p.v_Uart;
   tra1_3trace(MIS_PROCESS, "mis3_11SwitchUart port %u UART %u -> %u", port, old_uart, new_uart);
+  if (p.v_ObjectType == MIS_OBJECT_TRACE_UART) {
+    tra1_3trace(MIS_PROCESS, "the trace link moves from UART %u to UART %u after the frame on the line", old_uart,
+                new_uart);
+  }
   mis3_DisconnectOnDriver(port);
   p.v_Uart = new_uart;
   bool old_in_use = false;
@@ -451,6 +455,9 @@ void mis3_32CloseTATorTrace(u8 uart) {
     if (p.v_ObjectType == MIS_OBJECT_TRACE_UART && mis3_UartAvailableFor(other, MIS_SL3)) {
       mis3_11SwitchUart(i, other);
     } else {
+      if (p.v_ObjectType == MIS_OBJECT_TRACE_UART) {
+        tra1_3trace(MIS_PROCESS, "the trace link on UART %u closes after the frame on the line", uart);
+      }
       mis3_ClosePortAndTell(i);
     }
   }
@@ -466,6 +473,14 @@ void mis3_27CloseAllChannel(u8 medium) {
 
 void mis3_OpenAtPortOnDsl() {
   if (mis3_FindPort(MIS_OBJECT_AT_DSL, NO, MIS_NO_CHANNEL, 0xFF) != MIS_NO_PORT) return;  // already there
+  // UART 0 booked by the trace link stays with it: the PC tool on that line holds DTR up
+  // as any serial program does, and that is no terminal asking for the AT line.
+  for (const t_mis_PortCom& p : a_PortComEnv) {
+    if (p.v_ObjectType == MIS_OBJECT_TRACE_UART && p.v_Uart == MIS_UART0) {
+      tra1_3trace(MIS_PROCESS, "DTR on: UART 0 stays with the trace link");
+      return;
+    }
+  }
   if (!mis3_UartAvailableFor(MIS_UART0, MIS_DSL) && a_mis_UartEnv[MIS_UART0].v_Medium != MIS_SL3) {
     mis_Defense(mis_Code(kFile, 40, 1), a_mis_UartEnv[MIS_UART0].v_Medium);  // UART 0 held by an active medium
     return;

@@ -75,7 +75,13 @@ void send_next(u8 uart) {
     }
     return;
   }
-  if (uart == 1 && (s_sl3_CtrlFlags & SL3_CTRL_UART1_CLOSE_PENDING) != 0) sl304_04CloseUart1();
+  if ((s_sl3_CtrlFlags & sl3_ClosePending(uart)) != 0) {
+    if (uart == 0) {
+      sl304_03CloseUart0();
+    } else {
+      sl304_04CloseUart1();
+    }
+  }
 }
 
 void transmit_done(u8 uart) {
@@ -153,7 +159,7 @@ static const t_OperationDescriptor* sl301_01Open(t_FsmObject* obj) {
   }
   const bool open = uart == 0 ? v_sl3_Uart0_open != 0 : v_sl3_Uart1_open != 0;
   if (open) {
-    if (uart == 1) s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~SL3_CTRL_UART1_CLOSE_PENDING);
+    s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~sl3_ClosePending(uart));
   } else if (!sl304_00InitUart(uart)) {
     return nullptr;
   }

@@ -139,8 +139,19 @@ void close_uart(u8 uart) {
     v_sl3_Uart0_open = 0;
   } else {
     v_sl3_Uart1_open = 0;
-    s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~SL3_CTRL_UART1_CLOSE_PENDING);
   }
+  s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~sl3_ClosePending(uart));
+}
+
+// A UART closes at once when its transmitter is free; otherwise the close waits for the end
+// of the frame on the line, so that the PC tool never receives half a frame (the trace link
+// handed to another UART ends on a frame boundary).
+void close_after_frame(u8 uart) {
+  if (!sl3_TxFree(uart) && a_sl3_Uart[uart].v_TxKind != SL3_TX_NONE) {
+    s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags | sl3_ClosePending(uart));
+    return;
+  }
+  close_uart(uart);
 }
 
 }  // namespace
@@ -197,15 +208,8 @@ bool sl304_00InitUart(u8 uart) {
   return true;
 }
 
-void sl304_03CloseUart0() { close_uart(0); }
-
-void sl304_04CloseUart1() {
-  if (!sl3_TxFree(1) && a_sl3_Uart[1].v_TxKind != SL3_TX_NONE) {
-    s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags | SL3_CTRL_UART1_CLOSE_PENDING);  // after this frame
-    return;
-  }
-  close_uart(1);
-}
+void sl304_03CloseUart0() { close_after_frame(0); }
+void sl304_04CloseUart1() { close_after_frame(1); }
 
 void sl304_SendOnUart(u8 uart, const u8* data, u16 length, u8 kind) {
   t_sl3_UartCtx& c = a_sl3_Uart[uart];

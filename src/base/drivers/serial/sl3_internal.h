@@ -77,6 +77,9 @@ bool sl302_UartInUse(u8 uart);  // an open queue uses the UART
 constexpr u8 SL3_CTRL_TX_FREE_UART0 = 0x01;
 constexpr u8 SL3_CTRL_TX_FREE_UART1 = 0x02;
 constexpr u8 SL3_CTRL_UART1_CLOSE_PENDING = 0x04;
+constexpr u8 SL3_CTRL_UART0_CLOSE_PENDING = 0x08;  // the close waits for the end of the frame on the line
+// The close-pending flag of a UART.
+constexpr u8 sl3_ClosePending(u8 uart) { return uart == 0 ? SL3_CTRL_UART0_CLOSE_PENDING : SL3_CTRL_UART1_CLOSE_PENDING; }
 extern u8 s_sl3_CtrlFlags;
 extern u8 v_sl3_Uart0_open;
 extern u8 v_sl3_Uart1_open;
