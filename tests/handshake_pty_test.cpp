@@ -97,6 +97,13 @@ TEST(HandshakeOnPty, TheToolsAnswerChoosesTheStart) {
     tcsetattr(tty, TCSANOW, &tio);
 
     EXPECT_EQ(read_byte(tty, 10000), 'I') << "the phone offers the handshake";
+    if (c.answer < 0) {
+      // A silent tool sees every offer: four at 115,200 and four at 460,800 baud (a pty
+      // carries them whatever the speed), and nothing after them.
+      int offers = 1;
+      for (int got = read_byte(tty, 500); got >= 0; got = read_byte(tty, 500)) offers += got == 'I' ? 1 : 0;
+      EXPECT_EQ(offers, 8);
+    }
     if (c.answer >= 0) {
       const unsigned char b = static_cast<unsigned char>(c.answer);
       ASSERT_EQ(write(tty, &b, 1), 1);

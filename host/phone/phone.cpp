@@ -17,6 +17,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "kernel/rtk.h"
+#include "klib/ost.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
@@ -124,6 +126,9 @@ int main(int argc, char** argv) {
     break;
   }
   std::printf("phone: stopped after %.6f s of virtual time\n", vtime_now_ns() / 1e9);
+  // The handset's own clocks as its frame treatment keeps them, beside virtual time.
+  machine_log("phone", "stopped: the handset's system time is %llu ms, its kernel tick %u",
+              static_cast<unsigned long long>(ost0_1GetSysTime()), Rtk80_14GetTickCounterValue());
   machine_log_open(nullptr);
   return status;
 }
