@@ -187,7 +187,15 @@ void Rtk50_InitPools(const t_rtk_KernelInit* init, t_RtkPoolDesc* pools) {
 
 // ---- allocation -----------------------------------------------------------------------------
 
-void* RtkGetMemory_ClusterDebug(u32 caller, u32 size) {
+namespace {
+void* get_memory(u32 caller, u32 size, bool trap);
+}
+
+void* RtkGetMemory_ClusterDebug(u32 caller, u32 size) { return get_memory(caller, size, true); }
+void* RtkGetMemoryNoTrap_ClusterDebug(u32 caller, u32 size) { return get_memory(caller, size, false); }
+
+namespace {
+void* get_memory(u32 caller, u32 size, bool trap) {
   v_dbg_rtk_Length = size;
   if (size == 0) {
     report(RTK_FN_GET_MEMORY, RTK_ERR_SIZE, caller, nullptr);
@@ -196,7 +204,7 @@ void* RtkGetMemory_ClusterDebug(u32 caller, u32 size) {
   const u8 best = best_fitting_pool(size);
   if (best == 0) {
     v_Rtk_MemoryLengthRequired = size;
-    report(RTK_FN_GET_MEMORY, RTK_ERR_POOL_EMPTY, caller, nullptr);
+    if (trap) report(RTK_FN_GET_MEMORY, RTK_ERR_POOL_EMPTY, caller, nullptr);
     return nullptr;
   }
   const u32 s = mc_rtk_save_disable_int();
@@ -213,7 +221,7 @@ void* RtkGetMemory_ClusterDebug(u32 caller, u32 size) {
   if (h == nullptr) {
     mc_rtk_restore_int(s);
     v_Rtk_MemoryLengthRequired = size;
-    report(RTK_FN_GET_MEMORY, RTK_ERR_POOL_EMPTY, caller, nullptr);
+    if (trap) report(RTK_FN_GET_MEMORY, RTK_ERR_POOL_EMPTY, caller, nullptr);
     return nullptr;
   }
   mark_taken(h, caller, served_by == best ? 255 : best);
@@ -222,8 +230,6 @@ void* RtkGetMemory_ClusterDebug(u32 caller, u32 size) {
   mc_rtk_restore_int(s);
   return usable(h);
 }
-
-namespace {
 
 void* get_pool_memory(u32 caller, u8 pool, bool trap, u8 fn) {
   v_dbg_rtk_ID = pool;
@@ -336,6 +342,11 @@ u32 RtkLinkMemory_ClusterDebug(u32 caller, void* block) {
 __attribute__((noinline)) void* RtkGetMemory(u32 size) {
   trace_RtkGetMemory(size);
   return RtkGetMemory_ClusterDebug(RTK_CALLER(), size);
+}
+
+__attribute__((noinline)) void* RtkGetMemoryNoTrap(u32 size) {
+  trace_RtkGetMemory(size);
+  return RtkGetMemoryNoTrap_ClusterDebug(RTK_CALLER(), size);
 }
 
 __attribute__((noinline)) void* RtkGetPoolMemory(u8 pool) {

@@ -284,6 +284,7 @@ u32 Rtk50_01ReleaseDynMemory_ClusterDebug(u32 caller, t_RtkCluster* header);
 
 // The allocation entries with the caller's address (what the headers record).
 void* RtkGetMemory_ClusterDebug(u32 caller, u32 size);
+void* RtkGetMemoryNoTrap_ClusterDebug(u32 caller, u32 size);
 u32 RtkReleaseMemory_ClusterDebug(u32 caller, void* block);
 u32 RtkLinkMemory_ClusterDebug(u32 caller, void* block);
 void* RtkGetPoolMemory_ClusterDebug(u32 caller, u8 pool);

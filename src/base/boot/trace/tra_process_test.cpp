@@ -438,6 +438,27 @@ TEST(TraceProcess, FunctionTraceFollowsTheConfiguredLevels) {
 
 namespace {
 
+// A record that finds no memory is dropped and the caller goes on: no misuse report, and
+// the next record that fits is written (it used to end in the kernel's fatal report 82).
+TEST(TraceProcess, ARecordThatFindsNoMemoryIsDroppedWithoutAReport) {
+  bring_up();
+  pc(TRA_APPL_ON_REQ, {5, 0, 0, 0, 0});
+  static u32 big = 1, small = 0;
+  ktk_InIrq([] {
+    // A text larger than the largest kernel pool: the record cannot be allocated.
+    static char text[63100];
+    std::memset(text, 'x', sizeof text - 1);
+    text[sizeof text - 1] = '\0';
+    big = tra1_2TraceApplOutput(5, 0, 255, text, 0, nullptr);
+    small = tra1_2TraceApplOutput(5, 0, 255, "fits", 0, nullptr);
+  });
+  ASSERT_EQ(ktk_Run(50 * kMs), MACHINE_STOP_TIME);
+  EXPECT_EQ(big, 0u);
+  EXPECT_EQ(small, 1u);
+
+  EXPECT_EQ(frames_with(TRA_APPL_SEND_TO_PC).size(), 1u);
+}
+
 // The host decoder, built from the format document alone, reads what the phone sends.
 TEST(TraceProcess, HostDecoderReadsTheTraceStream) {
   bring_up();

@@ -37,4 +37,8 @@ u32 x15g_1MsgTmpBuffer(t_RtkObject*) { return 1; }
 
 void clib01RaiseError(u32 value) { din3_0GeneralDefense(DIN_NON_FATAL, 0x9B000100u | (value & 0xFFu), 0, 0); }
 
+__attribute__((noinline)) void clib_AssertFailed() {
+  clib01RaiseError(static_cast<u32>(reinterpret_cast<uintptr_t>(__builtin_return_address(0))));
+}
+
 u32 hen_00ClearFrameInterruptRequest(u32 value) { return value; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "init/msg_history.h"
+#include "klib/assert.h"
 #include "klib/version.h"
 #include "test/tra_testkit.h"
 
@@ -30,12 +31,22 @@ TEST(BuildIdentification, GettersReturnTheBuildValues) {
   EXPECT_STREQ(GetBuildSoftwareVersion(), GetBuildSoftwareLabel());
 }
 
+// A failed assertion reaches the error report with the low byte of the address it failed
+// at, and the code after it runs.
 TEST(BuildIdentification, FailedAssertionLeavesOneNonFatalEntryAndGoesOn) {
   ktk_Boot();
-  ktk_InIrq([] { clib01RaiseError(0x12345642); });
+  static bool went_on = false;
+  static int checked = 0;
+  ktk_InIrq([] {
+    CLIB_ASSERT(checked == 0);  // holds: nothing recorded
+    ++checked;
+    CLIB_ASSERT(checked == 0);  // fails
+    went_on = true;
+  });
   ASSERT_EQ(ktk_Run(VTIME_NS_PER_MS), MACHINE_STOP_TIME);
+  EXPECT_TRUE(went_on);
   ASSERT_EQ(v_dbg_MsgHistoryIdx, 1u);
-  EXPECT_EQ(v_dbg_MsgHistoryTypeLen[0], 0x9B000142u);
+  EXPECT_EQ(v_dbg_MsgHistoryTypeLen[0] & 0xFFFFFF00u, 0x9B000100u) << std::hex << v_dbg_MsgHistoryTypeLen[0];
   EXPECT_EQ(hen_00ClearFrameInterruptRequest(77), 77u);
 }
 

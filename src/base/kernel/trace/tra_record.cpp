@@ -51,7 +51,7 @@ u32 tra1_2TraceApplOutput(u8 index, u8 instance, u8 format_byte, const char* tex
   const u32 head = TRA_APPL_HEAD + text_length;
   const u32 total = head + length;
   if (total > 0xFFFF) return 0;
-  u8* record = static_cast<u8*>(RtkGetMemory(head));
+  u8* record = static_cast<u8*>(RtkGetMemoryNoTrap(head));
   if (record == nullptr) return 0;
   tra_put_header(record, static_cast<u16>(total), index, TRA_RECORD_RECEIVER, TRA_APPL_SEND_TO_PC);
   tra_put32(record + 8, tra_TimeStamp());
@@ -135,7 +135,7 @@ void tra1_4TraceApplFunction(u32 function_id, u16 length1, const void* data1, u1
     tra_ReportNonFatal(TRA_ERR_FRAME_TOO_LONG);
     return;
   }
-  u8* record = static_cast<u8*>(RtkGetMemory(size));
+  u8* record = static_cast<u8*>(RtkGetMemoryNoTrap(size));
   if (record == nullptr) return;
   tra_put_header(record, static_cast<u16>(size), TRA_PROCESS, TRA_RECORD_RECEIVER, TRA_APPL_SEND_TO_PC);
   tra_put32(record + 8, tra_TimeStamp());

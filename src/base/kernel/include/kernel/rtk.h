@@ -137,6 +137,9 @@ void* RtkObjQueueEnv(t_RtkEnvelop** cursor);
 // Cluster pools: the block's first 16 bits receive the requested size (a message header's
 // v_Length). Dynamic pools: pool word = pool number | RTK_DYN_NO_REPORT | RTK_DYN_NO_STATS.
 void* RtkGetMemory(u32 size);
+// As RtkGetMemory, but when every fitting pool is empty it answers null without the misuse
+// report: for callers that drop their work then (the trace's records).
+void* RtkGetMemoryNoTrap(u32 size);
 void* RtkGetPoolMemory(u8 pool);
 void* RtkGetPoolMemoryNoTrap(u8 pool);
 u32 RtkReleaseMemory(void* block);
