@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "din3_internal.h"
 #include "env/env.h"
+#include "init/defense.h"
+#include "platform/cpu.h"
+#include "startup_internal.h"
 #include "init/din_status.h"
 #include "init/msg_history.h"
 #include "platform/machine.h"
@@ -69,6 +73,16 @@ void tracer_poll(void*) {
   vtime_schedule_in(100 * kUs, tracer_poll, nullptr, "pc-tracer");
 }
 
+// The tracer starts anew, as a PC tool does when the phone offers the handshake again.
+void tracer_start(u64 listen_from_ms) {
+  g_tracer = Tracer{};
+  g_tracer.listen_from_ns = listen_from_ms * kMs;
+  TdLinkOut out;
+  td_link_start(&g_tracer.link, td_filter_commands(td_filter_default()), 0, &out);
+  apply(out);
+  vtime_schedule_in(100 * kUs, tracer_poll, nullptr, "pc-tracer");
+}
+
 // A cold power-on with the tracer plugged in at `listen_from_ms`: on a trace cable (no
 // DTR), or as an ordinary serial program that holds DTR up.
 void power_on(u64 listen_from_ms, bool dtr = false) {
@@ -76,12 +90,7 @@ void power_on(u64 listen_from_ms, bool dtr = false) {
   uart_backend_set_remote_lines(uart_model(0), dtr ? UART_LINE_DTR | UART_LINE_RTS : UART_LINE_RTS);
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
-  g_tracer = Tracer{};
-  g_tracer.listen_from_ns = listen_from_ms * kMs;
-  TdLinkOut out;
-  td_link_start(&g_tracer.link, td_filter_commands(td_filter_default()), 0, &out);
-  apply(out);
-  vtime_schedule_in(100 * kUs, tracer_poll, nullptr, "pc-tracer");
+  tracer_start(listen_from_ms);
 }
 
 // ENV received this operation (its entry in the kernel's message history).
@@ -170,6 +179,46 @@ TEST(TracerOnTheImage, HoldingDtrUpKeepsTheTraceForAMinuteWithAdvancingFrameNumb
   EXPECT_EQ(lines_with("stray"), 0u);
   EXPECT_EQ(lines_with("bad frame"), 0u);
   EXPECT_EQ(g_tracer.link.decoder.bad, 0u);
+}
+
+// Restarts inside one run, as `phone` does them: a software restart, a watchdog restart
+// and fatal errors. Each start begins clean, so the tracer's link opens again every time,
+// and the error handler's history of fatal reports records the reports of each start (it
+// used to stop after the tenth report of the whole run).
+void software_restart() { din3_1Restart(DIN_RESTART_SOFTWARE); }
+void hang() {
+  for (;;) cpu_idle();
+}
+u32 g_fatal_code = 0;
+void fatal_report() { din3_0GeneralDefense(DIN_FATAL, g_fatal_code, 0, 0); }
+
+TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
+  power_on(0);
+  ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
+  struct Restart {
+    const char* what;
+    t_din_BackgroundPass pass;
+    u64 within_ms;
+  };
+  std::vector<Restart> restarts = {{"software", software_restart, 100}, {"watchdog", hang, 30000}};
+  for (u32 i = 0; i < 12; ++i) restarts.push_back({"fatal", fatal_report, 100});
+  for (u32 i = 0; i < restarts.size(); ++i) {
+    const Restart& r = restarts[i];
+    SCOPED_TRACE(std::string(r.what) + " restart " + std::to_string(i));
+    g_fatal_code = 0x7001FF00u + i;
+    p_din_BackgroundPass = r.pass;
+    ASSERT_EQ(machine_run_for(r.within_ms * kMs), MACHINE_STOP_RESTART);
+    if (r.pass == fatal_report) {
+      EXPECT_EQ(din3HistoryForwardIdx, 1u) << "this start's first fatal report is recorded";
+      EXPECT_EQ(din3BD_ForwardHistory[0], g_fatal_code);
+    }
+    machine_reset(din0_RestartEntry(machine_restart_cause()));
+    tracer_start(0);
+    ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+    EXPECT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
+    EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready again";
+  }
 }
 
 }  // namespace
