@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/temp_dir.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -83,7 +85,7 @@ TEST(HandshakeOnPty, TheToolsAnswerChoosesTheStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    const std::string trace = ::testing::TempDir() + "/handshake.trace";
+    const std::string trace = test_own_dir() + "/handshake.trace";
     PhoneRun run = start_phone(trace);
     const std::string path = uart0_path(run.out);
     ASSERT_FALSE(path.empty());

@@ -9,6 +9,8 @@
 // need the link on the first UART.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "test_support/temp_dir.h"
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -89,7 +91,7 @@ size_t count_lines(const std::string& text, const std::string& what) {
 }
 
 TEST(TracedumpLive, AnswersTheHandshakeConfirmsTheLinkAndDecodesTheTrace) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = test_own_dir();
   const std::string log_path = dir + "/live_phone.trace";
   const std::string out_path = dir + "/live_tracedump.out";
   const std::string err_path = dir + "/live_tracedump.err";
