@@ -62,6 +62,7 @@ struct NorChip {
   std::vector<u16> buf_value;
   bool stick;
   NorChipStats stats;
+  std::vector<u32> buffer_sizes;
 };
 
 namespace {
@@ -123,6 +124,7 @@ void word_program(NorChip* c, u32 off, u16 value) {
 void buffer_program(NorChip* c) {
   c->stats.buffer_programs++;
   c->stats.buffer_words += c->buf_count;
+  if (c->buffer_sizes.size() < 256) c->buffer_sizes.push_back(c->buf_count);
   const u32 sector = sector_of(c, c->buf_start);
   c->last_value = c->buf_value.back();
   int r = NOR_ERR_FAULT;
@@ -359,7 +361,11 @@ void nor_chip_destroy(NorChip* chip) {
 
 NorFlash* nor_chip_flash(NorChip* chip) { return chip->flash; }
 const NorChipStats& nor_chip_stats(const NorChip* chip) { return chip->stats; }
-void nor_chip_clear_stats(NorChip* chip) { chip->stats = NorChipStats{}; }
+void nor_chip_clear_stats(NorChip* chip) {
+  chip->stats = NorChipStats{};
+  chip->buffer_sizes.clear();
+}
+std::vector<u32> nor_chip_buffer_sizes(const NorChip* chip) { return chip->buffer_sizes; }
 void nor_chip_stick(NorChip* chip, bool stuck) { chip->stick = stuck; }
 bool nor_chip_busy(NorChip* chip) {
   settle(chip);

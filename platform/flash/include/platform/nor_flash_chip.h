@@ -31,6 +31,8 @@
 // beyond the block-unlock cycle, and the chip's boot sectors (the window is uniform).
 #pragma once
 
+#include <vector>
+
 #include "base/types.h"
 #include "platform/nor_flash_backend.h"
 
@@ -72,6 +74,9 @@ void nor_chip_destroy(NorChip* chip);
 NorFlash* nor_chip_flash(NorChip* chip);
 
 const NorChipStats& nor_chip_stats(const NorChip* chip);
+// The half-word counts of the buffer programs since the statistics were cleared (the
+// first 256).
+std::vector<u32> nor_chip_buffer_sizes(const NorChip* chip);
 void nor_chip_clear_stats(NorChip* chip);
 
 // Fault knob: while set, every program or erase started never ends; DQ6 toggles for ever

@@ -3,14 +3,17 @@
 // Load: one call per half-word (byte writes of the file system), one per page (page
 // writes, 16 write-buffer pieces of 32 half-words for a 512-byte page), one per erase.
 //
-// Beyond the chip's command set as the driver's design gives it, four things keep a
-// failing chip from hanging the caller or passing for a success:
+// Beyond the chip's command set as the driver's design gives it, these keep a failing
+// chip from hanging the caller or passing for a success, and a bad address from reaching
+// what lies beside the window:
 // * every busy-wait poll is bounded in virtual time (storage/dfd.h) and answers 2 then;
 // * a buffer piece never crosses a 32-word line of the write buffer, which the chip
 //   would refuse;
 // * a buffer program whose status shows an abort (DQ1) or a failure (DQ5) answers 2;
 // * after a failed word program the chip gets a reset command, so that it reads its
-//   array again.
+//   array again;
+// * a data write that reaches outside the window writes nothing at all, not even the
+//   block-unlock cycle (its pieces would otherwise program the part inside).
 #include "storage/dfd.h"
 
 #include "drivers/dpw.h"
@@ -96,13 +99,14 @@ u8 poll_word(u32 address, u16 value) {
 u8 poll_buffer(u32 last) {
   for (u64 waited = 0; waited <= DFD_BUFFER_PROGRAM_BOUND_NS; waited += kProgramPollNs) {
     u16 a = rd(last), b = rd(last);
+    if (!toggling(a, b)) return DFD_DONE;
     if ((b & DQ1) != 0) return DFD_FAILED;  // the chip aborted the buffer
-    if (toggling(a, b) && (b & DQ5) != 0) {
+    if ((b & DQ5) != 0) {
       a = rd(last);
       b = rd(last);
       if (toggling(a, b)) return DFD_FAILED;
+      return DFD_DONE;
     }
-    if (!toggling(a, b)) return DFD_DONE;
     cpu_delay_ns(kProgramPollNs);
   }
   return DFD_FAILED;
@@ -140,7 +144,8 @@ u8 dfd0_1WriteDataFlash(u32 address, const u8* source, u32 length) {
 }
 
 u8 dfd19_11Write32WordBufferProgrammingFlash(u32 address, const u8* source, u32 length) {
-  if ((address & 1) != 0) return DFD_FAILED;
+  // Nothing, not even the unlock cycle, is written when any of it lies outside the window.
+  if ((address & 1) != 0 || dfd0_30invalidRange(address, length) != 0) return DFD_FAILED;
   unlock_for_program(address);
   u32 unlocked_sector = address / 0x20000;
   u32 done = 0;
