@@ -30,14 +30,14 @@ class NorFs : public ::testing::Test {
 };
 
 TEST_F(NorFs, FilesAndDirectoriesThroughTheFileCalls) {
-  nor_scenarios::ScenarioVolume v{vol.name(), 255, 512, [this] { return vol.reboot(); }};
+  nor_scenarios::ScenarioVolume v{vol.name(), 255, 512, 300, [this] { return vol.reboot(); }};
   nor_scenarios::files_and_directories(v);
 }
 
 // The other calls the file layer forwards: current directory, links, access and modes,
 // volume statistics and cleaning, and the removal of a volume.
 TEST_F(NorFs, CurrentDirectoryLinksModesAndVolumeCalls) {
-  nor_scenarios::ScenarioVolume v{vol.name(), 255, 512, [this] { return vol.reboot(); }};
+  nor_scenarios::ScenarioVolume v{vol.name(), 255, 512, 300, [this] { return vol.reboot(); }};
   nor_scenarios::cwd_links_modes_and_volume_calls(v);
 }
 

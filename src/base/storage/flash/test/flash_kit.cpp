@@ -134,7 +134,7 @@ MachineStop fk_Run(const FkOptions& options, std::function<void()> a, std::funct
   nor_chip_clear_stats(board_nor_chip());
   if (options.before_boot != nullptr) options.before_boot();
   machine_set_trace_sink(trace_sink);
-  rtk_test_Boot({{12, 150, task12}, {51, 143, task51}, {16, 117, task16}, {5, 200, task5}, {FK_TASK_A, 100, task_a},
+  rtk_test_Boot({{12, 150, task12}, {51, 143, task51}, {16, 117, task16}, {5, 200, task5}, {FK_TASK_A, options.a_priority, task_a},
                  {FK_TASK_B, 85, task_b}},
                 setup, sk_StartUpUnits);
   const MachineStop stop = rtk_test_Run(span_ns);

@@ -4,7 +4,8 @@
 // power-on, and the board's NOR flash chip. Doubles stand in for ENV (process 9) and the
 // volume manager (107): they record what they receive, and the volume manager's double
 // answers the volume-list request with the kit's list. Two test bodies run in tasks of
-// their own (A at priority 100, B at 85, below FMM and QWRT).
+// their own (A at priority 100 unless the options say otherwise, B at 85, below FMM and
+// QWRT).
 //
 // A boot is a cold power-on: the kernel, the file layer and every process start clean;
 // the flash keeps what the last run left unless the options wipe it.
@@ -26,6 +27,7 @@ struct FkOptions {
   bool wipe_flash = true;              // a fresh chip (false: the flash as it is)
   std::vector<t_VolumeInfo> volumes;   // the volume manager double's answer
   void (*before_boot)() = nullptr;     // on the host, after the kit has set the chip up
+  u8 a_priority = 100;                 // body A's task; above 143 it outruns QWRT
 };
 
 struct FkMessage {

@@ -26,6 +26,7 @@ struct ScenarioVolume {
   std::string name;
   u32 sect_size;                 // payload bytes per sector
   u32 num_sects;
+  u32 min_avail;                 // free sectors at least, with two small files
   std::function<int()> reboot;   // a power cycle (or the nearest the harness has); 0 when mounted again
   std::string path(const std::string& rest) const { return "/" + name + "/" + rest; }
 };
@@ -121,7 +122,7 @@ inline void cwd_links_modes_and_volume_calls(ScenarioVolume& vol) {
   EXPECT_EQ(vs.ffs.sect_size, vol.sect_size);
   EXPECT_EQ(vs.ffs.num_sects, vol.num_sects);
   EXPECT_EQ(vs.ffs.used_sects, 1u);
-  EXPECT_GT(vs.ffs.avail_sects, vol.num_sects / 2);
+  EXPECT_GT(vs.ffs.avail_sects, vol.min_avail);
   EXPECT_GE(vclean(vol.name.c_str()), 0);
   EXPECT_EQ(get(p("g")), "12345");
 
