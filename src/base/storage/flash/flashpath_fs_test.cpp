@@ -159,7 +159,12 @@ TEST(NorThroughAdapters, APowerCutAfterACompletedSyncFlushOrCloseLosesNothing) {
       const MachineStop first = fk_Run(o, [] {
         ASSERT_EQ(bring_up(true), 0) << "errno " << GetErrno();
         ASSERT_EQ(finish->write_and_finish("/nor/kept", nor_fixture::pattern(1, 2000)), 0) << "errno " << GetErrno();
-        queued_at_return = s_qwrite_Queue.v_numOfQElems;
+        // (An executed sync event may still wait for QWRT to take it out: only writes and
+        // erases count.)
+        queued_at_return = 0;
+        for (const t_qwrite_qElem* e = s_qwrite_Queue.p_head; e != nullptr; e = e->p_next) {
+          queued_at_return += e->event.vol != nullptr;
+        }
         nor_flash_cut_after_writes(fk_Flash(), 0);
         cut_armed = true;
         const int fd = open("/nor/later", FS_O_CREAT | FS_O_WRONLY, 0x1C0);
@@ -168,7 +173,7 @@ TEST(NorThroughAdapters, APowerCutAfterACompletedSyncFlushOrCloseLosesNothing) {
       });
       EXPECT_TRUE(cut_armed);
       EXPECT_EQ(first, MACHINE_STOP_HALT) << "the cut came";
-      EXPECT_EQ(queued_at_return, 0u) << "nothing of the file waits in the queue";
+      EXPECT_EQ(queued_at_return, 0u) << "no write waits in the queue";
       static std::string kept;
       FkOptions again;
       again.wipe_flash = false;
