@@ -15,6 +15,8 @@
 #include "serial/dsl.h"
 #include "serial/mis.h"
 #include "serial/sl3.h"
+#include "storage/fmm.h"
+#include "storage/qwrite.h"
 #include "trace/trace_process.h"
 
 // ---- memory pools -------------------------------------------------------------------------------------
@@ -249,6 +251,8 @@ t_FsmCtx s_PROCESS_DSL;
 t_FsmCtx s_PROCESS_SL3;
 t_FsmCtx s_PROCESS_TAT;
 t_FsmCtx s_PROCESS_ATPCTM;
+t_FsmCtx s_PROCESS_FMM;
+t_FsmCtx s_PROCESS_QWRT;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -289,7 +293,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(35, "HSC"),
     NOT_BUILT(36, "CLK"),
     NOT_BUILT(37, "ACC"),
-    NOT_BUILT(38, "FMM"),
+    FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
     NOT_BUILT(41, ""),
@@ -365,7 +369,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(111, "COSC"),
     NOT_BUILT(112, "SSL"),
     NOT_BUILT(113, "PMG"),
-    NOT_BUILT(114, "QWRT"),
+    FSM(114, "QWRT", &s_PROCESS_QWRT, s_qwrite_init, &s_NAMES_QWRT),
     NOT_BUILT(115, "VPS_RGTONE"),
     NOT_BUILT(116, "VPS_INSTANCE3"),
     NOT_BUILT(117, "VPS_INSTANCE4"),
