@@ -25,6 +25,8 @@
 #include "serial/dsl.h"
 #include "serial/mis.h"
 #include "serial/sl3.h"
+#include "storage/fmm.h"
+#include "storage/qwrite.h"
 #include "trace/trace_process.h"
 
 // ---- memory pools -------------------------------------------------------------------------------------
@@ -271,6 +273,8 @@ t_FsmCtx s_PROCESS_SS;
 t_FsmCtx s_PROCESS_SMS;
 t_FsmCtx s_PROCESS_MMI;
 t_FsmCtx s_PROCESS_BTHS;
+t_FsmCtx s_PROCESS_FMM;
+t_FsmCtx s_PROCESS_QWRT;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -311,7 +315,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(35, "HSC"),
     NOT_BUILT(36, "CLK"),
     NOT_BUILT(37, "ACC"),
-    NOT_BUILT(38, "FMM"),
+    FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
     NOT_BUILT(41, ""),
@@ -387,7 +391,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(111, "COSC"),
     NOT_BUILT(112, "SSL"),
     NOT_BUILT(113, "PMG"),
-    NOT_BUILT(114, "QWRT"),
+    FSM(114, "QWRT", &s_PROCESS_QWRT, s_qwrite_init, &s_NAMES_QWRT),
     NOT_BUILT(115, "VPS_RGTONE"),
     NOT_BUILT(116, "VPS_INSTANCE3"),
     NOT_BUILT(117, "VPS_INSTANCE4"),

@@ -20,6 +20,7 @@
 // modes (driver data in mode 6, the protected words in mode 1).
 #include <cstring>
 
+#include "drivers/dpw.h"
 #include "drivers/kid.h"
 #include "drivers/scc.h"
 #include "drivers/timers.h"
@@ -183,11 +184,13 @@ u32 v_din2_InitRamLock = 0;
 
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
-// handler's bookkeeping, the trace, the kernel libraries, ENV. (The kernel sets itself up in
-// RtkInitKernel; the processes in their initialisers, which the configuration runs.)
+// handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word. (The
+// kernel sets itself up in RtkInitKernel; the processes in their initialisers, which the
+// configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
+    dpw_InitData,
 };
 }  // namespace
 
