@@ -17,18 +17,18 @@ constexpr t_OperationType kPhoneClosed = 0x4B43;
 const t_OperationDescriptor* lk_DeviceConnected(t_FsmObject* obj) {
   const auto* m = reinterpret_cast<const t_mis_DeviceConnectedInd*>(obj->u_ReceivedObj.p_MessageAddress);
   v_lk_LastConnectedMedium = m->v_Medium;
-  tra1_3trace(LK_PROCESS, "MMI: device connected, medium %u, service type %u", m->v_Medium, m->v_ServiceType);
+  tra1_3trace(LK_PROCESS, "device connected, medium %u, service type %u", m->v_Medium, m->v_ServiceType);
   return nullptr;
 }
 
 const t_OperationDescriptor* lk_MisAnswer(t_FsmObject* obj) {
-  tra1_3trace(LK_PROCESS, "MMI: MIS 0x%04X", RtkObjectOperation(obj));
+  tra1_3trace(LK_PROCESS, "MIS 0x%04X", RtkObjectOperation(obj));
   return nullptr;
 }
 
 const t_OperationDescriptor* lk_PhoneOpenClose(t_FsmObject* obj) {
   v_lk_PhoneOpen = RtkObjectOperation(obj) == kPhoneOpened ? 1 : 0;
-  tra1_3trace(LK_PROCESS, "MMI: phone %s", v_lk_PhoneOpen != 0 ? "opened" : "closed");
+  tra1_3trace(LK_PROCESS, "phone %s", v_lk_PhoneOpen != 0 ? "opened" : "closed");
   return nullptr;
 }
 

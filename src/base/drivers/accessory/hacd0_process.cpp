@@ -173,7 +173,7 @@ const t_OperationDescriptor* hacd0_00InitDetection(t_FsmObject*) {
     }
   }
   if (hacd0_14JigState() != 0) to_self(HARI_HACD_JIG_PLUG_IND);
-  tra1_3trace(HACD_PROCESS, "HACD: initialised, connected 0x%02X", v_hacd_ConnectedDev);
+  tra1_3trace(HACD_PROCESS, "initialised, connected 0x%02X", v_hacd_ConnectedDev);
   return nullptr;
 }
 
@@ -358,7 +358,7 @@ const t_OperationDescriptor* hacd1_17ErrorTreatmentHA2D(t_FsmObject*) {
 
 const t_OperationDescriptor* hacd1_50ErrorEvent(t_FsmObject* obj) {
   const t_OperationType op = RtkObjectOperation(obj);
-  tra1_3trace(HACD_PROCESS, "HACD: unexpected operation %u", op);
+  tra1_3trace(HACD_PROCESS, "unexpected operation %u", op);
   din3_0GeneralDefense(DIN_NON_FATAL, 0xFFFF0000u + op, 0, 0);
   return nullptr;
 }

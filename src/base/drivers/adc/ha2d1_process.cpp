@@ -157,7 +157,7 @@ const t_OperationDescriptor* ha2d1_4ConvertAdcReq(t_FsmObject* obj) {
 }
 
 const t_OperationDescriptor* ha2d1_10Error(t_FsmObject* obj) {
-  tra1_3trace(HA2D_PROCESS, "HA2D: unexpected operation 0x%04X", RtkObjectOperation(obj));
+  tra1_3trace(HA2D_PROCESS, "unexpected operation 0x%04X", RtkObjectOperation(obj));
   din3_0GeneralDefense(DIN_NON_FATAL, kErrUnexpected, 0, 0);
   return nullptr;
 }

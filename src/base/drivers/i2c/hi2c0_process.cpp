@@ -104,7 +104,7 @@ const t_OperationDescriptor* IIC1_2TimeOut(t_FsmObject*) {
 }
 
 const t_OperationDescriptor* tmWrapperIIC_1FSMError(t_FsmObject* obj) {
-  tra1_3trace(HI2C_PROCESS, "HI2C: unexpected operation 0x%04X", RtkObjectOperation(obj));
+  tra1_3trace(HI2C_PROCESS, "unexpected operation 0x%04X", RtkObjectOperation(obj));
   din3_0GeneralDefense(DIN_NON_FATAL, HI2C_ERR_UNEXPECTED, 0, 0);
   return nullptr;
 }
@@ -133,7 +133,7 @@ void hi2c0_0InitProcess() {
     const t_tmDrvIicRouting routing{kRoutingLevel, InterruptHandler_IRQ};
     tmDrvIic_Ioctl(any, 4, reinterpret_cast<t_kidArg>(&routing));
   }
-  tra1_3trace(HI2C_PROCESS, "HI2C: both I2C controllers at 400 kbit/s");
+  tra1_3trace(HI2C_PROCESS, "both I2C controllers at 400 kbit/s");
 }
 
 void hi2c3_0SendReadReq(t_SemaphoreId sem, t_ProcessName, u8 address, u32 length, u8* buffer, u8* result) {

@@ -264,7 +264,7 @@ const t_OperationDescriptor* heci0_35SendPhoneOpenCloseDetectionMessage(t_FsmObj
 }
 
 const t_OperationDescriptor* heci1_99ErrorMngt(t_FsmObject* obj) {
-  tra1_3trace(HECI_PROCESS, "HECI: unexpected operation 0x%04X", RtkObjectOperation(obj));
+  tra1_3trace(HECI_PROCESS, "unexpected operation 0x%04X", RtkObjectOperation(obj));
   din3_0GeneralDefense(DIN_NON_FATAL, HECI_ERR_UNEXPECTED, 0, 0);
   return nullptr;
 }
@@ -425,5 +425,5 @@ void heci0_0InitReq(t_SemaphoreId sem, t_ProcessName requester) {
   kid3_04Ioctl(EXTINT, kExtintGroup, 3, reinterpret_cast<t_kidArg>(&chip));
   kid3_04Ioctl(EXTINT, kExtintGroup, 3, reinterpret_cast<t_kidArg>(&slide));
   RtkStartTimer(HECI_INIT_REPORT_TIMER, v_heci_TaskNumber, HECI_INIT_REPORT_TICKS, 0, 0);
-  tra1_3trace(HECI_PROCESS, "HECI: initialised, masks %02X %02X %02X %02X", masks[0], masks[1], masks[2], masks[3]);
+  tra1_3trace(HECI_PROCESS, "initialised, masks %02X %02X %02X %02X", masks[0], masks[1], masks[2], masks[3]);
 }

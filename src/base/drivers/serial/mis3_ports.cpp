@@ -341,13 +341,7 @@ void mis_SendStatusInd(t_ProcessName to, u8 port, u8 select, u8 value) {
 
 void mis_SendDeviceConnected(u8 port) {
   const t_mis_PortCom& p = a_PortComEnv[port];
-  // The user interface shows the connection. An image without its process traces the
-  // indication instead (a send to a process that is not in the image is a fatal misuse).
-  if (Rtk05_16RealProcess(MIS_MMI_PROCESS) == 0) {
-    tra1_3trace(MIS_PROCESS, "MIS device connected: medium %u, object type %u (no user interface)", p.v_Protocol,
-                p.v_ObjectType);
-    return;
-  }
+  // The user interface shows the connection.
   auto* m = static_cast<t_mis_DeviceConnectedInd*>(mis_NewMessage(sizeof(t_mis_DeviceConnectedInd)));
   if (m == nullptr) return;
   m->v_Medium = p.v_Protocol;
