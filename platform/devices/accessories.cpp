@@ -25,7 +25,7 @@ struct World {
   bool jig = false;
   bool headset = false;
   u16 headset_raw = 0;
-  std::array<u16, 4> adc{{2800, 1000, 1182, 4095}};
+  std::array<u16, 4> adc{{1500, 1000, 1182, 2047}};
 };
 
 World g_world;

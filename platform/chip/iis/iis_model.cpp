@@ -9,8 +9,9 @@
 //        inverted (the bit written 0 is cleared).
 //   0x08 data: a 16-bit sample into the FIFO (8 samples).
 // While enabled one sample leaves the FIFO per sample period into the sink (0 while
-// muted); the DMA request line is asserted while enabled and the FIFO has room. The
-// interrupt output is on while underflow is set.
+// muted); when enable is cleared the samples already in the FIFO still play out, then the
+// unit stops (no underflow). The DMA request line is asserted while enabled and the FIFO
+// has room. The interrupt output is on while underflow is set.
 //
 // What drivers rely on: DMA flow control on request line 8, the underflow flag and
 // interrupt, enable and mute, the acknowledge rule.
@@ -74,7 +75,7 @@ void schedule();
 void sample_due(void*) {
   Iis& m = g_iis;
   m.event = 0;
-  if (!enabled()) return;
+  if (!enabled() && m.fifo.empty()) return;
   if (m.fifo.empty()) {
     if (!m.underflow) ++m.underflows;
     m.underflow = true;
@@ -88,7 +89,7 @@ void sample_due(void*) {
 }
 
 void schedule() {
-  if (g_iis.event != 0 || !enabled()) return;
+  if (g_iis.event != 0 || (!enabled() && g_iis.fifo.empty())) return;
   g_iis.event = vtime_schedule_in(VTIME_NS_PER_S / kRates[fcs()], sample_due, nullptr, "iis");
 }
 
@@ -110,10 +111,6 @@ void iis_write(void*, u32 offset, u32 value, u32 width) {
   switch (offset) {
     case 0x00:
       m.con = value & 0x3FF;
-      if (!enabled() && m.event != 0) {
-        vtime_cancel(m.event);
-        m.event = 0;
-      }
       schedule();
       break;
     case 0x04:

@@ -47,15 +47,16 @@ void gpio_pin(bool high) { kid3_04Ioctl(GPIO, kGpioBank, high ? 3 : 4, kGpioPin)
 bool high_field(u8 charger, u8 config) { return charger == DBT_USB && config == 1; }
 
 void dbt3_28SetFASTCURRRegister(u8 code, u8 charger, u8 config) {
-  u8 v = rd(64);
-  v = high_field(charger, config) ? static_cast<u8>((v & ~0x18) | ((code & 3) << 3)) : static_cast<u8>((v & ~0x07) | (code & 7));
+  // The codes are the register's bits in their field (v_IFastVBus 8 is 1 in bits 3 and 4).
+  const u8 field = high_field(charger, config) ? 0x18 : 0x07;
+  const u8 v = static_cast<u8>((rd(64) & ~field) | (code & field));
   wr(64, v);
   set_bits(46, 0x01);
 }
 
 void dbt3_27SetPRECURRRegister(u8 code, u8 charger, u8 config) {
-  u8 v = rd(65);
-  v = high_field(charger, config) ? static_cast<u8>((v & ~0x0C) | ((code & 3) << 2)) : static_cast<u8>((v & ~0x03) | (code & 3));
+  const u8 field = high_field(charger, config) ? 0x0C : 0x03;
+  const u8 v = static_cast<u8>((rd(65) & ~field) | (code & field));
   wr(65, v);
   set_bits(46, 0x01);
 }
