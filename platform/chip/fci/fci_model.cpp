@@ -17,6 +17,9 @@
 // What drivers rely on: the status groups (command 0x8C5, data errors 0x23A, data end
 // 0x100), write-one-to-clear, responses in 0x14.., the FIFO at 0x200.
 //
+// Fault knobs: the card's script (no answer is a command time-out; fewer bytes than the
+// data length is a data time-out).
+//
 // Left out: CRC, wide bus timing, power sequencing, the data timer (time-out only when
 // the card has no more bytes), the 0x50 switch's meaning.
 #include <deque>

@@ -180,7 +180,7 @@ void pk_Boot(const PkOptions& options) {
   machine_power_on(&cfg, reset_entry);
   pk_Run(20 * VTIME_NS_PER_MS);
   if (options.init_heci) pk_Call(9, [] { heci0_0InitReq(23, 9); });
-  pk_Run(2 * VTIME_NS_PER_S);  // the initial open/close report
+  pk_Run(1100 * VTIME_NS_PER_MS);  // past the initial open/close report (109 ticks)
 }
 
 MachineStop g_last_stop = MACHINE_STOP_TIME;
