@@ -18,7 +18,8 @@
 // 0x100), write-one-to-clear, responses in 0x14.., the FIFO at 0x200.
 //
 // Fault knobs: the card's script (no answer is a command time-out; fewer bytes than the
-// data length is a data time-out).
+// data length is a data time-out); a command path that never ends a command
+// (fci_model_hang_commands).
 //
 // Left out: CRC, wide bus timing, power sequencing, the data timer (time-out only when
 // the card has no more bytes), the 0x50 switch's meaning.
@@ -49,6 +50,7 @@ Fci g_fci;
 bool g_installed = false;
 FciIrqFn g_irq_fn = nullptr;
 FciCardFn g_card = nullptr;
+bool g_hang = false;
 void* g_card_ctx = nullptr;
 
 void update() {
@@ -132,7 +134,7 @@ void fci_write(void*, u32 offset, u32 value, u32 width) {
     case 0x08: m.argument = value; break;
     case 0x0C:
       m.command = value & 0xFFFF;
-      if ((value & (1u << 10)) != 0) vtime_schedule_in(VTIME_NS_PER_US, command_done, nullptr, "fci-cmd");
+      if ((value & (1u << 10)) != 0 && !g_hang) vtime_schedule_in(VTIME_NS_PER_US, command_done, nullptr, "fci-cmd");
       break;
     case 0x24: m.data_timer = value; break;
     case 0x28: m.data_length = value & 0xFFFF; break;
@@ -161,6 +163,7 @@ const BusDeviceOps kFciOps = {fci_read, fci_write};
 
 void fci_reset(void*) {
   g_fci = Fci{};
+  g_hang = false;
   update();
 }
 
@@ -192,3 +195,4 @@ u32 fci_model_card_clock_hz() {
   const u64 div = static_cast<u64>(s + 1) * (2 * d + 2);
   return static_cast<u32>((312000000ull + div / 2) / div);
 }
+void fci_model_hang_commands(bool hang) { g_hang = hang; }

@@ -26,9 +26,11 @@
 // acknowledged, tdi at the STOP, drmi while a transfer waits for bytes, the receive queue
 // filled by dummy entries, a write of an entry to a full queue being lost (reported).
 //
-// Fault knob: a device holding the data line (iic_model_hold_sda): every START is then
+// Fault knobs: a device holding the data line (iic_model_hold_sda): every START is then
 // lost (afi); nine rising edges of bus 0's clock pin (GPIO bank 2 pin 10, while it is an
-// output) free it.
+// output) free it. A device stretching the clock (iic_model_stall_after): after n more
+// entries the bus stops moving until the controller is soft-reset or the clock pin is
+// pulsed nine times.
 //
 // Left out: slave mode (own address, slave transmit), clock stretching, multi-master
 // arbitration other than the stuck data line, bus 1's pins.
@@ -65,6 +67,7 @@ struct Iic {
   std::vector<Device> devices;  // attached once per process: not reset
   std::vector<std::string> wire;
   bool sda_held = false;
+  s32 stall_after = -1;  // entries still moved before the bus stalls; -1 never
   u32 pulses = 0;
   bool scl_high = false;
 };
@@ -121,7 +124,8 @@ void kick(Iic* m);
 void step(void* arg) {
   auto* m = static_cast<Iic*>(arg);
   m->event = 0;
-  if (m->tx.empty()) return;
+  if (m->tx.empty() || m->stall_after == 0) return;
+  if (m->stall_after > 0) --m->stall_after;
   const u16 entry = m->tx.front();
   const u8 byte = static_cast<u8>(entry);
   if ((entry & IIC_TX_START) == 0 && !m->in_transfer) {
@@ -182,7 +186,7 @@ void step(void* arg) {
 }
 
 void kick(Iic* m) {
-  if (m->event != 0 || m->tx.empty()) return;
+  if (m->event != 0 || m->tx.empty() || m->stall_after == 0) return;
   m->event = vtime_schedule_in(byte_ns(m), step, m, m->name);
 }
 
@@ -195,6 +199,7 @@ void soft_reset(Iic* m) {
   m->selected = nullptr;
   m->in_transfer = false;
   m->sts = 0;
+  m->stall_after = -1;
 }
 
 u32 iic_read(void* model, u32 offset, u32 width) {
@@ -259,6 +264,7 @@ void iic_reset(void* model) {
   m->sts = m->ctl = m->clk_hi = m->clk_lo = m->adr = m->hold = m->txs = 0;
   m->wire.clear();
   m->sda_held = false;
+  m->stall_after = -1;
   m->pulses = 0;
   m->scl_high = false;
   update(m);
@@ -271,7 +277,10 @@ void watch_pins(void* ctx, u32 /*bank*/, u32 output, u32 direction) {
   const bool high = ((output >> kBus0SclPin) & 1u) != 0;
   if (is_output && high && !m->scl_high) {
     ++m->pulses;
-    if (m->sda_held && m->pulses >= kReleasePulses) m->sda_held = false;
+    if (m->pulses >= kReleasePulses) {
+      m->sda_held = false;
+      m->stall_after = -1;
+    }
   }
   m->scl_high = is_output && high;
 }
@@ -323,3 +332,9 @@ void iic_model_hold_sda(u32 bus) {
 }
 bool iic_model_sda_held(u32 bus) { return bus_of(bus).sda_held; }
 u32 iic_model_gpio_pulses(u32 bus) { return bus_of(bus).pulses; }
+
+void iic_model_stall_after(u32 bus, u32 entries) {
+  bus_of(bus).stall_after = static_cast<s32>(entries);
+  bus_of(bus).pulses = 0;
+}
+bool iic_model_stalled(u32 bus) { return bus_of(bus).stall_after == 0; }

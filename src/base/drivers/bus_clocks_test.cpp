@@ -2,6 +2,7 @@
 // interface's prescaler.
 #include <gtest/gtest.h>
 
+#include "chip/fci_backend.h"
 #include "drivers/fci.h"
 #include "power_testkit.h"
 
@@ -16,7 +17,7 @@ TEST(BusClocks, FlashCardClock) {
     u32 r = 0;
     u32 got = 0;
     pk_Call(9, [&] {
-      kid3_00Init(FCI, 0, nullptr);
+      FCI2_00Init(FCI, 0, nullptr);
       r = FCI1_01SetSpeed(c.request);
       got = FCI1_02GetSpeed();
     });
@@ -58,4 +59,29 @@ TEST(BusClocks, SimPrescaler) {
     EXPECT_EQ(s.ucCode, c.code) << c.target;
     EXPECT_EQ(s.ucDivider, c.divider) << c.target;
   }
+}
+
+namespace {
+FciCardAnswer card(void*, u32 index, u32 argument) { return FciCardAnswer{true, {index | (argument << 8), 2, 3, 4}}; }
+}  // namespace
+
+// The polled command: an answer is copied; a command that never ends leaves bit 0x4000 in
+// the caller's status after the 499 reads.
+TEST(FlashCard, PolledCommand) {
+  pk_Boot(PkOptions{false});
+  fci_model_set_card(card, nullptr);
+  u32 response[4] = {};
+  u32 status = 0;
+  t_FCICommand cmd{0x12, 8, 0, response, &status};
+  pk_Call(9, [&] {
+    FCI2_00Init(FCI, 0, nullptr);  // the card handler registers the interface's row
+    FCI2_04Ioctl(FCI, 0, 35, reinterpret_cast<t_kidArg>(&cmd));
+  });
+  EXPECT_EQ(response[0], 8u | (0x12u << 8));
+  EXPECT_EQ(status & 0x4000, 0u);
+  fci_model_hang_commands(true);
+  status = 0;
+  pk_Call(9, [&] { FCI2_04Ioctl(FCI, 0, 35, reinterpret_cast<t_kidArg>(&cmd)); });
+  EXPECT_EQ(status & 0x4000, 0x4000u);
+  fci_model_set_card(nullptr, nullptr);
 }

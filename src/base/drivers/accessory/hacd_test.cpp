@@ -93,3 +93,11 @@ TEST(Hacd, SecondJackInsertionWithoutRemovalIsReportedOnce) {
   pk_Run(300 * VTIME_NS_PER_MS);
   EXPECT_EQ(pk_Received(9, HACD_PLUG_IN_IND).size(), 1u);
 }
+
+TEST(Hacd, AudioAccessoryPlugWithoutAJackDetectionIsNotReported) {
+  boot_and_init();
+  pk_Send(9, HACD_PROCESS, HARI_HACD_AUDIO_ACCESSORY_PLUG_IND, sizeof(t_MsgHeader));
+  pk_Run(50 * VTIME_NS_PER_MS);
+  EXPECT_TRUE(pk_Received(9, HACD_PLUG_IN_IND).empty());
+  EXPECT_EQ(pk_DefenseCount(0x4B012501), 1u);
+}

@@ -186,3 +186,35 @@ TEST(Backlight, TransactionsOnTheTwoWireLine) {
   EXPECT_EQ(a_dpc_Backlight_Status[0], 255);
   EXPECT_EQ(a_dpc_Backlight_Status[1], 2);
 }
+
+// The transmit step's wait for the end of a write without STOP is bounded: a device that
+// stretches the clock ends the attempt with error 14, and the next attempt succeeds.
+TEST(Hi2c, StretchedClockAfterTheRegisterEndsTheAttemptAndTheRetrySucceeds) {
+  pk_Boot();
+  pk_ClearDefenses();
+  pmu_model_set_reg(9, 0x42);
+  const u8 reg = 9;
+  u8 got = 0;
+  u8 result = 0;
+  iic_model_stall_after(0, 1);  // the address moves, the register byte does not
+  ASSERT_TRUE(pk_Call(9, [&] { hi2c3_4SendReadReqRepeatedStart(23, 9, 0x12, &reg, 1, 1, &got, &result); }));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(got, 0x42);
+  EXPECT_EQ(pk_DefenseCount(HI2C_ERR_TRANSFER), 1u);
+  EXPECT_EQ(pk_FatalCode(), 0u);
+}
+
+// A read that never ends: after 16 s the guard timer frees the bus and the error is fatal.
+TEST(Hi2c, HungTransferEndsInTheGuardTimersFatalErrorAfterTheBusRelease) {
+  pk_Boot();
+  iic_model_stall_after(0, 0);
+  u8 buf[2] = {0, 0};
+  u8 result = 9;
+  EXPECT_FALSE(pk_Call(9, [&] { hi2c3_0SendReadReq(23, 9, 0x12, 2, buf, &result); }, VTIME_NS_PER_S))
+      << "the caller waits";
+  EXPECT_EQ(pk_FatalCode(), 0u);
+  pk_Run(16 * VTIME_NS_PER_S);
+  EXPECT_EQ(pk_FatalCode(), HI2C_ERR_HUNG);
+  EXPECT_FALSE(iic_model_stalled(0)) << "the clock pulses freed the bus";
+  EXPECT_GE(iic_model_gpio_pulses(0), 9u);
+}

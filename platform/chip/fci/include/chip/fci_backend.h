@@ -20,3 +20,5 @@ void fci_model_card_data(const std::vector<u8>& bytes);
 const std::vector<u8>& fci_model_card_received();
 // The card clock in Hz as the registers and the clock unit's divider set it (0 when off).
 u32 fci_model_card_clock_hz();
+// Fault knob: started commands never end (no status at all).
+void fci_model_hang_commands(bool hang);

@@ -35,3 +35,7 @@ void iic_model_hold_sda(u32 bus);
 bool iic_model_sda_held(u32 bus);
 // Clock pulses seen on the bus's clock pin while it was a general-purpose output.
 u32 iic_model_gpio_pulses(u32 bus);
+// Fault knob: a device stretches the clock after `entries` more entries have moved; the
+// bus then stops until the controller is soft-reset or nine clock pulses are seen.
+void iic_model_stall_after(u32 bus, u32 entries);
+bool iic_model_stalled(u32 bus);
