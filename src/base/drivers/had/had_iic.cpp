@@ -71,9 +71,13 @@ tmErrorCode_t submit(tmHadSmm_SessionID_t session, t_kidIORB* first, bool read) 
 tmHadGlobal_HadDescriptor_t gtmDrvIic_Descriptor[DRV_IIC_INSTANCES];
 volatile u32 I2CWriteReadCounter = 0;
 
+// Type 4: a shared session is opened without the open callback, whose abort of what the
+// bus driver has queued would take the transfer of another client (HECI's, while the FM
+// driver opens its session) and leave that client waiting for good. Sessions removed by
+// force are told.
 void tmDrvIic_InitData() {
   for (tmHadGlobal_HadDescriptor_t& d : gtmDrvIic_Descriptor) {
-    d = tmHadGlobal_HadDescriptor_t{kIicHadId, HAD_NOT_INITIALISED, 0, nullptr, 1, 0};
+    d = tmHadGlobal_HadDescriptor_t{kIicHadId, HAD_NOT_INITIALISED, HAD_TYPE_TELL_REMOVED, nullptr, 1, 0};
   }
   I2CWriteReadCounter = 0;
 }

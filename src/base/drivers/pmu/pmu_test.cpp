@@ -218,3 +218,27 @@ TEST(Hi2c, HungTransferEndsInTheGuardTimersFatalErrorAfterTheBusRelease) {
   EXPECT_FALSE(iic_model_stalled(0)) << "the clock pulses freed the bus";
   EXPECT_GE(iic_model_gpio_pulses(0), 9u);
 }
+
+// Two clients at once: HECI serves a chip interrupt in its task while another client's
+// request opens its own session; neither loses its transfer.
+TEST(Hi2c, ConcurrentClientsDoNotAbortEachOther) {
+  pk_Boot();
+  g_calls.clear();
+  pk_Call(9, [] {
+    heci0_30SetInterruptFunction(23, 9, 1u << 5, onkey_pressed);
+    heci0_1EnableInterrupt(23, 9, 1u << 5);
+  });
+  pmu_model_set_reg(44, 0x9C);
+  u8 got = 0;
+  u8 result = 0;
+  pmu_model_raise(5);  // HECI starts reading the status at the next safe point
+  ASSERT_TRUE(pk_Call(65, [&] {
+    const u8 reg = 44;
+    hi2c3_4SendReadReqRepeatedStart(25, 65, 0x12, &reg, 1, 1, &got, &result);
+  }));
+  pk_Run(50 * VTIME_NS_PER_MS);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(got, 0x9C);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"ENV on-key"}));
+  EXPECT_EQ(pk_DefenseCount(HI2C_ERR_TRANSFER), 0u);
+}
