@@ -40,8 +40,8 @@ void dbt3_14RegisterCCCVInterrupt();
 void dbt3_16SetCurrentMonitoring();
 void dbt3_26ChargeSoftResumed();
 
-// The battery handler's interrupt routines (Part of the charging control; here their
-// first slice: a trace each).
+// The battery handler's interrupt routines, which belong to the charging control; their
+// first slice here: a trace each.
 void hbt4_20VMAXInterruprTreatment();
 void hbt4_22THLIMOFFInterruprTreatment();
 void hbt4_23THLIMONInterruprTreatment();
