@@ -33,8 +33,9 @@ constexpr u32 freq(u32 s, u32 d) {
   return (312000000u + div / 2) / div;
 }
 
-// The rows: every frequency 312 MHz / ((s + 1)(2d + 2)) from 52 MHz down to 1 MHz, one
-// row per frequency (the smallest s giving it), in descending order, then 400 kHz.
+// The rows: the highest 113 frequencies 312 MHz / ((s + 1)(2d + 2)), one row per frequency
+// (the smallest s giving it), in descending order from 52 MHz (down to 1.04 MHz), then
+// 1 MHz (25, 5) and 400 kHz (29, 12), then the end row.
 struct FreqTable {
   t_FciFreqRow rows[FCI_FREQ_ROWS];
 };
@@ -42,13 +43,13 @@ constexpr FreqTable make_table() {
   FreqTable t{};
   u32 n = 0;
   u32 last = 0xFFFFFFFF;
-  while (n < FCI_FREQ_ROWS - 2) {
+  while (n < FCI_FREQ_ROWS - 3) {
     // The next frequency below `last`.
     u32 best = 0, bs = 0, bd = 0;
     for (u32 s = 2; s <= 31; ++s) {
       for (u32 d = 0; d <= 255; ++d) {
         const u32 f = freq(s, d);
-        if (f < last && f > best && f >= 1000000) {
+        if (f < last && f > best && f > 1000000) {
           best = f;
           bs = s;
           bd = d;
@@ -59,6 +60,7 @@ constexpr FreqTable make_table() {
     t.rows[n++] = t_FciFreqRow{best, static_cast<u16>(bs), static_cast<u16>(bd)};
     last = best;
   }
+  t.rows[n++] = t_FciFreqRow{1000000, 25, 5};
   t.rows[n++] = t_FciFreqRow{400000, 29, 12};
   while (n < FCI_FREQ_ROWS) t.rows[n++] = t_FciFreqRow{0xFFFFFFFF, 0, 0};
   return t;
@@ -102,7 +104,7 @@ void polled_command(const t_FCICommand* c) {
 constexpr FreqTable kTable = make_table();
 const t_FciFreqRow* const tFciFreq = kTable.rows;
 static_assert(kTable.rows[0].ulFreq == 52000000 && kTable.rows[1].ulFreq == 39000000);
-static_assert(kTable.rows[FCI_FREQ_ROWS - 2].ulFreq == 400000);
+static_assert(kTable.rows[FCI_FREQ_ROWS - 3].ulFreq == 1000000 && kTable.rows[FCI_FREQ_ROWS - 2].ulFreq == 400000);
 
 t_kidIOServTblElm atIOServTbl_FCI;
 
