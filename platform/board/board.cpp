@@ -2,6 +2,7 @@
 #include "board/board.h"
 
 #include "chip/chip.h"
+#include "devices/pmu.h"
 #include "platform/bus.h"
 #include "platform/nor_flash_chip.h"
 
@@ -18,6 +19,7 @@ void board_init() {
     g_nor_flash = nor_flash_create(NOR_CHIP_BASE, NOR_CHIP_SECTOR_SIZE, NOR_CHIP_SIZE / NOR_CHIP_SECTOR_SIZE, 512);
     g_nor_chip = nor_chip_create(g_nor_flash);
   }
+  board_devices_install();
 }
 
 NorChip* board_nor_chip() { return g_nor_chip; }

@@ -32,6 +32,13 @@
 #include "klib/ost.h"
 #include "trace/trace.h"
 #include "platform/bus.h"
+#include "audio/gaudio.h"
+#include "battery/dbt.h"
+#include "drivers/dpw.h"
+#include "had/had.h"
+#include "hwlayer/hwladm.h"
+#include "pmu/dpc.h"
+#include "pmu/heci.h"
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -190,7 +197,8 @@ namespace {
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
-    dpw_InitData,
+    dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
+    gaudio_InitData, dbt_InitData,
 };
 }  // namespace
 

@@ -71,13 +71,11 @@ void issue_erase(u32 sector) {
 }
 
 void set_flash_veto(bool on) {
-  const u32 saved = mc_rtk_save_disable_all_int();
   if (on) {
-    v_dpw_SleepBitField |= DPW_SLEEP_FLASH;
+    dpw_SetSleepBits(DPW_SLEEP_FLASH);
   } else {
-    v_dpw_SleepBitField &= ~DPW_SLEEP_FLASH;
+    dpw_ClearSleepBits(DPW_SLEEP_FLASH);
   }
-  mc_rtk_restore_all_int(saved);
 }
 
 // Polls a word program until DQ6 stops toggling: 1 when the word then reads as `value`.
