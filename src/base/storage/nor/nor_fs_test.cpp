@@ -479,5 +479,16 @@ TEST_F(NorFs, ABlockAtTheReadCountLimitIsRecycledAtTheNextMount) {
   EXPECT_EQ(get(p("cold")), pattern(9, 3000));
 }
 
+// A volume without sync mode keeps its changes in RAM until a sync; unmounting it writes
+// them out, so that nothing written before the unmount is lost.
+TEST(NorFsUnmount, UnmountingAVolumeWithoutSyncModeKeepsWhatWasWritten) {
+  nor_fixture::Volume vol;
+  ASSERT_EQ(vol.boot(true, true, 0), 0) << "errno " << GetErrno();
+  ASSERT_EQ(nor_fixture::put(vol.path("kept"), "written before the unmount"), 0);
+  ASSERT_EQ(unmount(vol.name()), 0);
+  ASSERT_EQ(mount(vol.name()), 0);
+  EXPECT_EQ(nor_fixture::get(vol.path("kept")), "written before the unmount");
+}
+
 }  // namespace
 }  // namespace tffs
