@@ -33,7 +33,7 @@ PhoneRun start_phone(const std::string& trace) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    execl(PHONE_PATH, PHONE_PATH, "--realtime", "--run", "1", "--wait-tool", "--trace", trace.c_str(),
+    execl(PHONE_PATH, PHONE_PATH, "--state", "none", "--realtime", "--run", "1", "--wait-tool", "--trace", trace.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -20,7 +20,7 @@ std::string read_file(const std::string& path) {
 }
 
 std::string run_phone(const std::string& args, const std::string& trace) {
-  const std::string cmd = std::string(PHONE_PATH) + " " + args + " --trace " + trace + " > /dev/null";
+  const std::string cmd = std::string(PHONE_PATH) + " --state none " + args + " --trace " + trace + " > /dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   return read_file(trace);
 }

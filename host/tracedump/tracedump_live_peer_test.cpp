@@ -99,7 +99,7 @@ TEST(TracedumpLive, AnswersTheHandshakeConfirmsTheLinkAndDecodesTheTrace) {
   int phone_out[2];
   ASSERT_EQ(pipe(phone_out), 0);
   const pid_t phone =
-      spawn({PHONE_PATH, "--realtime", "--run", "3", "--wait-tool", "--trace", log_path}, phone_out[1], -1);
+      spawn({PHONE_PATH, "--state", "none", "--realtime", "--run", "3", "--wait-tool", "--trace", log_path}, phone_out[1], -1);
   close(phone_out[1]);
   std::string uart0, uart1;
   ASSERT_TRUE(uart_paths(phone_out[0], &uart0, &uart1));
