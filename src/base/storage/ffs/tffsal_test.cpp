@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test/fs_kernel_kit.h"
 #include "fsys_test_access.h"
 #include "tffsal_test_access.h"
 #include "kernel/rtk_config.h"
@@ -23,69 +24,29 @@
 #include "platform/vtime.h"
 #include "test/memfs.h"
 
-namespace {
-
-std::vector<std::pair<u8, u32>> g_reports;  // error reports (kind, code)
-std::vector<std::string> g_log;             // what the tasks did, in order
-void (*g_body_a)() = nullptr;
-void (*g_body_b)() = nullptr;
-
-}  // namespace
-
-void din3_0GeneralDefense(u8 kind, u32 code, u32, u32) { g_reports.emplace_back(kind, code); }
-
 namespace tffs {
 namespace {
 
-// ---- the kernel test kit with the handset's pools; tasks 5 and 6 run the bodies -----------
-constexpr u8 kTaskA = 5;  // the higher priority
-constexpr u8 kTaskB = 6;
-
-void park() {
-  for (;;) RtkWaitEvents(1u << 15);
-}
-void task_a() {
-  if (g_body_a != nullptr) g_body_a();
-  park();
-}
-void task_b() {
-  if (g_body_b != nullptr) g_body_b();
-  park();
-}
-
-// The file layer starts while the kernel is configured, as at power-on.
-void start_file_layer() {
-  if (InitFFS() != 0) machine_fatal("storage test: InitFFS failed");
-}
+using fs_kernel_kit::g_log;
+using fs_kernel_kit::g_reports;
+using fs_kernel_kit::kTaskA;
+using fs_kernel_kit::kTaskB;
+using fs_kernel_kit::note;
 
 const FsModuleFn kTestModules[FS_NUM_MODULES] = {memfs::module};
 
 class OnKernel : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_reports.clear();
-    g_log.clear();
     memfs::reset();
-    std::memset(Files, 0, sizeof Files);
-    MountedList = {};
-    FsMaxOpen = 0;
-    fsys_ModuleTable = kTestModules;
-    std::memset(tffsenv, 0, sizeof tffsenv);
-    std::memset(sem, 0, sizeof sem);
+    fs_kernel_kit::reset_file_layer(kTestModules);
   }
   void TearDown() override {
     fsys_ModuleTable = ModuleList;
     EXPECT_TRUE(g_rtk_reports.empty()) << "kernel misuse report " << std::hex << g_rtk_reports[0].word;
   }
-  static void Run(void (*a)(), void (*b)()) {
-    g_body_a = a;
-    g_body_b = b;
-    rtk_test_Boot({{kTaskA, 20, task_a}, {kTaskB, 10, task_b}}, start_file_layer);
-    rtk_test_Run(VTIME_NS_PER_S);
-  }
+  static void Run(void (*a)(), void (*b)()) { fs_kernel_kit::run_two_tasks(a, b); }
 };
-
-void note(const std::string& s) { g_log.push_back(s); }
 
 // errno and the current directory belong to the task that set them; a task that never
 // failed reads 0.
