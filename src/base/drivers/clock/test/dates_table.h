@@ -33,11 +33,15 @@ inline std::vector<DatesRow> dates_table(unsigned seed, unsigned rows = 300) {
                           std::to_string(rows);
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return table;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p) != nullptr) {
+  std::string line;
+  for (int c; (c = fgetc(p)) != EOF;) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
     DatesRow row;
-    row.line = buf;
-    if (!row.line.empty() && row.line.back() == '\n') row.line.pop_back();
+    row.line = line;
+    line.clear();
     std::istringstream in(row.line);
     in >> row.op;
     for (std::string w; in >> w;) row.words.push_back(w);

@@ -16,6 +16,7 @@ from datetime import datetime, timedelta, timezone
 from dateutil import parser as duparser
 from dateutil import tz
 from dateutil.relativedelta import relativedelta
+from dateutil.rrule import DAILY, WEEKLY, rrule
 
 FIRST = datetime(1900, 1, 1)
 LAST = datetime(2099, 12, 31, 23, 59)
@@ -198,6 +199,21 @@ def main():
         minutes = int(off.total_seconds() // 60)
         q = abs(minutes) // 15
         out.append(f"zonein {text} {0 if mm % 15 == 0 else 1} {1 if minutes < 0 and q else 0} {q}")
+
+    # Repeating alarms: every day, or on the weekdays of a mask (bit n the day n of a week
+    # from Sunday), at a time, over a year from a start date (the first occurrence after
+    # the start day's 00:00).
+    for _ in range(max(rows, 12)):
+        every_day = r.randrange(4) == 0
+        mask = 0x80 if every_day else r.randrange(1, 128)
+        hh, mm = r.randrange(24), r.randrange(60)
+        start = datetime(r.randrange(1990, 2090), r.randrange(1, 13), r.randrange(1, 29))
+        days = [(n + 6) % 7 for n in range(7) if mask & (1 << n)]
+        rule = rrule(DAILY if every_day else WEEKLY, byweekday=None if every_day else days, byhour=hh, byminute=mm,
+                     bysecond=0, dtstart=start + timedelta(minutes=1), until=start + relativedelta(years=1))
+        occ = list(rule)
+        out.append(f"rrule {mask} {hh} {mm} {start.year} {start.month} {start.day} {len(occ)} "
+                   + " ".join(f"{o.year} {o.month} {o.day}" for o in occ))
 
     epoch = datetime(1970, 1, 1, tzinfo=timezone.utc)
     top = 4102444800  # 2100-01-01 00:00:00

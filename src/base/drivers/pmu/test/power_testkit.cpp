@@ -78,7 +78,20 @@ u32 double_process(t_RtkObject* obj) {
 constexpr t_ProcessName kDoubles[] = {9, 54, 65, 17, 3, 36};
 constexpr u8 kNbDoubles = sizeof kDoubles / sizeof kDoubles[0];
 t_ProcessDescriptor a_Task15[kNbDoubles];
-const t_TaskDescriptor TaskDesc15 = {a_Task15, 15, 15, kNbDoubles};
+t_TaskDescriptor TaskDesc15 = {a_Task15, 15, 15, kNbDoubles};
+
+// The real processes of the options, one task each.
+constexpr u32 kMaxReal = 4;
+t_FsmCtx s_RealCtx[kMaxReal];
+t_ProcessDescriptor a_RealProcess[kMaxReal][1];
+t_TaskDescriptor a_RealTaskDesc[kMaxReal];
+
+bool is_real(t_ProcessName name) {
+  for (const PkProcess& p : g_opts.processes) {
+    if (p.name == name) return true;
+  }
+  return false;
+}
 
 const t_ProcessDescriptor a_Task4[] = {{{.p_FsmPointer = &s_PROCESS_HA2D}, s_ha2d_Idle, RTK_PROCESS_FSM, HA2D_PROCESS, &s_NAMES_HA2D}};
 const t_TaskDescriptor TaskDesc4 = {a_Task4, 4, 4, 1};
@@ -122,10 +135,29 @@ void setup_processes() {
   s_ProcessImplementationTable[HACD_PROCESS] = {&TaskDesc5, 0};
   s_ProcessImplementationTable[HI2C_PROCESS] = {&TaskDesc20, 0};
   s_ProcessImplementationTable[HECI_PROCESS] = {&TaskDesc21, 0};
+  u8 n = 0;
   for (u8 i = 0; i < kNbDoubles; ++i) {
-    a_Task15[i] = t_ProcessDescriptor{{.p_CFunction = double_process}, nullptr, RTK_PROCESS_FUNCTION, kDoubles[i], nullptr};
-    s_ProcessImplementationTable[kDoubles[i]] = {&TaskDesc15, i};
+    if (is_real(kDoubles[i])) continue;
+    a_Task15[n] = t_ProcessDescriptor{{.p_CFunction = double_process}, nullptr, RTK_PROCESS_FUNCTION, kDoubles[i], nullptr};
+    s_ProcessImplementationTable[kDoubles[i]] = {&TaskDesc15, n};
+    ++n;
   }
+  TaskDesc15.v_NbProcessDescriptors = n;
+  for (u32 k = 0; k < g_opts.processes.size() && k < kMaxReal; ++k) {
+    const PkProcess& p = g_opts.processes[k];
+    s_RealCtx[k] = t_FsmCtx{};
+    a_RealProcess[k][0] = t_ProcessDescriptor{{.p_FsmPointer = &s_RealCtx[k]}, p.initial, RTK_PROCESS_FSM, p.name, p.names};
+    a_RealTaskDesc[k] = t_TaskDescriptor{a_RealProcess[k], p.task, p.task, 1};
+    s_ProcessImplementationTable[p.name] = {&a_RealTaskDesc[k], 0};
+  }
+}
+
+u32 g_real_started = 0;
+void real_task() {
+  const u32 k = g_real_started++;
+  t_ProcessInstance i = 0;
+  Rtk05_3CreateProcessInstance(g_opts.processes[k].name, &i);
+  loop(&a_RealTaskDesc[k]);
 }
 
 u8* g_task0_top = nullptr;
@@ -157,8 +189,15 @@ void reset_entry() {
     const t_rtk_TaskInit ti{t.entry, lo + kTaskStack, {RTK_PROCESS_NONE, RTK_INSTANCE_NONE}, kTaskStack, t.number, t.priority};
     RtkInitTask(&ti);
   }
+  g_real_started = 0;
+  for (const PkProcess& p : g_opts.processes) {
+    u8* lo = new_stack(kTaskStack);
+    const t_rtk_TaskInit ti{real_task, lo + kTaskStack, {RTK_PROCESS_NONE, RTK_INSTANCE_NONE}, kTaskStack, p.task, p.priority};
+    RtkInitTask(&ti);
+  }
   RtkEnterRegion();
   for (const T& t : tasks) RtkStartTask(t.number);
+  for (const PkProcess& p : g_opts.processes) RtkStartTask(p.task);
   v_RtkInitFlag = 0;
   Rtk07_ActivateTask0(g_task0_top, background);
 }

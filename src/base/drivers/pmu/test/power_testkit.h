@@ -36,8 +36,19 @@ struct PkMessage {
   }
 };
 
+// A real state-machine process of the code under test, in a task of its own, in place of
+// its double (the clock handler in task 11, for instance).
+struct PkProcess {
+  t_ProcessName name;
+  u8 task;
+  u8 priority;
+  const t_OperationDescriptor* initial;
+  const t_ProcessNames* names;
+};
+
 struct PkOptions {
   bool init_heci = true;  // run heci0_0InitReq as ENV at boot
+  std::vector<PkProcess> processes;
 };
 
 void pk_Boot(const PkOptions& options = PkOptions{});
