@@ -11,6 +11,7 @@
 #include "adc/ha2d.h"
 #include "at/atp.h"
 #include "bluetooth/bths.h"
+#include "clock/hclk.h"
 #include "env/env.h"
 #include "factory/tat.h"
 #include "gprs/mac.h"
@@ -283,6 +284,7 @@ t_FsmCtx s_PROCESS_HA2D;
 t_FsmCtx s_PROCESS_HACD;
 t_FsmCtx s_PROCESS_HI2C;
 t_FsmCtx s_PROCESS_HECI;
+t_FsmCtx s_PROCESS_CLK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -321,7 +323,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(33, "DSM"),
     NOT_BUILT(34, "HKBD"),
     NOT_BUILT(35, "HSC"),
-    NOT_BUILT(36, "CLK"),
+    FSM(36, "CLK", &s_PROCESS_CLK, s_clk_INIT_CLK, &s_NAMES_CLK),
     NOT_BUILT(37, "ACC"),
     FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),

@@ -66,9 +66,7 @@ void clear_alarm_blocks() {
 // Boots the kit with CLK, the clock chip at `counter`, and starts the clock (start type 1).
 void boot_clock(t_counter counter, u8 start_type = 1) {
   clear_alarm_blocks();
-  PkOptions o;
-  o.processes.push_back(PkProcess{CLK_PROCESS, 11, 159, s_clk_INIT_CLK, &s_NAMES_CLK});
-  pk_Boot(o);
+  pk_Boot(PkOptions{}, {PkProcess{CLK_PROCESS, 11, 159, s_clk_INIT_CLK, &s_NAMES_CLK}});
   clock_chip_model_set_counter(counter);
   pk_Send(kEnv, CLK_PROCESS, CLK_INIT_REQ, sizeof(t_clk_InitReq),
           [start_type](u8* m) { reinterpret_cast<t_clk_InitReq*>(m)->v_clk_InitType = start_type; });

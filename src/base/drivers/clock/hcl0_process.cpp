@@ -34,8 +34,6 @@
 #include "trace/trace.h"
 
 t_hclk_Date_Time s_clk_DateTimeCurrent{0, 0, 0, 4, 1, 1, 2009};
-t_counter v_clk_RTCCount = 0;
-u64 v_clk_OSSystemCount = 0;
 u8 v_ClkInitState = 0;
 u8 v_clk_InitTypeResquested = 0;
 u8 v_hcl_RtcLockState = 1;
@@ -506,11 +504,6 @@ t_counter hcl_39GetRTCCounter() { return read_counter(read_through_service); }
 t_counter hcl_GetCurrentCounterTimeAndDate() { return hcl_39GetRTCCounter(); }
 
 void hcl_06GetCurrentTimeAndDate(t_hclk_Date_Time* out) { hclk2_1ConvertCounterToTime(hcl_39GetRTCCounter(), out); }
-
-t_counter hcl_64Time() {
-  const u64 elapsed_ms = ost0_1GetSysTime() - v_clk_OSSystemCount;
-  return v_clk_RTCCount + static_cast<t_counter>(elapsed_ms / 1000);
-}
 
 t_gda_TimeZone hcl_13GetCurrentTimeZone() {
   const u8* b = hfd2_30ReadBlockNameInRamImage(kTimeZoneBlock);

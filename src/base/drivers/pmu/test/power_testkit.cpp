@@ -24,6 +24,7 @@ extern MachineStop g_last_stop;
 namespace {
 
 PkOptions g_opts;
+std::vector<PkProcess> g_real;
 u32 g_history_start = 0;
 constexpr u32 kTaskStack = 256 * 1024;
 constexpr t_OperationType kCallOp = 0xEEE0;
@@ -87,7 +88,7 @@ t_ProcessDescriptor a_RealProcess[kMaxReal][1];
 t_TaskDescriptor a_RealTaskDesc[kMaxReal];
 
 bool is_real(t_ProcessName name) {
-  for (const PkProcess& p : g_opts.processes) {
+  for (const PkProcess& p : g_real) {
     if (p.name == name) return true;
   }
   return false;
@@ -143,8 +144,8 @@ void setup_processes() {
     ++n;
   }
   TaskDesc15.v_NbProcessDescriptors = n;
-  for (u32 k = 0; k < g_opts.processes.size() && k < kMaxReal; ++k) {
-    const PkProcess& p = g_opts.processes[k];
+  for (u32 k = 0; k < g_real.size() && k < kMaxReal; ++k) {
+    const PkProcess& p = g_real[k];
     s_RealCtx[k] = t_FsmCtx{};
     a_RealProcess[k][0] = t_ProcessDescriptor{{.p_FsmPointer = &s_RealCtx[k]}, p.initial, RTK_PROCESS_FSM, p.name, p.names};
     a_RealTaskDesc[k] = t_TaskDescriptor{a_RealProcess[k], p.task, p.task, 1};
@@ -156,7 +157,7 @@ u32 g_real_started = 0;
 void real_task() {
   const u32 k = g_real_started++;
   t_ProcessInstance i = 0;
-  Rtk05_3CreateProcessInstance(g_opts.processes[k].name, &i);
+  Rtk05_3CreateProcessInstance(g_real[k].name, &i);
   loop(&a_RealTaskDesc[k]);
 }
 
@@ -190,22 +191,23 @@ void reset_entry() {
     RtkInitTask(&ti);
   }
   g_real_started = 0;
-  for (const PkProcess& p : g_opts.processes) {
+  for (const PkProcess& p : g_real) {
     u8* lo = new_stack(kTaskStack);
     const t_rtk_TaskInit ti{real_task, lo + kTaskStack, {RTK_PROCESS_NONE, RTK_INSTANCE_NONE}, kTaskStack, p.task, p.priority};
     RtkInitTask(&ti);
   }
   RtkEnterRegion();
   for (const T& t : tasks) RtkStartTask(t.number);
-  for (const PkProcess& p : g_opts.processes) RtkStartTask(p.task);
+  for (const PkProcess& p : g_real) RtkStartTask(p.task);
   v_RtkInitFlag = 0;
   Rtk07_ActivateTask0(g_task0_top, background);
 }
 
 }  // namespace
 
-void pk_Boot(const PkOptions& options) {
+void pk_Boot(const PkOptions& options, const std::vector<PkProcess>& processes) {
   g_opts = options;
+  g_real = processes;
   g_pk_log.clear();
   g_irq_work.clear();
   g_calls.clear();

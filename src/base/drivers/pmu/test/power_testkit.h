@@ -48,10 +48,9 @@ struct PkProcess {
 
 struct PkOptions {
   bool init_heci = true;  // run heci0_0InitReq as ENV at boot
-  std::vector<PkProcess> processes;
 };
 
-void pk_Boot(const PkOptions& options = PkOptions{});
+void pk_Boot(const PkOptions& options = PkOptions{}, const std::vector<PkProcess>& processes = {});
 MachineStop pk_Run(u64 span_ns);
 bool pk_RunUntil(const std::function<bool()>& cond, u64 max_ns = 2 * VTIME_NS_PER_S);
 
