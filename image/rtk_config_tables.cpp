@@ -22,6 +22,7 @@
 #include "mm/mm.h"
 #include "mmi_core/lk.h"
 #include "pmu/heci.h"
+#include "rema/rema.h"
 #include "rr/rr.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
@@ -239,7 +240,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {41, "hau0_0InitProcess", nullptr},
     {42, "mmsnet0_0Init", nullptr},
     {46, "vman0_0InitProcess", nullptr},
-    {47, "rema0_06createInstance", nullptr},
+    {47, "rema0_06createInstance", rema0_06createInstance},
     {49, "sslctr0_0InitProcess", nullptr},
     {52, "vps_0InitInstanceRgTone", nullptr},
     {53, "vps_3_0InitInstance", nullptr},
@@ -285,6 +286,7 @@ t_FsmCtx s_PROCESS_HACD;
 t_FsmCtx s_PROCESS_HI2C;
 t_FsmCtx s_PROCESS_HECI;
 t_FsmCtx s_PROCESS_CLK;
+t_FsmCtx s_PROCESS_REMA;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -395,7 +397,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(105, ""),
     NOT_BUILT(106, "COMIDI"),
     NOT_BUILT(107, "VOLMAN"),
-    NOT_BUILT(108, "REMA"),
+    FSM(108, "REMA", &s_PROCESS_REMA, s_rema_ResourceManaging, &s_NAMES_REMA),
     NOT_BUILT(109, "COBT"),
     NOT_BUILT(110, "COMMP"),
     NOT_BUILT(111, "COSC"),

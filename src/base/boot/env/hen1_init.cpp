@@ -30,10 +30,34 @@
 
 t_OperationType v_env_StartMsg = 0;
 u32 v_hen_RamdumpOn = 0;
+u8 s_env_MobileState = 0;
+u8 v_env_PhaseSwitchoff = 0;
+u8 v_hen_GCFTESTMODE = 0;
+
+namespace {
+s32 v_hen_RadioTemperature = 0;
+u8 v_hen_RadioTemperatureMeasured = 0;
+}  // namespace
 
 void hen_InitData() {
   v_env_StartMsg = 0;
   v_hen_RamdumpOn = 0;
+  s_env_MobileState = 0;
+  v_env_PhaseSwitchoff = 0;
+  v_hen_GCFTESTMODE = 0;
+  v_hen_RadioTemperature = 0;
+  v_hen_RadioTemperatureMeasured = 0;
+}
+
+u8 hen7_71ReturnRadioTemperatureInDegree(s32* out) {
+  if (v_hen_RadioTemperatureMeasured == 0) return 0;
+  *out = v_hen_RadioTemperature;
+  return 1;
+}
+
+void hen7_74SetRadioTemperatureInDegree(s32 value) {
+  v_hen_RadioTemperature = value;
+  v_hen_RadioTemperatureMeasured = 1;
 }
 
 namespace {
@@ -68,6 +92,7 @@ void hen1_StartClock() {
 
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = RtkObjectOperation(obj);
+  s_env_MobileState = static_cast<u8>(s_env_MobileState | 1u);  // on
   tra1_3trace(ENV_PROCESS, "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
