@@ -94,6 +94,7 @@ constexpr u32 kGpioPwen2Port = 2, kGpioPwen2Pin = 15;
 u32 v_dpw_Pending_Int = 0;
 u16* p_dpws_Trace_Ptr = &a_dpws_TraceBuffer[1];
 u8 v_dpw_SleepFrameInterruptMark = 0;
+bool v_dpw_TemperatureKnown = false;  // a previous radio temperature to compare with
 
 // ---- trace ring ----------------------------------------------------------------------------------
 void trace_word(u16 w) {
@@ -262,6 +263,7 @@ void dpw0_41InitVar() {
   v_dpw_PreviousRadioTemp = 0;
   p_dpw_tat_treatment = nullptr;
   v_dpw_SleepFrameInterruptMark = 0;
+  v_dpw_TemperatureKnown = false;
 }
 
 void dpw0_4InitContext() {
@@ -560,9 +562,11 @@ void dpw0_10StartCaliIfNeeded() {
   }
   s32 temperature = 0;
   if (hen7_71ReturnRadioTemperatureInDegree(&temperature) != 0) {
+    // The change since the previous reading, in millionths of a degree.
     v_dpw_CurrentEnvTemp = temperature;
-    v_dpw_RadioTemp_Variation += (temperature - v_dpw_PreviousRadioTemp) * 1000000;
+    if (v_dpw_TemperatureKnown) v_dpw_RadioTemp_Variation += (temperature - v_dpw_PreviousRadioTemp) * 1000000;
     v_dpw_PreviousRadioTemp = temperature;
+    v_dpw_TemperatureKnown = true;
   } else {
     v_dpw_CurrentEnvTemp = 85;
     v_dpw_RadioTemp_Variation += 3000000;

@@ -16,6 +16,7 @@
 #include "pmu/heci.h"
 #include "rtk_test_access.h"
 #include "rtk_testkit.h"
+#include "startup/din_services.h"
 #include "startup_kit.h"
 
 std::vector<PkMessage> g_pk_log;
@@ -163,11 +164,21 @@ void real_task() {
 
 u8* g_task0_top = nullptr;
 
+void (*g_background_init)() = nullptr;
+void (*g_background_pass)() = nullptr;
+
 void background() {
   v_din_RTKInitComplete = 1;
   mc_rtk_enable_int();
   RtkLeaveRegion();
-  for (;;) cpu_idle();
+  if (g_background_pass == nullptr) {
+    for (;;) cpu_idle();
+  }
+  if (g_background_init != nullptr) g_background_init();
+  for (;;) {
+    din2_29StartWDTimer();
+    g_background_pass();
+  }
 }
 
 void reset_entry() {
@@ -181,9 +192,9 @@ void reset_entry() {
     void (*entry)();
   };
   const T tasks[] = {{4, 210, task4}, {5, 200, task5}, {20, 228, task20}, {21, 225, task21}, {15, 100, task15}};
-  u8* t0 = new_stack(RTK_HOST_MIN_STACK);
-  g_task0_top = t0 + RTK_HOST_MIN_STACK;
-  const t_rtk_TaskInit task0{nullptr, g_task0_top, {RTK_PROCESS_NONE, RTK_INSTANCE_CONFIGURING}, RTK_HOST_MIN_STACK, 0, 0};
+  u8* t0 = new_stack(kTaskStack);
+  g_task0_top = t0 + kTaskStack;
+  const t_rtk_TaskInit task0{nullptr, g_task0_top, {RTK_PROCESS_NONE, RTK_INSTANCE_CONFIGURING}, kTaskStack, 0, 0};
   RtkInitTask(&task0);
   for (const T& t : tasks) {
     u8* lo = new_stack(kTaskStack);
@@ -204,6 +215,11 @@ void reset_entry() {
 }
 
 }  // namespace
+
+void pk_SetBackground(void (*init)(), void (*pass)()) {
+  g_background_init = init;
+  g_background_pass = pass;
+}
 
 void pk_Boot(const PkOptions& options, const std::vector<PkProcess>& processes) {
   g_opts = options;

@@ -51,6 +51,9 @@ struct PkOptions {
 };
 
 void pk_Boot(const PkOptions& options = PkOptions{}, const std::vector<PkProcess>& processes = {});
+// The background task's work for the next boot: `init` once, then `pass` for ever after a
+// watchdog kick, as the image's Task0 does (by default it only waits for interrupts).
+void pk_SetBackground(void (*init)(), void (*pass)());
 MachineStop pk_Run(u64 span_ns);
 bool pk_RunUntil(const std::function<bool()>& cond, u64 max_ns = 2 * VTIME_NS_PER_S);
 
