@@ -11,6 +11,7 @@
 #include "adc/ha2d.h"
 #include "at/atp.h"
 #include "bluetooth/bths.h"
+#include "clock/hclk.h"
 #include "env/env.h"
 #include "factory/tat.h"
 #include "gprs/mac.h"
@@ -21,6 +22,7 @@
 #include "mm/mm.h"
 #include "mmi_core/lk.h"
 #include "pmu/heci.h"
+#include "rema/rema.h"
 #include "rr/rr.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
@@ -238,7 +240,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {41, "hau0_0InitProcess", nullptr},
     {42, "mmsnet0_0Init", nullptr},
     {46, "vman0_0InitProcess", nullptr},
-    {47, "rema0_06createInstance", nullptr},
+    {47, "rema0_06createInstance", rema0_06createInstance},
     {49, "sslctr0_0InitProcess", nullptr},
     {52, "vps_0InitInstanceRgTone", nullptr},
     {53, "vps_3_0InitInstance", nullptr},
@@ -283,6 +285,8 @@ t_FsmCtx s_PROCESS_HA2D;
 t_FsmCtx s_PROCESS_HACD;
 t_FsmCtx s_PROCESS_HI2C;
 t_FsmCtx s_PROCESS_HECI;
+t_FsmCtx s_PROCESS_CLK;
+t_FsmCtx s_PROCESS_REMA;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -321,7 +325,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(33, "DSM"),
     NOT_BUILT(34, "HKBD"),
     NOT_BUILT(35, "HSC"),
-    NOT_BUILT(36, "CLK"),
+    FSM(36, "CLK", &s_PROCESS_CLK, s_clk_INIT_CLK, &s_NAMES_CLK),
     NOT_BUILT(37, "ACC"),
     FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
@@ -393,7 +397,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(105, ""),
     NOT_BUILT(106, "COMIDI"),
     NOT_BUILT(107, "VOLMAN"),
-    NOT_BUILT(108, "REMA"),
+    FSM(108, "REMA", &s_PROCESS_REMA, s_rema_ResourceManaging, &s_NAMES_REMA),
     NOT_BUILT(109, "COBT"),
     NOT_BUILT(110, "COMMP"),
     NOT_BUILT(111, "COSC"),

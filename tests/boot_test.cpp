@@ -31,6 +31,7 @@
 #include "chip/uart.h"
 #include "chip/uart_backend.h"
 #include "platform/vtime.h"
+#include "power/dpw_pm.h"
 #include "startup/din_int.h"
 #include "startup/startup.h"
 #include "trace/trace.h"
@@ -237,7 +238,7 @@ TEST(BOOT_SUITE(Restart), WatchdogRestartKeepsTheProtectedRamAndStartsAfterError
   EXPECT_TRUE(env_received(HARI_ENV_INIT_ERROR_REQ));
   EXPECT_EQ(din2_Protected()->v_din_IllegalExceptionInfo, 0x20012344u) << "protected area kept";
   EXPECT_EQ(v_din_ErrorCode, 0x3D01001Bu) << "the error handler's protected word kept";
-  EXPECT_EQ(p_din_BackgroundPass, din0_IdlePass) << "the start-up state is set up again";
+  EXPECT_EQ(p_din_BackgroundPass, dpw0_0BackgroundLoop) << "the start-up state is set up again";
   EXPECT_EQ(g_tool.seen, std::string(8, 'I')) << "the handshake runs again";
 
   ASSERT_EQ(power_on(), MACHINE_STOP_TIME);

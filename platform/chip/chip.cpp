@@ -1,6 +1,7 @@
 // The baseband chip: maps every device model once and registers its reset hook.
 #include "chip/chip.h"
 
+#include "chip/adec.h"
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
 #include "chip/cp15.h"
@@ -13,6 +14,7 @@
 #include "chip/iis.h"
 #include "chip/intc.h"
 #include "chip/pdcu.h"
+#include "chip/pio.h"
 #include "chip/scon.h"
 #include "chip/sctu.h"
 #include "chip/spi.h"
@@ -56,4 +58,7 @@ void chip_init() {
   csl_model_connect(intc_model_set_source);
   iis_model_install();
   iis_model_connect(intc_model_set_source, dma_model_peripheral_request);
+  // The parallel port with its companion, the address decoder.
+  pio_model_init();
+  adec_model_init();
 }

@@ -1,11 +1,17 @@
 // The user-interface process's first slice (see mmi_core/lk.h).
 #include "mmi_core/lk.h"
 
+#include "apps_settings/settings.h"
+#include "clock/rtc.h"
 #include "serial/mis.h"
 #include "trace/trace.h"
 
 u8 v_lk_PhoneOpen = 255;
 u8 v_lk_LastConnectedMedium = 255;
+u32 v_lk_ClockEvents = 0;
+t_gda_DateBitField v_lk_LastClockEvent{};
+u32 v_lk_AlarmEvents = 0;
+u8 gv_SOSMessage_wait_call_status = 0;
 
 namespace {
 
@@ -32,6 +38,23 @@ const t_OperationDescriptor* lk_PhoneOpenClose(t_FsmObject* obj) {
   return nullptr;
 }
 
+const t_OperationDescriptor* lk_ClockEvent(t_FsmObject* obj) {
+  const auto* m = reinterpret_cast<const t_clk_DateTimeInd*>(obj->u_ReceivedObj.p_MessageAddress);
+  v_lk_LastClockEvent = m->s_DateTime;
+  ++v_lk_ClockEvents;
+  const t_gda_DateBitField& d = m->s_DateTime;
+  tra1_3trace(LK_PROCESS, "clock %04u-%02u-%02u %02u:%02u", d.v_YearBitField, d.v_MonthBitField, d.v_DayBitField,
+              d.v_HourBitField, d.v_MinutesBitField);
+  return nullptr;
+}
+
+const t_OperationDescriptor* lk_AlarmEvent(t_FsmObject* obj) {
+  const auto* m = reinterpret_cast<const t_clk_AlarmEventInd*>(obj->u_ReceivedObj.p_MessageAddress);
+  ++v_lk_AlarmEvents;
+  tra1_3trace(LK_PROCESS, "alarm mode %u index %u", m->Alarm.mode, m->Alarm.descIndex);
+  return nullptr;
+}
+
 }  // namespace
 
 const t_OperationDescriptor s_lk_Idle[] = {
@@ -44,6 +67,8 @@ const t_OperationDescriptor s_lk_Idle[] = {
     RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x1383),
     RTK_FSM_ROW(lk_PhoneOpenClose, nullptr, kPhoneOpened),
     RTK_FSM_ROW(lk_PhoneOpenClose, nullptr, kPhoneClosed),
+    RTK_FSM_ROW(lk_ClockEvent, nullptr, MOBI_CLK_EVENT_IND),
+    RTK_FSM_ROW(lk_AlarmEvent, nullptr, MOBI_CLK_ALARM_EVENT_IND),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
@@ -51,6 +76,8 @@ namespace {
 constexpr t_NameRow a_lk_OperationNames[] = {
     {kPhoneOpened, "HECI_PHONE_OPENED_IND"},
     {kPhoneClosed, "HECI_PHONE_CLOSED_IND"},
+    {MOBI_CLK_EVENT_IND, "MOBI_CLK_EVENT_IND"},
+    {MOBI_CLK_ALARM_EVENT_IND, "MOBI_CLK_ALARM_EVENT_IND"},
 };
 constexpr t_StateName a_lk_StateNames[] = {{s_lk_Idle, "s_lk_Idle"}};
 }  // namespace
@@ -60,9 +87,18 @@ void lk0_0InitLook() {
   v_lk_LookState = 1;
   v_lk_PhoneOpen = 255;
   v_lk_LastConnectedMedium = 255;
+  v_lk_ClockEvents = 0;
+  v_lk_LastClockEvent = t_gda_DateBitField{};
+  v_lk_AlarmEvents = 0;
+  gv_SOSMessage_wait_call_status = 0;
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(LK_PROCESS, &instance);
 }
 
 u8 GetLookState() { return v_lk_LookState; }
 u8 lkoem11_SoundStop() { return 0; }
+
+u8 lk_IsChargingPowerOn() {
+  const u8 cause = CheckStartUpCause();
+  return cause == 66 || cause == 194 ? 1 : 0;
+}

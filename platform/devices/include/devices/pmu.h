@@ -5,7 +5,11 @@
 //         comparator status 6 and 7 (from the accessory model), masks 18..21 (reset 0xFF),
 //         regulators 22..35, charger 36..65; its interrupt output is external-interrupt
 //         line 3, low while an unmasked status bit is set;
-//   0xD0  the clock chip: counter at registers 0..3, alarm at 8..11 (little-endian);
+//   0xD0  the clock chip: a seconds counter at registers 0..3 that runs in virtual time,
+//         an alarm compare value at 8..11 (little-endian); each second it raises the
+//         power-management chip's interrupt 1, each minute interrupt 2 and on the alarm
+//         interrupt 3. Battery-backed: counter and alarm survive resets and, with a state
+//         folder, runs (file "clock-chip");
 //   0x9A  the audio amplifier and 0x22 the FM radio chip: register files;
 //   0xF8  a device that takes bytes without a register (logged);
 //   and, on GPIO bank 0 pins 12 (clock) and 13 (data), the backlight chip at 0x64.
@@ -43,6 +47,10 @@ bool pmu_model_irq_asserted();
 // ---- other devices on bus 0 ---------------------------------------------------------------------
 u8 clock_chip_model_reg(u32 reg);
 void clock_chip_model_set_reg(u32 reg, u8 value);
+u32 clock_chip_model_counter();            // seconds since 1970-01-01, now
+void clock_chip_model_set_counter(u32 count);  // the second's prescaler restarts
+u32 clock_chip_model_alarm();
+void clock_chip_model_set_alarm(u32 alarm);
 u8 amp_model_reg(u32 reg);
 u8 fm_model_reg(u32 reg);
 const std::vector<u8>& raw_device_model_bytes();

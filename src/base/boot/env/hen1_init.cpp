@@ -6,11 +6,13 @@
 // hen1_41InitOnReq enables the I2C interrupt groups and starts the TDMA frame interrupt
 // with an empty frame routine, so that the kernel tick runs from here on; it initialises
 // the HECI link and the PMU driver (the first of the common steps of every start path),
+// asks the clock handler to start (0x2440 with start type 1),
 // the hardware layer with layer 1's frame routine as its frame function, then asks MIS to
 // configure the serial line. The requests between (USB, parameters, volumes, keypad,
 // audio) join with those processes.
 #include "env/env.h"
 
+#include "clock/hclk.h"
 #include "drivers/kid.h"
 #include "hwlayer/hwlgpm.h"
 #include "layer1/l1s.h"
@@ -28,10 +30,34 @@
 
 t_OperationType v_env_StartMsg = 0;
 u32 v_hen_RamdumpOn = 0;
+u8 s_env_MobileState = 0;
+u8 v_env_PhaseSwitchoff = 0;
+u8 v_hen_GCFTESTMODE = 0;
+
+namespace {
+s32 v_hen_RadioTemperature = 0;
+u8 v_hen_RadioTemperatureMeasured = 0;
+}  // namespace
 
 void hen_InitData() {
   v_env_StartMsg = 0;
   v_hen_RamdumpOn = 0;
+  s_env_MobileState = 0;
+  v_env_PhaseSwitchoff = 0;
+  v_hen_GCFTESTMODE = 0;
+  v_hen_RadioTemperature = 0;
+  v_hen_RadioTemperatureMeasured = 0;
+}
+
+u8 hen7_71ReturnRadioTemperatureInDegree(s32* out) {
+  if (v_hen_RadioTemperatureMeasured == 0) return 0;
+  *out = v_hen_RadioTemperature;
+  return 1;
+}
+
+void hen7_74SetRadioTemperatureInDegree(s32 value) {
+  v_hen_RadioTemperature = value;
+  v_hen_RadioTemperatureMeasured = 1;
 }
 
 namespace {
@@ -57,8 +83,16 @@ void hen1_SendSerialConfiguration() {
   Rtk05_2SendMsgToProcess(ENV_PROCESS, MIS_PROCESS, MIS_INIT_REQ, req);
 }
 
+// Asks the clock handler to start (start type 1).
+void hen1_StartClock() {
+  auto* req = static_cast<t_clk_InitReq*>(RtkGetMemory(sizeof(t_clk_InitReq)));
+  req->v_clk_InitType = 1;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, CLK_PROCESS, CLK_INIT_REQ, req);
+}
+
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = RtkObjectOperation(obj);
+  s_env_MobileState = static_cast<u8>(s_env_MobileState | 1u);  // on
   tra1_3trace(ENV_PROCESS, "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
@@ -68,6 +102,9 @@ const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   // the start types.
   heci0_0InitReq(kEnvSemaphore, ENV_PROCESS);
   dpc_0InitPMU();
+  // The clock starts here until the power-on sequence's own step (after the battery
+  // handler's confirm) takes its place.
+  hen1_StartClock();
   // The steps between (USB, parameters, volumes, keypad) join with their processes. The
   // hardware layer comes next in the order, with layer 1's frame routine as its frame
   // function (only while the frame function is still the empty procedure); then audio

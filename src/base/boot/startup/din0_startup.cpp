@@ -23,6 +23,8 @@
 #include "drivers/csl_iis.h"
 #include "drivers/iic.h"
 #include "drivers/kid.h"
+#include "drivers/pdcu.h"
+#include "power/dpw_pm.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
@@ -59,7 +61,7 @@ char v_dbg_BuildDate[16];
 u32 v_dbg_BinaryChecksum = 0;
 u32 v_dbg_TFSFileChecksum = 0;
 
-t_din_BackgroundPass p_din_BackgroundPass = din0_IdlePass;
+t_din_BackgroundPass p_din_BackgroundPass = dpw0_0BackgroundLoop;
 
 void din0_InitStartupData() {
   v_din_InitMode = 0;
@@ -80,7 +82,7 @@ void din0_InitStartupData() {
   std::memset(v_dbg_BuildDate, 0, sizeof v_dbg_BuildDate);
   v_dbg_BinaryChecksum = 0;
   v_dbg_TFSFileChecksum = 0;
-  p_din_BackgroundPass = din0_IdlePass;
+  p_din_BackgroundPass = dpw0_0BackgroundLoop;
   v_din_FrameChecksum = 0;
   v_dinScClockStatus = 0;
   v_dinDeepChannel = 0;
@@ -156,6 +158,7 @@ void din0_0Startup(u32 /*entry_register*/) {
   }
   din2_97EnableUtRamBurstMode();
   v_din_EnvTypeMsg = DIN_START_NONE;
+  dpw0_41InitVar();
   din0_0Main();
 }
 
@@ -374,9 +377,10 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (PIO, SIM interface, USB, imaging
-  // block, address decoder, PDCU) join with their drivers.
+  // The drivers of the image; the others of the handset (SIM interface, USB, imaging block)
+  // join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
   step(kid3apiSetup(IIC, IIC2_00Init, IIC2_01Reset, IIC2_02Read, IIC2_03Write, IIC2_04Ioctl) == KID_OK);
   step(kid3apiSetup(CSL, CSL2_00Init, CSL2_01Reset, CSL2_02Read, CSL2_03Write, CSL2_04Ioctl) == KID_OK);
   step(kid3apiSetup(TBU, TBU2_00Init, TBU2_01Reset, nullptr, nullptr, TBU2_04Ioctl) == KID_OK);
@@ -391,11 +395,13 @@ u8 din0_9HardwareInit() {
   for (u32 mask : {0x40u, 0x4000000u, 0x4000u, 0x10000u, 0x2000000u}) {
     step(kid3_04Ioctl(CGU, CGU_DOMAIN_SC, 9, mask) == KID_OK);
   }
+  step(din2_21InitAdecUnit() == 1);
   step(din2_25InitInterruptUnit() == 1);
   step(din2_30InitDMAUnit() == 1);
   step(din2_02EnableInterrupt(DIN_MASK_DMAU) == 1);
   step(din2_22InitGpioUnit() == 1);
   step(din2_105GpioAutonomie() == 1);
+  step(din2_23InitPDCUnit() == 1);
   din2_26InitHwlInterrupts();
   // Imaging clocks: gating set-up and enabled for the imaging devices.
   step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 8, 30) == KID_OK);

@@ -15,6 +15,8 @@
 #include "drivers/dmau.h"
 #include "drivers/iic.h"
 #include "drivers/intc.h"
+#include "power/dpw_pm.h"
+#include "rema/rema.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
@@ -425,8 +427,9 @@ u32 v_din_second = 0;
 void din1_1FrameTreatment(t_kidDevAddrTblElm*) {
   // Acknowledge FINT0 at the time base: its event bit inverted, FINT1's written 1.
   hw_write16(kTbuCon, static_cast<u16>((hw_read16(kTbuCon) ^ kFint0Event) | kFint1Event));
-  // The multimedia clock, the power manager's awake counter and the DSP clock after a
-  // sleep join with those components.
+  // The power manager's awake counter and the DSP clock after a sleep (the multimedia
+  // clock joins with the multimedia layer).
+  dpw0_50FrameTick();
   p_din_AddressFrameInt();
   const u32 running = RtkCurrentTask();
   if (running < 255) ++din2_Protected()->v_dbg_process_hit[running];
@@ -443,9 +446,10 @@ void din1_1FrameTreatment(t_kidDevAddrTblElm*) {
     }
   }
   // The environment process's key-lock timer joins with the environment's operational
-  // states; the processor share manager's watchdog with the share manager.
+  // states.
   ost0_2IncSysTime(1);
   ost1_6TaskTimerHandler();
+  rema0_03controlWatchdog();
   // End of the keypad debounce: two ticks after the keypad interrupt was masked.
   if (v_din1_KbsMasked != 0 && static_cast<u8>(static_cast<u8>(Rtk80_14GetTickCounterValue()) - v_din1_KbsTick) >= 2) {
     v_din1_KbsMasked = 0;
@@ -524,7 +528,9 @@ void din1_6PioTreatment(t_kidDevAddrTblElm* source) {
 void din1_1UnInitInt(t_kidDevAddrTblElm*) { din3_0GeneralDefense(DIN_NON_FATAL, DIN_ERR_UNINIT_INT, 0, 0); }
 
 void din2_73HWLtrace_PDCU_IST(t_kidDevAddrTblElm*) {}
-void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm*) {}
+// The power-down unit's entry in the table: with the interrupt trace off it only hands the
+// wake-up to the power manager.
+void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm*) { dpw0_12WakeUpTreatment(); }
 // The DMA unit's entry in the table: with the interrupt trace off it only hands the
 // interrupt to the DMA driver, which acknowledges the terminal-count and error bits (left
 // set, the level line stays up and the interrupt is taken again at once, without end).

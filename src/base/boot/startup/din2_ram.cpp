@@ -34,6 +34,9 @@
 #include "platform/bus.h"
 #include "audio/gaudio.h"
 #include "battery/dbt.h"
+#include "clock/hclk.h"
+#include "apps_general/tmdt.h"
+#include "apps_settings/settings.h"
 #include "drivers/dpw.h"
 #include "had/had.h"
 #include "hwlayer/hwladm.h"
@@ -199,6 +202,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
     dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
     gaudio_InitData, dbt_InitData,
+    hcl_InitData, tmdt_InitData, set_InitData,
 };
 }  // namespace
 

@@ -41,11 +41,35 @@ u32 v_heci_dbg_PMU_IT_Buffer_count = 0;
 u32 v_heci_PMUhappenInterruptCount = 0;
 
 namespace {
+struct Target {
+  u8 address;
+  bool has_register;
+  u8 reg;
+};
+Target target_of(u8 reg);
+constexpr u32 kAttempts = 2;
+}  // namespace
+
+bool heci1_2ReadAccess(u8 reg, u8* destination, u8 length) {
+  const Target t = target_of(reg);
+  u8 r = t.reg;
+  u8* p = &r;
+  for (u32 attempt = 0; attempt < kAttempts; ++attempt) {
+    u8 result = 1;
+    if (t.has_register) hi2c3_1SendWriteReq(HECI_I2C_SEMAPHORE, HECI_PROCESS, t.address, 1, &p, &result);
+    if (result != 1) continue;
+    hi2c3_0SendReadReq(HECI_I2C_SEMAPHORE, HECI_PROCESS, t.address, length, destination, &result);
+    if (result == 1) return true;
+  }
+  return false;
+}
+
+
+namespace {
 
 constexpr u32 kOpenCloseLine = 8;
 constexpr u32 kChipLine = 3;
 constexpr u32 kExtintGroup = 1;
-constexpr u32 kAttempts = 2;
 constexpr s32 kDeviceOpen = 4;
 constexpr s32 kDeviceClosed = -5;
 
@@ -53,12 +77,6 @@ u8 v_heci_TaskNumber = 0;
 u8 v_heci_OpenCloseStatus = 0;
 
 // ---- bus access ------------------------------------------------------------------------------------
-struct Target {
-  u8 address;
-  bool has_register;
-  u8 reg;
-};
-
 Target target_of(u8 reg) {
   if (reg >= 8 && reg <= 11) return {HECI_CLOCK_CHIP_ADDRESS, true, static_cast<u8>(reg - 8)};
   if (reg >= 12 && reg <= 15) return {HECI_CLOCK_CHIP_ADDRESS, true, static_cast<u8>(reg - 4)};
@@ -77,20 +95,6 @@ bool heci1_3WriteAccess(u8 reg, const u8* data, u8 length) {
   for (u32 attempt = 0; attempt < kAttempts; ++attempt) {
     u8 result = 0;
     hi2c3_1SendWriteReq(HECI_I2C_SEMAPHORE, HECI_PROCESS, t.address, n, &p, &result);
-    if (result == 1) return true;
-  }
-  return false;
-}
-
-bool heci1_2ReadAccess(u8 reg, u8* destination, u8 length) {
-  const Target t = target_of(reg);
-  u8 r = t.reg;
-  u8* p = &r;
-  for (u32 attempt = 0; attempt < kAttempts; ++attempt) {
-    u8 result = 1;
-    if (t.has_register) hi2c3_1SendWriteReq(HECI_I2C_SEMAPHORE, HECI_PROCESS, t.address, 1, &p, &result);
-    if (result != 1) continue;
-    hi2c3_0SendReadReq(HECI_I2C_SEMAPHORE, HECI_PROCESS, t.address, length, destination, &result);
     if (result == 1) return true;
   }
   return false;

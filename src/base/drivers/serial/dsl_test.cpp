@@ -3,6 +3,8 @@
 // and urgent requests, the modem outputs, and the PC's DTR.
 #include <gtest/gtest.h>
 
+#include "drivers/dpw.h"
+
 #include "dsl_test_access.h"
 #include "mis_test_access.h"
 #include "platform/bus.h"
@@ -117,16 +119,16 @@ TEST_F(DslTest, ThePcsDtrOpensAndClosesTheLine) {
   stk_Boot();
   kit_Run(200 * VTIME_NS_PER_MS);
   EXPECT_EQ(v_dsl_DsrState, 1) << "no PC at start: the line is marked inactive";
-  EXPECT_EQ(v_dsl_SleepVeto & DSL_SLEEP_LINE_OPEN, 0u);
+  EXPECT_EQ(v_dpw_SleepBitField & DSL_SLEEP_LINE_OPEN, 0u);
   open_at_line();
   EXPECT_EQ(v_dsl_DsrState, 0);
-  EXPECT_NE(v_dsl_SleepVeto & DSL_SLEEP_LINE_OPEN, 0u) << "no deep sleep while the line is open";
+  EXPECT_NE(v_dpw_SleepBitField & DSL_SLEEP_LINE_OPEN, 0u) << "no deep sleep while the line is open";
   stk_SetRemoteDtr(0, false);
   ASSERT_TRUE(kit_RunUntil([] { return kit_Count(MIS_ATP_PROCESS, MIS_DISCONNECT_IND) != 0; }));
   kit_Run();
   EXPECT_EQ(v_dsl_DsrState, 1);
   EXPECT_EQ(pDslQueueObj, nullptr);
-  EXPECT_EQ(v_dsl_SleepVeto & DSL_SLEEP_LINE_OPEN, 0u);
+  EXPECT_EQ(v_dpw_SleepBitField & DSL_SLEEP_LINE_OPEN, 0u);
   EXPECT_TRUE(kit_Defenses().empty());
 }
 

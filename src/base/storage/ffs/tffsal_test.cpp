@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "clock/hclk.h"
+#include "klib/ost.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -232,10 +235,14 @@ TEST_F(OnKernel, StartOfTheFileLayer) {
         EXPECT_EQ(InitFFS2(), 0);
         char cwd[4];
         EXPECT_STREQ(getcwd(cwd, sizeof cwd), "/");
-        Rtk80_13SetTickCounterValue(1000);  // 9.23 s
+        // The time of day is the clock handler's estimate: its counter at the last minute
+        // (2009-01-01 00:00:00) and the system time since (2000 frames, 9.23 s).
+        v_clk_RTCCount = 1230768000;
+        v_clk_OSSystemCount = ost0_1GetSysTime();
+        ost0_2IncSysTime(2000);
         u32 t = 0;
-        EXPECT_EQ(timeAL(&t), 9u);
-        EXPECT_EQ(t, 9u);
+        EXPECT_EQ(timeAL(&t), 1230768009u);
+        EXPECT_EQ(t, 1230768009u);
       },
       nullptr);
   EXPECT_TRUE(ran);

@@ -14,6 +14,7 @@
 #include "platform/cpu.h"
 #include "rtk_test_access.h"
 #include "rtk_testkit.h"
+#include "startup/din_services.h"
 #include "startup_kit.h"
 
 std::vector<KitMessage> g_kit_log;
@@ -114,7 +115,14 @@ void background() {
   v_din_RTKInitComplete = 1;
   mc_rtk_enable_int();
   RtkLeaveRegion();
-  for (;;) cpu_idle();
+  if (g_opts.background_pass == nullptr) {
+    for (;;) cpu_idle();
+  }
+  if (g_opts.background_init != nullptr) g_opts.background_init();
+  for (;;) {
+    din2_29StartWDTimer();
+    g_opts.background_pass();
+  }
 }
 
 u8* new_stack(u32 size) { return RtkNewStack(size); }
@@ -125,9 +133,12 @@ void reset_entry() {
   if (g_opts.frames) sk_StartFrames();
   if (g_opts.before_tasks != nullptr) g_opts.before_tasks();
   register_processes();
-  u8* t0 = new_stack(RTK_HOST_MIN_STACK);
-  const t_rtk_TaskInit task0{nullptr, t0 + RTK_HOST_MIN_STACK, {RTK_PROCESS_NONE, RTK_INSTANCE_CONFIGURING},
-                             RTK_HOST_MIN_STACK, 0, 0};
+  for (size_t i = 0; i < g_opts.initial_instances.size(); ++i) {
+    t_ProcessInstance instance = 0;
+    Rtk05_3CreateProcessInstance(g_opts.initial_instances[i], &instance);
+  }
+  u8* t0 = new_stack(kTaskStack);
+  const t_rtk_TaskInit task0{nullptr, t0 + kTaskStack, {RTK_PROCESS_NONE, RTK_INSTANCE_CONFIGURING}, kTaskStack, 0, 0};
   RtkInitTask(&task0);
   // Indexes, not iterators: the reset context never returns, so it owns no heap memory.
   for (size_t i = 0; i < g_opts.tasks.size(); ++i) {
@@ -140,7 +151,7 @@ void reset_entry() {
   RtkEnterRegion();
   for (size_t i = 0; i < g_opts.tasks.size(); ++i) RtkStartTask(g_opts.tasks[i].number);
   v_RtkInitFlag = 0;
-  Rtk07_ActivateTask0(t0 + RTK_HOST_MIN_STACK, background);
+  Rtk07_ActivateTask0(t0 + kTaskStack, background);
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 //   task entries run them), then the kernel's process loop over its processes: the
 //   descriptors the test gives (the image's state machines and their initial states) and
 //   the doubles it names, in that order;
-// * the background task: it marks the kernel's start complete, unmasks IRQ and idles.
+// * the initial instances of the options, created while the kernel is configured, as the
+//   configuration creates them for state machines that no initialiser sets up;
+// * the background task: it marks the kernel's start complete, unmasks IRQ and idles, or,
+//   given a pass, runs its init once and then the pass for ever after a watchdog kick, as
+//   the image's Task0 does.
 //
 // A double logs every message it receives (g_kit_log), passes it to the options' responder
 // (a kit's standing answers) and to g_kit_script (a test's), and passes its timers to
@@ -58,6 +62,9 @@ struct KitOptions {
   void (*before_power_on)() = nullptr;    // from the host, after the board is set up
   void (*before_tasks)() = nullptr;       // from the reset context, after the kernel is configured
   void (*responder)(const t_MsgHeader* m) = nullptr;  // standing answers of the doubles
+  std::vector<t_ProcessName> initial_instances;       // created during the configuration
+  void (*background_init)() = nullptr;                // the background task's work, if any
+  void (*background_pass)() = nullptr;
 };
 
 // Boots the image of the options; runs nothing.

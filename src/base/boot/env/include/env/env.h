@@ -34,6 +34,17 @@ void hen_InitData();
 
 // The start message ENV received (0 before it came).
 extern t_OperationType v_env_StartMsg;
+// The handset's state as the power manager reads it: bit 0 set while the handset is on
+// (from ENV's start message on); v_env_PhaseSwitchoff non-zero during the switch-off.
+extern u8 s_env_MobileState;
+extern u8 v_env_PhaseSwitchoff;
+// The GCF test mode (1: the power manager sleeps whatever the peripheral clocks say).
+extern u8 v_hen_GCFTESTMODE;
+
+// ---- the cyclic process's direct calls (its process joins with the operational states) -------
+// The latest radio temperature in degrees into *out: 1 once one was measured, else 0.
+u8 hen7_71ReturnRadioTemperatureInDegree(s32* out);
+void hen7_74SetRadioTemperatureInDegree(s32 value);
 // Copy of the RAM-dump parameter: nonzero, a watchdog reset stops at the halt screen for
 // a RAM dump. The start-up code clears it after the flash driver's OTP-lock restart.
 extern u32 v_hen_RamdumpOn;

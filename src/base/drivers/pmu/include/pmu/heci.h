@@ -104,6 +104,9 @@ u32 heci0_3GetInterruptStatus(u32 mask);
 // The initialisation, called once by the environment process from its task.
 void heci0_0InitReq(t_SemaphoreId sem, t_ProcessName requester);
 void heci1_98NullProc();
+// Register access for the interrupt treatment routines, which run in HECI's own task (the
+// calls above would wait on HECI itself): true when the transfer succeeded.
+bool heci1_2ReadAccess(u8 reg, u8* destination, u8 length);
 
 // The data of HECI back to its power-on values (start-up's driver data).
 void heci_InitData();
