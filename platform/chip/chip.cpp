@@ -14,6 +14,7 @@
 #include "chip/spi.h"
 #include "chip/timebase.h"
 #include "chip/uart.h"
+#include "chip/usim.h"
 #include "chip/watchdog.h"
 #include "platform/bus.h"
 
@@ -42,4 +43,7 @@ void chip_init() {
   uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
   spi_models_install();
   spi_models_connect(intc_model_set_source);
+  // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
+  usim_model_install();
+  usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
 }

@@ -24,6 +24,7 @@
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
+#include "sim/usim.h"
 #include "env/env.h"
 #include "factory/tat.h"
 #include "init/defense.h"
@@ -372,9 +373,10 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (PIO, I2C, SIM interface, CSL,
-  // audio interface, USB, imaging block, address decoder, PDCU) join with their drivers.
+  // The drivers of the image; the others of the handset (PIO, I2C, CSL, audio interface,
+  // USB, imaging block, address decoder, PDCU) join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
   step(kid3apiSetup(TBU, TBU2_00Init, TBU2_01Reset, nullptr, nullptr, TBU2_04Ioctl) == KID_OK);
   step(kid3apiSetup(WDRU, WDRU2_00Init, WDRU2_01Reset, nullptr, nullptr, WDRU2_04Ioctl) == KID_OK);
   step(kid3apiSetup(CGU, CGU2_00Init, CGU2_01Reset, nullptr, nullptr, CGU2_04Ioctl) == KID_OK);
