@@ -74,6 +74,7 @@ struct Card {
   u32 atr_count = 0, pps_count = 0, clock_stops = 0;
   std::vector<SimCardApdu> apdus;
   std::vector<u8> profile, envelope, terminal_response;
+  std::vector<u8> last_pps;
 };
 
 Card g_card;
@@ -216,6 +217,7 @@ u32 pps_length(const std::vector<u8>& p) {
 
 void answer_pps() {
   ++g_card.pps_count;
+  g_card.last_pps = g_card.pps;
   const std::vector<u8>& p = g_card.pps;
   std::vector<u8> answer;
   g_card.pps_f = 372;
@@ -471,6 +473,7 @@ const std::vector<SimCardApdu>& sim_card_apdus() { return g_card.apdus; }
 void sim_card_clear_apdus() { g_card.apdus.clear(); }
 u32 sim_card_atr_count() { return g_card.atr_count; }
 u32 sim_card_pps_count() { return g_card.pps_count; }
+const std::vector<u8>& sim_card_last_pps() { return g_card.last_pps; }
 u32 sim_card_current_f() { return g_card.f; }
 u32 sim_card_current_d() { return g_card.d; }
 u32 sim_card_supply_class_mv() { return sim_supply_mv(); }

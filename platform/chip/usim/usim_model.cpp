@@ -6,7 +6,9 @@
 //                  5 overrun, 6 parity, 7 early answer, 8/9/10 timeouts 1/2/3, 11 DMA
 //                  abort, 13 presence change, 15 DMA done); write 1 to acknowledge.
 //   0x004 ccr      clock: bits 0-2 prescaler code, bits 8-14 divider, bit 4 card clock
-//                  stopped, bit 5 level of the stopped clock.
+//                  stopped, bit 5 level of the stopped clock. Activation (the supply bit
+//                  set) runs the card clock; setting bit 4 while the card is powered stops
+//                  it, clearing bit 4 runs it again.
 //   0x008 pdr      etu divider; 0x00C ucr2: bit 0 F-base 32 (else 31), bit 1 doubled rate,
 //                  bit 3 I/O line held, bit 4 transfer enable (DMA path), bit 5 card supply,
 //                  bit 6 DMA request enable, bit 7 reset line released.
@@ -49,7 +51,7 @@
 //   character interrupt at the end of the slot (so the driver sends it again). The
 //   character interrupt also comes when the transmit direction is entered with nothing
 //   on the line. With end of transmission set, the last character raises no character
-//   interrupt (the end bit clears itself).
+//   interrupt: the interface turns round to receive (ucr1 bits 2 and 3 clear).
 // * Received characters go into an 8-byte FIFO; the character interrupt stays pending while
 //   the FIFO holds at least the trigger level in receive direction. A character arriving
 //   at a full FIFO is lost (overrun). A character with a parity error raises the parity
@@ -113,6 +115,7 @@ struct Usim {
   VtimeEventId tx_event = 0;
   // lines
   bool vcc = false, rst = false;
+  bool clk_stopped = false;  // the card clock was stopped (ccr bit 4 set) while powered
   u64 rst_release_ns = 0;
   u32 card_hz_told = 0xFFFFFFFF;
   bool irq = false;
@@ -151,7 +154,7 @@ u32 interface_hz() {
 }
 
 u32 card_hz() {
-  if (!g.vcc || (g.ccr & 0x10) != 0) return 0;
+  if (!g.vcc || g.clk_stopped) return 0;
   return interface_hz();
 }
 
@@ -307,7 +310,9 @@ void on_tx_end(void*) {
     return;
   }
   if ((g.ucr1 & 0x04) != 0) {
-    g.ucr1 = static_cast<u8>(g.ucr1 & ~0x04);  // the last character is out
+    // The last character is out: the interface turns round to receive.
+    g.ucr1 = static_cast<u8>(g.ucr1 & ~0x0C);
+    update_irq();
     return;
   }
   if ((g.ucr1 & 0x08) != 0) raise(USIM_INT_CHAR, 1u << 3);
@@ -443,6 +448,7 @@ void apply_lines() {
   const bool rst = (g.ucr2 & 0x80) != 0 && vcc;
   if (vcc != g.vcc) {
     g.vcc = vcc;
+    if (vcc) g.clk_stopped = false;  // activation runs the card clock
     if (g_card_ops != nullptr) g_card_ops->supply(g_card, vcc);
   }
   tell_card_clock();
@@ -530,10 +536,15 @@ void usim_write(void*, u32 offset, u32 value, u32 width) {
   const u8 b = static_cast<u8>(value);
   switch (offset) {
     case USIM_REG_RER: g.rer = static_cast<u16>(g.rer & ~value); return;
-    case USIM_REG_CCR:
+    case USIM_REG_CCR: {
+      const bool was = (g.ccr & 0x10) != 0;
       g.ccr = static_cast<u16>(value & 0x7FFF);
+      const bool now = (g.ccr & 0x10) != 0;
+      if (now && !was && g.vcc) g.clk_stopped = true;
+      if (!now) g.clk_stopped = false;
       tell_card_clock();
       return;
+    }
     case USIM_REG_PDR: g.pdr = b; return;
     case USIM_REG_UCR2: write_ucr2(b); return;
     case USIM_REG_GTR: g.gtr = b; return;
@@ -681,7 +692,7 @@ void usim_model_card_char(u8 byte, u64 card_etu_ns, bool parity_error) {
 bool usim_model_vcc() { return g.vcc; }
 bool usim_model_reset_released() { return g.rst; }
 u32 usim_model_card_clock_hz() { return card_hz(); }
-bool usim_model_clock_stopped_high() { return (g.ccr & 0x30) == 0x30; }
+bool usim_model_clock_stopped_high() { return g.clk_stopped && (g.ccr & 0x20) != 0; }
 u64 usim_model_etu_ns() { return etu_ns(); }
 u32 usim_model_guard_etu() { return guard_etu(); }
 u32 usim_model_chars_sent() { return g.sent; }

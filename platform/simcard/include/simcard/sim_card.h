@@ -78,6 +78,7 @@ const std::vector<SimCardApdu>& sim_card_apdus();
 void sim_card_clear_apdus();
 u32 sim_card_atr_count();           // answers to reset sent since install
 u32 sim_card_pps_count();           // PPS requests answered
+const std::vector<u8>& sim_card_last_pps();  // the last PPS request received
 u32 sim_card_current_f();           // clock rate conversion factor in use (372, 512...)
 u32 sim_card_current_d();
 u32 sim_card_supply_class_mv();     // 3000 or 1800, as the power chip supplies the card

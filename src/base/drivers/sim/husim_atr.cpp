@@ -26,13 +26,13 @@ u8 ucCardType = 0;
 u8 ucTA1 = 0;
 u8 ucDefaultPPS = 0;
 u8 ucMode = 4;
+u8 ucCmdCount = 0;
 t_kidIORB* p_husim_IorbWrite = nullptr;
 t_kidIORB* p_husim_IorbRead = nullptr;
 
 namespace {
 
 u32 v_husim_PrevCount = 0;
-u8 ucCmdCountAtr = 0;
 
 constexpr u8 kTs1 = 0x3B, kTs2 = 0x3F;
 constexpr u8 kNoFormatByte = 4;
@@ -141,6 +141,9 @@ void hUSIM_ReadInterfaceBytes() {
     }
     if (!has_d) break;
     const u8 t = td & 0x0F;
+    // The protocols the TDs name are the ones offered: the reset default (T=0) stands only
+    // for an ATR without TD1, so that a card offering T=1 alone is not taken for a T=0 card.
+    if (group == 1) tATR_Data.protocol = static_cast<u8>(tATR_Data.protocol & ~0x01);
     if (t == 0) tATR_Data.protocol |= 0x01;
     if (t == 1) tATR_Data.protocol |= 0x02;
     if (t == 15) tATR_Data.protocol |= 0x04;
@@ -373,7 +376,7 @@ void husim_InitData() {
   ucCurrentProtocol = ucCardType = ucTA1 = ucDefaultPPS = 0;
   ucMode = 4;
   v_husim_PrevCount = 0;
-  ucCmdCountAtr = 0;
+  ucCmdCount = 0;
 }
 
 // ---- calls -------------------------------------------------------------------------------------------------
@@ -432,7 +435,7 @@ void hUSIM_Reset(u8 level) {
 void hUSIM_receiveATR(u8 level) {
   usim_ctl(USIM_CTRL_FIFO_SETTING, 3);
   usim_ctl(USIM_CTRL_RX_TRIGGER, 0);
-  ucCmdCountAtr = 0;
+  ucCmdCount = 0;
   std::memset(p_husim_Nc->atr, 0, USIM_NC_ATR_BUFFER);
   t_kidIORB* r = p_husim_IorbRead;
   *r = t_kidIORB{};

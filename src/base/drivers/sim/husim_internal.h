@@ -22,7 +22,8 @@ struct t_husim_Callbacks {
 };
 extern t_husim_Callbacks pfnCallback;
 
-constexpr u8 HUSIM_TRACE = 17;  // the card layer traces under the smart-card process
+constexpr u8 HUSIM_TRACE = 17;
+extern u8 ucCmdCount;  // commands since the last answer to reset, up to 4  // the card layer traces under the smart-card process
 
 inline t_kidIoctlResult usim_ctl(u32 code, t_kidArg arg = 0) { return kid3_04Ioctl(USIM, 0, code, arg); }
 void husim_report_command_error(u8 error);

@@ -10,6 +10,7 @@
 // method, as T=0 requires.
 #include <cstring>
 
+#include "drivers/dmau.h"
 #include "husim_internal.h"
 #include "trace/trace.h"
 
@@ -26,7 +27,6 @@ constexpr t_InsRow kInstructions[] = {
     {0x80, 0x10, 0}, {0x80, 0xC2, 2}, {0x80, 0x12, 1}, {0x80, 0x14, 0}, {0x80, 0x70, 3}, {0, 0, 0},
 };
 
-u8 ucCmdCount = 0;
 u8 ucLastAck = 0;
 u32 v_PreReceivedBytes = 0;
 t_USIM_Command* ptCurrentCmd = nullptr;
@@ -64,23 +64,42 @@ void skip_write(bool on) {
 }
 
 // ---- the end ------------------------------------------------------------------------------------------
-// A wrong length answered 6C xx: the command again with P3 = xx. True when it was resent.
-bool resend_on_6c(t_USIM_Command* c) {
+void arm_character_ring(t_USIM_Command* c);
+t_kidError hUSIM_T0DMAWhenDone(t_kidIORB* b);
+
+// A wrong length answered 6C xx: the command again with P3 = xx, on the blocks of the
+// running chain (a completion routine cannot queue a new chain on its own element). True
+// when it is sent again; the caller then lets the chain go on.
+bool resend_on_6c(t_USIM_Command* c, t_kidIORB* finished) {
   if (c->sw[0] != 0x6C) return false;
   if (c->mode == USIM_MODE_TO_CARD || c->mode == USIM_MODE_GET_LATER) c->data_length = c->sw[1];
   else c->response_length = c->sw[1];
+  c->procBytes[4] = c->sw[1];
   tra1_3trace(HUSIM_TRACE, "6C %02X: command sent again with P3 0x%02X", c->sw[1], c->sw[1]);
-  hUSIM_T0CmdExec(c);
+  c->sw[0] = c->sw[1] = 0;
+  if (ucMode == 4) {
+    // The block is a ring of one: it runs again with the new length once this routine
+    // lets the chain go on. Its channel stops first (the card may have moved nothing).
+    if (finished->ucDmaChannelID != KID_NONE) DMACH1_13DisableChannel(finished->ucDmaChannelID);
+    usim_ctl(USIM_CTRL_COMMAND_HEADER, reinterpret_cast<t_kidArg>(c->procBytes));
+    finished->slLen = static_cast<s32>(reading(c) ? expected_length(c) : c->procBytes[4]);
+    RTB_20ParseIORBAgain(finished);
+  } else {
+    arm_character_ring(c);
+  }
+  hUSIM_SetWaitingTime();
+  usim_ctl(USIM_CTRL_START_CHAR_TIMER);
   return true;
 }
 
-void hUSIM_AnalyzeResponse() {
+// False when the command goes again (6C): the chain then goes on.
+bool hUSIM_AnalyzeResponse(t_kidIORB* finished) {
   t_USIM_Command* c = ptCurrentCmd;
   u32 outstanding = 0;
   if (reading(c) || c->procBytes[1] == 0xC0) {
     if (tErrorStatus != 0) {
       husim_report_command_error(tErrorStatus);
-      return;
+      return true;
     }
     outstanding = rblk().usParam0;
     const u32 got = expected_length(c) - outstanding;
@@ -89,22 +108,22 @@ void hUSIM_AnalyzeResponse() {
   } else if ((ucLastAck >= 0x61 && ucLastAck <= 0x6F) || (ucLastAck >= 0x90 && ucLastAck <= 0x9F)) {
     c->sw[0] = ucLastAck;
   }
-  if (resend_on_6c(c)) return;
+  if (resend_on_6c(c, finished)) return false;
   bool short_ = false;
   if (c->mode == USIM_MODE_TO_CARD && c->data_length != 0 && wblk().usParam0 < c->data_length) short_ = true;
   if (reading(c) && c->response_length != 0 && outstanding != 0) short_ = true;
   husim_report_done(short_ ? USIMERR_LENGTH_WARNING : USIMERR_OK, nullptr);
+  return true;
 }
 
-t_kidError hUSIM_T0EndAckWhenDone(t_kidIORB*) {
+t_kidError hUSIM_T0EndAckWhenDone(t_kidIORB* b) {
   skip_write(false);
   husim_stop_timers();
-  hUSIM_AnalyzeResponse();
-  return KID_ST_ABORTED;
+  return hUSIM_AnalyzeResponse(b) ? KID_ST_ABORTED : KID_OK;
 }
 
 // ---- DMA method ----------------------------------------------------------------------------------------
-t_kidError hUSIM_T0DMAWhenDone(t_kidIORB*) {
+t_kidError hUSIM_T0DMAWhenDone(t_kidIORB* b) {
   husim_stop_timers();
   t_USIM_Command* c = ptCurrentCmd;
   const u8 sw1 = static_cast<u8>(usim_ctl(USIM_CTRL_GET_SW1));
@@ -113,14 +132,14 @@ t_kidError hUSIM_T0DMAWhenDone(t_kidIORB*) {
   const u32 moved = static_cast<u32>(usim_ctl(USIM_CTRL_GET_MOVED));
   c->sw[0] = sw1;
   c->sw[1] = sw2;
-  if (resend_on_6c(c)) return KID_OK;
+  if (resend_on_6c(c, b)) return KID_OK;
   if (reading(c)) {
     const u32 at = whole ? expected_length(c) : moved;
     p_husim_Nc->rx[at] = sw1;
     p_husim_Nc->rx[at + 1] = sw2;
   }
   husim_report_done(whole ? USIMERR_OK : USIMERR_LENGTH_WARNING, nullptr);
-  return KID_OK;
+  return KID_ST_ABORTED;
 }
 
 // ---- character method ---------------------------------------------------------------------------------------
@@ -214,6 +233,32 @@ t_kidError hUSIM_T0WriteWhenDone(t_kidIORB* w) {
   return KID_OK;
 }
 
+// The write block (header) and the read block (first procedure byte) in a ring.
+void arm_character_ring(t_USIM_Command* c) {
+  t_kidIORB* w = p_husim_IorbWrite;
+  t_kidIORB* r = p_husim_IorbRead;
+  fresh(w, 0);
+  fresh(r, KID_DIR_FROM_DEVICE);
+  w->pucDataStart = c->procBytes;
+  w->slLen = 5;
+  w->pfnWhenDone = hUSIM_T0WriteWhenDone;
+  w->ptIORBChain = r;
+  r->slLen = 1;
+  r->ptIORBChain = w;
+  if (reading(c)) {
+    r->pucDataStart = p_husim_Nc->rx;
+    r->usParam0 = static_cast<u16>(expected_length(c));
+    r->ucParam1 = c->procBytes[1];
+    r->pfnWhenDone = hUSIM_T0AckReadWhenDone;
+  } else {
+    r->pucDataStart = &ucLastAck;
+    r->pfnWhenDone = hUSIM_T0AckWriteWhenDone;
+    w->usParam0 = 0;
+  }
+  RTB_20ParseIORBAgain(w);
+  RTB_20ParseIORBAgain(r);
+}
+
 }  // namespace
 
 // ---- calls ------------------------------------------------------------------------------------------------
@@ -261,6 +306,7 @@ void hUSIM_T0CmdExec(t_USIM_Command* c) {
       r->slLen = static_cast<s32>(expected_length(c));
       r->ucMode = KID_MODE_DMA;
       r->pfnWhenDone = hUSIM_T0DMAWhenDone;
+      r->ptIORBChain = r;
       if (kid3_02Read(USIM, 0, r) != KID_OK) {
         husim_report_interface_error(USIMERR_READ_FAILED);
         return;
@@ -271,6 +317,7 @@ void hUSIM_T0CmdExec(t_USIM_Command* c) {
       w->slLen = c->procBytes[4];
       w->ucMode = KID_MODE_DMA;
       w->pfnWhenDone = hUSIM_T0DMAWhenDone;
+      w->ptIORBChain = w;
       if (kid3_03Write(USIM, 0, w) != KID_OK) {
         husim_report_interface_error(USIMERR_WRITE_FAILED);
         return;
@@ -278,24 +325,7 @@ void hUSIM_T0CmdExec(t_USIM_Command* c) {
     }
   } else {
     husim_route_interrupts();
-    fresh(w, 0);
-    fresh(r, KID_DIR_FROM_DEVICE);
-    w->pucDataStart = c->procBytes;
-    w->slLen = 5;
-    w->pfnWhenDone = hUSIM_T0WriteWhenDone;
-    w->ptIORBChain = r;
-    r->slLen = 1;
-    r->ptIORBChain = w;
-    if (reading(c)) {
-      r->pucDataStart = p_husim_Nc->rx;
-      r->usParam0 = static_cast<u16>(expected_length(c));
-      r->ucParam1 = c->procBytes[1];
-      r->pfnWhenDone = hUSIM_T0AckReadWhenDone;
-    } else {
-      r->pucDataStart = &ucLastAck;
-      r->pfnWhenDone = hUSIM_T0AckWriteWhenDone;
-      w->usParam0 = 0;
-    }
+    arm_character_ring(c);
     if (kid3_03Write(USIM, 0, w) != KID_OK) {
       husim_report_interface_error(USIMERR_WRITE_FAILED);
       return;
