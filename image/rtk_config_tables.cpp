@@ -7,25 +7,31 @@
 // owner's entry of its task). The checks at the end of the file hold the tables together.
 #include "rtk_config_tables.h"
 
+#include "accessory/hacd.h"
+#include "adc/ha2d.h"
 #include "at/atp.h"
-#include "env/env.h"
 #include "bluetooth/bths.h"
+#include "env/env.h"
 #include "factory/tat.h"
-#include "serial/mux.h"
-#include "usb/usb.h"
 #include "gprs/mac.h"
 #include "hwlayer/mel.h"
-#include "mm/mm.h"
-#include "mmi/mmi.h"
-#include "rr/rr.h"
-#include "sim/sap.h"
-#include "startup/startup.h"
+#include "i2c/hi2c.h"
 #include "klib/version.h"
 #include "layer1/l1s.h"
+#include "mm/mm.h"
+#include "mmi_core/lk.h"
+#include "pmu/heci.h"
+#include "rr/rr.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
+#include "serial/mux.h"
 #include "serial/sl3.h"
+#include "sim/sap.h"
+#include "startup/startup.h"
+#include "storage/fmm.h"
+#include "storage/qwrite.h"
 #include "trace/trace_process.h"
+#include "usb/usb.h"
 
 // ---- memory pools -------------------------------------------------------------------------------------
 // Pools 0-5 are reserved (taken by number); 6-26 serve requests by size, smallest first.
@@ -165,8 +171,8 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {3, "din5_3InitRLP", nullptr},
     {4, "rlu00_00Init", nullptr},
     {4, "rld00_00InitRLCDown", nullptr},
-    {4, "ha2d1_0Init", nullptr},
-    {5, "hacd1_00Init", nullptr},
+    {4, "ha2d1_0Init", ha2d1_0Init},
+    {5, "hacd1_00Init", hacd1_00Init},
     {5, "hmel1_22InstanceMelody", hmel1_22InstanceMelody},
     {6, "ll00_01InitProcess", nullptr},
     {6, "llm00_01InitProcess", nullptr},
@@ -208,7 +214,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {16, "wnt3_6FctCreateAndInitWNET", nullptr},
     {17, "tra12_1TraceInstanceInit", tra12_1TraceInstanceInit},
     {18, "ppp0_0PppInit", nullptr},
-    {20, "hi2c0_0InitProcess", nullptr},
+    {20, "hi2c0_0InitProcess", hi2c0_0InitProcess},
     {22, "spa0_0InitInstance", nullptr},
     {22, "mea0_0InitInstance", nullptr},
     {24, "codpcm1_0InitProcess", nullptr},
@@ -271,6 +277,12 @@ t_FsmCtx s_PROCESS_SS;
 t_FsmCtx s_PROCESS_SMS;
 t_FsmCtx s_PROCESS_MMI;
 t_FsmCtx s_PROCESS_BTHS;
+t_FsmCtx s_PROCESS_FMM;
+t_FsmCtx s_PROCESS_QWRT;
+t_FsmCtx s_PROCESS_HA2D;
+t_FsmCtx s_PROCESS_HACD;
+t_FsmCtx s_PROCESS_HI2C;
+t_FsmCtx s_PROCESS_HECI;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -281,9 +293,9 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(5, "FAX"),
     NOT_BUILT(6, "RLU"),
     NOT_BUILT(7, "RLD"),
-    NOT_BUILT(8, "HA2D"),
+    FSM(8, "HA2D", &s_PROCESS_HA2D, s_ha2d_Idle, &s_NAMES_HA2D),
     FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init, &s_NAMES_ENV),
-    NOT_BUILT(10, "HACD"),
+    FSM(10, "HACD", &s_PROCESS_HACD, s_hacd_NotInitialised, &s_NAMES_HACD),
     FSM(11, "MEL", &s_PROCESS_MEL, s_mel_Idle, &s_NAMES_MEL),
     NOT_BUILT(12, "LL"),
     NOT_BUILT(13, "LLM"),
@@ -311,7 +323,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(35, "HSC"),
     NOT_BUILT(36, "CLK"),
     NOT_BUILT(37, "ACC"),
-    NOT_BUILT(38, "FMM"),
+    FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
     NOT_BUILT(41, ""),
@@ -327,7 +339,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),
     NOT_BUILT(53, "dnr0_1TreatEvent"),
-    FSM(54, "MMI", &s_PROCESS_MMI, s_mmi_Idle, &s_NAMES_MMI),
+    FSM(54, "MMI", &s_PROCESS_MMI, s_lk_Idle, &s_NAMES_MMI),
     NOT_BUILT(55, "ATP_PS"),
     FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
     NOT_BUILT(57, "STK"),
@@ -347,8 +359,8 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FUNCTION(71, "x15g_1MsgTmpBuffer", x15g_1MsgTmpBuffer),
     NOT_BUILT(72, "PPPS"),
     FSM(73, "BTHS", &s_PROCESS_BTHS, s_bths_Idle, &s_NAMES_BTHS),
-    NOT_BUILT(74, "HI2C"),
-    NOT_BUILT(75, "HECI"),
+    FSM(74, "HI2C", &s_PROCESS_HI2C, s_hi2c_Idle, &s_NAMES_HI2C),
+    FSM(75, "HECI", &s_PROCESS_HECI, s_heci_Idle, &s_NAMES_HECI),
     NOT_BUILT(76, "SPA"),
     NOT_BUILT(77, "MEA"),
     NOT_BUILT(78, ""),
@@ -387,7 +399,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(111, "COSC"),
     NOT_BUILT(112, "SSL"),
     NOT_BUILT(113, "PMG"),
-    NOT_BUILT(114, "QWRT"),
+    FSM(114, "QWRT", &s_PROCESS_QWRT, s_qwrite_init, &s_NAMES_QWRT),
     NOT_BUILT(115, "VPS_RGTONE"),
     NOT_BUILT(116, "VPS_INSTANCE3"),
     NOT_BUILT(117, "VPS_INSTANCE4"),

@@ -176,7 +176,17 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
     // factory tool, here the trace's "no PC tracer" (0x01020500) in one framed message.
     EXPECT_EQ(g_tool.seen.substr(0, 2), std::string("I") + static_cast<char>(c.byte)) << "one offer, then the echo";
     const bool tat_mode = (status & (DIN_STATUS_TAT_MODE | DIN_STATUS_SSITT_MODE)) != 0;
-    if (tat_mode) {
+    const bool ssitt = (status & DIN_STATUS_SSITT_MODE) != 0;
+    if (ssitt) {
+      // The serial-link test serves the trace process by the serial link process: the
+      // background task redirects it while ENV waits on the power-management chip, so
+      // ENV's trace request (0xC500 from 9 to 66) reaches the tool in one framed message.
+      const std::string rest = g_tool.seen.substr(2);
+      ASSERT_EQ(rest.size(), 15u) << "one frame after the echo";
+      EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
+      EXPECT_EQ(static_cast<u8>(rest[1]), 0x83) << "a factory-test frame";
+      EXPECT_EQ(rest.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
+    } else if (tat_mode) {
       const std::string rest = g_tool.seen.substr(2);
       ASSERT_EQ(rest.size(), 25u) << "one frame after the echo";
       EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);

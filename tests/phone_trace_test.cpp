@@ -2,6 +2,8 @@
 // trace written to a file. Two runs with the same inputs must give the same bytes.
 #include <gtest/gtest.h>
 
+#include "test_support/temp_dir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,13 +20,13 @@ std::string read_file(const std::string& path) {
 }
 
 std::string run_phone(const std::string& args, const std::string& trace) {
-  const std::string cmd = std::string(PHONE_PATH) + " " + args + " --trace " + trace + " > /dev/null";
+  const std::string cmd = std::string(PHONE_PATH) + " --state none " + args + " --trace " + trace + " > /dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   return read_file(trace);
 }
 
 TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = test_own_dir();
   const std::string a = run_phone("--run 2", dir + "/first.trace");
   const std::string b = run_phone("--run 2", dir + "/second.trace");
   ASSERT_FALSE(a.empty());
@@ -47,7 +49,7 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
 // steps and every change of state of the processes on the way. A difference fails with the
 // diff; after a deliberate change, HANDSET_UPDATE_GOLDEN=1 rewrites the file.
 TEST(PhoneProgram, BootLogMatchesTheGoldenLog) {
-  const std::string actual_path = ::testing::TempDir() + "/boot.log";
+  const std::string actual_path = test_own_dir() + "/boot.log";
   const std::string actual = run_phone("--run 2", actual_path);
   const std::string golden_path = std::string(GOLDEN_DIR) + "/boot.log";
   if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr) {

@@ -101,6 +101,17 @@ bool env_got(t_OperationType op) {
   return false;
 }
 
+// What the handset traced, as the platform log would show it ("<source>: <text>").
+std::vector<std::string> g_traced;
+void keep_trace(const char* source, const char* text) { g_traced.push_back(std::string(source) + ": " + text); }
+
+bool traced(const std::string& line) {
+  for (const std::string& t : g_traced) {
+    if (t == line) return true;
+  }
+  return false;
+}
+
 size_t lines_with(const char* what) {
   size_t n = 0;
   for (const std::string& l : g_tracer.lines) n += l.find(what) != std::string::npos ? 1 : 0;
@@ -130,6 +141,8 @@ class TracerOnTheImage : public ::testing::TestWithParam<Case> {};
 TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   const Case& c = GetParam();
   SCOPED_TRACE(c.what);
+  g_traced.clear();
+  machine_set_trace_sink(keep_trace);
   power_on(c.listen_from_ms);
   ASSERT_EQ(machine_run_for(100 * kMs), MACHINE_STOP_TIME);
   EXPECT_NE(g_tracer.notes.find("echo 'a': the phone starts with a tracer"), std::string::npos) << g_tracer.notes;
@@ -151,6 +164,12 @@ TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   EXPECT_EQ(lines_with("stray"), 0u);
   EXPECT_EQ(lines_with("bad frame"), 0u);
   EXPECT_EQ(g_tracer.link.decoder.bad, 0u);
+
+  // Every change of state on the way, by the names of the process, its states and the
+  // operation that caused it; ENV, SL3 and DSL keep their one state.
+  EXPECT_TRUE(traced("MIS: MIS s_mis_Init -> s_mis_Idle on MIS_DRV_CONNECT_CNF"));
+  EXPECT_TRUE(traced("TD_SC: TD_SC s_tra_INIT -> s_tra_OPEN on MIS_CONNECT_CNF"));
+  machine_set_trace_sink(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugged, TracerOnTheImage, ::testing::ValuesIn(kCases),

@@ -4,9 +4,13 @@
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
 #include "chip/cp15.h"
+#include "chip/csl.h"
 #include "chip/dma.h"
 #include "chip/extint.h"
+#include "chip/fci.h"
 #include "chip/gpio.h"
+#include "chip/iic.h"
+#include "chip/iis.h"
 #include "chip/intc.h"
 #include "chip/pdcu.h"
 #include "chip/scon.h"
@@ -43,6 +47,16 @@ void chip_init() {
   uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
   spi_models_install();
   spi_models_connect(intc_model_set_source);
+  // The I2C controllers, the flash-card interface, the control serial link and the sound
+  // serial interface (its DMA request to the DMA unit).
+  iic_models_install();
+  iic_models_connect(intc_model_set_source);
+  fci_model_install();
+  fci_model_connect(intc_model_set_source);
+  csl_model_install();
+  csl_model_connect(intc_model_set_source);
+  iis_model_install();
+  iis_model_connect(intc_model_set_source, dma_model_peripheral_request);
   // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
   usim_model_install();
   usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);

@@ -1,6 +1,8 @@
 // The hardware layer's initialisation and its frame function (see hwlayer/hwlgpm.h).
 #include "hwlayer/hwlgpm.h"
 
+#include "hwlayer/hwladm.h"
+
 #include "init/defense.h"
 #include "kernel/rtk.h"
 #include "startup/din_int.h"
@@ -19,6 +21,7 @@ void hwlgpm1_0Init() {
   p_hwlgpm_CurrentFint0Function = din0_5NullProcedure;
   p_hwlgpm_OldFint0Function = nullptr;
   v_hwlgpm_HwlInitDone = 1;
+  hwladm1_0Init();
   // The FINT1 and PIO treatments join with the DSP and the radio front end.
   din2_8ResetFrameIntTo(hwlgpm2_0Fint0Treatment);
 }
@@ -47,4 +50,7 @@ void hwlgpm1_2RestoreFint0Vector() {
   mc_rtk_restore_int(sr);
 }
 
-void hwlgpm2_0Fint0Treatment() { p_hwlgpm_CurrentFint0Function(); }
+void hwlgpm2_0Fint0Treatment() {
+  hwladm2_1FrameSlot();
+  p_hwlgpm_CurrentFint0Function();
+}

@@ -5,14 +5,17 @@
 //
 // hen1_41InitOnReq enables the I2C interrupt groups and starts the TDMA frame interrupt
 // with an empty frame routine, so that the kernel tick runs from here on; it initialises
-// the hardware layer and installs layer 1's frame routine as its frame function, then asks
-// MIS to configure the serial line. The requests between (USB, parameters, volumes,
-// keypad, audio) join with those processes.
+// the HECI link and the PMU driver (the first of the common steps of every start path),
+// the hardware layer with layer 1's frame routine as its frame function, then asks MIS to
+// configure the serial line. The requests between (USB, parameters, volumes, keypad,
+// audio) join with those processes.
 #include "env/env.h"
 
 #include "drivers/kid.h"
 #include "hwlayer/hwlgpm.h"
 #include "layer1/l1s.h"
+#include "pmu/dpc.h"
+#include "pmu/heci.h"
 #include "startup/din_services.h"
 #include "startup/startup.h"
 #include "kernel/rtk.h"
@@ -34,6 +37,7 @@ void hen_InitData() {
 namespace {
 
 constexpr u32 kI2cGroups = 0x10000000 | 0x40;
+constexpr t_SemaphoreId kEnvSemaphore = 23;  // ENV's semaphore for the chip's registers
 
 // The frame routine while nothing else is installed: the frame interrupt only drives the
 // kernel tick.
@@ -58,6 +62,12 @@ const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   tra1_3trace(ENV_PROCESS, "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
+  // The USB process's initialisation (0x6300) and the choice of the start path join with
+  // USB; the common steps of every path begin with the HECI link and the PMU driver. The
+  // start cause (PMU registers 1, 5 and 6), register 54 and the defence count join with
+  // the start types.
+  heci0_0InitReq(kEnvSemaphore, ENV_PROCESS);
+  dpc_0InitPMU();
   // The steps between (USB, parameters, volumes, keypad) join with their processes. The
   // hardware layer comes next in the order, with layer 1's frame routine as its frame
   // function (only while the frame function is still the empty procedure); then audio

@@ -20,6 +20,8 @@
 #include <initializer_list>
 
 #include "drivers/cgu.h"
+#include "drivers/csl_iis.h"
+#include "drivers/iic.h"
 #include "drivers/kid.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
@@ -373,14 +375,17 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (PIO, I2C, CSL, audio interface,
-  // USB, imaging block, address decoder, PDCU) join with their drivers.
+  // The drivers of the image; the others of the handset (PIO, USB, imaging block, address
+  // decoder, PDCU) join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
   step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(IIC, IIC2_00Init, IIC2_01Reset, IIC2_02Read, IIC2_03Write, IIC2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(CSL, CSL2_00Init, CSL2_01Reset, CSL2_02Read, CSL2_03Write, CSL2_04Ioctl) == KID_OK);
   step(kid3apiSetup(TBU, TBU2_00Init, TBU2_01Reset, nullptr, nullptr, TBU2_04Ioctl) == KID_OK);
   step(kid3apiSetup(WDRU, WDRU2_00Init, WDRU2_01Reset, nullptr, nullptr, WDRU2_04Ioctl) == KID_OK);
   step(kid3apiSetup(CGU, CGU2_00Init, CGU2_01Reset, nullptr, nullptr, CGU2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
+  step(kid3apiSetup(IIS, IIS2_00Init, IIS2_01Reset, nullptr, IIS2_03Write, IIS2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   // Automatic clock gating of the system devices.

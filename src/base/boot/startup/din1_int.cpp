@@ -11,13 +11,16 @@
 // the kernel runs. The dispatcher runs in IRQ mode and enables IRQ around the handler.
 #include <array>
 
+#include "drivers/csl_iis.h"
 #include "drivers/dmau.h"
+#include "drivers/iic.h"
 #include "drivers/intc.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
 #include "sim/usim.h"
 #include "init/defense.h"
+#include "had/had.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
 #include "klib/ost.h"
@@ -35,8 +38,9 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
 // (an interrupt from them is reported) until that driver brings its routine: the
-// imaging interrupt block (5, 10), the I2C buses (6, 28), CSL (9), the USB controller (13),
-// the keypad scanner (16), the flash-card interface (27) and the imaging units (32..35).
+// imaging interrupt block (5, 10), the USB controller (13), the keypad scanner (16), the
+// flash-card interface (27) and the imaging units (32..35). The
+// sound serial interface (11) is served by its own routine once its user registers it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
   t[0] = entry(EXTINT1_00IST, 6);
@@ -45,12 +49,12 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[3] = entry(din1_1UnInitInt, 6);
   t[4] = entry(din1_1UnInitInt, 6);
   t[5] = entry(din1_1UnInitInt, 2);
-  t[6] = entry(din1_1UnInitInt, 5);
+  t[6] = entry(IIC1_00IST, 5);
   t[7] = entry(din1_1UnInitInt, 6);
   t[8] = entry(din1_1UnInitInt, 6);
-  t[9] = entry(din1_1UnInitInt, 1);
+  t[9] = entry(CSL1_00IST, 1);
   t[10] = entry(din1_1UnInitInt, 4);
-  t[11] = entry(din1_1UnInitInt, 3);
+  t[11] = entry(IIS1_00DST, 3, DIN_INT_MODE_DRIVER);
   t[12] = entry(din1_1UnInitInt, 3);
   t[13] = entry(din1_1UnInitInt, 3);
   t[14] = entry(din1_1UnInitInt, 6);
@@ -67,7 +71,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[25] = entry(SPI1_00IST, 6);
   t[26] = entry(SPI1_00IST, 6);
   t[27] = entry(din1_1UnInitInt, 6);
-  t[28] = entry(din1_1UnInitInt, 5);
+  t[28] = entry(IIC1_00IST, 5);
   t[29] = entry(din2_75HWLtrace_DMAU, 2);
   t[30] = entry(USIM1_00IST, 6);
   t[31] = entry(din2_74HWLtrace_PDCU_IST_RTK, 2);
@@ -98,10 +102,11 @@ constexpr t_din1_Registration kRegistration[] = {
     {0, EXTINT, 0, 1, 0, 2, nullptr, din1_01ErrIntExt0, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {1, EXTINT, 1, 1, 0, 2, nullptr, din1_03ErrIntExt1, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {2, EXTINT, 2, 1, 0, 2, nullptr, din1_05ErrIntExt2, EXTINT1_00IST, nullptr, nullptr, nullptr},
-    {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, nullptr, nullptr, nullptr, nullptr},
+    {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, CSL1_00IST, nullptr, CSL1_05INTProgress, nullptr},
     {10, ISS2INT, 0, 2, 0, 4, nullptr, din1_58ErrIntIss2Low, nullptr, nullptr, nullptr, nullptr},
     {5, ISS2INT, 0, 3, 0, 4, nullptr, din1_59ErrIntIss2High, nullptr, nullptr, nullptr, nullptr},
-    {11, IIS, 0, 0, 2, 2, nullptr, din1_53ErrIntIIS, nullptr, nullptr, nullptr, nullptr},
+    // The sound serial interface registers with its control 1 (2 deregisters it).
+    {11, IIS, 0, 0, 1, 2, nullptr, din1_53ErrIntIIS, nullptr, IIS1_00DST, nullptr, IIS1_05DMAProgress},
     {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, nullptr, nullptr, nullptr, nullptr},
     {17, SCTU, 1, 3, 0, 4, nullptr, din1_23ErrIntSctu1, SCTU1_00IST, nullptr, nullptr, nullptr},
     {18, SCTU, 0, 3, 0, 4, nullptr, din1_22ErrIntSctu0, SCTU1_00IST, nullptr, nullptr, nullptr},
@@ -118,8 +123,8 @@ constexpr t_din1_Registration kRegistration[] = {
      SPI1_00IST, SPI1_00DST, SPI1_05INTProgress, SPI1_05DMAProgress},
     {26, SPI, 0, SPI_CTRL_ROUTE_INT, SPI_CTRL_ROUTE_DMA, SPI_CTRL_UNROUTE, &a_din1_spiMode[0], din1_56ErrIntSpi0,
      SPI1_00IST, SPI1_00DST, SPI1_05INTProgress, SPI1_05DMAProgress},
-    {6, IIC, 1, 1, 0, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {28, IIC, 0, 1, 0, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {6, IIC, 1, 1, 0, 3, nullptr, tmDrvIic_OnError, IIC1_00IST, nullptr, IIC1_05INTProgress, nullptr},
+    {28, IIC, 0, 1, 0, 3, nullptr, tmDrvIic_OnError, IIC1_00IST, nullptr, IIC1_05INTProgress, nullptr},
     {29, DMAU, 0, 1, 0, 2, nullptr, din1_47ErrIntDMAUnit, DMAU1_00IST, nullptr, DMAU1_05DMAProgress, nullptr},
     {30, USIM, 0, 1, 2, 3, &a_din1_simMode[0], din1_49ErrIntUSIMUnit, USIM1_00IST, USIM1_00DST, USIM1_05INTProgress,
      USIM1_05DMAProgress},

@@ -20,6 +20,7 @@
 // modes (driver data in mode 6, the protected words in mode 1).
 #include <cstring>
 
+#include "drivers/dpw.h"
 #include "drivers/kid.h"
 #include "drivers/scc.h"
 #include "drivers/timers.h"
@@ -31,6 +32,13 @@
 #include "klib/ost.h"
 #include "trace/trace.h"
 #include "platform/bus.h"
+#include "audio/gaudio.h"
+#include "battery/dbt.h"
+#include "drivers/dpw.h"
+#include "had/had.h"
+#include "hwlayer/hwladm.h"
+#include "pmu/dpc.h"
+#include "pmu/heci.h"
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -183,11 +191,14 @@ u32 v_din2_InitRamLock = 0;
 
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
-// handler's bookkeeping, the trace, the kernel libraries, ENV. (The kernel sets itself up in
-// RtkInitKernel; the processes in their initialisers, which the configuration runs.)
+// handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word. (The
+// kernel sets itself up in RtkInitKernel; the processes in their initialisers, which the
+// configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
+    dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
+    gaudio_InitData, dbt_InitData,
 };
 }  // namespace
 

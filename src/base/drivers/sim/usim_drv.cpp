@@ -13,6 +13,7 @@
 
 #include "drivers/cgu.h"
 #include "drivers/dmau.h"
+#include "drivers/fci.h"
 #include "drivers/intc.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"

@@ -159,7 +159,5 @@ t_kidError USIM1_02GiveEtuValue(u8 fi, u8 di, u32* f, u32* d);
 t_kidError USIM1_01SetEtuValue(u8 fi, u8 di);
 t_kidError USIM1_00SetTimers(const t_USIMTimer* t);
 t_kidError USIM1_04SetDMAConfiguration(u8 on);
-// The card clock (the bus clock tables' SIM routines): ceil(peripheral clock / target) as
-// the divider, and the frequency the divider in force gives.
-void USIM1_03SetClock(u32 target_hz);
-u32 USIM1_08GetClock();
+// The card clock is set and read by the bus clock tables' routines USIM1_03SetClock and
+// USIM1_08GetClock (drivers/fci.h).
