@@ -5,6 +5,9 @@
 // unmasked status bits, registers 8..11 and 12..15 of the power code reaching registers
 // 0..3 and 8..11 of the clock chip.
 //
+// Registers 44 and 45 are the external SIM interface's (simcard/sim_supply.h): writes of
+// register 44 reach the SIM supply model, register 45 reads as it says.
+//
 // Fault knob: the power-management chip refuses its address (pmu_model_refuse).
 //
 // Left out: what the regulator and charger values do (they are kept and logged), the
@@ -18,6 +21,7 @@
 #include "devices/pmu.h"
 #include "devices_internal.h"
 #include "platform/machine.h"
+#include "simcard/sim_supply.h"
 
 namespace {
 
@@ -59,7 +63,11 @@ void pmu_after_read(RegDevice* d, u32 reg) {
   if (reg >= kStatus0 && reg < kStatus0 + 4) d->regs[reg] = 0;
   update_irq();
 }
-void pmu_after_write(RegDevice*, u32) { update_irq(); }
+void pmu_after_write(RegDevice* d, u32 reg) {
+  // The external SIM interface's control register drives the SIM supply model.
+  if (reg == SIM_SUPPLY_REG_CONTROL) sim_supply_write(static_cast<u8>(reg), d->regs[reg]);
+  update_irq();
+}
 
 bool dev_select(void* ctx, bool read) {
   auto* d = static_cast<RegDevice*>(ctx);
@@ -113,6 +121,7 @@ void reset_devices(void*) {
     d->raw.clear();
   }
   for (u32 k = 0; k < 4; ++k) g_pmu.regs[kMask0 + k] = 0xFF;
+  g_pmu.regs[SIM_SUPPLY_REG_STATUS] = sim_supply_read(SIM_SUPPLY_REG_STATUS);
   acc_model_reset_comparators();
   update_irq();
 }

@@ -35,9 +35,16 @@ void supply_reset(void*) {
   g_supply = Supply{};
 }
 
-bool g_hooked = false;
-
 }  // namespace
+
+void sim_supply_install(SimSupplyInterruptFn sink) {
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    machine_add_reset_hook(supply_reset, nullptr);
+  }
+  g_sink = sink;
+}
 
 u8 sim_supply_read(u8 reg) {
   if (reg == SIM_SUPPLY_REG_CONTROL) return g_supply.control;
@@ -46,10 +53,6 @@ u8 sim_supply_read(u8 reg) {
 }
 
 void sim_supply_write(u8 reg, u8 value) {
-  if (!g_hooked) {
-    g_hooked = true;
-    machine_add_reset_hook(supply_reset, nullptr);
-  }
   if (reg != SIM_SUPPLY_REG_CONTROL) return;
   const bool was = (g_supply.control & 0x10) != 0;
   g_supply.control = value;

@@ -67,6 +67,9 @@
 //   come while the engine runs.
 // * The presence line: a change raises the presence interrupt.
 //
+// Reserved offsets of the windows 0x000-0x0FF, 0x800-0x8FF and 0xFE0-0xFFF read 0;
+// writing them is a fatal report.
+//
 // Left out: block mode (T=1) timing and its DMA peripheral, the engine without T=0 (plain
 // DMA blocks), the meaning of the FIFO setting bits beyond bit 4, clock stop levels on the
 // line (the card is only told the clock stopped), the I/O line level.
@@ -528,7 +531,10 @@ u32 usim_read(void*, u32 offset, u32 width) {
     case USIM_REG_INT_ENABLE: return g.int_enable;
     case USIM_REG_INT_CLEAR:
     case USIM_REG_INT_SET: return 0;
-    default: chip_bad_access("usim", "read", offset, width);
+    default:
+      // Reserved words of the three register windows read 0 (a register dump reads them).
+      if (offset < 0x100 || (offset >= 0x800 && offset < 0x900) || offset >= 0xFE0) return 0;
+      chip_bad_access("usim", "read", offset, width);
   }
 }
 

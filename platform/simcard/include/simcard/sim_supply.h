@@ -8,11 +8,13 @@
 // Interrupts of the power chip it raises (interrupt numbers): 21 SIM supply ready (1 ms
 // after bit 4 is set), 16 SIM undervoltage, 17 card inserted, 18 card extracted.
 //
-// Whoever assembles the power chip routes the register accesses here and takes the
-// interrupts (sim_supply_set_interrupt_sink). Fault knob: sim_supply_undervoltage().
+// The board's power-chip model routes its register 44 writes here and takes the interrupts
+// (pmu_model_raise). Fault knob: sim_supply_undervoltage().
 #pragma once
 
 #include "base/types.h"
+
+typedef void (*SimSupplyInterruptFn)(u32 interrupt);
 
 constexpr u8 SIM_SUPPLY_REG_CONTROL = 44;
 constexpr u8 SIM_SUPPLY_REG_STATUS = 45;
@@ -21,9 +23,10 @@ constexpr u32 SIM_SUPPLY_INT_INSERTED = 17;
 constexpr u32 SIM_SUPPLY_INT_EXTRACTED = 18;
 constexpr u32 SIM_SUPPLY_INT_READY = 21;
 
+// Registers the reset hook and the power chip's interrupt input (board_init).
+void sim_supply_install(SimSupplyInterruptFn sink);
 u8 sim_supply_read(u8 reg);
 void sim_supply_write(u8 reg, u8 value);
-typedef void (*SimSupplyInterruptFn)(u32 interrupt);
 void sim_supply_set_interrupt_sink(SimSupplyInterruptFn sink);
 // Raises the undervoltage interrupt now.
 void sim_supply_undervoltage();

@@ -28,10 +28,12 @@
 
 t_OperationType v_env_StartMsg = 0;
 u32 v_hen_RamdumpOn = 0;
+u32 v_hen_GCFTESTMODE = 0;
 
 void hen_InitData() {
   v_env_StartMsg = 0;
   v_hen_RamdumpOn = 0;
+  v_hen_GCFTESTMODE = 0;
 }
 
 namespace {
