@@ -130,6 +130,8 @@ const t_OperationDescriptor* send_main() {
   return (v_sap_Flags & SAP_F_LARGE) != 0 ? s_sap_LargeFileRdOrUpd : s_sap_Wait;
 }
 
+const t_OperationDescriptor* complete_and_send();
+
 }  // namespace
 
 u8 sap0_19EfDfMf2Index(u16 id) {
@@ -199,14 +201,14 @@ const t_OperationDescriptor* sap0_40TreatWay(u8 index) {
   const u8 t = g_sap.target;
   const bool enquiry = (v_sap_Flags & SAP_F_ENQUIRY) != 0;
   if (is_df(t)) {
-    if (t == v_sap_DirectoryIndexId && !enquiry) return send_main();
+    if (t == v_sap_DirectoryIndexId && !enquiry) return complete_and_send();
     if (t == v_sap_DirectoryIndexId && enquiry && v_sap_FileIndexId == SAP_NO_FILE) {
       sap_SendStatus();  // the answer of the current directory
       return s_sap_Wait;
     }
   } else {
     g_sap.select2_id = file_id(t);
-    if (dir == v_sap_DirectoryIndexId && t == v_sap_FileIndexId && !enquiry) return send_main();
+    if (dir == v_sap_DirectoryIndexId && t == v_sap_FileIndexId && !enquiry) return complete_and_send();
     if (dir == v_sap_DirectoryIndexId) {
       select_at(g_sap.depth);
       return s_sap_Select2;
@@ -219,7 +221,8 @@ const t_OperationDescriptor* sap0_40TreatWay(u8 index) {
 
 namespace {
 
-// The command of a request once its elementary file (or directory) is selected.
+// The command of a request once its elementary file (or directory) is selected (or was
+// already the current one).
 const t_OperationDescriptor* complete_and_send() {
   t_sap_Command& c = g_sap.main_cmd;
   switch (c.ins) {
