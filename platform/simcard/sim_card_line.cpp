@@ -64,7 +64,7 @@ struct Card {
   std::deque<u8> out;
   bool out_parity_errors = false;
   VtimeEventId out_event = 0;
-  enum After : u8 { AFTER_NONE, AFTER_ATR, AFTER_PPS, AFTER_ACK, AFTER_ANSWER } after = AFTER_NONE;
+  enum After : u8 { AFTER_NONE, AFTER_ATR, AFTER_PPS, AFTER_ACK, AFTER_ANSWER, AFTER_BUSY } after = AFTER_NONE;
   u32 pps_f = 372, pps_d = 1;
   SimCardApdu apdu;
   bool answering_out = false;  // the pending answer carries data out
@@ -111,6 +111,7 @@ void reset_session() {
 void on_char_out(void*);
 
 void finish_output();
+void busy_null();
 
 void on_char_out(void*) {
   g_card.out_event = 0;
@@ -181,6 +182,9 @@ void finish_output() {
     case Card::AFTER_ANSWER:
       g_card.state = LINE_IDLE;
       record_apdu();
+      return;
+    case Card::AFTER_BUSY:
+      busy_null();
       return;
     default:
       g_card.state = LINE_IDLE;
@@ -277,6 +281,12 @@ void ack_data() {
   talk(b, Card::AFTER_ACK, 6);
 }
 
+// A card that keeps working: a NULL byte every 100 etu, for as long as it is powered.
+void busy_null() {
+  talk({0x60}, Card::AFTER_NONE, 90);
+  g_card.after = Card::AFTER_BUSY;
+}
+
 void header_complete() {
   std::memcpy(g_card.apdu.header, g_card.header, 5);
   g_card.apdu.data_in.clear();
@@ -288,6 +298,11 @@ void header_complete() {
     return;
   }
   if (g_card.commands_to_silence > 0) --g_card.commands_to_silence;
+  if (g_card.knobs.busy_forever) {
+    g_card.out_parity_errors = false;
+    busy_null();
+    return;
+  }
   const u8 cla = g_card.header[0], ins = g_card.header[1], p3 = g_card.header[4];
   const SimCaseKind kind = simcard_case(cla, ins);
   if (cla != 0xA0) return answer({}, 0x6E, 0x00, false);

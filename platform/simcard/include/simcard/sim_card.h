@@ -50,6 +50,7 @@ struct SimCardKnobs {
   u8 wrong_length_sw1 = 0x67;     // SW1 for a wrong P3 (0x67, or 0x6C as ISO cards answer)
   bool ack_byte_by_byte = false;  // data to the card acknowledged byte by byte (~INS)
   u32 null_bytes = 0;             // NULL procedure bytes before every answer
+  bool busy_forever = false;      // after the next header the card sends NULL bytes and never ends
   u32 atr_delay_cycles = 2000;    // clock cycles from reset release to the ATR
 };
 SimCardKnobs& sim_card_knobs();

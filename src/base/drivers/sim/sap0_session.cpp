@@ -504,6 +504,7 @@ const t_OperationDescriptor* sap0_70SemPresenceDetection(t_FsmObject* obj) {
 
 const t_OperationDescriptor* sap0_71SemPresenceTimer(t_FsmObject*) {
   if (!has(SAP_F_PRESENCE) && !has(SAP_F_POLLING)) return nullptr;
+  sap0_2InitVarRequest();  // a request of its own: the card sleeps again after it
   set(SAP_F_PRESENCE_STATUS);
   g_sap.request_op = 0;
   sap_SendStatus();
