@@ -7,8 +7,8 @@
 //                  abort, 13 presence change, 15 DMA done); write 1 to acknowledge.
 //   0x004 ccr      clock: bits 0-2 prescaler code, bits 8-14 divider, bit 4 card clock
 //                  stopped, bit 5 level of the stopped clock. Activation (the supply bit
-//                  set) runs the card clock; setting bit 4 while the card is powered stops
-//                  it, clearing bit 4 runs it again.
+//                  set) runs the card clock whatever bit 4 says; a write with bit 4 set
+//                  while the card is powered stops it, one with bit 4 clear runs it.
 //   0x008 pdr      etu divider; 0x00C ucr2: bit 0 F-base 32 (else 31), bit 1 doubled rate,
 //                  bit 3 I/O line held, bit 4 transfer enable (DMA path), bit 5 card supply,
 //                  bit 6 DMA request enable, bit 7 reset line released.
@@ -543,10 +543,9 @@ void usim_write(void*, u32 offset, u32 value, u32 width) {
   switch (offset) {
     case USIM_REG_RER: g.rer = static_cast<u16>(g.rer & ~value); return;
     case USIM_REG_CCR: {
-      const bool was = (g.ccr & 0x10) != 0;
       g.ccr = static_cast<u16>(value & 0x7FFF);
       const bool now = (g.ccr & 0x10) != 0;
-      if (now && !was && g.vcc) g.clk_stopped = true;
+      if (now && g.vcc) g.clk_stopped = true;
       if (!now) g.clk_stopped = false;
       tell_card_clock();
       return;

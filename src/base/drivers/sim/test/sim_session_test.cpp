@@ -8,6 +8,7 @@
 #include "simcard/sim_card.h"
 #include "simcard/sim_supply.h"
 #include "supervisor/upv.h"
+#include "chip/usim_backend.h"
 
 namespace {
 
@@ -36,6 +37,63 @@ TEST(SimSession, AThreeVoltOnlyCardIsResetAgainAtClassB) {
   EXPECT_EQ(sim_supply_mv(), 3000u);
   EXPECT_EQ(v_upv_CardVoltage, 1);
   EXPECT_EQ(v_sap_SIMVoltage, 1);
+}
+
+}  // namespace
+
+#include "sim_requests.h"
+
+namespace {
+
+// Between requests the card sleeps with its clock stopped (high, as the card prefers); the
+// next request restarts the clock and the card answers.
+TEST(SimSession, TheClockStopsBetweenRequestsAndRunsAgainForTheNext) {
+  st_Boot();
+  st_Run(200 * VTIME_NS_PER_MS);
+  const u32 stops = sim_card_clock_stops();
+  ASSERT_GE(stops, 1u);
+  EXPECT_TRUE(sim_card_clock_stopped());
+  EXPECT_TRUE(usim_model_clock_stopped_high());
+  ASSERT_EQ(req_binary_read(35).op, MOBI_SAP_BINARY_READ_CNF);  // SPN, readable always
+  st_Run(200 * VTIME_NS_PER_MS);
+  EXPECT_EQ(sim_card_clock_stops(), stops + 1) << "asleep again after the request";
+}
+
+// A card without clock stop keeps its clock: SMCPROC is told power-down is not allowed.
+TEST(SimSession, ACardWithoutClockStopKeepsItsClock) {
+  st_Boot(StOptions{false, true, st_Card("characteristics 30")});
+  const u32 stops = sim_card_clock_stops();
+  st_Run(500 * VTIME_NS_PER_MS);
+  ASSERT_EQ(req_binary_read(35).op, MOBI_SAP_BINARY_READ_CNF);
+  st_Run(500 * VTIME_NS_PER_MS);
+  EXPECT_EQ(sim_card_clock_stops(), stops);
+  EXPECT_FALSE(sim_card_clock_stopped());
+}
+
+// Taking the card out during a session: the power chip reports the extraction, SMCPROC
+// tells SAP, SAP tells ACC and goes off; a request then finds no card.
+TEST(SimSession, ARemovedCardIsReportedToTheSupervisor) {
+  st_Boot();
+  sim_card_remove();
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, MOBI_SAP_SIM_CARD_UNPLUG_IND) == 1; }));
+  EXPECT_EQ(v_sap_Flags & (1u << 5), 0u);
+  const StMessage s = st_Request(MOBI_SAP_SIM_SESSION_REQ, sizeof(t_MsgHeader));
+  EXPECT_EQ(s.op, MOBI_SAP_SIM_SESSION_CNF);
+  EXPECT_EQ(s.byte(8), 0);
+}
+
+// GET CARD INFO before any reset returns length 0 and no ATR bytes; after it the 33 bytes.
+TEST(SimSession, CardInfoCarriesTheAnswerToResetOnceThereIsOne) {
+  st_Boot(StOptions{false, false, ""});
+  StMessage before = st_Request(MOBI_SAP_GET_CARD_INFO_REQ, sizeof(t_MsgHeader));
+  ASSERT_EQ(before.op, MOBI_SAP_GET_CARD_INFO_CNF);
+  EXPECT_EQ(before.byte(8), 0);
+  st_Send(9, SAP_PROCESS, MOBI_SAP_INIT_IND, sizeof(t_MsgHeader));
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, MOBI_SAP_SIM_CARD_IN_IND) == 1; }));
+  const StMessage after = st_Request(MOBI_SAP_GET_CARD_INFO_REQ, sizeof(t_MsgHeader));
+  EXPECT_EQ(after.byte(8), 33);
+  EXPECT_EQ(after.byte(9), 0x3B);
+  EXPECT_EQ(after.byte(11), 0x94);
 }
 
 }  // namespace

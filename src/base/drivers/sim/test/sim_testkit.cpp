@@ -1,6 +1,8 @@
 // Test kit of the SIM card path (see sim_testkit.h).
 #include "sim_testkit.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <sstream>
@@ -174,8 +176,17 @@ void post(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 
 
 }  // namespace
 
+namespace {
+}  // namespace
+
+static void print_trace(const char* source, const char* text) {
+  std::fprintf(stderr, "%12.6f %s: %s\n", static_cast<double>(vtime_now_ns()) / 1e9, source, text);
+}
+
 void st_Boot(const StOptions& options) {
   g_opts = options;
+  // SIM_KIT_TRACE=1 in the environment shows every trace line of the run (debugging).
+  if (std::getenv("SIM_KIT_TRACE") != nullptr) machine_set_trace_sink(print_trace);
   g_st_log.clear();
   g_st_script = nullptr;
   g_irq_work.clear();
