@@ -68,7 +68,6 @@ struct Card {
   u32 pps_f = 372, pps_d = 1;
   SimCardApdu apdu;
   bool answering_out = false;  // the pending answer carries data out
-  s32 commands_to_silence = -1;
   bool busy_sent_ack = false;
   // statistics
   u32 atr_count = 0, pps_count = 0, clock_stops = 0;
@@ -105,7 +104,6 @@ void reset_session() {
   g_card.d = 1;
   g_card.header_count = 0;
   g_card.data_in.clear();
-  g_card.commands_to_silence = g_card.knobs.silent_after_commands;
 }
 
 void on_char_out(void*);
@@ -293,11 +291,11 @@ void header_complete() {
   g_card.apdu.data_out.clear();
   g_card.data_in.clear();
   g_card.busy_sent_ack = false;
-  if (g_card.commands_to_silence == 0) {
+  if (g_card.knobs.silent_after_commands == 0) {
     g_card.state = LINE_SILENT;
     return;
   }
-  if (g_card.commands_to_silence > 0) --g_card.commands_to_silence;
+  if (g_card.knobs.silent_after_commands > 0) --g_card.knobs.silent_after_commands;
   if (g_card.knobs.busy_forever) {
     g_card.out_parity_errors = false;
     busy_null();

@@ -390,6 +390,7 @@ void engine_sent(bool accepted) {
 
 void engine_received(u8 b) {
   const u8 ins = g.header[1];
+  g.last_rx = b;  // the data register shows the last character, procedure bytes included
   switch (g.eng) {
     case ENG_PROC:
       if (b == 0x60) return;

@@ -47,6 +47,7 @@ struct SimCardKnobs {
   bool early_atr = false;         // the ATR starts 100 clock cycles after reset release
   bool silent = false;            // the card answers nothing at all (not even the ATR)
   s32 silent_after_commands = -1; // >= 0: after that many more commands the card falls silent
+                                  // (counted down by the card)
   u8 wrong_length_sw1 = 0x67;     // SW1 for a wrong P3 (0x67, or 0x6C as ISO cards answer)
   bool ack_byte_by_byte = false;  // data to the card acknowledged byte by byte (~INS)
   u32 null_bytes = 0;             // NULL procedure bytes before every answer

@@ -422,6 +422,10 @@ void hUSIM_Reset(u8 level) {
     set_etu(1, 1);
   } else if (level == USIM_RESET_WARM) {
     tATR_Data.protocol = 0;
+    // The warm answer announces TB1 and TC1 again; the guard time the phone chose for T=0
+    // after the last PPS (1) is not the card's and would fail the ATR check.
+    tATR_Data.PI1 = 0;
+    tATR_Data.extraGuardtime = 255;
     tATR_Data.specProtocol = 255;
     tATR_Data.implicitMode = 0;
     tATR_Data.WWT = 10;
@@ -429,6 +433,9 @@ void hUSIM_Reset(u8 level) {
     tATR_Data.BWI = 4;
     tATR_Data.CWI = 13;
     usim_ctl(USIM_CTRL_FLUSH);
+    // Every answer to reset comes at the default rate (F=372, D=1), whatever the card and
+    // the phone agreed before: the etu goes back to it for the warm answer too.
+    set_etu(1, 1);
   }
 }
 

@@ -305,6 +305,18 @@ const t_OperationDescriptor* smcp1_09SemSendData(t_FsmObject* obj) { return comm
 const t_OperationDescriptor* smcp1_10SemRestartWhenInReadyState(t_FsmObject* obj) {
   tra1_3trace(SMCP_PROCESS, "smcp1_10SemRestartWhenInReadyState");
   stop_guard();
+  // A warm reset toggles the reset line of a powered card: the card stays activated (a
+  // deactivation first would leave the warm reset nothing to reset). A cold one starts anew.
+  const auto* r = reinterpret_cast<const t_smcp_TdaResetCardReq*>(msg(obj));
+  if ((r->v_TypeOfReset & 0x04) != 0 && from_user(obj)) {
+    g_smcp.type_of_reset = r->v_TypeOfReset;
+    dpw_SetSleepBits(SMCP_SLEEP_BIT);
+    if (g_smcp.sleep_mode_state == 1) {
+      g_smcp.sleep_mode_state = 0;
+      hUSIM_WakeupCard();
+    }
+    return start_resets();
+  }
   smcp2_14DeactivateCard();
   return reset_request(obj);
 }
