@@ -31,6 +31,7 @@ struct t_smm_Data {
   u8 index = 0;
   u8 record = 0;
   u8 ccp_record_length = 0;          // v_smm_CCPRecordLength
+  u8 eccp_record_length = 0;         // the extended file's record length, from the same read
   u8 received = 0;                   // v_smm_ReceivedAnswers
   u8 bearer97[kBearer] = {};
   u8 bearer99[kBearer] = {};
@@ -171,13 +172,20 @@ const t_OperationDescriptor* smm1_12RecordUpdate(t_FsmObject* obj) {
       std::memcpy(g_smm.bearer97, g_smm.bearer99, kBearer);
     }
     upv3_64CompareAndCloneBearers(g_smm.bearer97, g_smm.bearer99);
-    u8 ccp_length = g_smm.ccp_record_length;
+    // A record longer than 9 bytes keeps 9 bytes of the bearer, its first byte marked; the
+    // card takes only whole records, so the rest of the record is sent as unused (0xFF).
+    const u8 ccp_length = g_smm.ccp_record_length < kBearer ? g_smm.ccp_record_length : kBearer;
+    u8 ccp[kBearer];
+    std::memcpy(ccp, g_smm.bearer97, kBearer);
     if (ccp_length > 9) {
-      ccp_length = 9;
-      g_smm.bearer97[0] = static_cast<u8>(g_smm.bearer97[0] | 0x80);
+      std::memset(ccp + 9, 0xFF, kBearer - 9);
+      ccp[0] = static_cast<u8>(ccp[0] | 0x80);
     }
-    sap_record_update(kCcp, r->v_RecordNumber, g_smm.bearer97, ccp_length);
-    sap_record_update(kEccp, r->v_RecordNumber, g_smm.bearer99, kBearer < 15 ? kBearer : 15);
+    sap_record_update(kCcp, r->v_RecordNumber, ccp, ccp_length);
+    const u8 eccp_length = g_smm.eccp_record_length != 0 && g_smm.eccp_record_length < kBearer
+                               ? g_smm.eccp_record_length
+                               : kBearer;
+    sap_record_update(kEccp, r->v_RecordNumber, g_smm.bearer99, eccp_length);
     return ar_smm_Wait;
   }
   const t_smm_ConversionTable* row = smm1_109GetIndexAddInConvTable(r->v_IndexId);
@@ -278,6 +286,7 @@ const t_OperationDescriptor* smm1_21SapAnswer(t_FsmObject* obj) {
         std::memcpy(g_smm.bearer97, c->a_RecordData, n);
         g_smm.received |= 1;
       } else {
+        g_smm.eccp_record_length = c->v_LengthOfRecord;
         std::memcpy(g_smm.bearer99, c->a_RecordData, n);
         std::memcpy(g_smm.reply->a_RecordData, c->a_RecordData, c->v_LengthOfRecord);
         g_smm.reply->v_LengthOfRecord = c->v_LengthOfRecord;

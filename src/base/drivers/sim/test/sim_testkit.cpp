@@ -250,8 +250,13 @@ void st_Post(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u
 }
 
 StMessage st_Request(t_OperationType op, u32 size, std::function<void(u8*)> fill, u64 max_ns) {
+  return st_RequestTo(SAP_PROCESS, op, op, size, std::move(fill), max_ns);
+}
+
+StMessage st_RequestTo(t_ProcessName to, t_OperationType req, t_OperationType op, u32 size,
+                       std::function<void(u8*)> fill, u64 max_ns) {
   const size_t from = g_st_log.size();
-  st_Send(ST_CLIENT, SAP_PROCESS, op, size, std::move(fill));
+  st_Send(ST_CLIENT, to, req, size, std::move(fill));
   StMessage found{0, 0, 0, {}};
   st_RunUntil(
       [&] {
@@ -327,6 +332,19 @@ std::string st_Card(const std::string& changes) {
         }
         lines = kept;
       }
+    }
+    if (statement == "data") {  // a file's whole contents: its old data lines go
+      std::vector<std::string> kept;
+      for (const std::string& l : lines) {
+        const auto [ls, lp] = words(l);
+        if (ls == "data" && lp == path) {
+          if (!replaced) kept.push_back(c);
+          replaced = true;
+        } else {
+          kept.push_back(l);
+        }
+      }
+      lines = kept;
     }
     if (!replaced) lines.push_back(c);
   }

@@ -55,6 +55,9 @@ void st_Send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u
 // (op + 2), which is returned (op 0 when none came within max_ns).
 StMessage st_Request(t_OperationType op, u32 size, std::function<void(u8* msg)> fill = nullptr,
                      u64 max_ns = 10 * VTIME_NS_PER_S);
+// The same for a request `req` to process `to` whose confirm and error are op + 1 and op + 2.
+StMessage st_RequestTo(t_ProcessName to, t_OperationType req, t_OperationType op, u32 size,
+                       std::function<void(u8* msg)> fill = nullptr, u64 max_ns = 10 * VTIME_NS_PER_S);
 // What the doubles do with a message once it is logged (runs in task 15; may send).
 extern std::function<void(const t_MsgHeader* m)> g_st_script;
 void st_Post(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 size,
@@ -69,8 +72,9 @@ std::vector<u32> st_Defenses();
 u32 st_StopCode();
 MachineStop st_LastStop();
 
-// The card contents of the default card with lines replaced or added: each line of
-// `changes` whose first two words match a line of the default (statement and path, or
-// the statement alone for ki, atr, characteristics, chv1, chv2) replaces it, others are
-// appended.
+// The card contents of the default card with lines replaced or added. A line of `changes`
+// replaces the default's line with the same first two words for ki, atr, characteristics,
+// chv1, chv2 (the statement alone), df and ef (an ef's old contents go with it); a data
+// line replaces the file's data lines; other lines (records, which overwrite a record, and
+// proactive commands) are appended.
 std::string st_Card(const std::string& changes);
