@@ -16,7 +16,7 @@ TEST(BusClocks, FlashCardClock) {
   for (const auto& c : cases) {
     u32 r = 0;
     u32 got = 0;
-    pk_Call(9, [&] {
+    kit_Call(9, [&] {
       FCI2_00Init(FCI, 0, nullptr);
       r = FCI1_01SetSpeed(c.request);
       got = FCI1_02GetSpeed();
@@ -73,7 +73,7 @@ TEST(FlashCard, PolledCommand) {
   u32 response[4] = {};
   u32 status = 0;
   t_FCICommand cmd{0x12, 8, 0, response, &status};
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     FCI2_00Init(FCI, 0, nullptr);  // the card handler registers the interface's row
     FCI2_04Ioctl(FCI, 0, 35, reinterpret_cast<t_kidArg>(&cmd));
   });
@@ -81,7 +81,7 @@ TEST(FlashCard, PolledCommand) {
   EXPECT_EQ(status & 0x4000, 0u);
   fci_model_hang_commands(true);
   status = 0;
-  pk_Call(9, [&] { FCI2_04Ioctl(FCI, 0, 35, reinterpret_cast<t_kidArg>(&cmd)); });
+  kit_Call(9, [&] { FCI2_04Ioctl(FCI, 0, 35, reinterpret_cast<t_kidArg>(&cmd)); });
   EXPECT_EQ(status & 0x4000, 0x4000u);
   fci_model_set_card(nullptr, nullptr);
 }

@@ -57,11 +57,11 @@ TEST(Csl, ReadOfThreeCompanionRegisters) {
   b.ucDirection = KID_DIR_FROM_DEVICE;
   u16 int_enable = 0;
   g_done = false;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     kid3_02Read(CSL, 0, &b);
     kid3_04Ioctl(CSL, 0, 6, reinterpret_cast<t_kidArg>(&int_enable));
   });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(int_enable, 0x10) << "only the last used read register's full-interrupt";
   EXPECT_TRUE(g_done);
   EXPECT_EQ(words[0], (0x123u << 6) | 5);
@@ -79,14 +79,14 @@ TEST(Csl, FiltersAndControlFifoWrites) {
   t_kidIORB w = block(reinterpret_cast<u8*>(ctl), 6);
   w.ucParam1 = CSL_WRITE_CTL_FIFO;
   g_done = false;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     kid3_04Ioctl(CSL, 0, 9, reinterpret_cast<t_kidArg>(filters));
     flt0 = hw_read32(CSL_BASE + 4);
     flt1 = hw_read32(CSL_BASE + 8);
     kid3_04Ioctl(CSL, 0, 10, reinterpret_cast<t_kidArg>(back));
     kid3_03Write(CSL, 0, &w);
   });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(flt0, 0x04030201u);
   EXPECT_EQ(flt1, 0x070605u);
   EXPECT_EQ(std::vector<u32>(back, back + 7), std::vector<u32>(filters, filters + 7));
@@ -104,19 +104,19 @@ TEST(Iis, WriteLengthsMustBeEvenAndAtLeastTwo) {
   for (const auto& c : cases) {
     t_kidIORB b = block(reinterpret_cast<u8*>(samples), c.len);
     t_kidError r = 0;
-    pk_Call(9, [&] {
+    kit_Call(9, [&] {
       route_iis();
       r = kid3_03Write(IIS, 0, &b);
     });
     EXPECT_EQ(r, c.expected) << c.len;
-    pk_Run(5 * VTIME_NS_PER_MS);
+    kit_Run(5 * VTIME_NS_PER_MS);
   }
 }
 
 TEST(Iis, InitWithEnableSetLeavesTheUnitDisabledAndMuted) {
   pk_Boot(PkOptions{false});
   u32 con = 0;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     const t_IISInitData value = 0x01 | (3u << 2);
     kid3_00Init(IIS, 0, &value);
     con = hw_read32(IIS_BASE);
@@ -128,7 +128,7 @@ TEST(Iis, InitWithEnableSetLeavesTheUnitDisabledAndMuted) {
 TEST(Iis, FormatChangeOnARunningUnitKeepsItEnabled) {
   pk_Boot(PkOptions{false});
   u32 con = 0;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     route_iis();
     hw_write32(IIS_BASE, hw_read32(IIS_BASE) | 1);
     kid3_04Ioctl(IIS, 0, 4, 7);
@@ -150,14 +150,14 @@ TEST(Iis, DmaSamplesReachTheSink) {
   b.ucMode = KID_MODE_DMA;
   g_done = false;
   t_kidError r = 1;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     route_iis();
     kid3_04Ioctl(IIS, 0, 7, 0);  // mute off
     r = kid3_03Write(IIS, 0, &b);
   });
   EXPECT_EQ(r, KID_OK);
-  pk_RunUntil([] { return g_done; }, VTIME_NS_PER_S);
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_RunUntil([] { return g_done; }, VTIME_NS_PER_S);
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_TRUE(g_done);
   const std::vector<s16>& out = iis_model_samples();
   ASSERT_GE(out.size(), kCount);

@@ -35,7 +35,7 @@ std::vector<std::string> wire() { return iic_model_wire(0); }
 void boot() {
   pk_Boot();
   g_errors.clear();
-  pk_Call(9, [] { kid3_04Ioctl(IIC, 0, IIC_CTRL_SET_ERROR_CALLBACK, reinterpret_cast<t_kidArg>(test_on_error)); });
+  kit_Call(9, [] { kid3_04Ioctl(IIC, 0, IIC_CTRL_SET_ERROR_CALLBACK, reinterpret_cast<t_kidArg>(test_on_error)); });
   iic_model_clear_wire(0);
 }
 
@@ -49,8 +49,8 @@ TEST(IicDriver, WriteThenReadInOneChainUsesARepeatedStartAndOneStop) {
   t_kidIORB w = make(0x12, IIC_DIR_WRITE_NO_STOP, &reg, 1);
   t_kidIORB r = make(0x12, IIC_DIR_READ, &got, 1);
   w.ptIORBChain = &r;
-  pk_Call(9, [&] { EXPECT_EQ(kid3_03Write(IIC, 0, &w), KID_OK); });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Call(9, [&] { EXPECT_EQ(kid3_03Write(IIC, 0, &w), KID_OK); });
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(wire(), (std::vector<std::string>{"S", "A12", "W21", "Sr", "A13", "R5A", "P"}));
   EXPECT_EQ(got, 0x5A);
   EXPECT_EQ(w.tErrorStatus, KID_OK);
@@ -66,12 +66,12 @@ TEST(IicDriver, ZeroByteWriteAndOneByteReadFinish) {
   t_kidIORB probe = make(0x12, IIC_DIR_WRITE, nullptr, 0);
   t_kidIORB select = make(0x12, IIC_DIR_WRITE, &reg, 1);
   t_kidIORB r = make(0x12, IIC_DIR_READ, &got, 1);
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     kid3_03Write(IIC, 0, &probe);
     kid3_03Write(IIC, 0, &select);
     kid3_02Read(IIC, 0, &r);
   });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(wire(), (std::vector<std::string>{"S", "A12", "P", "S", "A12", "W00", "P", "S", "A13", "R33", "P"}));
   EXPECT_EQ(probe.tErrorStatus, KID_OK);
   EXPECT_EQ(r.tErrorStatus, KID_OK);
@@ -83,11 +83,11 @@ TEST(IicDriver, SilentDeviceGivesError13AndTheNextChainRuns) {
   u8 data[2] = {1, 2};
   t_kidIORB lost = make(0x40, IIC_DIR_WRITE, data, 2);
   t_kidIORB next = make(0x12, IIC_DIR_WRITE, data, 2);
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     kid3_03Write(IIC, 0, &lost);
     kid3_03Write(IIC, 0, &next);
   });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(g_errors, (std::vector<t_kidError>{IIC_ERR_NO_ACK}));
   EXPECT_EQ(lost.tErrorStatus, KID_ST_ABORTED);
   EXPECT_EQ(next.tErrorStatus, KID_OK);
@@ -100,8 +100,8 @@ TEST(IicDriver, WriteLongerThanTheQueueIsRefilledAtEachRequest) {
   data[0] = 30;  // register 30 onwards
   for (u8 i = 1; i < 20; ++i) data[i] = i;
   t_kidIORB w = make(0x12, IIC_DIR_WRITE, data, 20);
-  pk_Call(9, [&] { kid3_03Write(IIC, 0, &w); });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Call(9, [&] { kid3_03Write(IIC, 0, &w); });
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(w.tErrorStatus, KID_OK);
   for (u8 i = 1; i < 20; ++i) EXPECT_EQ(pmu_model_reg(30 + i - 1), i) << "register " << 30 + i - 1;
 }
@@ -111,16 +111,16 @@ TEST(IicDriver, DeviceHoldingTheDataLineIsFreedByNineClockPulses) {
   iic_model_hold_sda(0);
   u8 data[2] = {5, 6};
   t_kidIORB stuck = make(0x12, IIC_DIR_WRITE, data, 2);
-  pk_Call(9, [&] { kid3_03Write(IIC, 0, &stuck); });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Call(9, [&] { kid3_03Write(IIC, 0, &stuck); });
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(g_errors, (std::vector<t_kidError>{IIC_ERR_ARBITRATION}));
   EXPECT_TRUE(iic_model_sda_held(0));
-  pk_Call(9, [] { IIC1_99_Release_IIC(); });
+  kit_Call(9, [] { IIC1_99_Release_IIC(); });
   EXPECT_GE(iic_model_gpio_pulses(0), 9u);
   EXPECT_FALSE(iic_model_sda_held(0));
   t_kidIORB again = make(0x12, IIC_DIR_WRITE, data, 2);
-  pk_Call(9, [&] { kid3_03Write(IIC, 0, &again); });
-  pk_Run(5 * VTIME_NS_PER_MS);
+  kit_Call(9, [&] { kid3_03Write(IIC, 0, &again); });
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(again.tErrorStatus, KID_OK);
   EXPECT_EQ(pmu_model_reg(5), 6);
 }
@@ -129,7 +129,7 @@ TEST(IicDriver, PolledAccessReachesThePowerChipWithoutInterrupts) {
   boot();
   u8 value = 0x77;
   u8 back = 0;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     hi2c3_12WriteByPolling(42, &value);
     hi2c3_13ReadByPolling(42, &back);
   });
@@ -150,7 +150,7 @@ TEST(IicDriver, SpeedTable) {
   for (const Case& c : cases) {
     t_kidIoctlResult r = 0;
     s32 back = 0;
-    pk_Call(9, [&] {
+    kit_Call(9, [&] {
       r = kid3_04Ioctl(IIC, 0, IIC_CTRL_SET_SPEED, c.kbits);
       back = static_cast<s32>(static_cast<intptr_t>(kid3_04Ioctl(IIC, 0, IIC_CTRL_GET_SPEED, 0)));
     });
@@ -158,6 +158,6 @@ TEST(IicDriver, SpeedTable) {
     EXPECT_EQ(back, c.read_back) << c.kbits;
   }
   t_kidIoctlResult other = 0;
-  pk_Call(9, [&] { other = kid3_04Ioctl(IIC, 0, 2, 0); });
+  kit_Call(9, [&] { other = kid3_04Ioctl(IIC, 0, 2, 0); });
   EXPECT_EQ(other, KID_ERR_NOT_SUPPORTED);
 }

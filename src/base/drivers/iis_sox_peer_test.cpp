@@ -55,7 +55,7 @@ TEST(IisSoxPeer, SamplesReachTheWavFileSampleForSample) {
   b.ucDmaChannelID = KID_NONE;
   b.pfnWhenDone = done;
   g_done = false;
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     kid3_00Init(IIS, 0, nullptr);
     const t_kidSetRoutingServ r{IIS1_00DST, 3, 0, on_error, IIS1_05DMAProgress};
     kid3_04Ioctl(IIS, 0, 1, reinterpret_cast<t_kidArg>(&r));
@@ -64,8 +64,8 @@ TEST(IisSoxPeer, SamplesReachTheWavFileSampleForSample) {
     kid3_04Ioctl(IIS, 0, 7, 0);
     ASSERT_EQ(kid3_03Write(IIS, 0, &b), KID_OK);
   });
-  ASSERT_TRUE(pk_RunUntil([] { return g_done; }, VTIME_NS_PER_S));
-  pk_Run(10 * VTIME_NS_PER_MS);
+  ASSERT_TRUE(kit_RunUntil([] { return g_done; }, VTIME_NS_PER_S));
+  kit_Run(10 * VTIME_NS_PER_MS);
 
   char dir[] = "/tmp/iis_sox_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -10,21 +10,21 @@ namespace {
 
 void boot_and_init() {
   pk_Boot();
-  pk_Send(9, HACD_PROCESS, MOBI_HACD_INIT_REQ, sizeof(t_MsgHeader));
-  pk_Run(300 * VTIME_NS_PER_MS);
-  pk_ClearLog();
-  pk_ClearDefenses();
+  kit_Send(9, HACD_PROCESS, MOBI_HACD_INIT_REQ, sizeof(t_MsgHeader));
+  kit_Run(300 * VTIME_NS_PER_MS);
+  kit_ClearLog();
+  kit_ClearDefenses();
 }
 
-u32 accessory(const PkMessage& m) { return m.word(8); }
+u32 accessory(const KitMessage& m) { return m.word(8); }
 
 }  // namespace
 
 TEST(Hacd, InitialisationConfirmsWithNothingPlugged) {
   pk_Boot();
-  pk_Send(9, HACD_PROCESS, MOBI_HACD_INIT_REQ, sizeof(t_MsgHeader));
-  pk_Run(300 * VTIME_NS_PER_MS);
-  const auto cnf = pk_Received(9, HACD_INIT_CNF);
+  kit_Send(9, HACD_PROCESS, MOBI_HACD_INIT_REQ, sizeof(t_MsgHeader));
+  kit_Run(300 * VTIME_NS_PER_MS);
+  const auto cnf = kit_Received(9, HACD_INIT_CNF);
   ASSERT_EQ(cnf.size(), 1u);
   EXPECT_EQ(accessory(cnf[0]), 0u);
 }
@@ -32,11 +32,11 @@ TEST(Hacd, InitialisationConfirmsWithNothingPlugged) {
 TEST(Hacd, ChargerPlugAndUnplugAreReported) {
   boot_and_init();
   acc_model_plug_supply(ACC_MAIN_INPUT);
-  pk_Run(300 * VTIME_NS_PER_MS);
+  kit_Run(300 * VTIME_NS_PER_MS);
   acc_model_unplug_supply(ACC_MAIN_INPUT);
-  pk_Run(300 * VTIME_NS_PER_MS);
-  const auto in = pk_Received(9, HACD_PLUG_IN_IND);
-  const auto out = pk_Received(9, HACD_PLUG_OUT_IND);
+  kit_Run(300 * VTIME_NS_PER_MS);
+  const auto in = kit_Received(9, HACD_PLUG_IN_IND);
+  const auto out = kit_Received(9, HACD_PLUG_OUT_IND);
   ASSERT_EQ(in.size(), 1u);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(accessory(in[0]), 65537u);
@@ -46,12 +46,12 @@ TEST(Hacd, ChargerPlugAndUnplugAreReported) {
 TEST(Hacd, BouncingSupplyGivesNoIndicationAndOneReport) {
   boot_and_init();
   acc_model_plug_supply(ACC_MAIN_INPUT);
-  pk_Run(40 * VTIME_NS_PER_MS);  // within the 11-tick debounce
+  kit_Run(40 * VTIME_NS_PER_MS);  // within the 11-tick debounce
   acc_model_unplug_supply(ACC_MAIN_INPUT);
-  pk_Run(300 * VTIME_NS_PER_MS);
-  EXPECT_TRUE(pk_Received(9, HACD_PLUG_IN_IND).empty());
-  EXPECT_TRUE(pk_Received(9, HACD_PLUG_OUT_IND).empty());
-  EXPECT_EQ(pk_DefenseCount(0x4B000705), 1u);
+  kit_Run(300 * VTIME_NS_PER_MS);
+  EXPECT_TRUE(kit_Received(9, HACD_PLUG_IN_IND).empty());
+  EXPECT_TRUE(kit_Received(9, HACD_PLUG_OUT_IND).empty());
+  EXPECT_EQ(kit_DefenseCount(0x4B000705), 1u);
 }
 
 // A headset is one whose jack measures 11..1499.
@@ -63,41 +63,41 @@ TEST(Hacd, HeadsetIsRecognisedByItsMeasurement) {
   for (const auto& c : cases) {
     boot_and_init();
     acc_model_plug_headset(c.raw);
-    pk_Run(300 * VTIME_NS_PER_MS);
-    const auto in = pk_Received(9, HACD_PLUG_IN_IND);
+    kit_Run(300 * VTIME_NS_PER_MS);
+    const auto in = kit_Received(9, HACD_PLUG_IN_IND);
     EXPECT_EQ(in.size(), c.reported ? 1u : 0u) << c.raw;
     if (c.reported && !in.empty()) {
       EXPECT_EQ(accessory(in[0]), 16u);
     }
-    EXPECT_EQ(pk_DefenseCount(0x4B010F2B), c.reported ? 0u : 1u) << c.raw;
+    EXPECT_EQ(kit_DefenseCount(0x4B010F2B), c.reported ? 0u : 1u) << c.raw;
     acc_model_unplug_headset();
-    pk_Run(300 * VTIME_NS_PER_MS);
-    EXPECT_EQ(pk_Received(9, HACD_PLUG_OUT_IND).size(), c.reported ? 1u : 0u) << c.raw;
+    kit_Run(300 * VTIME_NS_PER_MS);
+    EXPECT_EQ(kit_Received(9, HACD_PLUG_OUT_IND).size(), c.reported ? 1u : 0u) << c.raw;
   }
 }
 
 TEST(Hacd, ChargerUnplugWithNoChargerRecordedSendsNothing) {
   boot_and_init();
-  pk_Send(HACD_PROCESS, HACD_PROCESS, HARI_HACD_CHARGER_UNPLUG_IND, sizeof(t_hacd_ChargerMsg),
+  kit_Send(HACD_PROCESS, HACD_PROCESS, HARI_HACD_CHARGER_UNPLUG_IND, sizeof(t_hacd_ChargerMsg),
           [](u8* m) { reinterpret_cast<t_hacd_ChargerMsg*>(m)->v_eChargerType = NORMAL_POWER; });
-  pk_Run(50 * VTIME_NS_PER_MS);
-  EXPECT_TRUE(pk_Received(9, HACD_PLUG_OUT_IND).empty());
-  EXPECT_EQ(pk_DefenseCount(0x4B010601), 1u);
+  kit_Run(50 * VTIME_NS_PER_MS);
+  EXPECT_TRUE(kit_Received(9, HACD_PLUG_OUT_IND).empty());
+  EXPECT_EQ(kit_DefenseCount(0x4B010601), 1u);
 }
 
 TEST(Hacd, SecondJackInsertionWithoutRemovalIsReportedOnce) {
   boot_and_init();
   acc_model_plug_headset(800);
-  pk_Run(300 * VTIME_NS_PER_MS);
-  pk_Send(9, HACD_PROCESS, HACD_TEST_ACCESSORY_CON, sizeof(t_MsgHeader));
-  pk_Run(300 * VTIME_NS_PER_MS);
-  EXPECT_EQ(pk_Received(9, HACD_PLUG_IN_IND).size(), 1u);
+  kit_Run(300 * VTIME_NS_PER_MS);
+  kit_Send(9, HACD_PROCESS, HACD_TEST_ACCESSORY_CON, sizeof(t_MsgHeader));
+  kit_Run(300 * VTIME_NS_PER_MS);
+  EXPECT_EQ(kit_Received(9, HACD_PLUG_IN_IND).size(), 1u);
 }
 
 TEST(Hacd, AudioAccessoryPlugWithoutAJackDetectionIsNotReported) {
   boot_and_init();
-  pk_Send(9, HACD_PROCESS, HARI_HACD_AUDIO_ACCESSORY_PLUG_IND, sizeof(t_MsgHeader));
-  pk_Run(50 * VTIME_NS_PER_MS);
-  EXPECT_TRUE(pk_Received(9, HACD_PLUG_IN_IND).empty());
-  EXPECT_EQ(pk_DefenseCount(0x4B012501), 1u);
+  kit_Send(9, HACD_PROCESS, HARI_HACD_AUDIO_ACCESSORY_PLUG_IND, sizeof(t_MsgHeader));
+  kit_Run(50 * VTIME_NS_PER_MS);
+  EXPECT_TRUE(kit_Received(9, HACD_PLUG_IN_IND).empty());
+  EXPECT_EQ(kit_DefenseCount(0x4B012501), 1u);
 }

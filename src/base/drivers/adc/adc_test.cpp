@@ -25,7 +25,7 @@ void calibrate() {
 }
 
 void read_req(t_ha2dDevInst kind, u16 id, u8 mode, u8 timing) {
-  pk_Send(36, HA2D_PROCESS, MOBI_HA2D_READ_REQ, sizeof(t_Ha2dReadRequest), [=](u8* m) {
+  kit_Send(36, HA2D_PROCESS, MOBI_HA2D_READ_REQ, sizeof(t_Ha2dReadRequest), [=](u8* m) {
     auto* r = reinterpret_cast<t_Ha2dReadRequest*>(m);
     r->v_RequestedAdc = kind;
     r->v_RequestId = id;
@@ -35,8 +35,8 @@ void read_req(t_ha2dDevInst kind, u16 id, u8 mode, u8 timing) {
   });
 }
 
-s32 value_of(const PkMessage& m) { return static_cast<s32>(m.word(offsetof(t_Ha2dReadConfirm, v_AdcValue))); }
-u16 id_of(const PkMessage& m) { return static_cast<u16>(m.word(offsetof(t_Ha2dReadConfirm, v_RequestId))); }
+s32 value_of(const KitMessage& m) { return static_cast<s32>(m.word(offsetof(t_Ha2dReadConfirm, v_AdcValue))); }
+u16 id_of(const KitMessage& m) { return static_cast<u16>(m.word(offsetof(t_Ha2dReadConfirm, v_RequestId))); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ TEST(Ha2d, ConversionsAgreeWithTheIndependentTable) {
       {1500, HA2D_ACCESSORY, 0, 3007},
       {0x900, HA2D_ACCESSORY, 0, -3577},
   };
-  pk_Call(9, [&] {
+  kit_Call(9, [&] {
     calibrate();
     for (const Case& c : cases) {
       const s32 v = c.kind == HA2D_BATTERY_VOLTAGE ? ha2d1_101AdcBatVoltConvert(c.raw, c.timing)
@@ -80,14 +80,14 @@ TEST(Ha2d, ConversionsAgreeWithTheIndependentTable) {
 
 TEST(Ha2d, TwoOutstandingRequestsAreAnsweredInTheOrderOfTheirCompletions) {
   pk_Boot(PkOptions{false});
-  pk_Call(9, [] { calibrate(); });
+  kit_Call(9, [] { calibrate(); });
   acc_model_set_adc(0, 1500);
   acc_model_set_adc(2, 1182);
-  pk_ClearLog();
+  kit_ClearLog();
   read_req(HA2D_BATTERY_VOLTAGE, 1, 1, HA2D_TIME_NEXT_SLOT);  // at the next frame
   read_req(HA2D_TEMPERATURE, 2, 1, HA2D_TIME_AT_ONCE);        // at once
-  pk_Run(50 * VTIME_NS_PER_MS);
-  const auto cnf = pk_Received(36, MOBI_HA2D_READ_CNF);
+  kit_Run(50 * VTIME_NS_PER_MS);
+  const auto cnf = kit_Received(36, MOBI_HA2D_READ_CNF);
   ASSERT_EQ(cnf.size(), 2u);
   EXPECT_EQ(id_of(cnf[0]), 2) << "the temperature was converted first";
   EXPECT_EQ(value_of(cnf[0]), 0);
@@ -97,29 +97,29 @@ TEST(Ha2d, TwoOutstandingRequestsAreAnsweredInTheOrderOfTheirCompletions) {
 
 TEST(Ha2d, TimingTheChannelRefusesIsAnsweredWithAReadError) {
   pk_Boot(PkOptions{false});
-  pk_ClearLog();
+  kit_ClearLog();
   read_req(HA2D_BATTERY_VOLTAGE, 7, 0, HA2D_TIME_AT_ONCE);  // channel 0 takes 5 and 6 only
-  pk_Run(20 * VTIME_NS_PER_MS);
-  const auto err = pk_Received(36, MOBI_HA2D_READ_ERR);
+  kit_Run(20 * VTIME_NS_PER_MS);
+  const auto err = kit_Received(36, MOBI_HA2D_READ_ERR);
   ASSERT_EQ(err.size(), 1u);
   EXPECT_EQ(err[0].word(offsetof(t_Ha2dReadError, v_ErrorCode)), 3u);
   EXPECT_EQ(err[0].word(offsetof(t_Ha2dReadError, v_RequestId)) & 0xFFFF, 7u);
-  EXPECT_TRUE(pk_Received(36, MOBI_HA2D_READ_CNF).empty());
+  EXPECT_TRUE(kit_Received(36, MOBI_HA2D_READ_CNF).empty());
 }
 
 TEST(Ha2d, SequenceCounterPassesFrom65535To0) {
   pk_Boot(PkOptions{false});
   v_ha2d_RequestIdCount = 65535;
-  pk_ClearLog();
+  kit_ClearLog();
   read_req(HA2D_ACCESSORY, 3, 0, HA2D_TIME_AT_ONCE);
-  pk_Run(20 * VTIME_NS_PER_MS);
+  kit_Run(20 * VTIME_NS_PER_MS);
   EXPECT_EQ(v_ha2d_RequestIdCount, 0u);
-  EXPECT_EQ(pk_Received(36, MOBI_HA2D_READ_CNF).size(), 1u) << "the conversion numbered 0 is matched";
+  EXPECT_EQ(kit_Received(36, MOBI_HA2D_READ_CNF).size(), 1u) << "the conversion numbered 0 is matched";
 }
 
 TEST(Ha2d, UnknownKindIsFatal) {
   pk_Boot(PkOptions{false});
   read_req(9, 1, 0, HA2D_TIME_AT_ONCE);
-  pk_Run(20 * VTIME_NS_PER_MS);
-  EXPECT_EQ(pk_FatalCode(), 0x4F010100u);
+  kit_Run(20 * VTIME_NS_PER_MS);
+  EXPECT_EQ(kit_FatalCode(), 0x4F010100u);
 }

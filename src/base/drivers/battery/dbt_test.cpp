@@ -36,18 +36,18 @@ TEST(ChargerDriver, ModeAndHighCurrentPerChargerKind) {
   };
   for (const Case& c : cases) {
     pk_Boot();
-    pk_Call(65, [&] { dbt1_01SetChargeMode(c.charger, 0, 0, c.config); });
+    kit_Call(65, [&] { dbt1_01SetChargeMode(c.charger, 0, 0, c.config); });
     EXPECT_EQ(regs(), c.after_mode) << c.what << ": mode";
-    pk_Call(65, [&] { dbt1_02SetChargeHighCurrent(c.charger, 0, 0, c.config); });
+    kit_Call(65, [&] { dbt1_02SetChargeHighCurrent(c.charger, 0, 0, c.config); });
     EXPECT_EQ(regs(), c.after_high) << c.what << ": fast charge";
-    EXPECT_EQ(pk_FatalCode(), 0u) << c.what;
+    EXPECT_EQ(kit_FatalCode(), 0u) << c.what;
   }
 }
 
 TEST(ChargerDriver, WithOneHundredMilliampsTheHighCurrentIsThePreChargeCurrent) {
   pk_Boot();
   v_hbat_USBCurrentAllowed = 1;
-  pk_Call(65, [] { dbt1_02SetChargeHighCurrent(DBT_USB, 0, 0, 1); });
+  kit_Call(65, [] { dbt1_02SetChargeHighCurrent(DBT_USB, 0, 0, 1); });
   EXPECT_EQ(pmu_model_reg(65) & 0x0C, 0x04) << "pre-charge code in bits 2 and 3";
   EXPECT_EQ(pmu_model_reg(64), 0) << "no fast-charge code";
   EXPECT_EQ(pmu_model_reg(46) & 0x03, 0x03);
@@ -57,24 +57,24 @@ TEST(ChargerDriver, SuspendedUsbChangesNothing) {
   pk_Boot();
   v_dbat_USBChargeNotAllowedDueToSuspend = 1;
   pmu_model_clear_writes();
-  pk_Call(65, [] { dbt1_02SetChargeHighCurrent(DBT_USB, 0, 0, 1); });
+  kit_Call(65, [] { dbt1_02SetChargeHighCurrent(DBT_USB, 0, 0, 1); });
   EXPECT_TRUE(pmu_model_writes().empty());
 }
 
 TEST(ChargerDriver, AllowanceOfThreeIsFatal) {
   pk_Boot();
   v_hbat_USBCurrentAllowed = 3;
-  pk_Call(65, [] { dbt1_02SetChargeHighCurrent(DBT_USB, 0, 0, 1); });
-  EXPECT_EQ(pk_FatalCode(), 0x71010203u);
+  kit_Call(65, [] { dbt1_02SetChargeHighCurrent(DBT_USB, 0, 0, 1); });
+  EXPECT_EQ(kit_FatalCode(), 0x71010203u);
 }
 
 TEST(ChargerDriver, DischargeRatesLowerRegister50OnlyWhenAbove) {
   pk_Boot();
   pmu_model_set_reg(50, 0xFF);
-  pk_Call(65, [] { dbt1_05StopChargeInDischarge(DBT_TRAVEL_CHARGER, 0, 0, 1); });
+  kit_Call(65, [] { dbt1_05StopChargeInDischarge(DBT_TRAVEL_CHARGER, 0, 0, 1); });
   EXPECT_EQ(pmu_model_reg(48), 215) << "the main input's low rate";
   EXPECT_EQ(pmu_model_reg(50), 0xE0 | (215 / 8 - 1)) << "lowered to rate / 8 - 1";
-  pk_Call(65, [] { dbt1_05StopChargeInDischarge(DBT_USB, 0, 0, 1); });
+  kit_Call(65, [] { dbt1_05StopChargeInDischarge(DBT_USB, 0, 0, 1); });
   EXPECT_EQ(pmu_model_reg(49), 200);
   EXPECT_EQ(pmu_model_reg(50), 0xE0) << "written 0xE0; 0 is not above 200 / 8 - 1";
 }

@@ -31,7 +31,7 @@ tmErrorCode_t open(tmHadSmm_SessionType_t type, tmHadSmm_SessionID_t* id) {
 
 TEST(SessionManager, SequenceNumbersGapsAndExhaustion) {
   pk_Boot(PkOptions{false});
-  pk_Call(9, [] {
+  kit_Call(9, [] {
     fresh(0);
     tmHadSmm_SessionID_t a = 0, b = 0;
     EXPECT_EQ(open(HAD_SESSION_SHARED, &a), TM_OK);
@@ -65,7 +65,7 @@ TEST(SessionManager, SequenceNumbersGapsAndExhaustion) {
 
 TEST(SessionManager, ExclusiveSessionRemovesTheOthersAndTellsThem) {
   pk_Boot(PkOptions{false});
-  pk_Call(9, [] {
+  kit_Call(9, [] {
     fresh(HAD_TYPE_TELL_REMOVED);
     tmHadSmm_SessionID_t a = 0, b = 0, x = 0;
     open(HAD_SESSION_SHARED, &a);
@@ -138,7 +138,7 @@ TEST(SessionManager, Refusals) {
   };
   for (const Case& c : cases) {
     tmErrorCode_t r = 0;
-    pk_Call(9, [&] { r = c.call(); });
+    kit_Call(9, [&] { r = c.call(); });
     EXPECT_EQ(r, c.expected) << c.what << ": " << tmHad_ErrorName(r);
   }
   EXPECT_EQ(gtmDrvIic_Descriptor[0].tHadState, HAD_READY) << "control code 5 leaves the state";
