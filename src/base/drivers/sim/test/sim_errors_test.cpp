@@ -12,9 +12,9 @@ namespace {
 
 // SMCPROC alone, with SAP a double: its init, then a reset of the given type.
 void smcp_reset(u8 type) {
-  st_Send(SAP_PROCESS, SMCP_PROCESS, TDA_INIT_REQ, sizeof(t_MsgHeader));
+  kit_Send(SAP_PROCESS, SMCP_PROCESS, TDA_INIT_REQ, sizeof(t_MsgHeader));
   ASSERT_TRUE(st_RunUntil([] { return st_Count(SAP_PROCESS, TDA_CARD_PRESENCE_ACTIVE_IND) == 1; }));
-  st_Send(SAP_PROCESS, SMCP_PROCESS, TDA_RESET_CARD_REQ, sizeof(t_smcp_TdaResetCardReq),
+  kit_Send(SAP_PROCESS, SMCP_PROCESS, TDA_RESET_CARD_REQ, sizeof(t_smcp_TdaResetCardReq),
           [type](u8* m) { reinterpret_cast<t_smcp_TdaResetCardReq*>(m)->v_TypeOfReset = type; });
 }
 
@@ -42,7 +42,7 @@ TEST(SmcpErrors, AWarmResetWithTheSupplyUpRunsAtOnce) {
   smcp_reset(1);
   ASSERT_TRUE(st_RunUntil([] { return st_Count(SAP_PROCESS, TDA_RESET_CARD_CNF) == 1; }));
   const u32 atrs = sim_card_atr_count();
-  st_Send(SAP_PROCESS, SMCP_PROCESS, TDA_RESET_CARD_REQ, sizeof(t_smcp_TdaResetCardReq),
+  kit_Send(SAP_PROCESS, SMCP_PROCESS, TDA_RESET_CARD_REQ, sizeof(t_smcp_TdaResetCardReq),
           [](u8* m) { reinterpret_cast<t_smcp_TdaResetCardReq*>(m)->v_TypeOfReset = 1 | 4; });
   ASSERT_TRUE(st_RunUntil([] { return st_Count(SAP_PROCESS, TDA_RESET_CARD_CNF) == 2; }));
   EXPECT_EQ(sim_card_atr_count() - atrs, 1u);
@@ -56,7 +56,7 @@ TEST(SmcpErrors, AResetWithSupplyBits3RunsAtClassB) {
   ASSERT_TRUE(st_RunUntil([] { return st_Count(SAP_PROCESS, TDA_RESET_CARD_CNF) == 1; }));
   EXPECT_EQ(st_Received(SAP_PROCESS, TDA_RESET_CARD_CNF)[0].byte(8), 1);
   bool traced = false;
-  for (u32 c : st_Defenses()) traced = traced || c == 0x21010301;
+  for (u32 c : kit_Defenses()) traced = traced || c == 0x21010301;
   EXPECT_TRUE(traced);
 }
 
@@ -88,12 +88,12 @@ TEST_P(SapBadCards, EndInACardOutIndication) {
   const BadCard& c = GetParam();
   st_Boot(StOptions{false, false, ""});
   c.knobs();
-  st_Send(9, SAP_PROCESS, MOBI_SAP_INIT_IND, sizeof(t_MsgHeader));
+  kit_Send(9, SAP_PROCESS, MOBI_SAP_INIT_IND, sizeof(t_MsgHeader));
   ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, MOBI_SAP_SIM_CARD_OUT_IND) == 1; }, 60 * VTIME_NS_PER_S));
   EXPECT_EQ(st_Count(ST_ACC, MOBI_SAP_SIM_CARD_IN_IND), 0u);
   EXPECT_EQ(st_Received(ST_ACC, MOBI_SAP_SIM_CARD_OUT_IND)[0].byte(8), c.error_type);
-  st_Run(2 * VTIME_NS_PER_S);
-  EXPECT_EQ(st_LastStop(), MACHINE_STOP_TIME) << "no fatal report, no hang";
+  kit_Run(2 * VTIME_NS_PER_S);
+  EXPECT_EQ(kit_LastStop(), MACHINE_STOP_TIME) << "no fatal report, no hang";
   EXPECT_FALSE(usim_model_vcc());
 }
 
@@ -116,7 +116,7 @@ TEST(SapErrors, ACardThatFallsSilentEndsInATimeout) {
   EXPECT_EQ(m.op, MOBI_SAP_BINARY_READ_ERR);
   ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, MOBI_SAP_SIM_CARD_OUT_IND) == 1; }, 20 * VTIME_NS_PER_S));
   EXPECT_EQ(st_Received(ST_ACC, MOBI_SAP_SIM_CARD_OUT_IND)[0].byte(8), 1);
-  EXPECT_EQ(st_LastStop(), MACHINE_STOP_TIME);
+  EXPECT_EQ(kit_LastStop(), MACHINE_STOP_TIME);
 }
 
 // A card that keeps sending NULL bytes is never timed out by the work waiting time; the
@@ -125,7 +125,7 @@ TEST(SapErrors, ACardThatNeverEndsIsGivenUpAtTheGuardTime) {
   st_Boot();
   sim_card_knobs().busy_forever = true;
   const u64 start = vtime_now_ns();
-  st_Send(ST_CLIENT, SAP_PROCESS, MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
+  kit_Send(ST_CLIENT, SAP_PROCESS, MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
           [](u8* m) { reinterpret_cast<t_sap_BinaryReadReq*>(m)->v_IndexId = 35; });
   ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, MOBI_SAP_SIM_CARD_OUT_IND) == 1; }, 60 * VTIME_NS_PER_S));
   const double seconds = static_cast<double>(vtime_now_ns() - start) / 1e9;

@@ -3,6 +3,8 @@
 // RAND; tshark's SIM dissector decodes every command of a recorded power-on session.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdio>
 #include <string>
 
@@ -54,6 +56,11 @@ struct Triplet {
   const char* rand;
 };
 
+// Named by the first bytes of Ki and RAND.
+std::ostream& operator<<(std::ostream& o, const Triplet& t) {
+  return o << "Ki" << std::string(t.ki, 8) << "Rand" << std::string(t.rand, 8);
+}
+
 class RunGsmAlgorithm : public ::testing::TestWithParam<Triplet> {};
 
 TEST_P(RunGsmAlgorithm, AnswersWhatOsmoAucGenComputes) {
@@ -75,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Triplets, RunGsmAlgorithm,
                          ::testing::Values(Triplet{"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff"},
                                            Triplet{"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
                                            Triplet{"465b5ce8b199b49faa5f0a2ee238a6bc", "23553cbe9637a89d218ae64dae47bf35"},
-                                           Triplet{"0123456789abcdef0123456789abcdef", "fedcba9876543210fedcba9876543210"}));
+                                           Triplet{"0123456789abcdef0123456789abcdef", "fedcba9876543210fedcba9876543210"}),
+                         [](const ::testing::TestParamInfo<Triplet>& i) {
+                           std::ostringstream o;
+                           o << i.param;
+                           return o.str();
+                         });
 
 // A power-on session recorded as GSMTAP SIM frames: tshark decodes every frame, none
 // malformed, with the file ids of the SELECTs and the status words the session had.

@@ -49,13 +49,13 @@ namespace {
 // next request restarts the clock and the card answers.
 TEST(SimSession, TheClockStopsBetweenRequestsAndRunsAgainForTheNext) {
   st_Boot();
-  st_Run(200 * VTIME_NS_PER_MS);
+  kit_Run(200 * VTIME_NS_PER_MS);
   const u32 stops = sim_card_clock_stops();
   ASSERT_GE(stops, 1u);
   EXPECT_TRUE(sim_card_clock_stopped());
   EXPECT_TRUE(usim_model_clock_stopped_high());
   ASSERT_EQ(req_binary_read(35).op, MOBI_SAP_BINARY_READ_CNF);  // SPN, readable always
-  st_Run(200 * VTIME_NS_PER_MS);
+  kit_Run(200 * VTIME_NS_PER_MS);
   EXPECT_EQ(sim_card_clock_stops(), stops + 1) << "asleep again after the request";
 }
 
@@ -63,9 +63,9 @@ TEST(SimSession, TheClockStopsBetweenRequestsAndRunsAgainForTheNext) {
 TEST(SimSession, ACardWithoutClockStopKeepsItsClock) {
   st_Boot(StOptions{false, true, st_Card("characteristics 30")});
   const u32 stops = sim_card_clock_stops();
-  st_Run(500 * VTIME_NS_PER_MS);
+  kit_Run(500 * VTIME_NS_PER_MS);
   ASSERT_EQ(req_binary_read(35).op, MOBI_SAP_BINARY_READ_CNF);
-  st_Run(500 * VTIME_NS_PER_MS);
+  kit_Run(500 * VTIME_NS_PER_MS);
   EXPECT_EQ(sim_card_clock_stops(), stops);
   EXPECT_FALSE(sim_card_clock_stopped());
 }
@@ -88,7 +88,7 @@ TEST(SimSession, CardInfoCarriesTheAnswerToResetOnceThereIsOne) {
   StMessage before = st_Request(MOBI_SAP_GET_CARD_INFO_REQ, sizeof(t_MsgHeader));
   ASSERT_EQ(before.op, MOBI_SAP_GET_CARD_INFO_CNF);
   EXPECT_EQ(before.byte(8), 0);
-  st_Send(9, SAP_PROCESS, MOBI_SAP_INIT_IND, sizeof(t_MsgHeader));
+  kit_Send(9, SAP_PROCESS, MOBI_SAP_INIT_IND, sizeof(t_MsgHeader));
   ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, MOBI_SAP_SIM_CARD_IN_IND) == 1; }));
   const StMessage after = st_Request(MOBI_SAP_GET_CARD_INFO_REQ, sizeof(t_MsgHeader));
   EXPECT_EQ(after.byte(8), 33);

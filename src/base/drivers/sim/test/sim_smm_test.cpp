@@ -38,10 +38,10 @@ std::vector<u8> counting(u8 first, u32 n) {
 
 // The parameter manager double: a block read is answered with the block from RAM.
 void pmg_answers_from_ram() {
-  g_st_script = [](const t_MsgHeader* m) {
+  g_kit_script = [](const t_MsgHeader* m) {
     if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
     const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
-    st_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
+    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
       auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
       c->v_BlockName = block;
       const std::vector<u8> data = store(block);
@@ -112,6 +112,8 @@ struct StoreRead {
   u8 length;  // the answer's length field (store length)
 };
 
+std::ostream& operator<<(std::ostream& o, const StoreRead& c) { return o << c.name; }
+
 class SmmStoreReads : public ::testing::TestWithParam<StoreRead> {};
 
 // The request reads the file's block (record n: first block + n - 1) and answers with SAP's
@@ -179,8 +181,8 @@ TEST(Smm, ANewCardMarksTheTwoBlocks) {
   boot();
   set_store(0x0F42, {1, 2});
   set_store(0x0F43, {3, 4});
-  st_Send(49, SMM_PROCESS, MOBI_SMM_NEW_CARD_IND, sizeof(t_MsgHeader));
-  st_Run(100 * VTIME_NS_PER_MS);
+  kit_Send(49, SMM_PROCESS, MOBI_SMM_NEW_CARD_IND, sizeof(t_MsgHeader));
+  kit_Run(100 * VTIME_NS_PER_MS);
   EXPECT_EQ(store(0x0F42), (std::vector<u8>{0x55, 0x55}));
   EXPECT_EQ(store(0x0F43), (std::vector<u8>{0x55, 0x55}));
 }
@@ -191,7 +193,7 @@ class SmmCard : public ::testing::Test {
   void start(const std::string& card = "") {
     boot(card);
     ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
-    st_ClearLog();
+    kit_ClearLog();
   }
 };
 

@@ -4,23 +4,20 @@
 // I2C handler HI2C (task 20), HECI (task 21) and the ADC handler HA2D (task 4), over the
 // board's SIM interface, SIM card and power-management chip.
 //
-// It boots from the board and the image's own start-up (sk_StartUpUnits, the kernel with
-// the handset's pools, sk_StartFrames); HECI is initialised as ENV does. Task 15 hosts
+// It is a process kit (process_kit.h): it boots from the board and the image's own
+// start-up, with the supervisor's file table set up before the tasks; HECI is initialised
+// as ENV does. Task 15 hosts
 // doubles of the processes around the SIM path: ENV (9), the SIM-access supervisor ACC
 // (37), the toolkit STK (57), the parameter manager PMG (113), the user interface (54), the
 // supervisor process 49 and a client (42, a supervisor process) whose requests the tests
-// send; with `sap_double` also SAP (20) is a double, for tests of SMCPROC alone. Every
-// message a double receives is logged and handed to the script.
+// send; with `sap_double` also SAP (20) is a double, for tests of SMCPROC alone.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "base/types.h"
-#include "kernel/rtk.h"
-#include "platform/machine.h"
-#include "platform/vtime.h"
+#include "process_kit.h"
 
 constexpr t_ProcessName ST_CLIENT = 42;
 constexpr t_ProcessName ST_ACC = 37;
@@ -33,24 +30,21 @@ struct StOptions {
   std::string card;          // contents of the card (empty: the board's default card)
 };
 
-struct StMessage {
-  t_ProcessIdentity from;
-  t_ProcessIdentity to;
-  t_OperationType op;
-  std::vector<u8> bytes;  // the whole message, header included
-  u8 byte(u32 offset) const { return offset < bytes.size() ? bytes[offset] : 0; }
+// A message a double received, with the reads the SIM tests use.
+struct StMessage : KitMessage {
   u16 half(u32 offset) const { return static_cast<u16>(byte(offset) | byte(offset + 1) << 8); }
   std::vector<u8> body(u32 offset, u32 n) const {
-    return std::vector<u8>(bytes.begin() + offset, bytes.begin() + offset + n);
+    std::vector<u8> out(n, 0);
+    for (u32 i = 0; i < n; ++i) out[i] = byte(offset + i);
+    return out;
   }
 };
 
+// Boots the kit with the card of the options inserted, runs HECI's initialisation as ENV
+// does and (start_sap) SAP's start until ACC heard of the card; the doubles' log is then
+// cleared. The process kit's calls (kit_Run, kit_Send, kit_Post, g_kit_script, ...) drive it.
 void st_Boot(const StOptions& options = StOptions{});
-MachineStop st_Run(u64 span_ns);
 bool st_RunUntil(const std::function<bool()>& cond, u64 max_ns = 5 * VTIME_NS_PER_S);
-// Sends a message of `size` bytes (body cleared, then `fill`) from interrupt context.
-void st_Send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 size,
-             std::function<void(u8* msg)> fill = nullptr);
 // A request of the client to SAP; runs until the client gets its confirm (op + 1) or error
 // (op + 2), which is returned (op 0 when none came within max_ns).
 StMessage st_Request(t_OperationType op, u32 size, std::function<void(u8* msg)> fill = nullptr,
@@ -58,19 +52,8 @@ StMessage st_Request(t_OperationType op, u32 size, std::function<void(u8* msg)> 
 // The same for a request `req` to process `to` whose confirm and error are op + 1 and op + 2.
 StMessage st_RequestTo(t_ProcessName to, t_OperationType req, t_OperationType op, u32 size,
                        std::function<void(u8* msg)> fill = nullptr, u64 max_ns = 10 * VTIME_NS_PER_S);
-// What the doubles do with a message once it is logged (runs in task 15; may send).
-extern std::function<void(const t_MsgHeader* m)> g_st_script;
-void st_Post(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 size,
-             std::function<void(u8* msg)> fill = nullptr);
-
-extern std::vector<StMessage> g_st_log;
 std::vector<StMessage> st_Received(t_ProcessName to, t_OperationType op);
 u32 st_Count(t_ProcessName to, t_OperationType op);
-void st_ClearLog();
-std::vector<u32> st_Defenses();
-// The fatal report or restart cause that stopped the machine (0: none).
-u32 st_StopCode();
-MachineStop st_LastStop();
 
 // The card contents of the default card with lines replaced or added. A line of `changes`
 // replaces the default's line with the same first two words for ki, atr, characteristics,

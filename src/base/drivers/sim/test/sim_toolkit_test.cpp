@@ -67,17 +67,17 @@ TEST(SimToolkit, AnEnvelopeAnswered9120LeadsToFetchAndTheCommandReachesTheToolki
 TEST(SimToolkit, StatusPollingFollowsTheIntervalTheToolkitAsks) {
   st_Boot();
   const size_t from = sim_card_apdus().size();
-  st_Send(ST_STK, SAP_PROCESS, MOBI_SAP_SIM_PROACTIVE_POLLING_REQ, sizeof(t_sap_SimProactivePollingReq),
+  kit_Send(ST_STK, SAP_PROCESS, MOBI_SAP_SIM_PROACTIVE_POLLING_REQ, sizeof(t_sap_SimProactivePollingReq),
           [](u8* m) { reinterpret_cast<t_sap_SimProactivePollingReq*>(m)->v_TimeInTicks = 54; });
-  st_Run(5 * VTIME_NS_PER_S);
+  kit_Run(5 * VTIME_NS_PER_S);
   const u32 polls = count_ins(0xF2, from);
   EXPECT_GE(polls, 9u);
   EXPECT_LE(polls, 11u);
   EXPECT_EQ(st_Count(ST_ACC, MOBI_SAP_SIM_CARD_OUT_IND), 0u) << "the card answered as the same card";
-  st_Send(ST_STK, SAP_PROCESS, MOBI_SAP_SIM_PROACTIVE_POLLING_REQ, sizeof(t_sap_SimProactivePollingReq));
-  st_Run(100 * VTIME_NS_PER_MS);
+  kit_Send(ST_STK, SAP_PROCESS, MOBI_SAP_SIM_PROACTIVE_POLLING_REQ, sizeof(t_sap_SimProactivePollingReq));
+  kit_Run(100 * VTIME_NS_PER_MS);
   const size_t after = sim_card_apdus().size();
-  st_Run(3 * VTIME_NS_PER_S);
+  kit_Run(3 * VTIME_NS_PER_S);
   EXPECT_EQ(count_ins(0xF2, after), 0u);
 }
 
@@ -89,7 +89,7 @@ TEST(SimToolkit, APollAnswered91xxLeadsToFetch) {
             }).op,
             MOBI_SAP_TERMINAL_PROFILE_CNF);
   sim_card_queue_proactive(proactive_command(0x18), false);
-  st_Send(ST_STK, SAP_PROCESS, MOBI_SAP_SIM_PROACTIVE_POLLING_REQ, sizeof(t_sap_SimProactivePollingReq),
+  kit_Send(ST_STK, SAP_PROCESS, MOBI_SAP_SIM_PROACTIVE_POLLING_REQ, sizeof(t_sap_SimProactivePollingReq),
           [](u8* m) { reinterpret_cast<t_sap_SimProactivePollingReq*>(m)->v_TimeInTicks = 54; });
   ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_STK, MOBI_SAP_SIM_TOOLKIT_IND) == 1; }));
   EXPECT_EQ(reinterpret_cast<const t_sap_SimToolkitInd*>(st_Received(ST_STK, MOBI_SAP_SIM_TOOLKIT_IND)[0].bytes.data())
