@@ -442,11 +442,45 @@ bool sim_card_save_file(const char* path) {
   return static_cast<bool>(out);
 }
 
+namespace {
+std::string g_state_path;  // the card file of the state folder the card saves to ("" none)
+
+void save_state(void*) {
+  if (g_state_path.empty()) return;
+  if (!sim_card_save_file(g_state_path.c_str())) machine_log("simcard", "cannot write %s", g_state_path.c_str());
+}
+}  // namespace
+
+bool sim_card_use_state() {
+  machine_remove_state_saver(save_state, nullptr);
+  g_state_path.clear();
+  if (!machine_state_kept()) return true;
+  const std::string path = machine_state_path(SIM_CARD_STATE_FILE);
+  std::ifstream probe(path);
+  if (probe) {
+    probe.close();
+    std::string error;
+    if (!sim_card_load_file(path.c_str(), &error)) {
+      // The person's file is left as it is: the card keeps its contents and saves nothing.
+      std::fprintf(stderr, "simcard: %s: %s; the board's default card is used\n", path.c_str(), error.c_str());
+      machine_log("simcard", "%s: %s", path.c_str(), error.c_str());
+      return false;
+    }
+  } else if (!sim_card_save_file(path.c_str())) {
+    machine_log("simcard", "cannot write %s", path.c_str());
+    return false;
+  }
+  g_state_path = path;
+  machine_add_state_saver(save_state, nullptr);
+  return true;
+}
+
 void sim_card_install() {
   if (g_installed) return;
   g_installed = true;
   std::string error;
   if (!sim_card_load_text(sim_card_default_contents(), &error)) machine_fatal("sim card: default contents: %s", error.c_str());
+  sim_card_use_state();
   g_card.inserted = true;
   usim_model_attach_card(&kContacts, nullptr);
   usim_model_set_presence(true);

@@ -30,8 +30,20 @@ bool sim_card_load_file(const char* path, std::string* error);
 std::string sim_card_contents_text();
 bool sim_card_save_file(const char* path);
 
+// ---- the state folder -------------------------------------------------------------------------
+// The card file in the machine's state folder (machine_state_path), when one is set.
+constexpr const char* SIM_CARD_STATE_FILE = "sim-card.txt";
+// Ties the card to the state folder's card file: a file there is loaded (another SIM for
+// the handset); without one the card's contents are written there, for a person to read or
+// change. The card then saves its contents (codes, counters and files as the handset left
+// them) there whenever the machine's state is saved. A file that does not load is reported
+// on stderr and in the log and left untouched: the card keeps its contents and saves
+// nothing (false). Without a state folder nothing is read or kept (true).
+bool sim_card_use_state();
+
 // ---- the slot -----------------------------------------------------------------------------------
-// Wires the card to the SIM interface (board_init does it) with the card inserted.
+// Wires the card to the SIM interface (board_init does it, the first time) with the card
+// inserted and the state folder's card file in use.
 void sim_card_install();
 // Takes the card out of the slot (the presence line drops, the contacts open) or puts it
 // back; the power chip's SIM supply reports the extraction or insertion.
