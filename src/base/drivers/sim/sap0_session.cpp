@@ -181,6 +181,7 @@ void sap0_1InitVar() {
   g_sap.seek_count = g_sap.seek_kind = g_sap.seek_previous = 0;
   g_sap.chunks_left = 0;
   g_sap.file_offset = 0;
+  sap_DropPutAside();
   g_sap.sim_class = 255;
   g_sap.phase = 255;
   v_upv_CardVoltage = 255;

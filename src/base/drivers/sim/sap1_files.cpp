@@ -225,6 +225,16 @@ namespace {
 // already the current one).
 const t_OperationDescriptor* complete_and_send() {
   t_sap_Command& c = g_sap.main_cmd;
+  if (g_sap.resuming) {  // a large transfer taken up again where it stood
+    g_sap.resuming = false;
+    v_sap_Flags |= SAP_F_LARGE;
+    c = g_sap.saved_cmd;
+    g_sap.file_offset = g_sap.saved_offset;
+    g_sap.chunks_left = g_sap.saved_chunks;
+    g_sap.large_total = g_sap.saved_total;
+    g_sap.saved_request = nullptr;
+    return send_main();
+  }
   switch (c.ins) {
     case 0xB0:  // READ BINARY: the whole file, in chunks of 256 when larger
       if (g_sap.length_data > 256) {
@@ -475,6 +485,26 @@ const t_OperationDescriptor* sap_LargeAnswer(t_FsmObject* obj) {
       const auto* r = reinterpret_cast<const t_sap_BinaryUpdReq*>(g_sap.request);
       std::memcpy(c.data, r->a_BinaryData + g_sap.file_offset, c.p3);
     }
+    // A RUN GSM ALGORITHM waiting first in the queue goes before the next chunk: the
+    // large request goes back to the head of the queue with its partial confirm kept.
+    t_RtkCluster* cursor = nullptr;
+    auto* first = static_cast<t_MsgHeader*>(RtkTopQueue(&g_sap.queue, &cursor));
+    if (first != nullptr && first->v_OperationType == MOBI_SAP_RUN_GSM_ALGO_REQ) {
+      RtkDeQueue(&g_sap.queue, 0);
+      g_sap.saved_request = g_sap.request;
+      g_sap.saved_confirm = g_sap.confirm;
+      g_sap.saved_cmd = c;
+      g_sap.saved_offset = g_sap.file_offset;
+      g_sap.saved_chunks = g_sap.chunks_left;
+      g_sap.saved_total = g_sap.large_total;
+      g_sap.request = nullptr;  // its hold passes to the queue
+      g_sap.confirm = nullptr;
+      v_sap_Flags &= ~SAP_F_LARGE;
+      RtkQueueFirst(&g_sap.queue, g_sap.saved_request);
+      Rtk05_11SendFilledMsgPrioToProcess(first);
+      tra1_3trace(SAP_PROCESS, "MOBI_SAP_RUN_GSM_ALGO_REQ before the rest of FileId: %04X", file_id(g_sap.target));
+      return s_sap_Ready;
+    }
     sap0_5SendCdeTDA(c);
     return nullptr;
   }
@@ -523,10 +553,23 @@ const t_OperationDescriptor* sap_SeekAnswer(t_FsmObject* obj) {
 // ---- requests ------------------------------------------------------------------------------------------------------
 u8 sap_FileOfRequest(const t_MsgHeader* m) { return reinterpret_cast<const u8*>(m)[sizeof(t_MsgHeader)]; }
 
+void sap_DropPutAside() {
+  if (g_sap.saved_confirm != nullptr) RtkReleaseMemory(g_sap.saved_confirm);
+  g_sap.saved_confirm = nullptr;
+  g_sap.saved_request = nullptr;
+  g_sap.resuming = false;
+}
+
 namespace {
 
 const t_OperationDescriptor* file_request(t_FsmObject* obj, u32 confirm_size, bool send, u8 ins, u8 p1, u8 p2, u8 p3) {
-  sap_BeginRequest(obj, confirm_size);
+  const bool resume = g_sap.saved_request != nullptr && sap_msg(obj) == g_sap.saved_request;
+  sap_BeginRequest(obj, resume ? 0 : confirm_size);
+  if (resume) {  // the large transfer put aside: its partial confirm, its place in the file
+    g_sap.confirm = g_sap.saved_confirm;
+    g_sap.saved_confirm = nullptr;
+    g_sap.resuming = true;
+  }
   g_sap.main_cmd = t_sap_Command{};
   g_sap.main_cmd.send = send;
   g_sap.main_cmd.cla = 0xA0;

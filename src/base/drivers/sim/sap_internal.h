@@ -83,9 +83,13 @@ struct t_sap_Data {
   t_OperationType prepared_op = 0;    // the indication or confirm prepared for the activation
   t_ProcessIdentity prepared_to = 0;
   t_RtkQueue queue{};                 // s_sap_PrivQueue
-  // a large request interrupted by RUN GSM ALGORITHM
-  t_MsgHeader* saved_request = nullptr;
-  t_MsgHeader* saved_confirm = nullptr;
+  // a large transfer put aside for a RUN GSM ALGORITHM: its request (back at the head of
+  // the private queue), its partial confirm and where it stood
+  t_MsgHeader* saved_request = nullptr;  // p_sap_SaveCapiReceipt
+  t_MsgHeader* saved_confirm = nullptr;  // p_sap_SaveCapiReturn
+  t_sap_Command saved_cmd{};             // the next chunk's command
+  u16 saved_offset = 0, saved_chunks = 0, saved_total = 0;
+  bool resuming = false;                 // the request running is the one put aside
 };
 extern t_sap_Data g_sap;
 
@@ -119,6 +123,8 @@ const t_OperationDescriptor* sap0_82SemWaitAnswerFromCardCnf(t_FsmObject* obj);
 const t_OperationDescriptor* sap_SeekAnswer(t_FsmObject* obj);
 const t_OperationDescriptor* sap_LargeAnswer(t_FsmObject* obj);
 u8 sap_FileOfRequest(const t_MsgHeader* m);
+// Forgets a large transfer put aside (its request, queued, is answered as any other).
+void sap_DropPutAside();
 extern const t_OperationDescriptor s_sap_ReadyFiles[];
 
 // Toolkit.

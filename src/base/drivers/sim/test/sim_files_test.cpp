@@ -65,6 +65,35 @@ TEST_F(SimFiles, ASixHundredByteFileIsReadInThreeChunks) {
   EXPECT_EQ(m.body(12, 600), sim_card_file("3F00/7F20/6F48"));
 }
 
+// A RUN GSM ALGORITHM that comes while a large file is read goes between two of its chunks;
+// the read then goes on where it stood and answers the whole file.
+TEST_F(SimFiles, ARunGsmAlgorithmGoesBetweenTheChunksOfALargeRead) {
+  const size_t from = sim_card_apdus().size();
+  const size_t log = g_kit_log.size();
+  kit_Send(ST_CLIENT, SAP_PROCESS, MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
+           [](u8* m) { reinterpret_cast<t_sap_BinaryReadReq*>(m)->v_IndexId = 44; });
+  kit_Send(ST_CLIENT, SAP_PROCESS, MOBI_SAP_RUN_GSM_ALGO_REQ, sizeof(t_sap_RunGsmAlgoReq), [](u8* m) {
+    auto* r = reinterpret_cast<t_sap_RunGsmAlgoReq*>(m);
+    r->v_IndexId = 2;
+    r->a_SimRand[0] = 0x11;
+  });
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_CLIENT, MOBI_SAP_BINARY_READ_CNF) == 1; }));
+  std::vector<t_OperationType> answers;
+  for (size_t i = log; i < g_kit_log.size(); ++i) {
+    if ((g_kit_log[i].to & 0xFF) == ST_CLIENT) answers.push_back(g_kit_log[i].op);
+  }
+  EXPECT_EQ(answers, (std::vector<t_OperationType>{MOBI_SAP_RUN_GSM_ALGO_CNF, MOBI_SAP_BINARY_READ_CNF}));
+  std::vector<std::string> c = commands_since(from);
+  std::vector<std::string> tail;
+  for (const std::string& cmd : c) {
+    if (cmd.rfind("A0 B0", 0) == 0 || cmd.rfind("A0 88", 0) == 0) tail.push_back(cmd);
+  }
+  EXPECT_EQ(tail, (std::vector<std::string>{"A0 B0 00 00 00", "A0 88 00 00 10", "A0 B0 01 00 00", "A0 B0 02 00 58"}));
+  const StMessage m = st_Received(ST_CLIENT, MOBI_SAP_BINARY_READ_CNF)[0];
+  EXPECT_EQ(m.half(10), 600);
+  EXPECT_EQ(m.body(12, 600), sim_card_file("3F00/7F20/6F48"));
+}
+
 TEST_F(SimFiles, BinaryAndRecordUpdatesReachTheCard) {
   ASSERT_EQ(req_binary_update(41, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).op, MOBI_SAP_BINARY_UPDATE_CNF);
   EXPECT_EQ(sim_card_file("3F00/7F20/6F7E"), (std::vector<u8>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
