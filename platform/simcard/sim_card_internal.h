@@ -1,4 +1,4 @@
-// The card model's pieces (not part of its interface): the file tree and the secret codes
+// The card model's internals (not its interface): the file tree and the secret codes
 // (sim_card_contents.cpp), the GSM 11.11 commands (sim_card_commands.cpp), the line
 // (sim_card_line.cpp) and the pcap writer (sim_card_pcap.cpp).
 #pragma once

@@ -1,4 +1,4 @@
-// SAP's pieces (not part of its interface): the card session (sap0_session.cpp), the file
+// SAP's internals (not its interface): the card session (sap0_session.cpp), the file
 // requests (sap1_files.cpp) and the toolkit (sap3_toolkit.cpp) share these.
 #pragma once
 
@@ -44,7 +44,7 @@ struct t_sap_Data {
   u16 select2_id = 0;                 // the prepared final SELECT (p_sap_Select2Sim)
   bool get_response = false;          // the last command sent was a GET RESPONSE
   bool answer_is_select = false;      // the answer awaited is a SELECT's
-  // selection (Part of the file requests)
+  // selection (the file requests)
   u8 path[8] = {};                    // a_sap_PathToMF: MF first, target last
   u8 depth = 0;                       // v_sap_FileDepth: selections after MF
   u8 select_at = 0;                   // index in path of the SELECT running
@@ -93,7 +93,7 @@ struct t_sap_Data {
 };
 extern t_sap_Data g_sap;
 
-// ---- helpers shared by the pieces -------------------------------------------------------------------------
+// ---- helpers shared by the sources -------------------------------------------------------------------------
 const t_MsgHeader* sap_msg(t_FsmObject* obj);
 void sap_send(t_ProcessIdentity to, t_OperationType op, void* m);
 void* sap_alloc(u32 size);
@@ -110,7 +110,7 @@ void sap_DefenceTrace(u32 point);
 // The request has started: kept, with its confirm of `confirm_size` bytes (0: none).
 void sap_BeginRequest(t_FsmObject* obj, u32 confirm_size);
 
-// Session pieces the files use.
+// Session calls the files use.
 const t_OperationDescriptor* sap_PresenceStatusAnswer(const u8* data, u32 length);
 void sap_CardOut(u8 error_type);
 const t_OperationDescriptor* sap_ResetCard(u8 level);

@@ -1,4 +1,4 @@
-// SMCPROC's pieces (not part of its interface): the process data, the external SIM
+// SMCPROC's internals (not its interface): the process data, the external SIM
 // interface of the power chip (smcp3_extif.cpp) and the debug log (smcp5_debug.cpp).
 #pragma once
 

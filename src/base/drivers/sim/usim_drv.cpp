@@ -165,7 +165,7 @@ void flush_busy() {  // control 15
   device_busy();
 }
 
-// ---- the interrupt routine's pieces -----------------------------------------------------------------
+// ---- the interrupt routine's helpers -----------------------------------------------------------------
 void report(t_kidDevAddrTblElm* source, t_kidError code) {
   fl().ucTimerReset = fl().ucTimerBusy = fl().ucWaitingATR = fl().ucWaitingETUTime = 0;
   stop_all_timers();
