@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& o, const AtrCase& c) { return o << c.name
 
 class AtrAndPps : public ::testing::TestWithParam<AtrCase> {};
 
-TEST_P(AtrAndPps, EndsInTheCallbacksThePartsName) {
+TEST_P(AtrAndPps, EndsInTheExpectedCallbacks) {
   const AtrCase& c = GetParam();
   sim_card_reset_knobs();
   sim_card_knobs().atr = c.atr;
