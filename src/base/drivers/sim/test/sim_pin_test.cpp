@@ -59,6 +59,25 @@ TEST_F(SimPin, ABlockedCodeNeedsTheUnblockCode) {
   EXPECT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "2468").op, MOBI_SAP_PIN_VERIFY_CNF);
 }
 
+// The request's copy of the code is cleared once the command to the card holds it: the
+// request's memory no longer holds the digits (the code still reached the card).
+TEST_F(SimPin, TheRequestNoLongerHoldsTheCodeOnceTheCommandIsBuilt) {
+  u8* request = nullptr;
+  const StMessage m = st_Request(MOBI_SAP_PIN_CHANGE_REQ, sizeof(t_sap_PinChangeReq), [&request](u8* msg) {
+    request = msg;
+    auto* r = reinterpret_cast<t_sap_PinChangeReq*>(msg);
+    r->v_PinId = 1;
+    std::memcpy(r->a_PinCode, code("1234").data(), 8);
+    std::memcpy(r->a_NewPinCode, code("9876").data(), 8);
+  });
+  ASSERT_EQ(m.op, MOBI_SAP_PIN_CHANGE_CNF);
+  ASSERT_NE(request, nullptr);
+  const auto* r = reinterpret_cast<const t_sap_PinChangeReq*>(request);
+  EXPECT_NE(std::vector<u8>(r->a_PinCode, r->a_PinCode + 8), code("1234"));
+  EXPECT_NE(std::vector<u8>(r->a_NewPinCode, r->a_NewPinCode + 8), code("9876"));
+  EXPECT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "9876").op, MOBI_SAP_PIN_VERIFY_CNF);
+}
+
 // The request messages that carry codes, and SMCPROC's command that carries one, are shown
 // without their bodies; other messages keep theirs.
 TEST_F(SimPin, MessagesWithCodesAreShownWithoutTheirBodies) {
