@@ -29,6 +29,10 @@
 #include "serial/mux.h"
 #include "serial/sl3.h"
 #include "sim/sap.h"
+#include "sim/smcp.h"
+#include "sim/smm.h"
+#include "at/stk.h"
+#include "supervisor/upv.h"
 #include "startup/startup.h"
 #include "storage/fmm.h"
 #include "storage/qwrite.h"
@@ -178,7 +182,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {5, "hmel1_22InstanceMelody", hmel1_22InstanceMelody},
     {6, "ll00_01InitProcess", nullptr},
     {6, "llm00_01InitProcess", nullptr},
-    {8, "smcp0_00Init", nullptr},
+    {8, "smcp0_00Init", smcp0_00Init},
     {8, "bt_bths0000Init", nullptr},
     {8, "sap0_0Initialisation", sap0_0Initialisation},
     {8, "mis6_0MisModuleInit", mis6_0MisModuleInit},
@@ -194,7 +198,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {10, "sn0_01Init", nullptr},
     {11, "dsm0_01Init", nullptr},
     {11, "hkbd0_1Initialization", nullptr},
-    {11, "acc1_100InitInstance", nullptr},
+    {11, "acc1_100InitInstance", acc1_100InitInstance},
     {14, "spe1_100InitInstance", nullptr},
     {14, "spm0_0InitProcess", nullptr},
     {14, "spb0_0InitProcess", nullptr},
@@ -203,14 +207,14 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "sps1_0InitProcess", nullptr},
     {14, "spn0_0Init", nullptr},
     {14, "spc0_0Init", nullptr},
-    {14, "smm1_0InitProcess", nullptr},
+    {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
     {14, "spg0_01InitInstance", nullptr},
     {14, "dnr0_0Init", nullptr},
     {15, "lk0_0InitLook", lk0_0InitLook},
     {15, "atp1_100InitInstance", nullptr},
     {15, "atpctm1_0InitInstance", atpctm1_0InitInstance},
-    {15, "stk0_0InitProcess", nullptr},
+    {15, "stk0_0InitProcess", stk0_0InitProcess},
     {15, "edp0_0Init", nullptr},
     {16, "wcr3_4FctCreateAndInitWCTR", nullptr},
     {16, "wnt3_6FctCreateAndInitWNET", nullptr},
@@ -273,6 +277,10 @@ t_FsmCtx s_PROCESS_RR;
 t_FsmCtx s_PROCESS_MEL;
 t_FsmCtx s_PROCESS_CMM;
 t_FsmCtx s_PROCESS_SAP;
+t_FsmCtx s_PROCESS_SMCPROC;
+t_FsmCtx s_PROCESS_ACC;
+t_FsmCtx s_PROCESS_SMM;
+t_FsmCtx s_PROCESS_STK;
 t_FsmCtx s_PROCESS_CMR;
 t_FsmCtx s_PROCESS_CC;
 t_FsmCtx s_PROCESS_SS;
@@ -306,10 +314,10 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),
     NOT_BUILT(15, "GMM"),
     NOT_BUILT(16, "MMM"),
-    NOT_BUILT(17, "SMCPROC"),
+    FSM(17, "SMCPROC", &s_PROCESS_SMCPROC, s_smcp_Off, &s_NAMES_SMCPROC),
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),
-    FSM(20, "SAP", &s_PROCESS_SAP, s_sap_Idle, &s_NAMES_SAP),
+    FSM(20, "SAP", &s_PROCESS_SAP, s_sap_CardOff, &s_NAMES_SAP),
     NOT_BUILT(21, "HRT"),
     NOT_BUILT(22, "OBEX"),
     NOT_BUILT(23, "IRMC"),
@@ -326,7 +334,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(34, "HKBD"),
     NOT_BUILT(35, "HSC"),
     FSM(36, "CLK", &s_PROCESS_CLK, s_clk_INIT_CLK, &s_NAMES_CLK),
-    NOT_BUILT(37, "ACC"),
+    FSM(37, "ACC", &s_PROCESS_ACC, s_acc_Idle, &s_NAMES_ACC),
     FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
@@ -339,14 +347,14 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(47, "SPS"),
     NOT_BUILT(48, "SPN"),
     NOT_BUILT(49, "SPC"),
-    NOT_BUILT(50, "SMM"),
+    FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),
     NOT_BUILT(53, "dnr0_1TreatEvent"),
     FSM(54, "MMI", &s_PROCESS_MMI, s_lk_Idle, &s_NAMES_MMI),
     NOT_BUILT(55, "ATP_PS"),
     FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
-    NOT_BUILT(57, "STK"),
+    FSM(57, "STK", &s_PROCESS_STK, s_stk_Idle, &s_NAMES_STK),
     NOT_BUILT(58, "EDP"),
     NOT_BUILT(59, "TST"),
     NOT_BUILT(60, "BTFSM"),

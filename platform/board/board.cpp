@@ -5,6 +5,8 @@
 #include "devices/pmu.h"
 #include "platform/bus.h"
 #include "platform/nor_flash_chip.h"
+#include "simcard/sim_card.h"
+#include "simcard/sim_supply.h"
 
 namespace {
 NorFlash* g_nor_flash = nullptr;
@@ -20,6 +22,10 @@ void board_init() {
     g_nor_chip = nor_chip_create(g_nor_flash);
   }
   board_devices_install();
+  // The SIM card in its slot on the SIM interface, with the board's default contents, on
+  // the power chip's external SIM supply.
+  sim_supply_install(pmu_model_raise);
+  sim_card_install();
 }
 
 NorChip* board_nor_chip() { return g_nor_chip; }

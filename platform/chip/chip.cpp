@@ -20,6 +20,7 @@
 #include "chip/spi.h"
 #include "chip/timebase.h"
 #include "chip/uart.h"
+#include "chip/usim.h"
 #include "chip/watchdog.h"
 #include "platform/bus.h"
 
@@ -61,4 +62,7 @@ void chip_init() {
   // The parallel port with its companion, the address decoder.
   pio_model_init();
   adec_model_init();
+  // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
+  usim_model_install();
+  usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
 }

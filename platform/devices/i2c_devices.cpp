@@ -14,6 +14,8 @@
 // machine leaves counter and alarm running, and with a state folder both outlive the run
 // (the file "clock-chip": the counter, then the alarm, each four bytes little-endian).
 // Without a kept state it starts at counter 0 (1970-01-01) with the alarm 0xFFFFFFFF.
+// Registers 44 and 45 are the external SIM interface's (simcard/sim_supply.h): writes of
+// register 44 reach the SIM supply model, register 45 reads as it says.
 //
 // Fault knob: the power-management chip refuses its address (pmu_model_refuse).
 //
@@ -29,6 +31,7 @@
 #include "devices_internal.h"
 #include "platform/machine.h"
 #include "platform/vtime.h"
+#include "simcard/sim_supply.h"
 
 namespace {
 
@@ -71,7 +74,11 @@ void pmu_after_read(RegDevice* d, u32 reg) {
   if (reg >= kStatus0 && reg < kStatus0 + 4) d->regs[reg] = 0;
   update_irq();
 }
-void pmu_after_write(RegDevice*, u32) { update_irq(); }
+void pmu_after_write(RegDevice* d, u32 reg) {
+  // The external SIM interface's control register drives the SIM supply model.
+  if (reg == SIM_SUPPLY_REG_CONTROL) sim_supply_write(static_cast<u8>(reg), d->regs[reg]);
+  update_irq();
+}
 
 bool dev_select(void* ctx, bool read) {
   auto* d = static_cast<RegDevice*>(ctx);
@@ -232,6 +239,7 @@ void reset_devices(void*) {
     d->raw.clear();
   }
   for (u32 k = 0; k < 4; ++k) g_pmu.regs[kMask0 + k] = 0xFF;
+  g_pmu.regs[SIM_SUPPLY_REG_STATUS] = sim_supply_read(SIM_SUPPLY_REG_STATUS);
   acc_model_reset_comparators();
   update_irq();
 }

@@ -36,7 +36,10 @@
 // or peripheral to memory (2) moves one item per DMA_MODEL_NS_PER_ITEM only while the
 // request of its destination (bits 6..10) or source (bits 1..5) peripheral is asserted
 // (dma_model_peripheral_request); other flows, and peripherals whose model drives no
-// request line, run at the fixed item rate.
+// request line, run at the fixed item rate. Flows 5 (memory to peripheral) and 6
+// (peripheral to memory) are paced the same way, but the peripheral controls the flow:
+// it ends the transfer and reports the end itself, so the channel raises no terminal
+// count of its own (its link item's count only bounds what it may move).
 //
 // Left out: bursts, channel priorities (channels run side by side),
 // the AHB master selection, error-interrupt masking (errors always interrupt).
@@ -92,9 +95,15 @@ u32 g_connected = 0;  // peripherals whose model drives its request line
 int pacing_peripheral(const Channel& c) {
   const u32 flow = (c.cfg >> 11) & 7u;
   int p = -1;
-  if (flow == 1) p = static_cast<int>((c.cfg >> 6) & 0x1Fu);
-  if (flow == 2) p = static_cast<int>((c.cfg >> 1) & 0x1Fu);
+  if (flow == 1 || flow == 5) p = static_cast<int>((c.cfg >> 6) & 0x1Fu);
+  if (flow == 2 || flow == 6) p = static_cast<int>((c.cfg >> 1) & 0x1Fu);
   return p >= 0 && (g_connected & (1u << p)) != 0 ? p : -1;
+}
+
+// Flows 5 and 6: the peripheral ends the transfer (no terminal count from the channel).
+bool peripheral_controlled(const Channel& c) {
+  const u32 flow = (c.cfg >> 11) & 7u;
+  return flow == 5 || flow == 6;
 }
 
 u32 swidth(const Channel& c) { return 1u << ((c.ctrl >> 18) & 7u); }
@@ -248,7 +257,7 @@ void on_segment_end(void* arg) {
   c.event = 0;
   if (!catch_up(c)) return;
   ++g_dma.lli_done;
-  if ((c.ctrl & kCtrlTc) != 0 && (c.cfg & kCfgTcAllowed) != 0) {
+  if ((c.ctrl & kCtrlTc) != 0 && (c.cfg & kCfgTcAllowed) != 0 && !peripheral_controlled(c)) {
     g_dma.tc_status |= 1u << c.index;
     update_line();
   }

@@ -4,8 +4,9 @@
 // DMA requests, clocks, the UARTs and SPI blocks), then the devices on the board: the NOR
 // flash chip's writable window (platform/nor_flash_chip.h) over its array, the
 // power-management chip and the other devices of the first I2C bus, the backlight chip, the
-// analogue world (platform/devices). Every program that runs the image starts here:
-// `phone`, each test kit, each benchmark. Idempotent: the models are mapped once per
+// analogue world (platform/devices), the SIM card in the SIM interface's slot
+// (simcard/sim_card.h). Every program that runs the image starts here: `phone`, each test
+// kit, each benchmark. Idempotent: the models are mapped once per
 // process; a power-on (machine_power_on) then puts every register back to its reset value
 // (the flash array keeps its content, as flash does).
 #pragma once

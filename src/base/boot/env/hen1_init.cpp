@@ -32,7 +32,7 @@ t_OperationType v_env_StartMsg = 0;
 u32 v_hen_RamdumpOn = 0;
 u8 s_env_MobileState = 0;
 u8 v_env_PhaseSwitchoff = 0;
-u8 v_hen_GCFTESTMODE = 0;
+u32 v_hen_GCFTESTMODE = 0;
 
 namespace {
 s32 v_hen_RadioTemperature = 0;

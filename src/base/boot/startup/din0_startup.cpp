@@ -28,6 +28,7 @@
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
+#include "sim/usim.h"
 #include "env/env.h"
 #include "factory/tat.h"
 #include "init/defense.h"
@@ -377,10 +378,11 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (SIM interface, USB, imaging block)
-  // join with their drivers.
+  // The drivers of the image; the others of the handset (USB, imaging block) join with
+  // their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
   step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
   step(kid3apiSetup(IIC, IIC2_00Init, IIC2_01Reset, IIC2_02Read, IIC2_03Write, IIC2_04Ioctl) == KID_OK);
   step(kid3apiSetup(CSL, CSL2_00Init, CSL2_01Reset, CSL2_02Read, CSL2_03Write, CSL2_04Ioctl) == KID_OK);
   step(kid3apiSetup(TBU, TBU2_00Init, TBU2_01Reset, nullptr, nullptr, TBU2_04Ioctl) == KID_OK);

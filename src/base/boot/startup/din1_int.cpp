@@ -20,6 +20,7 @@
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
+#include "sim/usim.h"
 #include "init/defense.h"
 #include "had/had.h"
 #include "kernel/rtk.h"
@@ -40,7 +41,7 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
 // (an interrupt from them is reported) until that driver brings its routine: the
 // imaging interrupt block (5, 10), the USB controller (13), the keypad scanner (16), the
-// flash-card interface (27), the SIM interface (30) and the imaging units (32..35). The
+// flash-card interface (27) and the imaging units (32..35). The
 // sound serial interface (11) is served by its own routine once its user registers it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
@@ -74,7 +75,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[27] = entry(din1_1UnInitInt, 6);
   t[28] = entry(IIC1_00IST, 5);
   t[29] = entry(din2_75HWLtrace_DMAU, 2);
-  t[30] = entry(din1_1UnInitInt, 6);
+  t[30] = entry(USIM1_00IST, 6);
   t[31] = entry(din2_74HWLtrace_PDCU_IST_RTK, 2);
   t[32] = entry(din1_1UnInitInt, 4);
   t[33] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
@@ -127,7 +128,8 @@ constexpr t_din1_Registration kRegistration[] = {
     {6, IIC, 1, 1, 0, 3, nullptr, tmDrvIic_OnError, IIC1_00IST, nullptr, IIC1_05INTProgress, nullptr},
     {28, IIC, 0, 1, 0, 3, nullptr, tmDrvIic_OnError, IIC1_00IST, nullptr, IIC1_05INTProgress, nullptr},
     {29, DMAU, 0, 1, 0, 2, nullptr, din1_47ErrIntDMAUnit, DMAU1_00IST, nullptr, DMAU1_05DMAProgress, nullptr},
-    {30, USIM, 0, 1, 2, 3, &a_din1_simMode[0], din1_49ErrIntUSIMUnit, nullptr, nullptr, nullptr, nullptr},
+    {30, USIM, 0, 1, 2, 3, &a_din1_simMode[0], din1_49ErrIntUSIMUnit, USIM1_00IST, USIM1_00DST, USIM1_05INTProgress,
+     USIM1_05DMAProgress},
     {31, PDCU, 0, 1, 0, 7, nullptr, din1_51ErrIntPdcu, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -388,6 +390,11 @@ void din2_32InitI2CBus() {
 u32 din2_34EnaIntKBSUnit() {
   din1_SetState(16, DIN_INT_HOOKED);
   return din2_02EnableInterrupt(DIN_MASK_KBS);
+}
+u32 din2_33EnaIntUsim(u8 mode) {
+  a_din1_simMode[0] = mode;
+  din1_SetState(30, DIN_INT_HOOKED);
+  return din2_02EnableInterrupt(DIN_MASK_USIM);
 }
 u32 din2_57EnaIntEXTINT1() { return din2_02EnableInterrupt(DIN_MASK_EXTINT1); }
 u32 din2_77EnaIntEXTINT2() { return din2_02EnableInterrupt(DIN_MASK_EXTINT2); }

@@ -19,6 +19,7 @@ enum t_env_Operation : t_OperationType {
   HARI_ENV_INIT_RESTART_REQ = 0x0920,  // software restart
   HARI_ENV_INIT_TAT_REQ = 0x0928,      // factory-test start
   HARI_ENV_INIT_SSITT_REQ = 0x0930,    // serial-link-test start
+  HARI_ENV_LOWVOLT_IND = 0x090B,       // the SIM supply fell below the battery's limit (header only)
 };
 // The name of an ENV operation ("HARI_ENV_INIT_ON_REQ"), or "?".
 const char* env_OperationName(t_OperationType operation);
@@ -38,8 +39,6 @@ extern t_OperationType v_env_StartMsg;
 // (from ENV's start message on); v_env_PhaseSwitchoff non-zero during the switch-off.
 extern u8 s_env_MobileState;
 extern u8 v_env_PhaseSwitchoff;
-// The GCF test mode (1: the power manager sleeps whatever the peripheral clocks say).
-extern u8 v_hen_GCFTESTMODE;
 
 // ---- the cyclic process's direct calls (its process joins with the operational states) -------
 // The latest radio temperature in degrees into *out: 1 once one was measured, else 0.
@@ -48,3 +47,6 @@ void hen7_74SetRadioTemperatureInDegree(s32 value);
 // Copy of the RAM-dump parameter: nonzero, a watchdog reset stops at the halt screen for
 // a RAM dump. The start-up code clears it after the flash driver's OTP-lock restart.
 extern u32 v_hen_RamdumpOn;
+// Copy of the GCF test-mode parameter: nonzero, the SIM card is never put to sleep; 1, the
+// power manager sleeps whatever the peripheral clocks say.
+extern u32 v_hen_GCFTESTMODE;

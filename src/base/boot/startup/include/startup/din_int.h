@@ -92,6 +92,8 @@ u32 din2_25InitInterruptUnit();   // the interrupt controller and the external i
 void din2_26InitHwlInterrupts();  // frame, FINT1, PIO and CSL sources to state 2
 void din2_32InitI2CBus();         // both I2C sources to state 2
 u32 din2_34EnaIntKBSUnit();
+// The SIM interface's source in transfer mode `mode` (0 DMA, 1 interrupt), state 2, enabled.
+u32 din2_33EnaIntUsim(u8 mode);
 u32 din2_57EnaIntEXTINT1();
 u32 din2_77EnaIntEXTINT2();
 
