@@ -418,3 +418,26 @@ TEST(ShareManager, BelowFullLoadAStarvedBackgroundTaskLetsTheWatchdogExpire) {
 }
 
 }  // namespace
+
+// The power manager as the image runs it: the background task's pass, for five seconds
+// with nothing else to do. Every pass idles the processor, and the kernel's tick keeps
+// time through the idles.
+void background_init() {
+  dpw0_41InitVar();
+  dpw0_4InitContext();
+  hen7_74SetRadioTemperatureInDegree(25);
+  s_env_MobileState = 1;
+  v_l1s_Mode = 2;
+}
+
+TEST(PowerManager, RunsAsTheBackgroundTaskAndIdlesBetweenInterrupts) {
+  pk_SetBackground(background_init, dpw0_0BackgroundLoop);
+  pk_Boot();
+  pk_SetBackground(nullptr, nullptr);
+  const u32 downs = pdcu_model_power_downs();
+  const u32 ticks = Rtk80_14GetTickCounterValue();
+  EXPECT_EQ(kit_Run(5 * kS), MACHINE_STOP_TIME);
+  EXPECT_EQ(kit_FatalCode(), 0u);
+  EXPECT_GT(pdcu_model_power_downs() - downs, 500u) << "the processor idles between the frames";
+  EXPECT_NEAR(Rtk80_14GetTickCounterValue() - ticks, 5000000 / 9230, 2) << "one tick every two frames";
+}
