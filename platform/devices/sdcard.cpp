@@ -58,6 +58,7 @@ struct Card {
   u32 count = kNoCount;  // blocks left of a counted or single-block transfer
   u32 pending_count = kNoCount;  // set by CMD23 for the next multi-block command
   bool write_ends_in_prg = false;
+  u32 serial = 0;
 };
 
 struct Faults {
@@ -71,6 +72,7 @@ struct Faults {
 
 Card g_card;
 Faults g_faults;
+u32 g_cards_made = 0;  // each card inserted gets the next serial number
 SdCardStats g_stats;
 bool g_installed = false;
 
@@ -131,7 +133,7 @@ void build_registers(Card& c) {
   const char name[] = "HSCRD";
   for (u32 i = 0; i < 5; ++i) set_bits(c.cid, 103 - 8 * i, 96 - 8 * i, static_cast<u8>(name[i]));
   set_bits(c.cid, 63, 56, 0x10);             // revision 1.0
-  set_bits(c.cid, 55, 24, 0x12345678);       // serial number
+  set_bits(c.cid, 55, 24, c.serial);         // serial number: each card its own
   set_bits(c.cid, 19, 8, 0x0A5);             // made 2010, May
   seal(c.cid);
 
@@ -522,6 +524,7 @@ bool sdcard_insert(SdCardKind kind, u32 blocks) {
   if (!describable(kind, blocks)) return false;
   g_card = Card{};
   g_card.kind = kind;
+  g_card.serial = 0x12345678 + g_cards_made++;
   g_card.image.assign(static_cast<size_t>(blocks) * SDCARD_BLOCK, 0);
   g_card.present = true;
   build_registers(g_card);

@@ -255,9 +255,12 @@ void fci_model_connect(FciIrqFn irq) {
   if (g_irq_fn != nullptr) g_irq_fn(FCI_MODEL_SOURCE, g_fci.irq);
 }
 
-// The line is driven from the first data phase on: until then the DMA unit treats the
-// request number as no peripheral's.
-void fci_model_connect_dma(FciDmaRequestFn request) { g_dma_fn = request; }
+// The line is driven from the connection on (its level at once), so that the DMA unit
+// paces the interface's very first data phase by it.
+void fci_model_connect_dma(FciDmaRequestFn request) {
+  g_dma_fn = request;
+  if (g_dma_fn != nullptr) g_dma_fn(FCI_MODEL_DMA_REQUEST, g_fci.request);
+}
 
 void fci_model_attach_card(const FciCardOps* ops, void* ctx) {
   g_ops = ops;

@@ -55,9 +55,8 @@ t_hdlfc_DmaArea* p_hdlfc_Dma = nullptr;
 
 // Session closed, properties zeroed, the card record linked to them, no subscriber.
 void hdlfc_local_init() {
-  if (p_hdlfc_Dma == nullptr) {
-    p_hdlfc_Dma = static_cast<t_hdlfc_DmaArea*>(Rtk50_11GetDynMemory(0, sizeof(t_hdlfc_DmaArea)));
-  }
+  // Taken anew at each start: the pools are built anew with the kernel.
+  p_hdlfc_Dma = static_cast<t_hdlfc_DmaArea*>(Rtk50_11GetDynMemory(0, sizeof(t_hdlfc_DmaArea)));
   std::memset(p_hdlfc_Dma, 0, sizeof *p_hdlfc_Dma);
   ghdlfc_cSession = hdlfc_Session_t{HDLFC_SESSION_CLOSED, &ghdlfc_cCard, {}};
   ghdlfc_cCardProperty = hdlfcCardProperty_t{};
@@ -191,6 +190,9 @@ s32 hdlfc_SMsetState(hdlfc_SM_t* sm, hdlfc_state_t state, const char* name, cons
   sm->cpTerminator = terminator;
   sm->cDeviceNumber = device;
   seq->cpCard = &ghdlfc_cCard;
+  // A running sequence keeps the processor awake (the events of a transfer all come while
+  // the machine is busy, so the event path alone would never forbid sleep for it).
+  dpw_SetSleepBits(HDLFC_SLEEP_BIT);
   hdlfc_RaiseEvent(eEventInit);
   return seqContinue;
 }
@@ -247,11 +249,13 @@ void hdlfc_card_detection() {
     if (t != nullptr) hdlfc_terminate(t, hdlfcECHW);
   }
   if (ghdlfc_cCard.cType != hdlfcNoCard) {
+    // The card is forgotten with its identity: a session opened on it stays open for its
+    // owner to close, and every request on it is refused as made for another card (-13).
     ghdlfc_cCard.cType = hdlfcNoCard;
     ghdlfc_cCardProperty.cCardType = hdlfcNoCard;
     ghdlfc_cCardProperty.cCardPresent = 0;
     ghdlfc_cCardProperty.NumberOfBlocks = 0;
-    ghdlfc_cSession.cSessionId = HDLFC_SESSION_CLOSED;
+    std::memset(ghdlfc_cCardProperty.cCID, 0, sizeof ghdlfc_cCardProperty.cCID);
   }
   if (hdlfc_LinePresent()) {
     tra1_3trace(HDLFC_PROCESS, "card detected");

@@ -162,6 +162,12 @@ void pmg06_00CheckSectionValidity(u8 section) {
   pmg03_00SetDefaultValueInRam(section);
   if (v_hee_SectionInformation[section].v_RAMDefaultOnlyIfCorrupted == 0 && main_file != nullptr) {
     pmg02_07SetDefaultValueInFile(section, main_file);
+    // The backup holds the defaults too: left with the damaged image under a fresh
+    // checksum, it would pass a later check as good content.
+    if (backup != nullptr) {
+      gfl03_041Sync(gfl02_05Ffileno(main_file));
+      pmg06_98CopyFile(main_file, backup);
+    }
   }
   close_if(main_file);
   close_if(backup);
