@@ -2,7 +2,7 @@
 // time-outs and the sequences of the card; the CID names it. Both are also decoded into
 // the FAT file system's records (GetCID, GetCSD).
 //
-// Register bits are numbered as the SD and MMC specifications number them: bit 127 is the
+// Register bits are numbered as the SD and MMC standards number them: bit 127 is the
 // most significant bit of the first response word.
 #include <cstring>
 
