@@ -42,14 +42,14 @@ enum DspError : u16 {
 
 // ---- injected faults (cleared by every reset of the machine) ------------------------------
 struct DspFaults {
-  u8 boot_query;          // the query (1st, 2nd, ... since the boot loader started) answered wrong; 0 none
-  u16 boot_answer;        // that wrong answer
-  u8 read_back_memory;    // 1 program, 2 data: one word read back wrong (inverted); 0 none
-  u32 read_back_address;  // the word's address in that memory
-  bool wrong_version;     // the started program shows `version` instead of its own
-  u32 version;
-  bool no_start;          // the start command starts nothing (FRU_dsp0 bit 0 never rises)
-  bool no_acknowledge;    // commands are carried out but never acknowledged (FRU_dsp2 bit 0)
+  u8 boot_query = 0;         // the query (1st, 2nd, ... since the boot loader started) answered wrong; 0 none
+  u16 boot_answer = 0;        // that wrong answer
+  u8 read_back_memory = 0;   // 1 program, 2 data: one word read back wrong (inverted); 0 none
+  u32 read_back_address = 0; // the word's address in that memory
+  bool wrong_version = false;   // the started program shows `version` instead of its own
+  u32 version = 0;
+  bool no_start = false;   // the start command starts nothing (FRU_dsp0 bit 0 never rises)
+  bool no_acknowledge = false;   // commands are carried out but never acknowledged (FRU_dsp2 bit 0)
 };
 void dsp_model_set_faults(const DspFaults& faults);
 // The running program reports an error: code at DPRAM 0x7FC, FRU_dsp2 bit 12.
