@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libsqlite3-dev libexpat1-dev libssl-dev
   python3 python3-serial socat lld
+  pngcheck netpbm
 )
 
 missing=()

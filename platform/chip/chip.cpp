@@ -8,12 +8,15 @@
 #include "chip/extint.h"
 #include "chip/gpio.h"
 #include "chip/intc.h"
+#include "chip/iss2int.h"
+#include "chip/kbs.h"
 #include "chip/pdcu.h"
 #include "chip/scon.h"
 #include "chip/sctu.h"
 #include "chip/spi.h"
 #include "chip/timebase.h"
 #include "chip/uart.h"
+#include "chip/vde.h"
 #include "chip/watchdog.h"
 #include "platform/bus.h"
 
@@ -42,4 +45,9 @@ void chip_init() {
   uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
   spi_models_install();
   spi_models_connect(intc_model_set_source);
+  // The keypad scanner; the imaging block's interrupt combiner with the display engine,
+  // whose request is the combiner's unit 2.
+  kbs_model_init();
+  iss2int_model_init();
+  vde_model_init();
 }

@@ -9,6 +9,10 @@
 // What drivers rely on: read-back of outputs and directions for their read-modify-write
 // under masked interrupts, and input levels.
 //
+// Devices on the board that are driven through pins (a two-wire line toggled by software)
+// watch a bank: after every write of its output or direction register the watcher sees
+// the bank's new output and direction words (gpio_model_watch).
+//
 // Left out: pin multiplexing (the system controller holds it, the driver checks it),
 // pulls, open drain, GPIO interrupts (external interrupts are a model of their own).
 #include <array>
@@ -29,6 +33,21 @@ struct Bank {
 
 std::array<Bank, GPIO_MODEL_BANKS> g_banks;
 
+struct Watcher {
+  u32 bank;
+  GpioWatchFn fn;
+  void* ctx;
+};
+std::array<Watcher, 8> g_watchers{};
+u32 g_nb_watchers = 0;
+
+void notify(const Bank& b) {
+  const u32 bank = static_cast<u32>(&b - g_banks.data());
+  for (u32 i = 0; i < g_nb_watchers; ++i) {
+    if (g_watchers[i].bank == bank) g_watchers[i].fn(g_watchers[i].ctx, bank, b.output, b.direction);
+  }
+}
+
 u32 input_levels(const Bank& b) { return (b.output & b.direction) | (b.outside & ~b.direction); }
 
 u32 gpio_read(void* model, u32 offset, u32 width) {
@@ -45,8 +64,8 @@ void gpio_write(void* model, u32 offset, u32 value, u32 width) {
   Bank& b = *static_cast<Bank*>(model);
   switch (offset) {
     case 0x00: return;  // input levels: read only
-    case 0x04: b.output = value; return;
-    case 0x08: b.direction = value; return;
+    case 0x04: b.output = value; notify(b); return;
+    case 0x08: b.direction = value; notify(b); return;
     default: chip_bad_access("gpio", "write", offset, width);
   }
 }
@@ -84,3 +103,12 @@ void gpio_model_set_input(u32 bank, u32 pin, bool high) {
 bool gpio_model_pin(u32 bank, u32 pin) { return ((input_levels(bank_of(bank, pin)) >> pin) & 1u) != 0; }
 u32 gpio_model_output(u32 bank) { return bank_of(bank, 0).output; }
 u32 gpio_model_direction(u32 bank) { return bank_of(bank, 0).direction; }
+
+void gpio_model_watch(u32 bank, GpioWatchFn fn, void* ctx) {
+  if (bank >= GPIO_MODEL_BANKS) machine_fatal("gpio: no bank %u", bank);
+  for (u32 i = 0; i < g_nb_watchers; ++i) {
+    if (g_watchers[i].bank == bank && g_watchers[i].fn == fn && g_watchers[i].ctx == ctx) return;
+  }
+  if (g_nb_watchers == g_watchers.size()) machine_fatal("gpio: too many watchers");
+  g_watchers[g_nb_watchers++] = Watcher{bank, fn, ctx};
+}

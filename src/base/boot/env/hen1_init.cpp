@@ -4,13 +4,20 @@
 //     hen1_41InitOnReq, stay. Any other operation: hen5_109SemError (traced, ignored).
 //
 // hen1_41InitOnReq enables the I2C interrupt groups and starts the TDMA frame interrupt
-// with an empty frame routine, so that the kernel tick runs from here on; it initialises
-// the hardware layer and installs layer 1's frame routine as its frame function, then asks
-// MIS to configure the serial line. The requests between (USB, parameters, volumes,
-// keypad, audio) join with those processes.
+// with an empty frame routine, so that the kernel tick runs from here on; it starts the
+// imaging services and the display handler and, on the normal path, the LCD with its
+// backlight; it asks the keypad handler to start, initialises the hardware layer and
+// installs layer 1's frame routine as its frame function, then asks MIS to configure the
+// serial line. The requests between (USB, parameters, volumes, audio) join with those
+// processes.
 #include "env/env.h"
 
+#include "display/hsc.h"
+#include "display/lcd.h"
 #include "drivers/kid.h"
+#include "imaging/gis.h"
+#include "keypad/hkbd.h"
+#include "media_recorder/dsys.h"
 #include "hwlayer/hwlgpm.h"
 #include "layer1/l1s.h"
 #include "startup/din_services.h"
@@ -25,10 +32,12 @@
 
 t_OperationType v_env_StartMsg = 0;
 u32 v_hen_RamdumpOn = 0;
+u8 v_hen_BacklightOnOffStatus = 0;
 
 void hen_InitData() {
   v_env_StartMsg = 0;
   v_hen_RamdumpOn = 0;
+  v_hen_BacklightOnOffStatus = 0;
 }
 
 namespace {
@@ -53,11 +62,37 @@ void hen1_SendSerialConfiguration() {
   Rtk05_2SendMsgToProcess(ENV_PROCESS, MIS_PROCESS, MIS_INIT_REQ, req);
 }
 
+// Common step 5: the imaging services (mode 1 for the test starts) and the display
+// handler. Step 6, on the normal path the first time since reset: GPIO 17, the LCD, 30 ms,
+// the backlight (the backlight chip's calls join with the power-control module's driver).
+void hen1_StartDisplay() {
+  const bool test_start = v_env_StartMsg == HARI_ENV_INIT_TAT_REQ || v_env_StartMsg == HARI_ENV_INIT_SSITT_REQ;
+  GiSInit0_0InitGimaging(test_start ? 1 : 0);
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, HSC_PROCESS, HSC_START_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+  if (v_env_StartMsg != HARI_ENV_INIT_ON_REQ) return;
+  if (v_din_startup == 0) {
+    din2_36Gpio(LCD_RESET_GPIO, DIN_GPIO_HIGH);
+    lcd_MainInit();
+    Dsys2_Delay100us(300);
+    v_din_startup = 1;
+  }
+  v_hen_BacklightOnOffStatus = 1;
+}
+
+// The keypad handler's start comes after the parameters: until the parameter manager loads
+// the sections, the keypad's section takes its defaults here.
+void hen1_StartKeypad() {
+  pmg03_00SetDefaultValueInRam(FMM_SECTION_KBD_INDEX);
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, HKBD_PROCESS, HKBD_START_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+}
+
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = RtkObjectOperation(obj);
   tra1_3trace(ENV_PROCESS, "start message 0x%04X %s", v_env_StartMsg, env_OperationName(v_env_StartMsg));
   din2_02EnableInterrupt(kI2cGroups);
   hen1_33StartFrameInt0();
+  hen1_StartDisplay();
+  hen1_StartKeypad();
   // The steps between (USB, parameters, volumes, keypad) join with their processes. The
   // hardware layer comes next in the order, with layer 1's frame routine as its frame
   // function (only while the frame function is still the empty procedure); then audio

@@ -26,7 +26,11 @@
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "init/msg_history.h"
+#include "display/hsc.h"
+#include "display/lcd.h"
+#include "drivers/vde.h"
 #include "env/env.h"
+#include "pmu/dpc.h"
 #include "klib/chainlist.h"
 #include "klib/ost.h"
 #include "trace/trace.h"
@@ -183,11 +187,14 @@ u32 v_din2_InitRamLock = 0;
 
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
-// handler's bookkeeping, the trace, the kernel libraries, ENV. (The kernel sets itself up in
-// RtkInitKernel; the processes in their initialisers, which the configuration runs.)
+// handler's bookkeeping, the trace, the kernel libraries, ENV, the display engine's driver,
+// the panel driver and the display handler, the power-control module. (The kernel sets
+// itself up in RtkInitKernel; the processes in their initialisers, which the configuration
+// runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
+    VDE1_InitData, lcd_InitData, hsc_InitData, dpc_InitData,
 };
 }  // namespace
 

@@ -12,5 +12,11 @@ constexpr t_ProcessName MMI_PROCESS = 54;
 extern const t_OperationDescriptor s_mmi_Idle[];
 extern const t_ProcessNames s_NAMES_MMI;
 
-// MMI's initialiser (task 15): creates its instance and sets its data up.
+// MMI's initialiser (task 15): creates its instance and sets its data up (the look state
+// 1, the drawing's screen buffers and direction).
 void lk0_0InitLook();
+
+// The user interface's look state: 1 from its initialisation until the user-interface
+// process sets another.
+u8 GetLookState();
+extern u8 v_lk_LookState;

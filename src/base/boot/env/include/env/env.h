@@ -34,6 +34,10 @@ void hen_InitData();
 
 // The start message ENV received (0 before it came).
 extern t_OperationType v_env_StartMsg;
+// The display backlight's state as the cyclic process keeps it (1 on): ENV's power-on sets
+// it when the display and its backlight are switched on.
+extern u8 v_hen_BacklightOnOffStatus;
+
 // Copy of the RAM-dump parameter: nonzero, a watchdog reset stops at the halt screen for
 // a RAM dump. The start-up code clears it after the flash driver's OTP-lock restart.
 extern u32 v_hen_RamdumpOn;
