@@ -7,8 +7,9 @@
 // window's start), 0x34 / 0x35 tearing output off / on, 0x36 memory access control, 0x3A
 // pixel format (0x55: 16 bits per pixel, the only one taken), 0xDA..0xDC read one
 // identification byte; 0xF0 and 0xFC take two key bytes each: the extended commands
-// (0xF1..0xFF but 0xFC) are accepted only while both keys hold the unlock values, and
-// refused (counted) otherwise; a lock value in either key locks them again.
+// 0xF1, 0xF2, 0xF4..0xFB, 0xFD..0xFF are accepted only while both keys hold the unlock
+// values, and refused (counted) otherwise; a lock value in either key locks them again. The
+// manual power sequence 0xF3 is always taken.
 //
 // The glass is mounted with its columns mirrored and its sub-pixels in blue-green-red
 // order: memory access control 0x48 (column order reversed, BGR) shows the memory upright
@@ -18,7 +19,7 @@
 // Timing: after sleep out, 5 ms pass before the next command is taken; a software reset
 // the same. The panel shows its memory once out of sleep with the display on and its
 // supply programmed: the manual power sequence (0xF3) has reached its last step (one
-// parameter byte 01) while the extended commands were unlocked.
+// parameter byte 01) after the power control (0xF4) was accepted.
 //
 // Unlock and lock values: the controller's own, the same as the display driver's
 // configuration holds (a driver with other values leaves the panel dark).
@@ -47,6 +48,7 @@ struct Ldr6a {
   u8 colmod = 0x66;
   bool key1_open = false;
   bool key2_open = false;
+  bool power_control = false;  // a power control (0xF4) was accepted
   bool supply = false;
   u32 refused = 0;
   u32 read_index = 0;
@@ -58,6 +60,7 @@ Ldr6a g_c;
 
 bool unlocked() { return g_c.key1_open && g_c.key2_open; }
 bool extended_command(u8 c) { return c >= 0xF1 && c != 0xFC; }
+bool guarded(u8 c) { return extended_command(c) && c != 0xF3; }
 u32 expected_params(u8 c) {
   switch (c) {
     case 0x2A: case 0x2B: return 4;
@@ -113,12 +116,13 @@ void finish_params() {
 void close_extended() {
   const u8 c = g_c.command;
   if (!extended_command(c)) return;
-  if (!unlocked()) {
+  if (guarded(c) && !unlocked()) {
     ++g_c.refused;
     return;
   }
   g_c.extended[c - 0xF0] = g_c.params;
-  if (c == 0xF3 && g_c.params.size() == 1 && g_c.params[0] == 0x01) g_c.supply = true;
+  if (c == 0xF4) g_c.power_control = true;
+  if (c == 0xF3 && g_c.params.size() == 1 && g_c.params[0] == 0x01 && g_c.power_control) g_c.supply = true;
 }
 
 void command(u8 c) {

@@ -29,6 +29,7 @@ namespace {
 
 constexpr t_SemaphoreId kHoldSemaphore = 486;  // EDP's double waits on it while held
 constexpr u8 kLockTask = 30;
+constexpr u8 kActionTask = 12;
 
 HkOptions g_opts;
 std::deque<std::function<void()>> g_irq_work;
@@ -84,6 +85,18 @@ void task15() { run_loop(&TaskDesc15); }
 void task17() { run_loop(&TaskDesc17); }
 void task_lock() { run_loop(&TaskDescLock); }
 
+std::deque<std::function<void()>> g_task_work;
+void task_action() {
+  for (;;) {
+    while (!g_task_work.empty()) {
+      std::function<void()> fn = std::move(g_task_work.front());
+      g_task_work.pop_front();
+      fn();
+    }
+    RtkSuspendTask(RtkCurrentTask());
+  }
+}
+
 void before_kernel() {
   sk_StartUpUnits();
   lk_InitDrawData();
@@ -117,6 +130,7 @@ void setup() {
 void hk_Boot(const HkOptions& options) {
   g_opts = options;
   g_irq_work.clear();
+  g_task_work.clear();
   g_hk_edp.clear();
   g_hold = false;
   board_init();
@@ -124,7 +138,8 @@ void hk_Boot(const HkOptions& options) {
   lcd_backend_fit(options.panel);
   lcd_backend_connect_esd_line(true);
   sk_SetTestSourceHandler(isr);
-  rtk_test_Boot({{11, 159, task11}, {15, 100, task15}, {17, 80, task17}, {kLockTask, 145, task_lock}}, setup,
+  rtk_test_Boot({{11, 159, task11}, {15, 100, task15}, {17, 80, task17}, {kLockTask, 145, task_lock}, {kActionTask, 150, task_action}},
+                setup,
                 before_kernel);
   hk_Run(VTIME_NS_PER_MS);
   hk_InIrq(sk_StartFrames);
@@ -149,6 +164,11 @@ void hk_Send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u
     if (fill) fill(msg);
     Rtk05_2SendMsgToProcess(from, to, op, msg);
   });
+}
+
+void hk_InTask(std::function<void()> fn) {
+  g_task_work.push_back(std::move(fn));
+  hk_InIrq([] { RtkResumeTask(kActionTask); });
 }
 
 void hk_HoldEdp(bool hold) {

@@ -14,7 +14,8 @@
 //   defaults, as ENV's power-on does;
 // * doubles: EDP (58) on task 15 records every message it takes and can be held (it then
 //   stops taking them, and they queue); the battery handler (65) on task 17 and the
-//   processes of the panel driver's safety lock on task 30 take whatever comes;
+//   processes of the panel driver's safety lock on task 30 take whatever comes; task 12
+//   runs the tests' own calls that wait on the kernel;
 // * the TDMA frame interrupt as the image runs it (kernel tick, system time, the end of
 //   the keypad's debounce); ENV's start requests to HKBD (0x2202) and HSC (0x2308) sent.
 // The interrupt work of the tests comes on the start-up kit's test source.
@@ -56,6 +57,9 @@ void hk_InIrq(std::function<void()> fn);
 // Sends a message from interrupt context; `fill` may write the bytes after the header.
 void hk_Send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, u32 size = 8,
              std::function<void(u8* msg)> fill = nullptr);
+// Runs fn in a task of its own (priority 150) at the next run: for the calls that wait on
+// the kernel.
+void hk_InTask(std::function<void()> fn);
 // EDP's double stops (true) or starts again (false) taking messages.
 void hk_HoldEdp(bool hold);
 u16 hk_QueuedAtEdp();
