@@ -38,7 +38,7 @@ u16 lcd_backend_pixel(u32 x, u32 y);
 bool lcd_backend_showing();
 // Times the panel came to show its memory since the process started.
 u32 lcd_backend_inits();
-// Bus cycles the controller ignored: in reset, too soon after leaving reset or sleep,
+// Bus cycles the controller ignored: in reset, too soon after a software reset or sleep out,
 // pixels outside a valid window, and commands it does not know.
 u32 lcd_backend_violations();
 // LDR6A: extended commands refused because the controller was locked.
