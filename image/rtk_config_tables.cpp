@@ -7,32 +7,50 @@
 // owner's entry of its task). The checks at the end of the file hold the tables together.
 #include "rtk_config_tables.h"
 
+#include "accessory/hacd.h"
+#include "adc/ha2d.h"
 #include "apps_wap/wap.h"
 #include "at/atp.h"
 #include "battery/hbat.h"
 #include "display/hsc.h"
 #include "env/env.h"
 #include "bluetooth/bths.h"
+#include "clock/hclk.h"
+#include "env/env.h"
 #include "factory/tat.h"
-#include "serial/mux.h"
-#include "usb/usb.h"
 #include "gprs/mac.h"
 #include "keypad/hkbd.h"
 #include "media_player/vps.h"
 #include "media_recorder/recorder.h"
 #include "mmi_editor/edp.h"
 #include "hwlayer/mel.h"
-#include "mm/mm.h"
-#include "mmi/mmi.h"
-#include "rr/rr.h"
-#include "sim/sap.h"
-#include "startup/startup.h"
+#include "i2c/hi2c.h"
 #include "klib/version.h"
 #include "layer1/l1s.h"
+#include "mm/mm.h"
+#include "mmi_core/lk.h"
+#include "pmu/heci.h"
+#include "rema/rema.h"
+#include "rr/rr.h"
 #include "serial/dsl.h"
 #include "serial/mis.h"
+#include "serial/mux.h"
 #include "serial/sl3.h"
+#include "sim/sap.h"
+#include "sim/smcp.h"
+#include "sim/smm.h"
+#include "at/stk.h"
+#include "supervisor/upv.h"
+#include "startup/startup.h"
+#include "storage/bgc.h"
+#include "storage/fmm.h"
+#include "storage/hdlfc.h"
+#include "storage/mea.h"
+#include "storage/pmg.h"
+#include "storage/qwrite.h"
+#include "storage/volman.h"
 #include "trace/trace_process.h"
+#include "usb/usb.h"
 
 // ---- memory pools -------------------------------------------------------------------------------------
 // Pools 0-5 are reserved (taken by number); 6-26 serve requests by size, smallest first.
@@ -60,7 +78,7 @@ constexpr t_cfg_SemaphoreRange a_cfg_Semaphores[] = {
     {318, 342, 1, 1}, {343, 343, 0, 1}, {344, 350, 0, 10}, {351, 351, 0, 1}, {352, 352, 1, 1},
     {353, 354, 0, 10}, {355, 371, 0, 2}, {372, 380, 1, 1}, {381, 384, 0, 1}, {385, 385, 1, 10},
     {386, 387, 0, 1}, {388, 388, 0, 10}, {389, 390, 0, 1}, {391, 391, 1, 1}, {392, 394, 0, 10},
-    {395, 398, 0, 1}, {399, 399, 1, 1}, {400, 400, 1, 2}, {401, 423, 1, 1}, {424, 424, 0, 1},
+    {395, 398, 0, 1}, {399, 399, 1, 1}, {400, 400, 0, 2}, {401, 423, 1, 1}, {424, 424, 0, 1},
     {425, 434, 0, 255}, {435, 444, 1, 255}, {445, 446, 1, 1}, {447, 447, 0, 1}, {448, 448, 1, 1},
     {449, 449, 0, 1}, {450, 450, 1, 1}, {451, 451, 0, 20}, {452, 452, 1, 1}, {453, 454, 0, 1},
     {455, 455, 1, 1}, {456, 461, 0, 1}, {462, 462, 1, 1}, {463, 463, 0, 1}, {464, 465, 1, 1}, {466, 467, 0, 1},
@@ -118,7 +136,7 @@ constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
     {41, 195, 2880, CFG_PROCESS_LOOP, "RtkTask44", nullptr, P(102)},
     {42, 114, 10336, CFG_PROCESS_LOOP, "RtkTask45", nullptr, P(103)},
     {43, 129, 1024, CFG_PROCESS_LOOP, "RtkTask46", nullptr, P(104)},
-    {44, 153, 3000, CFG_OWN_ENTRY, "HDLFCTask", nullptr, P(105)},
+    {44, 153, 3000, CFG_OWN_ENTRY, "HDLFCTask", HDLFCTask, P(105)},
     {45, 123, 4096, CFG_PROCESS_LOOP, "RtkTask48", nullptr, P(106)},
     {46, 90, 12000, CFG_PROCESS_LOOP, "RtkTask49", nullptr, P(107)},
     {47, 119, 2048, CFG_PROCESS_LOOP, "RtkTask50", nullptr, P(108)},
@@ -172,12 +190,12 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {3, "din5_3InitRLP", nullptr},
     {4, "rlu00_00Init", nullptr},
     {4, "rld00_00InitRLCDown", nullptr},
-    {4, "ha2d1_0Init", nullptr},
-    {5, "hacd1_00Init", nullptr},
+    {4, "ha2d1_0Init", ha2d1_0Init},
+    {5, "hacd1_00Init", hacd1_00Init},
     {5, "hmel1_22InstanceMelody", hmel1_22InstanceMelody},
     {6, "ll00_01InitProcess", nullptr},
     {6, "llm00_01InitProcess", nullptr},
-    {8, "smcp0_00Init", nullptr},
+    {8, "smcp0_00Init", smcp0_00Init},
     {8, "bt_bths0000Init", nullptr},
     {8, "sap0_0Initialisation", sap0_0Initialisation},
     {8, "mis6_0MisModuleInit", mis6_0MisModuleInit},
@@ -193,7 +211,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {10, "sn0_01Init", nullptr},
     {11, "dsm0_01Init", nullptr},
     {11, "hkbd0_1Initialization", hkbd0_1Initialization},
-    {11, "acc1_100InitInstance", nullptr},
+    {11, "acc1_100InitInstance", acc1_100InitInstance},
     {14, "spe1_100InitInstance", nullptr},
     {14, "spm0_0InitProcess", nullptr},
     {14, "spb0_0InitProcess", nullptr},
@@ -202,22 +220,22 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "sps1_0InitProcess", nullptr},
     {14, "spn0_0Init", nullptr},
     {14, "spc0_0Init", nullptr},
-    {14, "smm1_0InitProcess", nullptr},
+    {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
     {14, "spg0_01InitInstance", nullptr},
     {14, "dnr0_0Init", nullptr},
     {15, "lk0_0InitLook", lk0_0InitLook},
     {15, "atp1_100InitInstance", nullptr},
     {15, "atpctm1_0InitInstance", atpctm1_0InitInstance},
-    {15, "stk0_0InitProcess", nullptr},
+    {15, "stk0_0InitProcess", stk0_0InitProcess},
     {15, "edp0_0Init", edp0_0Init},
     {16, "wcr3_4FctCreateAndInitWCTR", wcr3_4FctCreateAndInitWCTR},
     {16, "wnt3_6FctCreateAndInitWNET", wnt3_6FctCreateAndInitWNET},
     {17, "tra12_1TraceInstanceInit", tra12_1TraceInstanceInit},
     {18, "ppp0_0PppInit", nullptr},
-    {20, "hi2c0_0InitProcess", nullptr},
+    {20, "hi2c0_0InitProcess", hi2c0_0InitProcess},
     {22, "spa0_0InitInstance", nullptr},
-    {22, "mea0_0InitInstance", nullptr},
+    {22, "mea0_0InitInstance", mea0_0InitInstance},
     {24, "codpcm1_0InitProcess", nullptr},
     {26, "ap0_0Init", nullptr},
     {28, "din5_8InitDSL", din5_8InitDSL},
@@ -238,8 +256,8 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {40, "wscust0_01InitInstance", nullptr},
     {41, "hau0_0InitProcess", nullptr},
     {42, "mmsnet0_0Init", nullptr},
-    {46, "vman0_0InitProcess", nullptr},
-    {47, "rema0_06createInstance", nullptr},
+    {46, "vman0_0InitProcess", vman0_0InitProcess},
+    {47, "rema0_06createInstance", rema0_06createInstance},
     {49, "sslctr0_0InitProcess", nullptr},
     {52, "vps_0InitInstanceRgTone", nullptr},
     {53, "vps_3_0InitInstance", nullptr},
@@ -272,6 +290,10 @@ t_FsmCtx s_PROCESS_RR;
 t_FsmCtx s_PROCESS_MEL;
 t_FsmCtx s_PROCESS_CMM;
 t_FsmCtx s_PROCESS_SAP;
+t_FsmCtx s_PROCESS_SMCPROC;
+t_FsmCtx s_PROCESS_ACC;
+t_FsmCtx s_PROCESS_SMM;
+t_FsmCtx s_PROCESS_STK;
 t_FsmCtx s_PROCESS_CMR;
 t_FsmCtx s_PROCESS_CC;
 t_FsmCtx s_PROCESS_SS;
@@ -288,6 +310,19 @@ t_FsmCtx s_PROCESS_VES;
 t_FsmCtx s_PROCESS_HCAM;
 t_FsmCtx s_PROCESS_HCCD;
 t_FsmCtx s_PROCESS_VPS;
+t_FsmCtx s_PROCESS_FMM;
+t_FsmCtx s_PROCESS_QWRT;
+t_FsmCtx s_PROCESS_HA2D;
+t_FsmCtx s_PROCESS_HACD;
+t_FsmCtx s_PROCESS_HI2C;
+t_FsmCtx s_PROCESS_HECI;
+t_FsmCtx s_PROCESS_CLK;
+t_FsmCtx s_PROCESS_REMA;
+t_FsmCtx s_PROCESS_CYC;
+t_FsmCtx s_PROCESS_BGC;
+t_FsmCtx s_PROCESS_MEA;
+t_FsmCtx s_PROCESS_VOLMAN;
+t_FsmCtx s_PROCESS_PMG;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -298,19 +333,19 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(5, "FAX"),
     NOT_BUILT(6, "RLU"),
     NOT_BUILT(7, "RLD"),
-    NOT_BUILT(8, "HA2D"),
+    FSM(8, "HA2D", &s_PROCESS_HA2D, s_ha2d_Idle, &s_NAMES_HA2D),
     FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init, &s_NAMES_ENV),
-    NOT_BUILT(10, "HACD"),
+    FSM(10, "HACD", &s_PROCESS_HACD, s_hacd_NotInitialised, &s_NAMES_HACD),
     FSM(11, "MEL", &s_PROCESS_MEL, s_mel_Idle, &s_NAMES_MEL),
     NOT_BUILT(12, "LL"),
     NOT_BUILT(13, "LLM"),
     FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),
     NOT_BUILT(15, "GMM"),
     NOT_BUILT(16, "MMM"),
-    NOT_BUILT(17, "SMCPROC"),
+    FSM(17, "SMCPROC", &s_PROCESS_SMCPROC, s_smcp_Off, &s_NAMES_SMCPROC),
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),
-    FSM(20, "SAP", &s_PROCESS_SAP, s_sap_Idle, &s_NAMES_SAP),
+    FSM(20, "SAP", &s_PROCESS_SAP, s_sap_CardOff, &s_NAMES_SAP),
     NOT_BUILT(21, "HRT"),
     NOT_BUILT(22, "OBEX"),
     NOT_BUILT(23, "IRMC"),
@@ -321,14 +356,14 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(28, "SMS", &s_PROCESS_SMS, s_sms_Idle, &s_NAMES_SMS),
     NOT_BUILT(29, "SMR"),
     NOT_BUILT(30, "SM"),
-    NOT_BUILT(31, "CYC"),
+    FSM(31, "CYC", &s_PROCESS_CYC, s_env_CycProc, &s_NAMES_CYC),
     NOT_BUILT(32, "SN"),
     NOT_BUILT(33, "DSM"),
     FSM(34, "HKBD", &s_PROCESS_HKBD, a_hkbd_Init, &s_NAMES_HKBD),
     FSM(35, "HSC", &s_PROCESS_HSC, s_lcd_IDLE, &s_NAMES_HSC),
-    NOT_BUILT(36, "CLK"),
-    NOT_BUILT(37, "ACC"),
-    NOT_BUILT(38, "FMM"),
+    FSM(36, "CLK", &s_PROCESS_CLK, s_clk_INIT_CLK, &s_NAMES_CLK),
+    FSM(37, "ACC", &s_PROCESS_ACC, s_acc_Idle, &s_NAMES_ACC),
+    FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
     NOT_BUILT(41, ""),
@@ -340,20 +375,20 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(47, "SPS"),
     NOT_BUILT(48, "SPN"),
     NOT_BUILT(49, "SPC"),
-    NOT_BUILT(50, "SMM"),
+    FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),
     NOT_BUILT(53, "dnr0_1TreatEvent"),
-    FSM(54, "MMI", &s_PROCESS_MMI, s_mmi_Idle, &s_NAMES_MMI),
+    FSM(54, "MMI", &s_PROCESS_MMI, s_lk_Idle, &s_NAMES_MMI),
     NOT_BUILT(55, "ATP_PS"),
     FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
-    NOT_BUILT(57, "STK"),
+    FSM(57, "STK", &s_PROCESS_STK, s_stk_Idle, &s_NAMES_STK),
     FSM(58, "EDP", &s_PROCESS_EDP, s_edp_Idle, &s_NAMES_EDP),
     NOT_BUILT(59, "TST"),
     NOT_BUILT(60, "BTFSM"),
     FSM(61, "WCTR", &s_PROCESS_WCTR, s_wctr_Idle, &s_NAMES_WCTR),
     FSM(62, "WNET", &s_PROCESS_WNET, s_wnet_Idle, &s_NAMES_WNET),
-    NOT_BUILT(63, "BGC"),
+    FSM(63, "BGC", &s_PROCESS_BGC, a_bgc_Idle, &s_NAMES_BGC),
     NOT_BUILT(64, "SR"),
     FSM(65, "HBAT", &s_PROCESS_HBAT, s_hbat_Idle, &s_NAMES_HBAT),
     FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT, &s_NAMES_TD_SC),
@@ -364,10 +399,10 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FUNCTION(71, "x15g_1MsgTmpBuffer", x15g_1MsgTmpBuffer),
     NOT_BUILT(72, "PPPS"),
     FSM(73, "BTHS", &s_PROCESS_BTHS, s_bths_Idle, &s_NAMES_BTHS),
-    NOT_BUILT(74, "HI2C"),
-    NOT_BUILT(75, "HECI"),
+    FSM(74, "HI2C", &s_PROCESS_HI2C, s_hi2c_Idle, &s_NAMES_HI2C),
+    FSM(75, "HECI", &s_PROCESS_HECI, s_heci_Idle, &s_NAMES_HECI),
     NOT_BUILT(76, "SPA"),
-    NOT_BUILT(77, "MEA"),
+    FSM(77, "MEA", &s_PROCESS_MEA, a_mea_Idle, &s_NAMES_MEA),
     NOT_BUILT(78, ""),
     NOT_BUILT(79, "CODPCM"),
     NOT_BUILT(80, "GAUDIO"),
@@ -395,16 +430,16 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(102, "HAU"),
     NOT_BUILT(103, "MMSNET"),
     NOT_BUILT(104, "CODAMR"),
-    NOT_BUILT(105, ""),
+    TASK_ITSELF(105, "HDLFC", &s_NAMES_HDLFC),
     NOT_BUILT(106, "COMIDI"),
-    NOT_BUILT(107, "VOLMAN"),
-    NOT_BUILT(108, "REMA"),
+    FSM(107, "VOLMAN", &s_PROCESS_VOLMAN, s_volman_init, &s_NAMES_VOLMAN),
+    FSM(108, "REMA", &s_PROCESS_REMA, s_rema_ResourceManaging, &s_NAMES_REMA),
     NOT_BUILT(109, "COBT"),
     NOT_BUILT(110, "COMMP"),
     NOT_BUILT(111, "COSC"),
     NOT_BUILT(112, "SSL"),
-    NOT_BUILT(113, "PMG"),
-    NOT_BUILT(114, "QWRT"),
+    FSM(113, "PMG", &s_PROCESS_PMG, s_pmg_Init, &s_NAMES_PMG),
+    FSM(114, "QWRT", &s_PROCESS_QWRT, s_qwrite_init, &s_NAMES_QWRT),
     NOT_BUILT(115, "VPS_RGTONE"),
     NOT_BUILT(116, "VPS_INSTANCE3"),
     NOT_BUILT(117, "VPS_INSTANCE4"),
@@ -463,6 +498,8 @@ constexpr t_ProcessDescriptor descriptor_of(const t_cfg_ProcessRow& row) {
   } else if (row.build == CFG_FUNCTION) {
     d.u_PtrProcess.p_CFunction = row.function;
     d.v_ProcessType = RTK_PROCESS_FUNCTION;
+  } else if (row.build == CFG_TASK_ITSELF) {
+    d.p_Names = row.names;  // the trace shows the task's process by its name
   }
   return d;
 }
@@ -472,7 +509,9 @@ using TaskProcesses = std::array<std::array<t_ProcessDescriptor, CFG_MAX_PROCESS
 constexpr TaskProcesses make_task_processes() {
   TaskProcesses all{};
   for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
-    if (t.kind != CFG_PROCESS_LOOP) continue;
+    const bool itself = t.kind == CFG_OWN_ENTRY && t.processes.count == 1 &&
+                        a_cfg_Processes[t.processes.names[0]].build == CFG_TASK_ITSELF;
+    if (t.kind != CFG_PROCESS_LOOP && !itself) continue;
     for (u8 i = 0; i < t.processes.count; ++i) all[t.number][i] = descriptor_of(a_cfg_Processes[t.processes.names[i]]);
   }
   return all;
@@ -483,7 +522,10 @@ constexpr std::array<t_TaskDescriptor, RTK_NB_TASKS> make_task_descriptors() {
   std::array<t_TaskDescriptor, RTK_NB_TASKS> all{};
   for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
     // An own-entry task's process is its identity only: the loop dispatches nothing to it.
-    const u8 dispatched = t.kind == CFG_PROCESS_LOOP ? t.processes.count : 0;
+    // A built one has a descriptor of no type (never dispatched) that carries its names.
+    const bool itself = t.kind == CFG_OWN_ENTRY && t.processes.count == 1 &&
+                        a_cfg_Processes[t.processes.names[0]].build == CFG_TASK_ITSELF;
+    const u8 dispatched = t.kind == CFG_PROCESS_LOOP || itself ? t.processes.count : 0;
     all[t.number] = t_TaskDescriptor{&kTaskProcesses[t.number][0], t.number, t.number, dispatched};
   }
   return all;

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libsqlite3-dev libexpat1-dev libssl-dev
-  python3 python3-serial socat lld
+  python3 python3-serial python3-dateutil socat lld sox
+  libosmocore-dev libosmocore-utils tshark
   pngcheck netpbm
 )
 

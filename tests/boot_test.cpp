@@ -31,6 +31,7 @@
 #include "chip/uart.h"
 #include "chip/uart_backend.h"
 #include "platform/vtime.h"
+#include "power/dpw_pm.h"
 #include "startup/din_int.h"
 #include "startup/startup.h"
 #include "trace/trace.h"
@@ -92,8 +93,10 @@ void tool_start(int answer, u32 after_offers) {
 // ---- the machine ---------------------------------------------------------------------------------------------
 using startup_test::set_up_chip;
 
-// A cold power-on with the tool on the line; runs `span`.
+// A cold power-on with the tool on the line; runs `span`. The flash is as every start but
+// the handset's first finds it (the first start's work on it is the storage tests').
 MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {
+  startup_test::prepare_flash(SetStackPointers);
   set_up_chip();
   // The tool's cable carries no DTR: a raised DTR would open the AT line on this UART.
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
@@ -177,7 +180,17 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
     // factory tool, here the trace's "no PC tracer" (0x01020500) in one framed message.
     EXPECT_EQ(g_tool.seen.substr(0, 2), std::string("I") + static_cast<char>(c.byte)) << "one offer, then the echo";
     const bool tat_mode = (status & (DIN_STATUS_TAT_MODE | DIN_STATUS_SSITT_MODE)) != 0;
-    if (tat_mode) {
+    const bool ssitt = (status & DIN_STATUS_SSITT_MODE) != 0;
+    if (ssitt) {
+      // The serial-link test serves the trace process by the serial link process: the
+      // background task redirects it while ENV waits on the power-management chip, so
+      // ENV's trace request (0xC500 from 9 to 66) reaches the tool in one framed message.
+      const std::string rest = g_tool.seen.substr(2);
+      ASSERT_EQ(rest.size(), 15u) << "one frame after the echo";
+      EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
+      EXPECT_EQ(static_cast<u8>(rest[1]), 0x83) << "a factory-test frame";
+      EXPECT_EQ(rest.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
+    } else if (tat_mode) {
       const std::string rest = g_tool.seen.substr(2);
       ASSERT_EQ(rest.size(), 25u) << "one frame after the echo";
       EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
@@ -228,7 +241,7 @@ TEST(BOOT_SUITE(Restart), WatchdogRestartKeepsTheProtectedRamAndStartsAfterError
   EXPECT_TRUE(env_received(HARI_ENV_INIT_ERROR_REQ));
   EXPECT_EQ(din2_Protected()->v_din_IllegalExceptionInfo, 0x20012344u) << "protected area kept";
   EXPECT_EQ(v_din_ErrorCode, 0x3D01001Bu) << "the error handler's protected word kept";
-  EXPECT_EQ(p_din_BackgroundPass, din0_IdlePass) << "the start-up state is set up again";
+  EXPECT_EQ(p_din_BackgroundPass, dpw0_0BackgroundLoop) << "the start-up state is set up again";
   EXPECT_EQ(g_tool.seen, std::string(8, 'I')) << "the handshake runs again";
 
   ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
@@ -333,6 +346,7 @@ bool env_got(t_OperationType type) {
 // the framed link. The tracer decodes the trace process's opening request, confirms it,
 // and the trace process reports its link ready to ENV.
 TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
+  startup_test::prepare_flash(SetStackPointers);
   set_up_chip();
   // A trace cable: the tracer does not raise DTR (that would open the AT line instead).
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);

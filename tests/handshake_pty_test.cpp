@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/temp_dir.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -31,7 +33,7 @@ PhoneRun start_phone(const std::string& trace) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    execl(PHONE_PATH, PHONE_PATH, "--realtime", "--run", "1", "--wait-tool", "--trace", trace.c_str(),
+    execl(PHONE_PATH, PHONE_PATH, "--state", "none", "--realtime", "--run", "1", "--wait-tool", "--trace", trace.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -83,7 +85,7 @@ TEST(HandshakeOnPty, TheToolsAnswerChoosesTheStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    const std::string trace = ::testing::TempDir() + "/handshake.trace";
+    const std::string trace = test_own_dir() + "/handshake.trace";
     PhoneRun run = start_phone(trace);
     const std::string path = uart0_path(run.out);
     ASSERT_FALSE(path.empty());

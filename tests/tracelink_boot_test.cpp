@@ -87,8 +87,10 @@ void tracer_start(u64 listen_from_ms) {
 }
 
 // A cold power-on with the tracer plugged in at `listen_from_ms`: on a trace cable (no
-// DTR), or as an ordinary serial program that holds DTR up.
+// DTR), or as an ordinary serial program that holds DTR up. The flash is as every start
+// but the handset's first finds it.
 void power_on(u64 listen_from_ms, bool dtr = false) {
+  startup_test::prepare_flash(SetStackPointers);
   startup_test::set_up_chip();
   uart_backend_set_remote_lines(uart_model(0), dtr ? UART_LINE_DTR | UART_LINE_RTS : UART_LINE_RTS);
   MachineConfig cfg{};
@@ -100,6 +102,17 @@ void power_on(u64 listen_from_ms, bool dtr = false) {
 bool env_got(t_OperationType op) {
   for (u32 i = 0; i < v_dbg_MsgHistoryIdx; ++i) {
     if ((v_dbg_MsgHistoryRx[i] >> 16) == ENV_PROCESS && (v_dbg_MsgHistoryTypeLen[i] >> 16) == op) return true;
+  }
+  return false;
+}
+
+// What the handset traced, as the platform log would show it ("<source>: <text>").
+std::vector<std::string> g_traced;
+void keep_trace(const char* source, const char* text) { g_traced.push_back(std::string(source) + ": " + text); }
+
+bool traced(const std::string& line) {
+  for (const std::string& t : g_traced) {
+    if (t == line) return true;
   }
   return false;
 }
@@ -133,6 +146,8 @@ class TracerOnTheImage : public ::testing::TestWithParam<Case> {};
 TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   const Case& c = GetParam();
   SCOPED_TRACE(c.what);
+  g_traced.clear();
+  machine_set_trace_sink(keep_trace);
   power_on(c.listen_from_ms);
   ASSERT_EQ(machine_run_for((kFirstOfferMs + 100) * kMs), MACHINE_STOP_TIME);
   EXPECT_NE(g_tracer.notes.find("echo 'a': the phone starts with a tracer"), std::string::npos) << g_tracer.notes;
@@ -154,6 +169,12 @@ TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   EXPECT_EQ(lines_with("stray"), 0u);
   EXPECT_EQ(lines_with("bad frame"), 0u);
   EXPECT_EQ(g_tracer.link.decoder.bad, 0u);
+
+  // Every change of state on the way, by the names of the process, its states and the
+  // operation that caused it; ENV, SL3 and DSL keep their one state.
+  EXPECT_TRUE(traced("MIS: MIS s_mis_Init -> s_mis_Idle on MIS_DRV_CONNECT_CNF"));
+  EXPECT_TRUE(traced("TD_SC: TD_SC s_tra_INIT -> s_tra_OPEN on MIS_CONNECT_CNF"));
+  machine_set_trace_sink(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugged, TracerOnTheImage, ::testing::ValuesIn(kCases),

@@ -1,7 +1,7 @@
 // `phone`: the handset on the host.
 //
-//   phone [--run SECONDS] [--trace FILE] [--realtime] [--wait-tool] [--panel LDR6A|LDR2B]
-//         [--keys SCRIPT] [--png FILE]
+//   phone [--run SECONDS] [--trace FILE] [--state DIR] [--realtime] [--wait-tool]
+//         [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE]
 //
 // Boots the image on the virtual processor from its reset entry: the start-up code sets the
 // chip up, offers a PC tool the starting-mode handshake on the first UART and calls the
@@ -10,7 +10,9 @@
 // a pty whose path is printed at start. With --run it runs headless for that many
 // seconds of virtual time (as fast as the host allows) and exits; without it, it runs in
 // real time until interrupted (Ctrl-C). --trace writes the platform log: one line per
-// step, stamped with virtual time, identical for identical inputs.
+// step, stamped with virtual time, identical for identical inputs. --state names the
+// folder where what outlives a run is kept (default "phone-state" in the current
+// directory; "--state none" keeps nothing).
 //
 // The screen: --png writes the main display's frame buffer as PNG when the run ends (and,
 // in real time, on SIGUSR1 or the terminal's 'p'). Keys: a key script (--keys) presses and
@@ -48,6 +50,7 @@ struct Options {
   bool realtime = false;
   bool wait_tool = false;
   std::string trace;
+  std::string state = "phone-state";
   LcdKind panel = LCD_KIND_LDR6A;
   std::string keys;
   std::string png;
@@ -55,10 +58,11 @@ struct Options {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: phone [--run SECONDS] [--trace FILE] [--realtime] [--wait-tool] [--panel LDR6A|LDR2B]\n"
-               "             [--keys SCRIPT] [--png FILE]\n"
+               "usage: phone [--run SECONDS] [--trace FILE] [--state DIR] [--realtime] [--wait-tool]\n"
+               "             [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE]\n"
                "  --run SECONDS  run for SECONDS of virtual time, then exit (headless)\n"
                "  --trace FILE   write the platform log to FILE\n"
+               "  --state DIR    keep what outlives a run in DIR (default phone-state; none: keep nothing)\n"
                "  --realtime     pace virtual time to the wall clock (default without --run)\n"
                "  --wait-tool    switch on only once a program has opened UART0 (a PC tool)\n"
                "  --panel KIND   the main display's controller on the board: LDR6A (default) or LDR2B\n"
@@ -83,6 +87,9 @@ bool parse(int argc, char** argv, Options* o) {
       o->timed = true;
     } else if (std::strcmp(a, "--trace") == 0 && has_value) {
       o->trace = argv[++i];
+    } else if (std::strcmp(a, "--state") == 0 && has_value) {
+      o->state = argv[++i];
+      if (o->state == "none") o->state.clear();
     } else if (std::strcmp(a, "--realtime") == 0) {
       o->realtime = true;
     } else if (std::strcmp(a, "--wait-tool") == 0) {
@@ -190,6 +197,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
   std::signal(SIGUSR1, on_png_signal);
 
+  // The state folder first: the board's models load what they keep when they are installed.
+  machine_set_state_dir(opt.state.c_str());
   board_init();
   lcd_backend_fit(opt.panel);
   attach_uarts();
@@ -234,6 +243,7 @@ int main(int argc, char** argv) {
   apply_key_events(key_events, &next_key);
   if (!opt.png.empty() && !write_screen(opt.png)) status = 1;
   std::printf("phone: stopped after %.6f s of virtual time\n", vtime_now_ns() / 1e9);
+  machine_state_save();
   // The handset's own clocks as its frame treatment keeps them, beside virtual time.
   machine_log("phone", "stopped: the handset's system time is %llu ms, its kernel tick %u",
               static_cast<unsigned long long>(ost0_1GetSysTime()), Rtk80_14GetTickCounterValue());

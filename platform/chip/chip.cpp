@@ -1,22 +1,29 @@
 // The baseband chip: maps every device model once and registers its reset hook.
 #include "chip/chip.h"
 
+#include "chip/adec.h"
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
 #include "chip/cp15.h"
+#include "chip/csl.h"
 #include "chip/dma.h"
 #include "chip/extint.h"
+#include "chip/fci.h"
 #include "chip/gpio.h"
+#include "chip/iic.h"
+#include "chip/iis.h"
 #include "chip/intc.h"
 #include "chip/iss2int.h"
 #include "chip/kbs.h"
 #include "chip/pdcu.h"
+#include "chip/pio.h"
 #include "chip/scon.h"
 #include "chip/sctu.h"
 #include "chip/spi.h"
 #include "chip/timebase.h"
 #include "chip/uart.h"
 #include "chip/vde.h"
+#include "chip/usim.h"
 #include "chip/watchdog.h"
 #include "platform/bus.h"
 
@@ -50,4 +57,21 @@ void chip_init() {
   kbs_model_init();
   iss2int_model_init();
   vde_model_init();
+  // The I2C controllers, the flash-card interface, the control serial link and the sound
+  // serial interface (its DMA request to the DMA unit).
+  iic_models_install();
+  iic_models_connect(intc_model_set_source);
+  fci_model_install();
+  fci_model_connect(intc_model_set_source);
+  fci_model_connect_dma(dma_model_peripheral_request);
+  csl_model_install();
+  csl_model_connect(intc_model_set_source);
+  iis_model_install();
+  iis_model_connect(intc_model_set_source, dma_model_peripheral_request);
+  // The parallel port with its companion, the address decoder.
+  pio_model_init();
+  adec_model_init();
+  // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
+  usim_model_install();
+  usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
 }

@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <csignal>
@@ -287,6 +288,51 @@ void machine_log(const char* source, const char* format, ...) {
   va_end(ap);
   std::fputc('\n', g_machine.log);
   if (g_machine.config.realtime) std::fflush(g_machine.log);
+}
+
+// ---- the state folder ----------------------------------------------------------------------
+
+namespace {
+struct StateSaver {
+  MachineStateSaveFn fn;
+  void* model;
+};
+std::string g_state_dir;
+std::vector<StateSaver> g_state_savers;
+}  // namespace
+
+void machine_set_state_dir(const char* dir) {
+  g_state_dir = dir != nullptr ? dir : "";
+  if (g_state_dir.empty()) return;
+  if (::mkdir(g_state_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    machine_fatal("machine: cannot create the state folder %s: %s", g_state_dir.c_str(), std::strerror(errno));
+  }
+}
+
+bool machine_state_kept() { return !g_state_dir.empty(); }
+
+std::string machine_state_path(const char* name) {
+  if (g_state_dir.empty()) return {};
+  return g_state_dir + "/" + name;
+}
+
+void machine_add_state_saver(MachineStateSaveFn fn, void* model) {
+  machine_remove_state_saver(fn, model);
+  g_state_savers.push_back(StateSaver{fn, model});
+}
+
+void machine_remove_state_saver(MachineStateSaveFn fn, void* model) {
+  for (auto it = g_state_savers.begin(); it != g_state_savers.end(); ++it) {
+    if (it->fn == fn && it->model == model) {
+      g_state_savers.erase(it);
+      return;
+    }
+  }
+}
+
+void machine_state_save() {
+  if (g_state_dir.empty()) return;
+  for (const StateSaver& s : g_state_savers) s.fn(s.model);
 }
 
 // ---- the handset's trace -----------------------------------------------------------------

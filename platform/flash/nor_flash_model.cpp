@@ -16,6 +16,7 @@
 // error and changes nothing). A seedable generator makes cuts reproducible.
 #include "platform/nor_flash_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,6 +219,16 @@ u32 nor_flash_erase_count(const NorFlash* f, u32 block) {
 }
 const NorFlashStats& nor_flash_stats(const NorFlash* f) { return f->stats; }
 void nor_flash_clear_stats(NorFlash* f) { f->stats = NorFlashStats{}; }
+void nor_flash_wipe(NorFlash* f) {
+  std::fill(f->array.begin(), f->array.end(), 0xFF);
+  std::fill(f->erase_counts.begin(), f->erase_counts.end(), 0);
+  f->stats = NorFlashStats{};
+  f->writes = 0;
+  f->cut_after = -1;
+  f->fail_after = -1;
+  f->powered = true;
+  f->rng = 1;
+}
 const u8* nor_flash_data(const NorFlash* f) { return f->array.data(); }
 u8* nor_flash_data_for_test(NorFlash* f) { return f->array.data(); }
 

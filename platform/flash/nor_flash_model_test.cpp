@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/temp_dir.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,7 +109,7 @@ TEST(NorFlashModel, InjectedFailureChangesNothingAndPassesOnce) {
 }
 
 TEST(NorFlashModel, ImageFileKeepsDataAndEraseCounts) {
-  const std::string path = ::testing::TempDir() + "nor_model_image.bin";
+  const std::string path = test_own_dir() + "nor_model_image.bin";
   {
     Flash fl;
     const u8 data[3] = {1, 2, 3};

@@ -25,7 +25,9 @@ namespace {
 constexpr u32 kResetBank = 0;
 constexpr u32 kResetPin = 17;
 constexpr u32 kSelectPin = 31;
-constexpr u32 kPresentLine = 8;
+// The slide's switch: high while the handset is open. The start-up reads it before the
+// panel's first start and HECI reports its changes; the board's handset starts open.
+constexpr u32 kSlideLine = 8;
 constexpr u32 kEsdLine = 9;
 constexpr u64 kEsdPulseNs = 10 * VTIME_NS_PER_US;
 
@@ -37,7 +39,7 @@ const LcdController& controller() { return g_kind == LCD_KIND_LDR6A ? k_lcd_Ldr6
 
 void set_outside_lines() {
   gpio_model_set_input(kResetBank, kSelectPin, g_kind == LCD_KIND_LDR6A);
-  extint_model_set_line(kPresentLine, true);
+  extint_model_set_line(kSlideLine, true);
   extint_model_set_line(kEsdLine, g_esd_wired);
 }
 

@@ -25,6 +25,9 @@
 // at its position, and a counter that advances 1083 units per millisecond after
 // division by 4 and wraps at 5000 (busy waits).
 //
+// While the power-down unit has stopped the 13 MHz domain (a counted sleep or stop), the
+// frames go on in time but raise no frame interrupt.
+//
 // Left out: the DSP's frame interrupts, the sub-quarter-bit increment, frame-length
 // adjustments inside a frame.
 #include "chip/chip.h"
@@ -56,6 +59,7 @@ struct Timebase {
   u64 frame_len_t13 = 5000 * CHIP_T13_PER_QUARTER_BIT;  // length of the current frame
   u64 frames = 0;
   u32 fint1_count = 0;
+  bool clock_stopped = false;  // the 13 MHz domain stopped by the power-down unit
   VtimeEventId frame_event = 0;
   VtimeEventId fint1_event = 0;
 };
@@ -69,6 +73,7 @@ void update_lines() {
 
 void on_fint1(void*) {
   g_tb.fint1_event = 0;
+  if (g_tb.clock_stopped) return;
   g_tb.fint1 = true;
   ++g_tb.fint1_count;
   update_lines();
@@ -88,7 +93,7 @@ void on_frame(void*) {
   g_tb.frame_start_t13 += g_tb.frame_len_t13;
   g_tb.frame_len_t13 = g_tb.flr * CHIP_T13_PER_QUARTER_BIT;
   ++g_tb.frames;
-  g_tb.fint0 = true;
+  if (!g_tb.clock_stopped) g_tb.fint0 = true;
   update_lines();
   schedule_fint1();
   g_tb.frame_event =
@@ -158,3 +163,4 @@ void timebase_model_init() {
 u64 timebase_model_frames() { return g_tb.frames; }
 u64 timebase_model_frame_start_ns() { return chip_t13_to_ns_ceil(g_tb.frame_start_t13); }
 u32 timebase_model_fint1_count() { return g_tb.fint1_count; }
+void timebase_model_set_clock_stopped(bool stopped) { g_tb.clock_stopped = stopped; }

@@ -70,7 +70,8 @@ TEST(Pins, MultiplexerChangeBeyondTheRegisterWidthIsIgnored) {
 }
 
 std::vector<u32> g_lines;
-void line3() { g_lines.push_back(3); }
+// Line 3 carries the power-management chip's interrupt on the board: line 4 is free.
+void line4() { g_lines.push_back(4); }
 void line5() { g_lines.push_back(5); }
 
 TEST(Pins, LinesOfAGroupRunTheirFunctionsInAscendingOrder) {
@@ -82,22 +83,22 @@ TEST(Pins, LinesOfAGroupRunTheirFunctionsInAscendingOrder) {
     const t_kidSetRoutingServ r{EXTINT1_00IST, 5, 0, nullptr, nullptr};
     kid3_04Ioctl(EXTINT, 1, 1, reinterpret_cast<t_kidArg>(&r));  // group 1 on source 1
     const t_EXTINTCFGInitData rising{0, 0, 1, 0};
-    kid3_04Ioctl(EXTINT, 3, 4, reinterpret_cast<t_kidArg>(&rising));
+    kid3_04Ioctl(EXTINT, 4, 4, reinterpret_cast<t_kidArg>(&rising));
     kid3_04Ioctl(EXTINT, 5, 4, reinterpret_cast<t_kidArg>(&rising));
-    const t_kidRegisterFunc f5{5, line5}, f3{3, line3};
+    const t_kidRegisterFunc f5{5, line5}, f4{4, line4};
     kid3_04Ioctl(EXTINT, 1, 3, reinterpret_cast<t_kidArg>(&f5));
-    kid3_04Ioctl(EXTINT, 1, 3, reinterpret_cast<t_kidArg>(&f3));
+    kid3_04Ioctl(EXTINT, 1, 3, reinterpret_cast<t_kidArg>(&f4));
     cpu_set_vector(CPU_VEC_IRQ, INTC1_ISR_irq);
     extint_model_set_line(5, true);  // both pending before the core looks
-    extint_model_set_line(3, true);
+    extint_model_set_line(4, true);
     cpu_set_status(CPU_MODE_SYS);
     cpu_delay_ns(1000);
     // Disabling the group's last lines disables its source.
-    kid3_04Ioctl(EXTINT, 3, 5, 1);
+    kid3_04Ioctl(EXTINT, 4, 5, 1);
     kid3_04Ioctl(EXTINT, 5, 5, 1);
     enabled_after = INTC1_08GetInterruptMask();
   });
-  EXPECT_EQ(g_lines, (std::vector<u32>{3, 5}));
+  EXPECT_EQ(g_lines, (std::vector<u32>{4, 5}));
   EXPECT_EQ(enabled_after & (1u << 1), 0u);
 }
 

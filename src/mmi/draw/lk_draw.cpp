@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "mmi/mmi.h"
+#include "mmi_core/lk.h"
 
 u16 vScreenMem[LK_NB_SCREENS][LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT];
 u8 CurWorkingScreen = 0;

@@ -8,10 +8,16 @@
 
 // The frame number of the frame being served (0 .. L1S_HYPERFRAME - 1).
 static u32 v_l1s_Fn = 0;
+u8 v_l1s_Mode = 0;
+u8 v_l1s_FoiStabilized = 0;
 
 u32 l1s9_43GetFn() { return v_l1s_Fn; }
 
-void l1s_InitData() { v_l1s_Fn = 0; }
+void l1s_InitData() {
+  v_l1s_Fn = 0;
+  v_l1s_Mode = 0;
+  v_l1s_FoiStabilized = 0;
+}
 
 void l1s58_9TdmaInterrupt() {
   u32 fn = v_l1s_Fn + 1;

@@ -7,6 +7,8 @@
 // then comes back to the host, which may inspect state, inject inputs and run again.
 #pragma once
 
+#include <string>
+
 #include "base/types.h"
 
 enum MachineStop : u32 {
@@ -61,6 +63,22 @@ void machine_unwatch_fd(int fd);
 // reaches it through its trace (below).
 void machine_log_open(const char* path);   // null or "" closes
 void machine_log(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- the state folder ----------------------------------------------------------------
+// What outlives a run of the machine (the chip's counter, the flash and card images) is
+// kept in one host folder, named by the host (`phone --state DIR`). Without one (the
+// default, and every test that does not set one) nothing is kept. A model that keeps
+// state loads it when it is installed or powered on, through machine_state_path(), and
+// registers a saver; machine_state_save() runs every saver (the host calls it when it
+// stops). A saver reports its own failures through machine_log.
+void machine_set_state_dir(const char* dir);  // null or "": none; the folder is created
+bool machine_state_kept();                    // true when a state folder is set
+// The path of `name` in the state folder; "" when no folder is set.
+std::string machine_state_path(const char* name);
+typedef void (*MachineStateSaveFn)(void* model);
+void machine_add_state_saver(MachineStateSaveFn fn, void* model);
+void machine_remove_state_saver(MachineStateSaveFn fn, void* model);
+void machine_state_save();
 
 // ---- the handset's trace, mirrored -------------------------------------------------
 // The handset's trace library hands every trace text here, whatever the PC tool's

@@ -64,6 +64,9 @@ int nor_flash_erase(NorFlash* flash, u32 addr);
 u32 nor_flash_erase_count(const NorFlash* flash, u32 block);
 const NorFlashStats& nor_flash_stats(const NorFlash* flash);
 void nor_flash_clear_stats(NorFlash* flash);
+// Puts the array back as created: every byte 0xFF, erase counts and statistics 0, the
+// power on, no cut or failure pending (a fresh chip for the next test case).
+void nor_flash_wipe(NorFlash* flash);
 // Direct view of the array for tests and dump tools (size nor_flash_size bytes).
 const u8* nor_flash_data(const NorFlash* flash);
 u8* nor_flash_data_for_test(NorFlash* flash);  // to corrupt an image on purpose

@@ -21,12 +21,18 @@
 
 #include "display/lcd.h"
 #include "drivers/cgu.h"
+#include "drivers/csl_iis.h"
+#include "drivers/fci.h"
+#include "drivers/iic.h"
 #include "drivers/iss2int.h"
 #include "drivers/kid.h"
+#include "drivers/pdcu.h"
+#include "power/dpw_pm.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
 #include "drivers/vde.h"
+#include "sim/usim.h"
 #include "env/env.h"
 #include "factory/tat.h"
 #include "init/defense.h"
@@ -60,7 +66,7 @@ char v_dbg_BuildDate[16];
 u32 v_dbg_BinaryChecksum = 0;
 u32 v_dbg_TFSFileChecksum = 0;
 
-t_din_BackgroundPass p_din_BackgroundPass = din0_IdlePass;
+t_din_BackgroundPass p_din_BackgroundPass = dpw0_0BackgroundLoop;
 
 void din0_InitStartupData() {
   v_din_InitMode = 0;
@@ -81,7 +87,7 @@ void din0_InitStartupData() {
   std::memset(v_dbg_BuildDate, 0, sizeof v_dbg_BuildDate);
   v_dbg_BinaryChecksum = 0;
   v_dbg_TFSFileChecksum = 0;
-  p_din_BackgroundPass = din0_IdlePass;
+  p_din_BackgroundPass = dpw0_0BackgroundLoop;
   v_din_FrameChecksum = 0;
   v_dinScClockStatus = 0;
   v_dinDeepChannel = 0;
@@ -157,6 +163,7 @@ void din0_0Startup(u32 /*entry_register*/) {
   }
   din2_97EnableUtRamBurstMode();
   v_din_EnvTypeMsg = DIN_START_NONE;
+  dpw0_41InitVar();
   din0_0Main();
 }
 
@@ -375,14 +382,19 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (PIO, I2C, SIM interface, CSL,
-  // audio interface, USB, the imaging block's arbiter, abort detectors, camera, JPEG
-  // decoder and processing unit, address decoder, PDCU) join with their drivers.
+  // The drivers of the image; the others of the handset (USB, the imaging block's other
+  // units) join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(IIC, IIC2_00Init, IIC2_01Reset, IIC2_02Read, IIC2_03Write, IIC2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(CSL, CSL2_00Init, CSL2_01Reset, CSL2_02Read, CSL2_03Write, CSL2_04Ioctl) == KID_OK);
   step(kid3apiSetup(TBU, TBU2_00Init, TBU2_01Reset, nullptr, nullptr, TBU2_04Ioctl) == KID_OK);
   step(kid3apiSetup(WDRU, WDRU2_00Init, WDRU2_01Reset, nullptr, nullptr, WDRU2_04Ioctl) == KID_OK);
   step(kid3apiSetup(CGU, CGU2_00Init, CGU2_01Reset, nullptr, nullptr, CGU2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
+  step(kid3apiSetup(IIS, IIS2_00Init, IIS2_01Reset, nullptr, IIS2_03Write, IIS2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(FCI, FCI2_00Init, FCI2_01Reset, FCI2_02Read, FCI2_03Write, FCI2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
   step(kid3apiSetup(ISS2INT, ISS2INT2_00Init, ISS2INT2_01Reset, nullptr, nullptr, ISS2INT2_04Ioctl) == KID_OK);
   step(kid3apiSetup(VDE, VDE2_00Init, VDE2_01Reset, VDE2_02Read, VDE2_03Write, VDE2_04Ioctl) == KID_OK);
@@ -392,11 +404,13 @@ u8 din0_9HardwareInit() {
   for (u32 mask : {0x40u, 0x4000000u, 0x4000u, 0x10000u, 0x2000000u}) {
     step(kid3_04Ioctl(CGU, CGU_DOMAIN_SC, 9, mask) == KID_OK);
   }
+  step(din2_21InitAdecUnit() == 1);
   step(din2_25InitInterruptUnit() == 1);
   step(din2_30InitDMAUnit() == 1);
   step(din2_02EnableInterrupt(DIN_MASK_DMAU) == 1);
   step(din2_22InitGpioUnit() == 1);
   step(din2_105GpioAutonomie() == 1);
+  step(din2_23InitPDCUnit() == 1);
   din2_26InitHwlInterrupts();
   // The imaging interrupt block: every unit on its low line, the two lines' states, the
   // low line enabled, the display engine's secondary source with its driver.
@@ -405,9 +419,11 @@ u8 din0_9HardwareInit() {
   step(din2_118InitISS2HighInterrupt() == 1);
   step(kid3_00Init(VDE, 0, nullptr) == KID_OK);
   step(din2_119InitISS2Interrupts() == 1);
-  // Imaging clocks: gating set-up and enabled for the imaging devices.
-  step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 8, 30) == KID_OK);
-  for (u32 mask : {2u, 4u, 8u, 16u}) step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 10, mask) == KID_OK);
+  // Imaging clocks: gating set-up and enabled for the imaging devices. The display engine
+  // and the JPEG decoder (bit 0) are gated too: left out, their clock would stay on from
+  // their initialisation and the power manager would never allow a deep sleep.
+  step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 8, 31) == KID_OK);
+  for (u32 mask : {1u, 2u, 4u, 8u, 16u}) step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 10, mask) == KID_OK);
   step(din2_27InitSCTUnit(0) == 1);
   step(din2_27InitSCTUnit(1) == 1);
   step(din2_31InitUart(0, DIN_UART_POLLED) == 1);

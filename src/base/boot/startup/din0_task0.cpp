@@ -4,7 +4,7 @@
 // Task0 runs only when no other task is ready. Its first run finishes the initialisation,
 // sends the environment process the start message (transmitter and receiver 9, operation
 // the start type) and then loops for ever: a watchdog kick, then one pass of the background
-// loop (the power manager's, or the factory test's for mode 0xB0). In a factory-test or
+// loop (the power manager's, dpw0_0BackgroundLoop, or the factory test's for mode 0xB0). In a factory-test or
 // serial-link-test mode it only kicks the watchdog between interrupts; in the
 // serial-link test the protocol processes are first redirected to the serial link process.
 #include "drivers/scc.h"
@@ -15,6 +15,8 @@
 #include "klib/dmm.h"
 #include "klib/ost.h"
 #include "mm/mm.h"
+#include "power/dpw_pm.h"
+#include "rema/rema.h"
 #include "mmi_files/gfl.h"
 #include "trace/trace.h"
 #include "startup/din_fatal.h"
@@ -42,8 +44,6 @@ void din5_SetUpDmm() {
 
 }  // namespace
 
-void din0_IdlePass() { SCC_WaitForInterrupt(); }
-
 void din5_10InitExternalComponentBeforeRTK() {
   // The default locale, the UCS hash table and the application message routing join with
   // their subsystems.
@@ -55,7 +55,7 @@ void din5_11InitExternalComponentAfterRTK() {
   din5_SetUpDmm();  // for the dynamic memory manager's own users
   ost0_0InitSysTime();
   ost1_0InitTaskTimers();
-  // The processor share manager joins with the remote-access library.
+  rema0_00Init();
 }
 
 void din4_2InitSem() { tffs::InitFFS(); }
@@ -91,7 +91,7 @@ void Task0() {
     tra1_3trace(TRA_INDEX_STARTUP, "sends ENV the start message 0x%04X", v_din_EnvTypeMsg);
     Rtk05_2SendMsgToProcess(DIN_ENV_PROCESS, DIN_ENV_PROCESS, v_din_EnvTypeMsg, start);
   }
-  // The power manager's context joins with the power manager.
+  dpw0_4InitContext();
 
   const bool test_mode = (s_din_InitStatus & (DIN_STATUS_TAT_MODE | DIN_STATUS_SSITT_MODE)) != 0;
   if (!test_mode || p_din_BackgroundPass == tat10_08BackGroundLoopInCustomerMode) {

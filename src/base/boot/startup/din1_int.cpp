@@ -11,15 +11,22 @@
 // the kernel runs. The dispatcher runs in IRQ mode and enables IRQ around the handler.
 #include <array>
 
+#include "drivers/csl_iis.h"
 #include "drivers/dmau.h"
+#include "drivers/fci.h"
+#include "drivers/iic.h"
 #include "drivers/intc.h"
 #include "drivers/iss2int.h"
 #include "drivers/kbs.h"
 #include "drivers/vde.h"
+#include "power/dpw_pm.h"
+#include "rema/rema.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
+#include "sim/usim.h"
 #include "init/defense.h"
+#include "had/had.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
 #include "klib/ost.h"
@@ -36,9 +43,10 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 }
 
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
-// (an interrupt from them is reported) until that driver brings its routine: the I2C buses
-// (6, 28), CSL (9), the USB controller (13), the flash-card interface (27), the SIM
-// interface (30) and the imaging units but the display engine (32, 33, 35).
+// (an interrupt from them is reported) until that driver brings its routine: the USB
+// controller (13) and the imaging units but the display engine (32, 33, 35). The sound
+// serial interface (11) is served by its own routine once its user registers it; the
+// flash-card interface (27) by its own routine once the card handler routes it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
   t[0] = entry(EXTINT1_00IST, 6);
@@ -47,12 +55,12 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[3] = entry(din1_1UnInitInt, 6);
   t[4] = entry(din1_1UnInitInt, 6);
   t[5] = entry(ISS2INT1_00IST, 2);
-  t[6] = entry(din1_1UnInitInt, 5);
+  t[6] = entry(IIC1_00IST, 5);
   t[7] = entry(din1_1UnInitInt, 6);
   t[8] = entry(din1_1UnInitInt, 6);
-  t[9] = entry(din1_1UnInitInt, 1);
+  t[9] = entry(CSL1_00IST, 1);
   t[10] = entry(ISS2INT1_00IST, 4);
-  t[11] = entry(din1_1UnInitInt, 3);
+  t[11] = entry(IIS1_00DST, 3, DIN_INT_MODE_DRIVER);
   t[12] = entry(din1_1UnInitInt, 3);
   t[13] = entry(din1_1UnInitInt, 3);
   t[14] = entry(din1_1UnInitInt, 6);
@@ -68,10 +76,10 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[24] = entry(SPI1_00IST, 6);
   t[25] = entry(SPI1_00IST, 6);
   t[26] = entry(SPI1_00IST, 6);
-  t[27] = entry(din1_1UnInitInt, 6);
-  t[28] = entry(din1_1UnInitInt, 5);
+  t[27] = entry(FCI1_00DST, 6);
+  t[28] = entry(IIC1_00IST, 5);
   t[29] = entry(din2_75HWLtrace_DMAU, 2);
-  t[30] = entry(din1_1UnInitInt, 6);
+  t[30] = entry(USIM1_00IST, 6);
   t[31] = entry(din2_74HWLtrace_PDCU_IST_RTK, 2);
   t[32] = entry(din1_1UnInitInt, 4);
   t[33] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
@@ -100,12 +108,13 @@ constexpr t_din1_Registration kRegistration[] = {
     {0, EXTINT, 0, 1, 0, 2, nullptr, din1_01ErrIntExt0, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {1, EXTINT, 1, 1, 0, 2, nullptr, din1_03ErrIntExt1, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {2, EXTINT, 2, 1, 0, 2, nullptr, din1_05ErrIntExt2, EXTINT1_00IST, nullptr, nullptr, nullptr},
-    {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, nullptr, nullptr, nullptr, nullptr},
+    {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, CSL1_00IST, nullptr, CSL1_05INTProgress, nullptr},
     // The imaging block's combiner routes its low line (source 10) with control 3, its high
     // line (source 5) with control 2.
     {10, ISS2INT, 0, 3, 0, 4, nullptr, din1_58ErrIntIss2Low, ISS2INT1_00IST, nullptr, nullptr, nullptr},
     {5, ISS2INT, 0, 2, 0, 4, nullptr, din1_59ErrIntIss2High, ISS2INT1_00IST, nullptr, nullptr, nullptr},
-    {11, IIS, 0, 0, 2, 2, nullptr, din1_53ErrIntIIS, nullptr, nullptr, nullptr, nullptr},
+    // The sound serial interface registers with its control 1 (2 deregisters it).
+    {11, IIS, 0, 0, 1, 2, nullptr, din1_53ErrIntIIS, nullptr, IIS1_00DST, nullptr, IIS1_05DMAProgress},
     {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, KBS1_00IST, nullptr, nullptr, nullptr},
     {17, SCTU, 1, 3, 0, 4, nullptr, din1_23ErrIntSctu1, SCTU1_00IST, nullptr, nullptr, nullptr},
     {18, SCTU, 0, 3, 0, 4, nullptr, din1_22ErrIntSctu0, SCTU1_00IST, nullptr, nullptr, nullptr},
@@ -122,10 +131,11 @@ constexpr t_din1_Registration kRegistration[] = {
      SPI1_00IST, SPI1_00DST, SPI1_05INTProgress, SPI1_05DMAProgress},
     {26, SPI, 0, SPI_CTRL_ROUTE_INT, SPI_CTRL_ROUTE_DMA, SPI_CTRL_UNROUTE, &a_din1_spiMode[0], din1_56ErrIntSpi0,
      SPI1_00IST, SPI1_00DST, SPI1_05INTProgress, SPI1_05DMAProgress},
-    {6, IIC, 1, 1, 0, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {28, IIC, 0, 1, 0, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {6, IIC, 1, 1, 0, 3, nullptr, tmDrvIic_OnError, IIC1_00IST, nullptr, IIC1_05INTProgress, nullptr},
+    {28, IIC, 0, 1, 0, 3, nullptr, tmDrvIic_OnError, IIC1_00IST, nullptr, IIC1_05INTProgress, nullptr},
     {29, DMAU, 0, 1, 0, 2, nullptr, din1_47ErrIntDMAUnit, DMAU1_00IST, nullptr, DMAU1_05DMAProgress, nullptr},
-    {30, USIM, 0, 1, 2, 3, &a_din1_simMode[0], din1_49ErrIntUSIMUnit, nullptr, nullptr, nullptr, nullptr},
+    {30, USIM, 0, 1, 2, 3, &a_din1_simMode[0], din1_49ErrIntUSIMUnit, USIM1_00IST, USIM1_00DST, USIM1_05INTProgress,
+     USIM1_05DMAProgress},
     {31, PDCU, 0, 1, 0, 7, nullptr, din1_51ErrIntPdcu, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -348,7 +358,14 @@ void din2_71ResetPioIntTo(t_din_Hook routine) { din1_ResetHook(p_din_AddressPioI
 // ---- unit set-up ----------------------------------------------------------------------------------------
 namespace {
 // External interrupts: every line off until its owner configures it.
-const t_EXTINTInitData din2EXTINTInitData = {0, 0, 0, {}};
+// Every line interrupts on its falling edge, but the memory card's detect line (14), which
+// interrupts on both: insertion and removal.
+constexpr t_EXTINTInitData make_extint_init() {
+  t_EXTINTInitData d{0, 0, 0, {}};
+  d.aucExtintCfg[14] = 2u << 6;
+  return d;
+}
+const t_EXTINTInitData din2EXTINTInitData = make_extint_init();
 }  // namespace
 
 u32 din2_25InitInterruptUnit() {
@@ -415,6 +432,11 @@ u32 din2_41InitISS2INT() {
   return 1;
 }
 
+u32 din2_33EnaIntUsim(u8 mode) {
+  a_din1_simMode[0] = mode;
+  din1_SetState(30, DIN_INT_HOOKED);
+  return din2_02EnableInterrupt(DIN_MASK_USIM);
+}
 u32 din2_57EnaIntEXTINT1() { return din2_02EnableInterrupt(DIN_MASK_EXTINT1); }
 u32 din2_77EnaIntEXTINT2() { return din2_02EnableInterrupt(DIN_MASK_EXTINT2); }
 
@@ -453,8 +475,9 @@ u32 v_din_second = 0;
 void din1_1FrameTreatment(t_kidDevAddrTblElm*) {
   // Acknowledge FINT0 at the time base: its event bit inverted, FINT1's written 1.
   hw_write16(kTbuCon, static_cast<u16>((hw_read16(kTbuCon) ^ kFint0Event) | kFint1Event));
-  // The multimedia clock, the power manager's awake counter and the DSP clock after a
-  // sleep join with those components.
+  // The power manager's awake counter and the DSP clock after a sleep (the multimedia
+  // clock joins with the multimedia layer).
+  dpw0_50FrameTick();
   p_din_AddressFrameInt();
   const u32 running = RtkCurrentTask();
   if (running < 255) ++din2_Protected()->v_dbg_process_hit[running];
@@ -471,9 +494,10 @@ void din1_1FrameTreatment(t_kidDevAddrTblElm*) {
     }
   }
   // The environment process's key-lock timer joins with the environment's operational
-  // states; the processor share manager's watchdog with the share manager.
+  // states.
   ost0_2IncSysTime(1);
   ost1_6TaskTimerHandler();
+  rema0_03controlWatchdog();
   // End of the keypad debounce: two ticks after the keypad interrupt was masked.
   if (v_din1_KbsMasked != 0 && static_cast<u8>(static_cast<u8>(Rtk80_14GetTickCounterValue()) - v_din1_KbsTick) >= 2) {
     v_din1_KbsMasked = 0;
@@ -552,7 +576,9 @@ void din1_6PioTreatment(t_kidDevAddrTblElm* source) {
 void din1_1UnInitInt(t_kidDevAddrTblElm*) { din3_0GeneralDefense(DIN_NON_FATAL, DIN_ERR_UNINIT_INT, 0, 0); }
 
 void din2_73HWLtrace_PDCU_IST(t_kidDevAddrTblElm*) {}
-void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm*) {}
+// The power-down unit's entry in the table: with the interrupt trace off it only hands the
+// wake-up to the power manager.
+void din2_74HWLtrace_PDCU_IST_RTK(t_kidDevAddrTblElm*) { dpw0_12WakeUpTreatment(); }
 // The DMA unit's entry in the table: with the interrupt trace off it only hands the
 // interrupt to the DMA driver, which acknowledges the terminal-count and error bits (left
 // set, the level line stays up and the interrupt is taken again at once, without end).

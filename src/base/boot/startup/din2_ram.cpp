@@ -20,6 +20,7 @@
 // modes (driver data in mode 6, the protected words in mode 1).
 #include <cstring>
 
+#include "drivers/dpw.h"
 #include "drivers/kid.h"
 #include "drivers/scc.h"
 #include "drivers/timers.h"
@@ -35,9 +36,20 @@
 #include "klib/ost.h"
 #include "trace/trace.h"
 #include "platform/bus.h"
+#include "audio/gaudio.h"
+#include "battery/dbt.h"
+#include "clock/hclk.h"
+#include "apps_general/tmdt.h"
+#include "apps_settings/settings.h"
+#include "drivers/dpw.h"
+#include "had/had.h"
+#include "hwlayer/hwladm.h"
+#include "pmu/dpc.h"
+#include "pmu/heci.h"
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
+#include "storage/pmg.h"
 #include "startup_internal.h"
 
 #include "chip/cp15.h"
@@ -187,14 +199,17 @@ u32 v_din2_InitRamLock = 0;
 
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
-// handler's bookkeeping, the trace, the kernel libraries, ENV, the display engine's driver,
-// the panel driver and the display handler, the power-control module. (The kernel sets
-// itself up in RtkInitKernel; the processes in their initialisers, which the configuration
-// runs.)
+// handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word, the
+// parameter manager's changed sections, the display engine's driver, the panel driver and
+// the display handler. (The kernel sets itself up in RtkInitKernel; the processes in their
+// initialisers, which the configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
-    VDE1_InitData, lcd_InitData, hsc_InitData, dpc_InitData,
+    dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
+    gaudio_InitData, dbt_InitData, pmg_InitData,
+    hcl_InitData, tmdt_InitData, set_InitData,
+    VDE1_InitData, lcd_InitData, hsc_InitData,
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "drivers/cgu.h"
 #include "drivers/dmau.h"
 #include "drivers/kid.h"
+#include "drivers/pdcu.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
@@ -171,6 +172,29 @@ u32 din2_22InitGpioUnit() {
     const t_kidError r = kid3_00Init(GPIO, port, &din2_GPIOInitData[port]);
     if (r != KID_OK && r != GPIO_NOT_USABLE) return 0;
   }
+  return 1;
+}
+
+// The address decoder's windows: the flash (code in place), the external RAM, the DSP's
+// shared RAM with the parallel port; the other windows are closed.
+const t_ADECInitData dinAdecInitTab[ADEC_WINDOWS] = {
+    {0x20000000, 0x21FFFFFF, 1}, {0x30000000, 0x31FFFFFF, 1}, {0x60000000, 0x601FFFFF, 1}, {0, 0, 0},
+    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+};
+const t_PDCUInitData din2_PDCUInitData = {2945, 7, 7, 7};
+
+u32 din2_21InitAdecUnit() {
+  kid3apiSetup(ADEC, ADEC2_00Init, ADEC2_01Reset, nullptr, nullptr, ADEC2_04Ioctl);
+  for (u32 w = 0; w < ADEC_WINDOWS; ++w) {
+    if (kid3_00Init(ADEC, w, &dinAdecInitTab[w]) != KID_OK) return 0;
+  }
+  return 1;
+}
+
+u32 din2_23InitPDCUnit() {
+  kid3apiSetup(PDCU, PDCU2_00Init, PDCU2_01Reset, nullptr, nullptr, PDCU2_04Ioctl);
+  if (kid3_00Init(PDCU, 0, &din2_PDCUInitData) != KID_OK) return 0;
+  din1_SetState(PDCU_SOURCE, DIN_INT_HOOKED);
   return 1;
 }
 

@@ -16,11 +16,9 @@ void din0_InitStartupData();
 void SetStackPointers_AfterReconf();
 
 // One pass of the background loop after each watchdog kick: the power manager's pass
-// where it exists (until then din0_IdlePass: wait for the next interrupt), or the factory
-// test's loop for starting mode 0xB0.
+// (dpw0_0BackgroundLoop), or the factory test's loop for starting mode 0xB0.
 typedef void (*t_din_BackgroundPass)();
 extern t_din_BackgroundPass p_din_BackgroundPass;
-void din0_IdlePass();
 
 // Build identity record (RAM image).
 extern char v_dbg_SoftwareVersion[16];

@@ -14,6 +14,7 @@
 // data requests; the stream of trace frames goes straight to the link driver.
 #include <cstring>
 
+#include "drivers/dpw.h"
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "klib/version.h"
@@ -129,11 +130,16 @@ static const t_OperationDescriptor* tra13_0MisOpenCnf(t_FsmObject* obj) {
   return nullptr;
 }
 
+// The power manager's sleep-veto bits the trace process clears and sets.
+constexpr u32 TRA_SLEEP_INIT = 0x4000;             // the serial line of the tracer's initialisation
+constexpr u32 TRA_SLEEP_TRACE_FLOWING = 0x20000;   // traces flow (set by the serial link too)
+
 // ---- stop and restart ---------------------------------------------------------------------------------------
 static void tra0_14StopReq(u8 requester) {
   v_tra_TraceStopped = 1;
   v_tra_MsgReqTransmitter = requester;
   v_tra_TracerPlugged = 0;
+  dpw_ClearSleepBits(TRA_SLEEP_TRACE_FLOWING);
   if (requester == TRA_ENV_PROCESS) v_tra_PCPresence = 0;
   if (tra_BufferEmpty()) {
     v_tra_TraceStopped = 2;
@@ -150,6 +156,7 @@ static void tra0_15RestartReq(u8 requester) {
   tra6_07InitCircularBuffer();
   v_tra_MsgReqTransmitter = requester;
   v_tra_TracerPlugged = 1;
+  dpw_SetSleepBits(TRA_SLEEP_TRACE_FLOWING);  // the handset does not sleep while traces flow
   if (requester == TRA_ENV_PROCESS) {
     v_din_PC_Tracer_Presence = 2;
     v_din_TraceType = TRA_TYPE_A;
@@ -217,6 +224,7 @@ static const t_OperationDescriptor* tra2_2StaticEmbeddedConfigRsp(t_FsmObject* o
 
 static void tra2_3SeqInitOnTracerCnf() {
   RtkStopTimer(TRA_INIT_TIMER_ID);
+  dpw_ClearSleepBits(TRA_SLEEP_INIT);
   tra_AnswerInitRequester();
 }
 

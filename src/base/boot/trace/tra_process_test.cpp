@@ -141,6 +141,26 @@ TEST(TraceProcess, FilterCommandsChangeWhatIsTraced) {
   EXPECT_TRUE(traced_ops().empty());
 }
 
+// A message its owner registered as secret is traced with its header only; the others
+// of the same filter keep their bodies.
+constexpr t_tra_HiddenBody kSecretOps[] = {{0x1377, 0, 0, nullptr}};
+
+TEST(TraceProcess, ASecretMessageIsTracedWithoutItsBody) {
+  bring_up();
+  ktk_InIrq([] { tra_RegisterHiddenBodies(kSecretOps, 1); });
+  pc(TRA_SYS_ON_REQ, {MIS_PROCESS, 0, 0, 0x02, 0, 0});
+  g_ktk_pipe.clear();
+  env_to_mis(0x1377);
+  env_to_mis(0x1378);
+  std::vector<KtkFrame> f = frames_with(TRA_SYS_SEND_TO_PC);
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(sys(f[0]).op, 0x1377);
+  EXPECT_EQ(sys(f[0]).body, 0u);
+  for (u8 b : f[0].payload) EXPECT_NE(b, 0xB8) << "no byte of the body";
+  EXPECT_EQ(sys(f[1]).op, 0x1378);
+  EXPECT_EQ(sys(f[1]).body, 8u);
+}
+
 TEST(TraceProcess, SysOnForAnExistingFilterUpdatesIt) {
   bring_up();
   pc(TRA_SYS_ON_REQ, {MIS_PROCESS, 0, 0, 0x01, 0, 0});

@@ -14,7 +14,7 @@
 #include "display/lcd.h"
 #include "env/env.h"
 #include "init/din_status.h"
-#include "mmi/mmi.h"
+#include "mmi_core/lk.h"
 #include "mmi_draw/lk_draw.h"
 #include "pmu/dpc.h"
 #include "test/handler_kit.h"

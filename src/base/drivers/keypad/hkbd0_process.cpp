@@ -13,7 +13,7 @@
 #include "init/defense.h"
 #include "java_task/kvm.h"
 #include "keypad/hkbd.h"
-#include "mmi/mmi.h"
+#include "mmi_core/lk.h"
 #include "mmi_editor/edp.h"
 #include "startup/din_int.h"
 #include "trace/trace.h"

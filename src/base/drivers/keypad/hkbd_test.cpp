@@ -12,7 +12,7 @@
 #include "init/din_status.h"
 #include "keypad/hkbd.h"
 #include "keypad/keypad_backend.h"
-#include "mmi/mmi.h"
+#include "mmi_core/lk.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_editor/edp.h"
 #include "test/handler_kit.h"

@@ -60,21 +60,21 @@ void post_line(t_ProcessName from, u8 port, const std::string& text) { stk_PostD
 // for the escape after a pause and acknowledges the escape.
 void script() {
   g_connects = 0;
-  g_stk_script = [](const t_MsgHeader* m) {
+  g_kit_script = [](const t_MsgHeader* m) {
     const u8* b = reinterpret_cast<const u8*>(m);
     const u8 port = b[8];
     const t_ProcessName to = static_cast<t_ProcessName>(m->s_Receiver & 0xFF);
-    if (to == MIS_TAT_PROCESS && m->v_OperationType == MIS_CONNECT_CNF && stk_Count(MIS_TAT_PROCESS, MIS_CONNECT_CNF) > 1) {
+    if (to == MIS_TAT_PROCESS && m->v_OperationType == MIS_CONNECT_CNF && kit_Count(MIS_TAT_PROCESS, MIS_CONNECT_CNF) > 1) {
       post_line(MIS_TAT_PROCESS, port, "DTR-OFF-SEEN");
       return;
     }
     if (to != MIS_ATP_PROCESS) return;
     switch (m->v_OperationType) {
       case MIS_CONNECT_IND:
-        stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_RSP, sizeof(t_mis_ConnectRsp), [port](u8* msg) { msg[8] = port; });
+        kit_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_RSP, sizeof(t_mis_ConnectRsp), [port](u8* msg) { msg[8] = port; });
         break;
       case MIS_CONNECT_CNF:
-        stk_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_STATUS_REQ, sizeof(t_mis_StatusReq), [port](u8* msg) {
+        kit_Post(MIS_ATP_PROCESS, MIS_PROCESS, MIS_STATUS_REQ, sizeof(t_mis_StatusReq), [port](u8* msg) {
           msg[8] = port;
           msg[9] = MIS_STATUS_HANDOVER;
           msg[10] = MIS_ATP_PROCESS;
@@ -96,9 +96,9 @@ void script() {
       default: break;
     }
   };
-  g_stk_timer_script = [](t_TimerID id) {
+  g_kit_timer_script = [](t_TimerID id) {
     if (id != kPauseTimer) return;
-    const auto cnf = stk_Received(MIS_ATP_PROCESS, MIS_CONNECT_CNF);
+    const auto cnf = kit_Received(MIS_ATP_PROCESS, MIS_CONNECT_CNF);
     if (!cnf.empty()) post_line(MIS_ATP_PROCESS, cnf.back().byte(8), "\r\nGO\r\n");
   };
 }
@@ -113,7 +113,7 @@ TEST(AtLinePeer, TerminalProgramExchangesLinesEscapesAndTogglesDtr) {
   uart_backend_attach_pipe(uart_model(1));
   stk_Boot(o);
   script();
-  ASSERT_EQ(stk_Count(MIS_TAT_PROCESS, MIS_CONNECT_CNF), 1u) << "the factory-test port at start";
+  ASSERT_EQ(kit_Count(MIS_TAT_PROCESS, MIS_CONNECT_CNF), 1u) << "the factory-test port at start";
 
   std::string program = kPeer;
   std::string dev = path;
@@ -121,7 +121,7 @@ TEST(AtLinePeer, TerminalProgramExchangesLinesEscapesAndTogglesDtr) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, "/usr/bin/python3", nullptr, nullptr, argv, environ), 0);
   int status = -1;
-  const bool exited = stk_RunUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60 * VTIME_NS_PER_S,
+  const bool exited = kit_RunUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60 * VTIME_NS_PER_S,
                                    10 * VTIME_NS_PER_MS);
   if (!exited) {
     kill(pid, SIGKILL);
@@ -131,16 +131,16 @@ TEST(AtLinePeer, TerminalProgramExchangesLinesEscapesAndTogglesDtr) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "peer status " << status;
 
   // What the handset saw, in the AT server's and the factory test process's logs.
-  EXPECT_EQ(stk_Count(MIS_ATP_PROCESS, MIS_CONNECT_IND), 2u) << "DTR on, twice";
-  EXPECT_EQ(stk_Count(MIS_ATP_PROCESS, MIS_DISCONNECT_IND), 1u) << "DTR off once";
+  EXPECT_EQ(kit_Count(MIS_ATP_PROCESS, MIS_CONNECT_IND), 2u) << "DTR on, twice";
+  EXPECT_EQ(kit_Count(MIS_ATP_PROCESS, MIS_DISCONNECT_IND), 1u) << "DTR off once";
   std::string received;
-  for (const StkMessage& m : stk_Received(MIS_ATP_PROCESS, MIS_DATA_IND)) received += stk_DataOf(m);
+  for (const KitMessage& m : kit_Received(MIS_ATP_PROCESS, MIS_DATA_IND)) received += stk_DataOf(m);
   EXPECT_EQ(received, "AT\rAT+ESC\r+++");
   u32 escapes = 0;
-  for (const StkMessage& m : stk_Received(MIS_ATP_PROCESS, MIS_STATUS_IND)) escapes += m.byte(10) == MIS_STATUS_ESCAPE;
+  for (const KitMessage& m : kit_Received(MIS_ATP_PROCESS, MIS_STATUS_IND)) escapes += m.byte(10) == MIS_STATUS_ESCAPE;
   EXPECT_EQ(escapes, 1u);
-  EXPECT_EQ(stk_Count(MIS_TAT_PROCESS, MIS_CONNECT_CNF), 2u) << "the factory-test port came back after DTR off";
-  EXPECT_TRUE(g_stk_reports.empty());
+  EXPECT_EQ(kit_Count(MIS_TAT_PROCESS, MIS_CONNECT_CNF), 2u) << "the factory-test port came back after DTR off";
+  EXPECT_TRUE(g_kit_reports.empty());
   uart_backend_detach(uart_model(0));
 }
 

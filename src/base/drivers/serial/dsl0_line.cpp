@@ -6,6 +6,7 @@
 // buffer, set the task's user event and change sleep-veto bits with interrupts masked.
 #include <cstring>
 
+#include "drivers/dpw.h"
 #include "drivers/uart.h"
 #include "serial_iorb.h"
 #include "dsl_internal.h"
@@ -45,9 +46,11 @@ void send_line_status(t_OperationType operation) {
 }  // namespace
 
 void dsl_SleepVeto(u32 bits, bool on) {
-  const u32 saved = SC1_11SuspendInterrupts();
-  v_dsl_SleepVeto = on ? (v_dsl_SleepVeto | bits) : (v_dsl_SleepVeto & ~bits);
-  SC1_12ResumeInterrupts(saved);
+  if (on) {
+    dpw_SetSleepBits(bits);
+  } else {
+    dpw_ClearSleepBits(bits);
+  }
 }
 
 void dsl0_Reset() {

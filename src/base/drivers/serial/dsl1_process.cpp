@@ -29,7 +29,6 @@ u8 v_dsl_DsrState = 0;
 u8 v_dsl_DTR_status = 0;
 u8 v_dsl_RTS_status = 0;
 u8 v_dsl_DsrLevel = 0xFF;
-u32 v_dsl_SleepVeto = 0;
 
 namespace {
 
@@ -83,7 +82,6 @@ void dsl1_0Init() {
   v_dsl_DTR_status = 0;
   v_dsl_RTS_status = 0;
   v_dsl_DsrLevel = 0xFF;
-  v_dsl_SleepVeto = 0;
   dsl0_Reset();
   start_dsr_watch();
 }

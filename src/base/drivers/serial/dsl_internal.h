@@ -31,10 +31,10 @@ constexpr u8 DSL_QUEUE_STOP = 5;         // queued requests that stop MIS
 constexpr u8 DSL_QUEUE_GO = 2;           // and at which it may go on
 constexpr u8 DSL_QUEUE_MAX = 10;
 
-// Sleep-veto bits this module holds.
+// The bits this module sets and clears in the power manager's sleep-veto word
+// (v_dpw_SleepBitField, drivers/dpw.h).
 constexpr u32 DSL_SLEEP_LINE_OPEN = 0x80;
 constexpr u32 DSL_SLEEP_TX = 0x4000;
-extern u32 v_dsl_SleepVeto;
 void dsl_SleepVeto(u32 bits, bool on);
 
 // The transmit queue.

@@ -139,7 +139,6 @@ void sl300_00InitSl3Process() {
   s_sl3_CtrlFlags = SL3_CTRL_TX_FREE_UART0;
   v_sl3_Uart0_open = 0;
   v_sl3_Uart1_open = 0;
-  v_sl3_SleepVeto = 0;
   g_DriverCallback = nullptr;
   for (t_sl3_UartCtx& c : a_sl3_Uart) c = t_sl3_UartCtx{};  // buffers come from the pools at the first open
 }

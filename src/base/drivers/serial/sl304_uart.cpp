@@ -17,6 +17,7 @@
 // task's user event and change sleep-veto bits with interrupts masked.
 #include <cstring>
 
+#include "drivers/dpw.h"
 #include "drivers/uart.h"
 #include "serial_iorb.h"
 #include "init/defense.h"
@@ -28,7 +29,6 @@ t_sl3_UartCtx a_sl3_Uart[2];
 u8 s_sl3_CtrlFlags = SL3_CTRL_TX_FREE_UART0;
 u8 v_sl3_Uart0_open = 0;
 u8 v_sl3_Uart1_open = 0;
-u32 v_sl3_SleepVeto = 0;
 void (*p_sl3_TxUart0FlowControlInitialState)() = nullptr;
 void (*p_sl3_TxUart0FlowControl)() = nullptr;
 void (*p_sl3_RxUart0FlowControl)() = nullptr;
@@ -157,9 +157,11 @@ void close_after_frame(u8 uart) {
 }  // namespace
 
 void sl3_SleepVeto(u32 bits, bool on) {
-  const u32 saved = SC1_11SuspendInterrupts();
-  v_sl3_SleepVeto = on ? (v_sl3_SleepVeto | bits) : (v_sl3_SleepVeto & ~bits);
-  SC1_12ResumeInterrupts(saved);
+  if (on) {
+    dpw_SetSleepBits(bits);
+  } else {
+    dpw_ClearSleepBits(bits);
+  }
 }
 
 bool sl3_TxFree(u8 uart) {

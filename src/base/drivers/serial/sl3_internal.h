@@ -85,12 +85,12 @@ extern u8 v_sl3_Uart0_open;
 extern u8 v_sl3_Uart1_open;
 extern u8 v_sl3_TaskNumber;
 
-// Sleep-veto bits this module holds (see sl3_SleepVeto).
+// The bits this module sets and clears in the power manager's sleep-veto word
+// (v_dpw_SleepBitField, drivers/dpw.h).
 constexpr u32 SL3_SLEEP_RX = 0x8000;
 constexpr u32 SL3_SLEEP_TX_UART0 = 0x4000;
-constexpr u32 SL3_SLEEP_DATA = 0x20000;
+constexpr u32 SL3_SLEEP_DATA = 0x20000;  // cleared by the trace process when tracing stops
 constexpr u32 SL3_SLEEP_TX_UART1 = 0x40000;
-extern u32 v_sl3_SleepVeto;
 void sl3_SleepVeto(u32 bits, bool on);
 
 // What a UART is sending.

@@ -13,24 +13,24 @@
 
 namespace {
 
-u8 port_of(const StkMessage& m) { return m.byte(8); }
+u8 port_of(const KitMessage& m) { return m.byte(8); }
 
 u8 trace_connect() {
-  stk_Send(MIS_TRACE_PROCESS, MIS_PROCESS, MIS_CONNECT_REQ, sizeof(t_mis_ConnectReq),
+  kit_Send(MIS_TRACE_PROCESS, MIS_PROCESS, MIS_CONNECT_REQ, sizeof(t_mis_ConnectReq),
            [](u8* msg) { reinterpret_cast<t_mis_ConnectReq*>(msg)->v_ObjectType = MIS_OBJECT_TRACE_UART; });
-  stk_Run();
-  const auto cnf = stk_Received(MIS_TRACE_PROCESS, MIS_CONNECT_CNF);
+  kit_Run();
+  const auto cnf = kit_Received(MIS_TRACE_PROCESS, MIS_CONNECT_CNF);
   return cnf.empty() ? 0xFF : port_of(cnf.back());
 }
 
-u8 tat_port() { return port_of(stk_Received(MIS_TAT_PROCESS, MIS_CONNECT_CNF).at(0)); }
+u8 tat_port() { return port_of(kit_Received(MIS_TAT_PROCESS, MIS_CONNECT_CNF).at(0)); }
 
 std::vector<u8> bytes(const std::string& s) { return std::vector<u8>(s.begin(), s.end()); }
 
 class Sl3Test : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const StkReport& r : g_stk_reports) ADD_FAILURE() << "kernel misuse report 0x" << std::hex << r.word;
+    for (const KitReport& r : g_kit_reports) ADD_FAILURE() << "kernel misuse report 0x" << std::hex << r.word;
   }
 };
 
@@ -53,7 +53,7 @@ TEST_F(Sl3Test, DataRequestsLeaveAsFramesOfTheirService) {
   stk_ClearHostReceived(0);
   stk_SendData(MIS_TAT_PROCESS, tat_port(), "factory answer\r\n");
   stk_SendData(MIS_TRACE_PROCESS, trace, "trace record");
-  stk_Run();
+  kit_Run();
   const auto frames = stk_Frames(stk_HostReceived(0));
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].type, SL3_FRAME_TAT);
@@ -86,15 +86,15 @@ TEST_F(Sl3Test, DamagedAndForeignFramesAreDroppedAndTheNextFrameArrives) {
     stk_Boot();
     const u8 port = trace_connect();
     stk_HostSend(0, c.first);
-    stk_Run(c.pause_ms * VTIME_NS_PER_MS);
+    kit_Run(c.pause_ms * VTIME_NS_PER_MS);
     stk_HostSend(0, stk_Frame(SL3_FRAME_TRACE, good_record));
-    stk_Run(200 * VTIME_NS_PER_MS);
-    const auto ind = stk_Received(MIS_TRACE_PROCESS, MIS_DATA_IND);
+    kit_Run(200 * VTIME_NS_PER_MS);
+    const auto ind = kit_Received(MIS_TRACE_PROCESS, MIS_DATA_IND);
     ASSERT_EQ(ind.size(), 1u) << c.name;
     EXPECT_EQ(port_of(ind[0]), port) << c.name;
     EXPECT_EQ(stk_DataOf(ind[0]), std::string(good_record.begin(), good_record.end())) << c.name;
     if (c.defence != 0) {
-      EXPECT_TRUE(stk_Reported(c.defence)) << c.name;
+      EXPECT_TRUE(kit_Reported(c.defence)) << c.name;
     }
   }
 }
@@ -105,47 +105,47 @@ TEST_F(Sl3Test, AQueueStopsItsSenderAtTwentyAndResumesAtTen) {
   stk_Boot();
   const u8 port = tat_port();
   stk_ClearHostReceived(0);
-  stk_ClearLog();
-  stk_InIrq([port] {
+  kit_ClearLog();
+  kit_InIrq([port] {
     for (u32 i = 0; i < 21; ++i) {
       std::string payload(1000, static_cast<char>('A' + i));
       stk_PostData(MIS_TAT_PROCESS, port, payload);
     }
   });
-  stk_Run(20 * VTIME_NS_PER_MS);
+  kit_Run(20 * VTIME_NS_PER_MS);
   EXPECT_EQ(a_sl3_pSl3QueueObjList[2]->v_Count, 20);
   auto statuses = [] {
     std::vector<int> values;
-    for (const StkMessage& m : stk_Received(MIS_TAT_PROCESS, MIS_STATUS_IND)) values.push_back(m.byte(10));
+    for (const KitMessage& m : kit_Received(MIS_TAT_PROCESS, MIS_STATUS_IND)) values.push_back(m.byte(10));
     return values;
   };
   EXPECT_EQ(statuses(), std::vector<int>{MIS_STATUS_STOP});
-  ASSERT_TRUE(stk_RunUntil([] { return a_sl3_pSl3QueueObjList[2]->v_Count <= 10; }, 3 * VTIME_NS_PER_S));
-  stk_Run(5 * VTIME_NS_PER_MS);
+  ASSERT_TRUE(kit_RunUntil([] { return a_sl3_pSl3QueueObjList[2]->v_Count <= 10; }, 3 * VTIME_NS_PER_S));
+  kit_Run(5 * VTIME_NS_PER_MS);
   EXPECT_EQ(statuses(), (std::vector<int>{MIS_STATUS_STOP, MIS_STATUS_GO}));
-  stk_RunUntil([] { return a_sl3_pSl3QueueObjList[2]->v_Count == 0 && sl3_TxFree(0); }, 3 * VTIME_NS_PER_S);
-  stk_Run(50 * VTIME_NS_PER_MS);  // the last bytes leave the FIFO
+  kit_RunUntil([] { return a_sl3_pSl3QueueObjList[2]->v_Count == 0 && sl3_TxFree(0); }, 3 * VTIME_NS_PER_S);
+  kit_Run(50 * VTIME_NS_PER_MS);  // the last bytes leave the FIFO
   const auto frames = stk_Frames(stk_HostReceived(0));
   ASSERT_EQ(frames.size(), 21u);
   for (u32 i = 0; i < 21; ++i) EXPECT_EQ(frames[i].payload.at(0), 'A' + i) << "frame " << i;
-  EXPECT_TRUE(stk_Defenses().empty());
+  EXPECT_TRUE(kit_Defenses().empty());
 }
 
 TEST_F(Sl3Test, ClosingOneServiceLeavesTheSharedUartOpen) {
   stk_Boot();
   const u8 trace = trace_connect();
   ASSERT_EQ(a_PortComEnv[trace].v_Uart, MIS_UART0);
-  stk_Send(MIS_TAT_PROCESS, MIS_PROCESS, MIS_DISCONNECT_REQ, sizeof(t_mis_DisconnectReq),
+  kit_Send(MIS_TAT_PROCESS, MIS_PROCESS, MIS_DISCONNECT_REQ, sizeof(t_mis_DisconnectReq),
            [](u8* msg) { msg[8] = tat_port(); });
-  stk_Run();
+  kit_Run();
   EXPECT_EQ(v_sl3_Uart0_open, 1);
   stk_ClearHostReceived(0);
   stk_SendData(MIS_TRACE_PROCESS, trace, "still here");
-  stk_Run();
+  kit_Run();
   EXPECT_EQ(stk_Frames(stk_HostReceived(0)).size(), 1u);
-  stk_Send(MIS_TRACE_PROCESS, MIS_PROCESS, MIS_DISCONNECT_REQ, sizeof(t_mis_DisconnectReq),
+  kit_Send(MIS_TRACE_PROCESS, MIS_PROCESS, MIS_DISCONNECT_REQ, sizeof(t_mis_DisconnectReq),
            [trace](u8* msg) { msg[8] = trace; });
-  stk_Run();
+  kit_Run();
   EXPECT_EQ(v_sl3_Uart0_open, 0) << "the last service closed the UART";
 }
 
@@ -162,17 +162,17 @@ TEST_F(Sl3Test, RawBlocksOfTheTraceClientWaitForTheTransmitter) {
   stk_Boot();
   const u8 trace = trace_connect();
   t_mis_ConnectCnf cnf;
-  std::memcpy(&cnf, stk_Received(MIS_TRACE_PROCESS, MIS_CONNECT_CNF).back().bytes.data(), sizeof cnf);
+  std::memcpy(&cnf, kit_Received(MIS_TRACE_PROCESS, MIS_CONNECT_CNF).back().bytes.data(), sizeof cnf);
   const t_drv_IDriver* driver = cnf.s_DeviceInfo.p_DrvInterface;
   ASSERT_NE(driver, nullptr);
   g_completions.clear();
   std::memcpy(g_raw, "RAW-TRACE-BYTES", 15);
   stk_ClearHostReceived(0);
-  stk_InIrq([=] { driver->RegisterCallback(&kCallback); });
+  kit_InIrq([=] { driver->RegisterCallback(&kCallback); });
   stk_SendData(MIS_TRACE_PROCESS, trace, std::string(500, 'r'));
-  stk_Run(VTIME_NS_PER_MS);  // the frame is on the line
-  stk_InIrq([=] { driver->SendData(g_raw, 15); });
-  stk_Run(200 * VTIME_NS_PER_MS);
+  kit_Run(VTIME_NS_PER_MS);  // the frame is on the line
+  kit_InIrq([=] { driver->SendData(g_raw, 15); });
+  kit_Run(200 * VTIME_NS_PER_MS);
   const std::vector<u8> wire = stk_HostReceived(0);
   ASSERT_EQ(wire.size(), 505u + 15u);
   EXPECT_EQ(std::string(wire.end() - 15, wire.end()), "RAW-TRACE-BYTES");
@@ -180,8 +180,8 @@ TEST_F(Sl3Test, RawBlocksOfTheTraceClientWaitForTheTransmitter) {
   EXPECT_EQ(stk_Frames(std::vector<u8>(wire.begin(), wire.begin() + 505), &stray).size(), 1u);
   EXPECT_EQ(stray, 0u);
   EXPECT_EQ(g_completions, (std::vector<std::pair<u32, u8>>{{15u, TX_OK}}));
-  stk_InIrq([=] { driver->Release(driver); });
-  stk_Run();
+  kit_InIrq([=] { driver->Release(driver); });
+  kit_Run();
 }
 
 TEST_F(Sl3Test, APayloadLongerThanTheTransmitBufferIsCutToAWholeFrame) {
@@ -189,12 +189,12 @@ TEST_F(Sl3Test, APayloadLongerThanTheTransmitBufferIsCutToAWholeFrame) {
   const u8 trace = trace_connect();
   stk_ClearHostReceived(0);
   stk_SendData(MIS_TRACE_PROCESS, trace, std::string(3100, 'z'));
-  stk_Run(500 * VTIME_NS_PER_MS);
+  kit_Run(500 * VTIME_NS_PER_MS);
   const auto frames = stk_Frames(stk_HostReceived(0));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].payload.size(), SL3_MAX_PAYLOAD);
   EXPECT_TRUE(frames[0].checksum_ok);
-  EXPECT_TRUE(stk_Reported(0x46050001));
+  EXPECT_TRUE(kit_Reported(0x46050001));
 }
 
 }  // namespace

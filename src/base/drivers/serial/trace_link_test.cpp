@@ -43,28 +43,28 @@ TEST(TraceLink, TraceReachesThePcThroughMisAndTheFramedLink) {
   stk_ClearHostReceived(1);
 
   // The environment starts the trace with a tool on the serial line.
-  stk_Send(MIS_ENV_PROCESS, TRA_PROCESS, TRA_INIT_REQ, sizeof(t_tra_InitReq), [](u8* msg) {
+  kit_Send(MIS_ENV_PROCESS, TRA_PROCESS, TRA_INIT_REQ, sizeof(t_tra_InitReq), [](u8* msg) {
     auto* req = reinterpret_cast<t_tra_InitReq*>(msg);
     req->v_PCPresence = 2;
     req->v_PCPresence_byte = 'a';
   });
-  ASSERT_TRUE(stk_RunUntil([] { return !stk_Frames(stk_HostReceived(1)).empty(); }));
+  ASSERT_TRUE(kit_RunUntil([] { return !stk_Frames(stk_HostReceived(1)).empty(); }));
   auto frames = stk_Frames(stk_HostReceived(1));
   EXPECT_EQ(frames[0].type, SL3_FRAME_TRACE);
   EXPECT_EQ(operation_of(frames[0]), TRA_SEQ_INIT_ON_TRACER_REQ);
 
   // The tool answers the handshake: the trace confirms its initialisation.
   stk_HostSend(1, stk_Frame(SL3_FRAME_TRACE, command(TRA_SEQ_INIT_ON_TRACER_CNF)));
-  ASSERT_TRUE(stk_RunUntil([] { return stk_Count(MIS_ENV_PROCESS, TRA_INIT_CNF) != 0; }));
+  ASSERT_TRUE(kit_RunUntil([] { return kit_Count(MIS_ENV_PROCESS, TRA_INIT_CNF) != 0; }));
 
   // The tool switches on MIS's application trace; MIS's next trace text travels in the
   // trace stream (raw blocks of trace frames through SL3's driver interface).
   stk_ClearHostReceived(1);
   stk_HostSend(1, stk_Frame(SL3_FRAME_TRACE, command(TRA_APPL_ON_REQ, {MIS_PROCESS, 0, 1, 0, 0})));
-  stk_Run(100 * VTIME_NS_PER_MS);
-  stk_Send(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_REQ, sizeof(t_mis_ConnectReq),
+  kit_Run(100 * VTIME_NS_PER_MS);
+  kit_Send(MIS_ATP_PROCESS, MIS_PROCESS, MIS_CONNECT_REQ, sizeof(t_mis_ConnectReq),
            [](u8* msg) { reinterpret_cast<t_mis_ConnectReq*>(msg)->v_ObjectType = 2; });
-  ASSERT_TRUE(stk_RunUntil([] { return any_frame_holds(stk_Frames(stk_HostReceived(1)), "mis1_3ApplConnectReq"); }));
+  ASSERT_TRUE(kit_RunUntil([] { return any_frame_holds(stk_Frames(stk_HostReceived(1)), "mis1_3ApplConnectReq"); }));
   u32 stray = 0;
   frames = stk_Frames(stk_HostReceived(1), &stray);
   EXPECT_EQ(stray, 0u);
@@ -76,7 +76,7 @@ TEST(TraceLink, TraceReachesThePcThroughMisAndTheFramedLink) {
   }
   EXPECT_TRUE(confirmed);
   EXPECT_TRUE(stk_HostReceived(0).empty()) << "nothing of the trace on UART 0";
-  EXPECT_TRUE(g_stk_reports.empty());
+  EXPECT_TRUE(g_kit_reports.empty());
 }
 
 }  // namespace

@@ -160,6 +160,41 @@ TEST(FatalError, SendsTraceErrorFrameAndQueuedMessagesThenRestarts) {
   }
 }
 
+// A queued message its owner registered as secret is dumped with its header alone.
+constexpr u8 kSecretKinds[] = {0x20};
+constexpr t_tra_HiddenBody kSecret[] = {{0x7770, 8, 1, kSecretKinds}};
+
+TEST(FatalError, QueuedSecretMessagesAreDumpedWithoutTheirBodies) {
+  ktk_BringUp(with_tasks());
+  ktk_Pc(TRA_APPL_ON_REQ, {5, 0, 0, 0, 0});
+  g_ktk_pipe.clear();
+  ktk_InIrq([] {
+    tra_RegisterHiddenBodies(kSecret, 1);
+    const u8 kinds[] = {0x20, 0x21};  // the byte the table looks at: secret, then not
+    for (u8 kind : kinds) {
+      auto* m = static_cast<u8*>(RtkGetMemory(24));
+      *reinterpret_cast<t_MsgHeader*>(m) = t_MsgHeader{24, KTK_ENV, 0x20, 0x7770};
+      for (u32 i = 8; i < 24; ++i) m[i] = 0xC5;
+      m[8] = kind;
+      RtkSend(kIdleTask, m);
+    }
+    din3_0GeneralDefense(DIN_FATAL, 0x47110816, 0, 0);
+  });
+  ASSERT_EQ(ktk_Run(kMs), MACHINE_STOP_RESTART);
+  std::vector<KtkFrame> f = ktk_Frames(g_ktk_pipe, nullptr);
+  std::vector<u16> lengths;
+  for (const KtkFrame& k : f) {
+    const std::vector<u8>& p = k.payload;
+    // 13 bytes of record header, then the message as dumped (its own header first).
+    if (p.size() > 20 && tra_get16(p.data() + 19) == 0x7770) lengths.push_back(static_cast<u16>(p.size() - 13));
+  }
+  EXPECT_EQ(lengths, (std::vector<u16>{sizeof(t_MsgHeader), 24}));
+  for (const KtkFrame& k : f) {
+    const std::vector<u8>& p = k.payload;
+    if (p.size() > 21 && tra_get16(p.data() + 19) == 0x7770 && p[21] == 0x20) ADD_FAILURE() << "a secret body";
+  }
+}
+
 TEST(FatalError, HaltsOnTheCodeWhenTheRamDumpSwitchIsOn) {
   ktk_BringUp();
   v_din3_RamDumpSwitch = 1;

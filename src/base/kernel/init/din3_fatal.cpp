@@ -138,7 +138,9 @@ void sendIllegalException() {
 }
 
 void sendRTKMessage(const t_MsgHeader* message) {
-  din3_SendDataFrame(DIN_KIND_MESSAGE, reinterpret_cast<const u8*>(message), message->v_Length);
+  // A message with a secret code shows its header alone.
+  const u16 shown = tra_BodyHidden(message) ? static_cast<u16>(sizeof(t_MsgHeader)) : message->v_Length;
+  din3_SendDataFrame(DIN_KIND_MESSAGE, reinterpret_cast<const u8*>(message), shown);
 }
 
 static void din3_SendQueued(const t_MsgHeader* message, void*) { sendRTKMessage(message); }

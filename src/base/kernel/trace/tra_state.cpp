@@ -16,6 +16,8 @@ u8 v_tra_TraceOnFlag = 0;
 u8 v_tra_TracerAvailableForDefences = 0;
 const st_drv_IDriver* p_tra_IDriver = nullptr;
 
+void tra_HiddenInitData();  // tra_hidden.cpp
+
 void tra_InitData() {
   v_tra_TraceStopped = 1;
   v_tra_TracerPlugged = 1;
@@ -32,4 +34,5 @@ void tra_InitData() {
   a_tra0_TCTList = nullptr;
   a_tra1_TCTAppl = nullptr;
   p_tra_ApplFctList = 0;
+  tra_HiddenInitData();
 }

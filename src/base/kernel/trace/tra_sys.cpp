@@ -58,6 +58,7 @@ static u32 tra0_BodyLength(const t_MsgHeader* m, u8 level_kind, u8 max_words) {
 }
 
 static void tra0_WriteSysRecord(const t_MsgHeader* m, u8 out_level, u32 body) {
+  if (tra_BodyHidden(m)) body = 0;  // a secret code stays in the phone
   u8 record[TRA_SYS_HEAD];
   tra_put_header(record, static_cast<u16>(TRA_SYS_HEAD + body), TRA_PROCESS, TRA_RECORD_RECEIVER,
                  TRA_SYS_SEND_TO_PC);

@@ -627,7 +627,9 @@ int unmount(const char* name) {
   FsLock lock;
   FileSys* fs = mounted(name);
   if (fs == nullptr) return fail(FS_ENOENT);
-  const intptr_t result = fs->ioctl(nullptr, UNMOUNT, fs->volume, 0, 0);
+  // Write flag set: what the volume holds only in RAM goes to flash before its tables are
+  // freed (a volume without sync mode would otherwise lose it).
+  const intptr_t result = fs->ioctl(nullptr, UNMOUNT, fs->volume, 1, 0);
   FsDelMount(fs);
   return int(result);
 }

@@ -106,6 +106,11 @@ static bool all_zero(const FILE_FFS* f) {
 
 intptr_t FsModule(int command, ...) {
   if (command != kInitMod) return 0;
+  // A start lays the layer out anew: no volume mounted, no block in use (the handset's RAM
+  // is cleared at start; a restart on the host keeps these tables, so they are cleared here).
+  MountedList = {};
+  std::memset(static_cast<void*>(Files), 0, sizeof Files);
+  FsMaxOpen = 0;
   FileSysSem = semCreate("fsys sem", 1, 0);
   if (FileSysSem == 0) return -1;
   FsInitFCB(&Files[FS_ROOT_BLOCK], FS_FCB_DIR);

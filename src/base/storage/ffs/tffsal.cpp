@@ -18,6 +18,9 @@
 #include "kernel/rtk.h"
 #include "storage/fsys.h"
 #include "storage/tffsal.h"
+
+#include "clock/hclk.h"
+#include "storage/volman.h"
 #include "init/defense.h"
 
 namespace tffs {
@@ -156,10 +159,10 @@ void freeAL(void* block) {
   RtkReleaseMemory(p - pad);
 }
 
-// The time of day comes from the clock handler's counter once the clock handler is part
-// of the image; until then it counts seconds from power-on in kernel ticks.
+// The time of day: the clock handler's estimate of its counter (seconds since 1970), which
+// asks nothing of the chip.
 u32 timeAL(u32* out) {
-  const u32 seconds = u32((u64(Rtk80_14GetTickCounterValue()) * RTK_TICK_US) / 1000000u);
+  const u32 seconds = hcl_64Time();
   if (out != nullptr) *out = seconds;
   return seconds;
 }
@@ -192,6 +195,14 @@ t_volume_list* tffsal_register_volume(int ftl, const char* name, u32 block_size,
   if (v->next != nullptr) v->next->prev = v;
   s_VolumeList.next = v;
   return v;
+}
+
+u32 get_mem_base(const t_DeviceDefinition* device, const t_PartitionEntry* partition) {
+  return device->mem_base + partition->start_sector * device->block_size;
+}
+
+u32 get_vol_size(const t_DeviceDefinition* device, const t_PartitionEntry* partition) {
+  return partition->num_sectors * device->block_size;
 }
 
 void tffsal_unregister_volume(const char* name) {

@@ -9,159 +9,47 @@
 
 #include <gtest/gtest.h>
 
+#include "clock/hclk.h"
+#include "klib/ost.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "test/fs_kernel_kit.h"
 #include "fsys_test_access.h"
 #include "tffsal_test_access.h"
 #include "kernel/rtk_config.h"
+#include "rtk_testkit.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/vtime.h"
 #include "test/memfs.h"
 
-namespace {
-
-std::vector<std::pair<u8, u32>> g_reports;  // error reports (kind, code)
-std::vector<u32> g_kernel_reports;          // kernel misuse words
-std::vector<std::string> g_log;             // what the tasks did, in order
-void (*g_body_a)() = nullptr;
-void (*g_body_b)() = nullptr;
-
-}  // namespace
-
-void din3_0GeneralDefense(u8 kind, u32 code, u32, u32) { g_reports.emplace_back(kind, code); }
-
 namespace tffs {
 namespace {
 
-// ---- a small kernel: two dynamic pools, a few cluster pools, tasks 0, 5 and 6 ------------------
-constexpr t_RtkInitPool kClusterPools[] = {
-    {nullptr, 16, 4, 0},   {nullptr, 16, 4, 0},  {nullptr, 16, 4, 0},  {nullptr, 16, 4, 0},
-    {nullptr, 16, 4, 0},   {nullptr, 16, 4, 0},  {nullptr, 32, 64, 1}, {nullptr, 64, 64, 1},
-    {nullptr, 256, 32, 1}, {nullptr, 1024, 8, 1},
-};
-constexpr u32 kNbPools = sizeof kClusterPools / sizeof kClusterPools[0];
-constexpr u32 kDynBytes[2] = {1u << 20, 256u << 10};
-constexpr u32 kDynClasses[2] = {21, 19};
-constexpr u32 kStack = 256 * 1024;
-constexpr u8 kTaskA = 5;  // the higher priority
-constexpr u8 kTaskB = 6;
-
-template <class T>
-T* arena_array(u32 n) {
-  return static_cast<T*>(arena_alloc(ARENA_HOST, n * u32(sizeof(T)), 16));
-}
-
-u8* new_stack(u32 size) {
-  u8* lo = static_cast<u8*>(arena_alloc(ARENA_HOST, size, 64));
-  lo[0] = RTK_STACK_GUARD;
-  return lo;
-}
-
-void park() {
-  for (;;) RtkWaitEvents(1u << 15);
-}
-void task_a() {
-  if (g_body_a != nullptr) g_body_a();
-  park();
-}
-void task_b() {
-  if (g_body_b != nullptr) g_body_b();
-  park();
-}
-
-void background() {
-  mc_rtk_enable_int();
-  RtkLeaveRegion();
-  for (;;) cpu_idle();
-}
-
-void reset_entry() {
-  v_RtkInitFlag = 1;
-  v_Rtk_DebugLevel = RTK_DEBUG_LEVEL;
-  t_RtkInitPool* pools = arena_array<t_RtkInitPool>(kNbPools);
-  for (u32 i = 0; i < kNbPools; i++) {
-    pools[i] = kClusterPools[i];
-    const u32 bytes = RtkClusterPoolBytes(kClusterPools[i].v_ClusterLength, kClusterPools[i].v_NbOfCluster);
-    pools[i].p_PtrOfPool = static_cast<u8*>(arena_alloc(ARENA_HOST, bytes, 16));
-  }
-  t_RtkInitDynPool* dyn = arena_array<t_RtkInitDynPool>(2);
-  for (u32 i = 0; i < 2; i++) {
-    dyn[i].p_HashMember = arena_array<t_HashMemCB>(kDynClasses[i]);
-    dyn[i].v_NumMembers = kDynClasses[i];
-    dyn[i].p_PtrOfPool = static_cast<u8*>(arena_alloc(ARENA_HOST, kDynBytes[i], 4));
-    dyn[i].v_InitialSize = kDynBytes[i];
-    dyn[i].v_Pool32BytesAlign = 0;
-  }
-  t_rtk_KernelInit init{};
-  init.PtrMemoryPoolDescriptor = pools;
-  init.PtrDynMemoryPoolDescriptor = dyn;
-  init.rtkExceptionHandlerAdress = [](u8, u32 word) { g_kernel_reports.push_back(word); };
-  init.rtkNbOfEnvelop = RTK_NB_ENVELOPES;
-  init.rtkNbOfPool = kNbPools;
-  init.rtkNbOfDynPool = 2;
-  init.rtkNbOfSemaphor = RTK_NB_SEMAPHORES;
-  init.rtkNbOfTask = RTK_NB_TASKS;
-  init.rtkNbOfTimer = RTK_NB_TIMERS;
-  if (RtkInitKernel(&init, arena_array<t_RtkSemaphore>(RTK_NB_SEMAPHORES), arena_array<t_RtkEnvelop>(RTK_NB_ENVELOPES),
-                    arena_array<t_RtkTimer>(RTK_NB_TIMERS), arena_array<t_RtkPoolDesc>(kNbPools),
-                    arena_array<t_RtkDynPoolDesc>(2)) != RTK_OK) {
-    machine_fatal("storage test: RtkInitKernel failed");
-  }
-  u8* t0 = new_stack(RTK_HOST_MIN_STACK);
-  const t_rtk_TaskInit task0{nullptr, t0 + RTK_HOST_MIN_STACK, {RTK_PROCESS_NONE, RTK_INSTANCE_CONFIGURING},
-                             RTK_HOST_MIN_STACK, 0, 0};
-  RtkInitTask(&task0);
-  u8* sa = new_stack(kStack);
-  u8* sb = new_stack(kStack);
-  const t_rtk_TaskInit ta{task_a, sa + kStack, {RTK_PROCESS_NONE, RTK_INSTANCE_NONE}, kStack, kTaskA, 20};
-  const t_rtk_TaskInit tb{task_b, sb + kStack, {RTK_PROCESS_NONE, RTK_INSTANCE_NONE}, kStack, kTaskB, 10};
-  RtkInitTask(&ta);
-  RtkInitTask(&tb);
-  // The file layer starts while the kernel is configured, as at power-on.
-  if (InitFFS() != 0) machine_fatal("storage test: InitFFS failed");
-  RtkEnterRegion();
-  RtkStartTask(kTaskA);
-  RtkStartTask(kTaskB);
-  v_RtkInitFlag = 0;
-  Rtk07_ActivateTask0(t0 + RTK_HOST_MIN_STACK, background);
-}
+using fs_kernel_kit::g_log;
+using fs_kernel_kit::g_reports;
+using fs_kernel_kit::kTaskA;
+using fs_kernel_kit::kTaskB;
+using fs_kernel_kit::note;
 
 const FsModuleFn kTestModules[FS_NUM_MODULES] = {memfs::module};
 
 class OnKernel : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_reports.clear();
-    g_kernel_reports.clear();
-    g_log.clear();
     memfs::reset();
-    std::memset(Files, 0, sizeof Files);
-    MountedList = {};
-    FsMaxOpen = 0;
-    fsys_ModuleTable = kTestModules;
-    std::memset(tffsenv, 0, sizeof tffsenv);
-    std::memset(sem, 0, sizeof sem);
+    fs_kernel_kit::reset_file_layer(kTestModules);
   }
   void TearDown() override {
     fsys_ModuleTable = ModuleList;
-    EXPECT_TRUE(g_kernel_reports.empty()) << "kernel misuse report " << std::hex << g_kernel_reports[0];
+    EXPECT_TRUE(g_rtk_reports.empty()) << "kernel misuse report " << std::hex << g_rtk_reports[0].word;
   }
-  static void Run(void (*a)(), void (*b)()) {
-    g_body_a = a;
-    g_body_b = b;
-    arena_init();
-    arena_clear(ARENA_HOST);
-    MachineConfig cfg{};
-    machine_power_on(&cfg, reset_entry);
-    machine_run_for(VTIME_NS_PER_S);
-  }
+  static void Run(void (*a)(), void (*b)()) { fs_kernel_kit::run_two_tasks(a, b); }
 };
-
-void note(const std::string& s) { g_log.push_back(s); }
 
 // errno and the current directory belong to the task that set them; a task that never
 // failed reads 0.
@@ -299,7 +187,7 @@ TEST_F(OnKernel, MemoryComesFromTheDynamicPoolsAndGoesBack) {
         for (void* p : blocks) freeAL(p);
         EXPECT_EQ(Rtk50_13AvailableDynPoolSize(0), free0_before);
         EXPECT_EQ(Rtk50_13AvailableDynPoolSize(1), free1_before);
-        EXPECT_EQ(mallocAL(8u << 20), nullptr);
+        EXPECT_EQ(mallocAL(16u << 20), nullptr);  // more than the largest dynamic pool
         EXPECT_EQ(callocAL(0x10000, 0x10000), nullptr);
       },
       nullptr);
@@ -347,10 +235,14 @@ TEST_F(OnKernel, StartOfTheFileLayer) {
         EXPECT_EQ(InitFFS2(), 0);
         char cwd[4];
         EXPECT_STREQ(getcwd(cwd, sizeof cwd), "/");
-        Rtk80_13SetTickCounterValue(1000);  // 9.23 s
+        // The time of day is the clock handler's estimate: its counter at the last minute
+        // (2009-01-01 00:00:00) and the system time since (2000 frames, 9.23 s).
+        v_clk_RTCCount = 1230768000;
+        v_clk_OSSystemCount = ost0_1GetSysTime();
+        ost0_2IncSysTime(2000);
         u32 t = 0;
-        EXPECT_EQ(timeAL(&t), 9u);
-        EXPECT_EQ(t, 9u);
+        EXPECT_EQ(timeAL(&t), 1230768009u);
+        EXPECT_EQ(t, 1230768009u);
       },
       nullptr);
   EXPECT_TRUE(ran);

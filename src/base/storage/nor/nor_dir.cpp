@@ -850,6 +850,8 @@ intptr_t FlashIoctl(FILE_FFS* f, int code, ...) {
         }
         if (full) r = FlushFileSectors(&v->cache, ce);
       }
+      // A close of a written file returns once its writes are on flash.
+      if (r == 0 && modified && FsNorDrain(v) != 0) r = -1;
       break;
     }
     case CREATN: {

@@ -419,8 +419,7 @@ intptr_t file_setpos(FFS* v, FILE_FFS* f, const fpos_tFFS* pos) {
   return 0;
 }
 
-intptr_t file_flush(FFS* v, FILE_FFS* f) {
-  if ((v->flags & VF_READ_ONLY) != 0) return fail_errno(FS_EROFS);
+static intptr_t flush_to_driver(FFS* v, FILE_FFS* f) {
   if ((f->flags & FS_FCB_DIR) != 0) return 0;
   const int rec = FlashRecChck(v, 0);
   if (rec < 0) return -1;
@@ -434,6 +433,13 @@ intptr_t file_flush(FFS* v, FILE_FFS* f) {
   if ((v->flags & VF_CTRL_UPTODATE) != 0) return 0;
   if (FlashWrCtrl(v, 1) != 0) return -1;
   return FlashRecChck(v, 0) < 0 ? -1 : 0;
+}
+
+// A flush returns once what it wrote is on flash, even where the driver queues writes.
+intptr_t file_flush(FFS* v, FILE_FFS* f) {
+  if ((v->flags & VF_READ_ONLY) != 0) return fail_errno(FS_EROFS);
+  if (flush_to_driver(v, f) != 0) return -1;
+  return FsNorDrain(v);
 }
 
 // ---- truncation -----------------------------------------------------------------------------------------------------

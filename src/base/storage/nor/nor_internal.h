@@ -216,6 +216,9 @@ int FsNorMlcWriteSect(FFS* v, void* buffer, u32 sect, int type);
 int FsNorMlcWriteType(FFS* v, u32 sect, u32 type);
 int FsNorEmptySect(FFS* v, u32 sect, int* empty);
 int FsNorMlcEraseBlock(FFS* v, u32 block);
+// Waits until the driver has put on flash everything it accepted (a driver that queues its
+// writes); 0, or -1 with EIO and volume flag 0x01.
+int FsNorDrain(FFS* v);
 int get_sect_type(FFS* v, u32 sect, u8* type);
 void forget_block_in_cache(FFS* v, u32 block);
 

@@ -218,6 +218,16 @@ int FsNorEmptySect(FFS* v, u32 sect, int* empty) {
   return io_error(v);
 }
 
+int FsNorDrain(FFS* v) {
+  if (v->driver.sync == nullptr) return 0;
+  int r;
+  {
+    FlashAccess access(v);
+    r = v->driver.sync(v->vol);
+  }
+  return r == 0 ? 0 : io_error(v);
+}
+
 int get_sect_type(FFS* v, u32 sect, u8* type) {
   int r;
   {

@@ -635,10 +635,12 @@ static intptr_t do_sync_all() {
   FFS* v = FfsVols;
   if (v == nullptr) return 0;
   do {
-    if ((v->flags & VF_BUSY) == 0 && is_mounted(v) && (v->flags & VF_CTRL_UPTODATE) == 0 &&
-        (v->flags & (VF_IO_ERROR | VF_READ_ONLY)) == 0) {
+    if ((v->flags & VF_BUSY) == 0 && is_mounted(v) && (v->flags & (VF_IO_ERROR | VF_READ_ONLY)) == 0) {
       lock_volume(v);
-      if (FlashSync(v, 1) != 0) result = -1;
+      const bool synced = (v->flags & VF_CTRL_UPTODATE) != 0 || FlashSync(v, 1) == 0;
+      // The sync returns once the volume's writes are on flash, even where the driver
+      // queues them.
+      if (!synced || FsNorDrain(v) != 0) result = -1;
       unlock_volume(v);
     }
     v = v->next;

@@ -165,7 +165,10 @@ constexpr auto a_hee_SettingsSectionTable = make_layout<171>(3936, {
     {17, 20, 4, AUTO},    // user-data counters, u32 each
     {23, 24, 4, AUTO},    // u32 each
     {25, 25, 4, AUTO},    // cost of the last charged call
+    {34, 34, 32, AUTO},   // SIM file copy (SMM)
+    {66, 67, 2, AUTO},    // SIM file copies (SMM)
     {83, 83, 8, AUTO},    // SIM IMSI bytes
+    {85, 85, 1, AUTO},    // SIM file copy (SMM)
     {86, 86, 1, AUTO},    // IMSI length
     {104, 104, 10, AUTO}, // date-system record
     {112, 112, 4, AUTO},  // RAM-dump switch
@@ -187,13 +190,18 @@ constexpr auto a_hee_WapDataSectionTable = make_layout<39>(5896, {
 });
 constexpr auto a_hee_WapEcdDataSectionTable = make_layout<15>(13236, {});
 constexpr auto a_hee_GprsAppliSectionTable = make_layout<8>(36, {});
-constexpr auto a_hee_GprsStackSectionTable = make_layout<11>(52, {});
+constexpr auto a_hee_GprsStackSectionTable = make_layout<11>(52, {
+    {5, 5, 9, AUTO},      // SIM file copy (SMM)
+    {6, 6, 14, AUTO},     // SIM file copy (SMM)
+});
 constexpr auto a_hee_ProductionSectionTable = make_layout<3>(256, {});
 constexpr auto a_hee_RRSectionTable = make_layout<4>(268, {});
 constexpr auto a_hee_VirginSpecialSection = make_layout<1>(1032, {});
 constexpr auto a_hee_Organizer1SectionTable = make_layout<253>(7148, {});
 constexpr auto a_hee_Organizer2SectionTable = make_layout<252>(14860, {});
-constexpr auto a_hee_MsgSettingSectionTable = make_layout<59>(9228, {});
+constexpr auto a_hee_MsgSettingSectionTable = make_layout<59>(9228, {
+    {1, 2, 28, AUTO},     // SIM record copies (SMM)
+});
 constexpr auto a_hee_ClientDataSectionTable = make_layout<43>(7116, {});
 constexpr auto a_hee_MediaSectionTable = make_layout<16>(3664, {
     {4, 4, 24, 1076},     // camcorder settings

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr u32 kTestSource = 4;
+constexpr u32 kTestSource = 12;  // no device drives it; lines 3, 4 and 7 stay masked for the power manager
 void (*g_handler)() = nullptr;
 
 void test_source_routine(t_kidDevAddrTblElm*) {

@@ -15,7 +15,7 @@
 //                       treatment (kernel tick, system time, sleep timers); the hardware
 //                       layer runs layer 1's frame routine and layer 1's frame number is
 //                       the trace's, as ENV and layer 1's task set them up.
-//   sk_RaiseTestSource  a test's own interrupt: line 4 of the interrupt controller (no
+//   sk_RaiseTestSource  a test's own interrupt: line 12 of the interrupt controller (no
 //                       device uses it), served through the start-up's interrupt table like
 //                       every source. The handler set by sk_SetTestSourceHandler runs there.
 #pragma once

@@ -43,7 +43,7 @@ int erase_wait(u32, void*) { return 0; }
 }  // namespace
 
 tffs::FfsDriver driver() {
-  return tffs::FfsDriver{read_byte, write_byte, write_page, page_erased, read_page, erase_block, erase_wait};
+  return tffs::FfsDriver{read_byte, write_byte, write_page, page_erased, read_page, erase_block, erase_wait, nullptr};
 }
 
 tffs::FfsVol describe(const char* name, NorFlash* flash, u32 flags) {

@@ -21,5 +21,12 @@ void l1s58_9TdmaInterrupt();
 // The frame number back to 0 (at every start, by layer 1's task).
 void l1s_InitData();
 
+// Layer 1's mode as the power manager reads it: 0 no network activity (idle without a
+// cell), 1 active (a connection: no deep sleep), 2 idle on a cell (paging), 5 packet idle.
+// It is layer 1's to set; 0 at start.
+extern u8 v_l1s_Mode;
+// 1 when layer 1's frequency offset is stable (read by the calibration decision).
+extern u8 v_l1s_FoiStabilized;
+
 // The body of layer 1's asynchronous task (task 1, entered through RtkTask1).
 void l1a0_2AsynchTask();

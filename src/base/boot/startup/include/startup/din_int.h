@@ -99,6 +99,8 @@ void din2_117InitISS2LowInterrupt();
 u32 din2_118InitISS2HighInterrupt();
 u32 din2_119InitISS2Interrupts();
 u32 din2_41InitISS2INT();
+// The SIM interface's source in transfer mode `mode` (0 DMA, 1 interrupt), state 2, enabled.
+u32 din2_33EnaIntUsim(u8 mode);
 u32 din2_57EnaIntEXTINT1();
 u32 din2_77EnaIntEXTINT2();
 

@@ -73,7 +73,7 @@ extern u16 a_hkd_MsgInMailBox[3];
 extern u8 v_hkbd_TooManyKeyMessages;
 extern const t_keytbl* vp_SaveKey;           // the key being timed
 extern u16 v_hkbd_Scancode_bufferized;
-extern u8 v_hdkb_u8Flags;                    // bit 1: key input switched off
+extern u8 v_hdkb_u8Flags;  // bit 0: the opened indication from HECI too; bit 1: key input off
 extern u8 gv_IsKeyTraceOK;
 extern u8 gv_IsKeyTraceOnOff;
 extern u8 gv_IsEarKeyPressed;

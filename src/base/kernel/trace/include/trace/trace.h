@@ -73,6 +73,24 @@ extern const t_NameRow a_tra_OperationNames[TRA_NB_OPERATION_NAMES];
 // an empty buffer. The start-up runs it at every start before anything traces.
 void tra_InitData();
 
+// ---- messages whose bodies never leave the phone ----------------------------------------------------
+// Some messages carry secret codes (a PIN, an unblocking key). The owner of such messages
+// registers a constant table naming them; the trace's message records and the fatal-error
+// dump of queued messages then show their headers (transmitter, receiver, operation,
+// length) but not their bodies. A row names an operation, and optionally one byte of the
+// message (offset from the start of the header) whose value among `p_Values` makes it
+// secret; with no values every message of the operation is hidden.
+struct t_tra_HiddenBody {
+  t_OperationType v_Operation;
+  u8 v_Offset;
+  u8 v_Count;
+  const u8* p_Values;
+};
+// At most eight tables; registering a table again (a new start) changes nothing. The
+// start-up's tra_InitData forgets every table.
+void tra_RegisterHiddenBodies(const t_tra_HiddenBody* rows, u32 count);
+bool tra_BodyHidden(const t_MsgHeader* message);
+
 // ---- application output --------------------------------------------------------------------------
 // printf-like text under a trace index (0..205, a process's name or TRA_INDEX_STARTUP),
 // while a PC tracer is plugged. At most 999 characters are kept. Returns the result of

@@ -10,7 +10,7 @@
 // The module plugs into the file layer's module list (storage/fsys.h) as FfsModule and
 // answers the file calls through each mounted volume's control function. Volumes are
 // added by the flash-driver adapters with FfsAddVol and removed with FfsDelVol; the
-// module reaches the flash only through the seven driver functions of the description.
+// module reaches the flash only through the driver functions of the description.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ typedef int (*NorPageErasedFn)(u32 addr, void* vol);                   // 1 eras
 typedef int (*NorReadPageFn)(void* buffer, u32 addr, void* vol);       // one page; 0, else failure
 typedef int (*NorEraseBlockFn)(u32 addr, void* vol);  // 0 erased, 1 call again to go on; else failure
 typedef int (*NorEraseWaitFn)(u32 addr, void* vol);   // waits for an erase in progress; 0, else failure
+// Waits until every write and erase the driver has accepted is on the flash; 0, else
+// failure. Null for a driver that completes each request before it returns.
+typedef int (*NorSyncFn)(void* vol);
 
 struct FfsDriver {
   NorReadByteFn read_byte;
@@ -37,6 +40,7 @@ struct FfsDriver {
   NorReadPageFn read_page;
   NorEraseBlockFn erase_block;
   NorEraseWaitFn erase_wait;
+  NorSyncFn sync;  // the file system's sync, flush and close wait for it
 };
 
 // Volume description handed in by a registration.

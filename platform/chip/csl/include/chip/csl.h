@@ -1,0 +1,22 @@
+// The control serial link (base 0x50301000, interrupt source 9) and the companion device
+// behind it: register face. The model is described in csl_model.cpp.
+#pragma once
+
+#include "base/types.h"
+
+constexpr u32 CSL_MODEL_BASE = 0x50301000;
+constexpr u32 CSL_MODEL_SOURCE = 9;
+constexpr u32 CSL_MODEL_CTL_FIFO = 4;   // words the control FIFO holds
+constexpr u32 CSL_MODEL_RAMP_FIFO = 4;  // values the ramp FIFO holds
+constexpr u64 CSL_MODEL_NS_PER_WORD = 2000;
+
+// The companion device's registers (6-bit addresses, 12-bit values). A control word
+// {address in bits 0..5, data in bits 6..17} writes the register; a word to address 0 asks
+// for the register named by its data, whose value comes back into every read register
+// whose filter holds that address. Registers 0x30..0x33 are the converter's results of
+// channels 0..3 (read only; the board's analogue model feeds them).
+constexpr u32 COMPANION_REG_ADC0 = 0x30;
+
+typedef void (*CslIrqFn)(u32 source, bool level);
+void csl_model_install();
+void csl_model_connect(CslIrqFn irq);

@@ -1,0 +1,26 @@
+// General applications: what the device handlers call of the time-and-date and
+// alarm-clock applications.
+//
+// First slice: the calendar service's weekday and the alarm application's reload; the
+// applications' screens and settings join here.
+#pragma once
+
+#include "base/types.h"
+
+// The week-start setting the calendar service read at its initialisation: 1 the week
+// starts on Sunday, 2 on Friday, 3 on Saturday, any other value on Monday.
+extern u8 WeekStartDayFormat;
+// Puts the setting back to its power-on value (Sunday).
+void tmdt_InitData();
+
+// The day's position 0..6 in the week as the week-start setting orders it: the position the
+// setting gives Saturday plus the days from 1 January of year 1 up to the day, modulo 7,
+// counted in the Julian calendar up to 1751, with 1752 of 355 days (September has 19:
+// 1, 2, 14..30) and in the Gregorian calendar from 1753. A year outside 1..9999 or a month
+// outside 1..12 gives 0; the day is not checked.
+u8 tmdt2_GetWhatDay(u16 year, u8 month, u8 day);
+
+// The alarm application re-reads its ten alarm settings and enters them again in the
+// clock's alarm list; the clock handler calls it after every accepted change of date and
+// time. (Its settings join with the alarm application: none is stored yet.)
+void alarm4_31ReloadAlarm();

@@ -1,0 +1,15 @@
+// The SIM toolkit process STK (57, task 15): what the rest of the handset sees of it.
+//
+// First slice: the process takes what the SIM access process gives it (proactive commands
+// 0x1493, fetch errors 0x1413, card availability 0x14EB, and the confirms of its requests)
+// and traces each; the toolkit's command handling joins here.
+#pragma once
+
+#include "base/types.h"
+#include "kernel/rtk_types.h"
+
+constexpr t_ProcessName STK_PROCESS = 57;
+
+void stk0_0InitProcess();
+extern const t_OperationDescriptor s_stk_Idle[];
+extern const t_ProcessNames s_NAMES_STK;
