@@ -1,4 +1,4 @@
-// The Java task as the base sees it: first slice of subsystem 53. The virtual machine does
+// The Java task as the base sees it, in its first slice. The virtual machine does
 // not run until it is built: its state is 0 and no state flag is set. Its task's identity
 // is process 97.
 #pragma once

@@ -1,5 +1,5 @@
-// The recorder engine and camera services as the base sees them: the first slice of
-// subsystem 45. Nothing records and no camera runs until they are built: the flags read 0.
+// The recorder engine and camera services as the base sees them, in their first slice.
+// Nothing records and no camera runs until they are built: the flags read 0.
 #pragma once
 
 #include "base/types.h"

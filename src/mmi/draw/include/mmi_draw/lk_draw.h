@@ -1,4 +1,4 @@
-// MMI drawing as the base sees it: the first slice of subsystem 7, the user interface's
+// MMI drawing as the base sees it, in its first slice: the user interface's
 // screen buffers and screen direction that the display handler and the keypad handler
 // read.
 #pragma once
