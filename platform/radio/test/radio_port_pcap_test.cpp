@@ -46,19 +46,7 @@ void scenario(const std::string& pcap) {
     ASSERT_EQ(download(), 0u);
     enable_dsp_frames();
     run_to_frame(30);
-    dp(0x404) = 0x0005;
-    hw_write32(fru_sc(2), 0x0001);
-    program_tx(0, true);
-    next_frame();
-    clear_descriptors();
-    next_frame();
-    for (u32 i = 0; i < 12; ++i) dp(0x474 + 2 * i) = static_cast<u16>(0x0301 + i);
-    hw_write32(fru_sc(1), 0x0008);
-    dp(0x2C) = 0x0002;
-    program_tx(2, false);
-    next_frame();
-    clear_descriptors();
-    next_frame();
+    transmit_rach_and_control();
     radio_port_close();
   });
 }

@@ -72,4 +72,22 @@ inline void program_tx(u8 tn, bool access) {
   put_descriptor(0, 2, kStartTx[0], kStartTx[1], static_cast<u16>((tn + 3) * 625 + 37));
 }
 
+// An access burst (access reference 5) on timeslot 0 in the next frame, then the first
+// burst of an uplink control block (octets 01 03 02 03 ...) on timeslot 2 two frames on.
+inline void transmit_rach_and_control() {
+  dp(0x404) = 0x0005;
+  hw_write32(fru_sc(2), 0x0001);
+  program_tx(0, true);
+  next_frame();
+  clear_descriptors();
+  next_frame();
+  for (u32 i = 0; i < 12; ++i) dp(0x474 + 2 * i) = static_cast<u16>(0x0301 + i);
+  hw_write32(fru_sc(1), 0x0008);
+  dp(0x2C) = 0x0002;
+  program_tx(2, false);
+  next_frame();
+  clear_descriptors();
+  next_frame();
+}
+
 }  // namespace radio_test
