@@ -123,7 +123,8 @@ u8 uplink_channel(const DspUplink* up, u8* sub_slot) {
   switch (up->kind) {
     case DSP_UP_ACCESS: *sub_slot = 0; return GSMTAP_CHAN_RACH;
     case DSP_UP_FACCH: return heard == GSMTAP_CHAN_TCH_H ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
-    case DSP_UP_DATA: *sub_slot = 0; return GSMTAP_CHAN_PDCH;
+    case DSP_UP_DATA: return heard == GSMTAP_CHAN_TCH_H ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+    case DSP_UP_PDTCH: *sub_slot = 0; return GSMTAP_CHAN_PDCH;
     default: return heard;
   }
 }

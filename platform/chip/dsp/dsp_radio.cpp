@@ -32,6 +32,12 @@
 //       (window 1) are decoded: status 0x13E or 0x158 (bit 0 error), twelve data words at
 //       0x140 or 0x15A (octets low first), quality 0x5B8, 0x5BA, 0x5C4; FRU_dsp1 bit 1 or
 //       bit 10
+//   w = 0, kind 3 or 7 with the multislot synthesiser word (one lower)   packet blocks:
+//       the slots of the pattern code (0x14 bits 8..10) from the window's timeslot;
+//       block b (the b-th slot received) after its fourth burst: status 0x172, 0x212,
+//       0x2B2, 0x352 (bits 0..2 the coding scheme, bit 4 error), the octets after it,
+//       quality 0x5C8 + 2b, FRU_dsp1 bit 6 + b; the USF seen on each slot against the
+//       USF word at 0x1A gives the USF outcome in 0x56 (bit 0, outcome in bits 1..3)
 // Every window raises its FRU_dsp3 bit with its result. Power words are in quarter dB
 // against the gain reference the processor wrote for the window (0xD4 + 2w; 0 for windows
 // 2..7). Burst results are published at the next frame start; a block's at the next frame
@@ -45,8 +51,13 @@
 // (fourteen words); each flag is cleared when its buffer is taken and the block goes to the
 // air. Uplink timeslots lie three slots after the downlink's.
 //
-// Left out: channel coding (blocks travel whole), packet channels and the USF detection,
-// traffic channels' speech, the timing of the register writes within a list.
+// Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
+// USF outcome (0x1C + 2r) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
+// of the word): its coding word at 0x406, 0x4A6, 0x544 or 0x57C (CS-1..CS-4 as 0..3) and
+// the octets after it.
+//
+// Left out: channel coding (blocks travel whole), EGPRS, incremental redundancy, traffic
+// channels' speech, the timing of the register writes within a list.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -103,6 +114,21 @@ struct Block {
   DspAirBurst last;
 };
 
+// Packet blocks: the flag, result and data places of downlink block b (the b-th slot
+// received), the coding and data places of uplink block n, and the block sizes in octets
+// by coding scheme CS-1..CS-4.
+constexpr u16 kRxPdchFlag[4] = {0x0040, 0x0080, 0x0100, 0x0200};
+constexpr u32 kRxPdchStatus[4] = {0x172, 0x212, 0x2B2, 0x352};
+constexpr u32 kTxPdchMode[4] = {0x406, 0x4A6, 0x544, 0x57C};
+constexpr u32 kPdchSize[4] = {23, 34, 40, 54};
+// Receive slots, relative to the first, of the slot pattern codes in DPRAM 0x14 bits 8..10.
+constexpr u8 kSlotPattern[8] = {0x1, 0x3, 0x5, 0x7, 0x9, 0xB, 0xD, 0xF};
+
+struct PacketSlot {
+  u32 block_fn;
+  u8 bursts;                  // bits of the bursts heard of that block
+};
+
 struct Search {
   bool active;
   bool immediate;             // the SCH follows a FCCH found
@@ -128,6 +154,8 @@ struct Radio {
   std::vector<Descriptor> frame_lists;
   std::vector<VtimeEventId> events;
   Block blocks[2]{};
+  PacketSlot packet[8]{};     // by timeslot
+  u8 packet_tx = 0;           // packet blocks sent in this frame
   Search search{};
   std::vector<Pending> pending;
   u64 frame = 0;
@@ -178,8 +206,9 @@ u32 area_word24(u8 area, u32 event) {
   return (static_cast<u32>(hi) << 8 | lo >> 8) & 0xFFFFFF;
 }
 
-// The band and channel an area tunes to; false when its words name none.
-bool area_channel(u8 area, bool receive, u8* band, u16* arfcn) {
+// The band and channel an area tunes to (and whether a receive word is a multislot one);
+// false when its words name none.
+bool area_channel(u8 area, bool receive, u8* band, u16* arfcn, bool* multislot = nullptr) {
   *band = static_cast<u8>((area_word24(area, 0) >> 14) & 3);
   const u32 t = area_word24(area, 1) & 0xFFFF;
   for (const ChannelRange& r : kChannels) {
@@ -188,6 +217,7 @@ bool area_channel(u8 area, bool receive, u8* band, u16* arfcn) {
       const u32 want = synthesiser(*band, static_cast<u16>(n), receive);
       if (t == want || (receive && t + 1 == want)) {  // a multislot reception is one lower
         *arfcn = static_cast<u16>(n);
+        if (multislot != nullptr) *multislot = t != want;
         return true;
       }
     }
@@ -294,10 +324,78 @@ void normal_burst(u8 w, u32 date, const DspAirBurst& b) {
   if (++blk.bursts == 4) decode_block(w, date);
 }
 
+u8 coding_scheme(u8 len) {
+  u8 cs = 0;
+  while (cs < 3 && len > kPdchSize[cs]) ++cs;
+  return cs;
+}
+
+// The USF outcome (bit j: USF j seen on its slot) from the blocks decoded this frame, by
+// the USF word at 0x1A: values in bits 1..3, 5..7, 9..11, a used flag cleared in bits 4,
+// 8, 12, the first USF slot relative to the first received slot in bits 13..15.
+void usf_outcome(u8 first_tn, const u8* usf_by_tn) {
+  const u16 config = dsp_dpram(0x1A);
+  if ((config & 1) == 0) return;
+  const u32 base = first_tn + (config >> 13);
+  u16 outcome = 0;
+  for (u32 j = 0; j < 3 && base + j < 8; ++j) {
+    const bool used = (config & (1u << (4 + 4 * j))) == 0;
+    const u8 value = static_cast<u8>((config >> (1 + 4 * j)) & 7);
+    if (used && usf_by_tn[base + j] == value) outcome = static_cast<u16>(outcome | 1u << j);
+  }
+  dsp_dpram_set(0x56, static_cast<u16>((dsp_dpram(0x56) & ~0xFu) | 1 | outcome << 1));
+}
+
+// A multislot packet reception: each slot of the pattern is heard; a slot whose block is
+// complete (its fourth burst, all four heard) is decoded into block b, b counting the
+// slots received. Blocks 0 and 1 are published at the next frame start, 2 and 3 one frame
+// later (decoding time); the USF outcome with the first of them.
+void packet_window(u8 band, u16 arfcn, u32 date) {
+  u32 fn = 0;
+  u8 tn = 0;
+  if (!air_position(g_radio.frame, date, false, &fn, &tn)) return;
+  const u8 pattern = kSlotPattern[(g_radio.rx_command[0] >> 8) & 7];
+  u8 usf[8];
+  std::fill(std::begin(usf), std::end(usf), 0xFF);
+  u8 b = 0;
+  for (u32 r = 0; r < 4 && tn + r < 8; ++r) {
+    if ((pattern & (1u << r)) == 0) continue;
+    const u8 slot = static_cast<u8>(tn + r);
+    DspAirBurst burst{};
+    hear(band, arfcn, fn, slot, &burst);
+    PacketSlot& ps = g_radio.packet[slot];
+    if (burst.kind != DSP_AIR_BLOCK) {
+      ps = PacketSlot{};
+      ++b;
+      continue;
+    }
+    if (burst.block_fn != ps.block_fn) ps = PacketSlot{burst.block_fn, 0};
+    ps.bursts = static_cast<u8>(ps.bursts | 1u << burst.burst);
+    if (burst.burst == 3) {
+      const bool ok = ps.bursts == 0xF;
+      if (ok) usf[slot] = burst.block[0] & 7;
+      const u8 cs = coding_scheme(burst.block_len);
+      later(g_radio.frame + (b < 2 ? 1 : 2), [b, ok, cs, burst] {
+        set_octets(kRxPdchStatus[b] + 2, burst.block, ok ? burst.block_len : 0, (kPdchSize[cs] + 1) / 2);
+        dsp_dpram_set(kRxPdchStatus[b], static_cast<u16>(cs | (ok ? 0 : 0x10)));
+        dsp_dpram_set(0x5C8 + 2 * b, static_cast<u16>(ok ? 0 : 7));
+        dsp_dpram_set(0x3F0 + 4 * b, static_cast<u16>(ok ? 0x10 : 0xFF));
+        dsp_dpram_set(0x3F2 + 4 * b, 0);
+        dsp_raise(1, kRxPdchFlag[b]);
+      });
+    }
+    ++b;
+  }
+  const bool any = std::any_of(std::begin(usf), std::end(usf), [](u8 u) { return u != 0xFF; });
+  if (any) later(g_radio.frame + 1, [tn, usf_copy = std::to_array(usf)] { usf_outcome(tn, usf_copy.data()); });
+  later(g_radio.frame + 1, [] { dsp_raise(3, 0x0001); });
+}
+
 void open_window(u8 w, u32 date) {
   u8 band = 0;
   u16 arfcn = 0;
-  if (!area_channel(w, true, &band, &arfcn)) return;
+  bool multislot = false;
+  if (!area_channel(w, true, &band, &arfcn, &multislot)) return;
   u8 kind = DSP_RX_POWER;
   if (w == 1 && g_radio.search_command != 0) {
     const u8 s = g_radio.search_command;
@@ -312,10 +410,15 @@ void open_window(u8 w, u32 date) {
       default: kind = DSP_RX_POWER; break;
     }
   }
+  if (w == 0 && multislot && (kind == DSP_RX_NORMAL || kind == DSP_RX_MULTISLOT)) kind = DSP_RX_MULTISLOT;
   u32 fn = 0;
   u8 tn = 0;
   const bool heard = air_position(g_radio.frame, date, false, &fn, &tn);
   keep(g_rx_windows, DspRxWindow{g_radio.frame, static_cast<u16>(date), w, kind, band, arfcn, fn, tn});
+  if (kind == DSP_RX_MULTISLOT) {
+    packet_window(band, arfcn, date);
+    return;
+  }
   DspAirBurst b{};
   if (heard) {
     hear(band, arfcn, fn, tn, &b);
@@ -398,6 +501,22 @@ void open_slot(u8 area, u32 date) {
     send(DSP_UP_ACCESS, band, arfcn, fn, tn, ra, rach > 0xFF ? 2 : 1);
     return;
   }
+  // A packet transfer (0x1A bit 0) whose transmit-mode word for the frame's USF outcome
+  // (0x1C + 2r) has its enable bit: the k-th slot sent takes the uplink block named by
+  // bits 8 + 2k of the word.
+  const u16 mode = dsp_dpram(0x1C + 2u * g_radio.usf_outcome);
+  if ((dsp_dpram(0x1A) & 1) != 0 && (mode & 1) != 0 && g_radio.packet_tx < 4) {
+    const u8 n = static_cast<u8>((mode >> (8 + 2 * g_radio.packet_tx)) & 3);
+    ++g_radio.packet_tx;
+    const u8 len = static_cast<u8>(kPdchSize[dsp_dpram(kTxPdchMode[n]) & 3]);
+    u8 octets[DSP_BLOCK_MAX];
+    for (u32 i = 0; i < len; ++i) {
+      const u16 w = dsp_dpram(kTxPdchMode[n] + 2 + 2 * (i / 2));
+      octets[i] = static_cast<u8>(i % 2 == 0 ? w : w >> 8);
+    }
+    send(DSP_UP_PDTCH, band, arfcn, fn, tn, octets, len);
+    return;
+  }
   if ((g_radio.block_start & 0x2) != 0) {
     g_radio.block_start &= ~0x2u;
     if (take(1, 0x0008, 0x474, 12, 23, DSP_UP_CONTROL, band, arfcn, fn, tn)) return;
@@ -443,6 +562,7 @@ void take_programming() {
   if ((starts & 0x8) != 0) g_radio.blocks[1] = Block{true, 0, true, 0, {}};
   dsp_dpram_set(0x2C, static_cast<u16>(starts & ~0x1Eu));
   g_radio.usf_outcome = static_cast<u8>((dsp_dpram(0x56) >> 1) & 7);
+  g_radio.packet_tx = 0;
 
   g_radio.frame_lists.clear();
   const u32 mask = dsp_dpram32(kDescriptorMask);

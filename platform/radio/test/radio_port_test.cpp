@@ -185,6 +185,60 @@ TEST(RadioPort, UplinkDatagrams) {
   }
 }
 
+// A packet block on timeslot 3 whose USF is ours: its result, data and flag, the USF
+// outcome at 0x56; in the outcome's frame the uplink packet block leaves on timeslot 3.
+TEST(RadioPort, PacketBlockAndItsUsfOutcome) {
+  constexpr u32 kBlockFn = kFirstFn + 40;
+  u64 result_frame = 0;
+  u16 status = 0xFFFF, state = 0;
+  u8 first = 0;
+  std::vector<std::vector<u8>> sent;
+  run_on_core([&] {
+    radio_port_open({.band = DSP_BAND_900, .arfcn = kArfcn, .first_fn = kFirstFn});
+    std::vector<u8> rlc(23, 0x2B);
+    rlc[0] = 0x45;  // USF 5
+    feed(datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_PDCH, kBlockFn, 3, rlc));
+    ASSERT_EQ(download(), 0u);
+    enable_dsp_frames();
+    dp(0x1A) = 0x1000 | 0x0100 | 5 << 1 | 1;  // USF 5 first, USFs 1 and 2 unused
+    for (u32 b = 0; b < 4; ++b) {
+      run_to_frame(40 + b - 1);
+      dp(0x14) = static_cast<u16>((dp(0x14) & 0xF8F0) | 3);  // one slot (pattern code 0)
+      fill_area(0, kRxBand, kRxSynth - 1);
+      put_descriptor(0, 0, kStartRx[0], kStartRx[1], 3 * 625 + 25);
+      next_frame();
+      clear_descriptors();
+    }
+    result_frame = wait_result(fru_dsp(1), 0x0040, 3);
+    status = dp(0x172);
+    first = static_cast<u8>(dp(0x174));
+    state = dp(0x56);
+    dp(0x1C + 2 * 1) = 0x0001;  // outcome 1 transmits, block 0
+    dp(0x406) = 0;              // CS-1
+    for (u32 i = 0; i < 12; ++i) dp(0x408 + 2 * i) = static_cast<u16>(0x0140 + i);
+    program_tx(3, false);
+    next_frame();
+    clear_descriptors();
+    next_frame();
+    sent = radio_port_uplink();
+    radio_port_close();
+  });
+  EXPECT_EQ(result_frame, 44u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(first, 0x45);
+  EXPECT_EQ(state, 0x0003);  // USF detection done, outcome 1
+  ASSERT_EQ(sent.size(), 1u);
+  GsmtapHeader h{};
+  const u8* payload = nullptr;
+  u32 len = 0;
+  ASSERT_EQ(gsmtap_decode(sent[0].data(), static_cast<u32>(sent[0].size()), &h, &payload, &len), GSMTAP_OK);
+  EXPECT_EQ(h.sub_type, GSMTAP_CHAN_PDCH);
+  EXPECT_EQ(h.timeslot, 3);
+  EXPECT_EQ(h.frame_number, kFirstFn + 45);
+  ASSERT_EQ(len, 23u);
+  EXPECT_EQ(payload[0], 0x40);
+}
+
 // Each malformed datagram is dropped and counted; a good one is taken.
 TEST(RadioPort, MalformedDatagramsAreDroppedAndCounted) {
   const std::vector<u8> good = block(GSMTAP_CHAN_CCCH, 100, 0, 0x06);

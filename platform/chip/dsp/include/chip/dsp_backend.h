@@ -132,8 +132,9 @@ struct DspAirBurst {
 enum DspUplinkKind : u8 {
   DSP_UP_CONTROL,   // a control block (SDCCH, or SACCH of a traffic channel)
   DSP_UP_FACCH,     // a traffic channel's fast associated control block
-  DSP_UP_DATA,      // a packet block (RLC/MAC) or a data block
+  DSP_UP_DATA,      // a circuit data block
   DSP_UP_ACCESS,    // an access burst
+  DSP_UP_PDTCH,     // a packet block (RLC/MAC)
 };
 struct DspUplink {
   u8 kind;          // DspUplinkKind
