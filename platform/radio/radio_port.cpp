@@ -11,6 +11,12 @@
 // -60 dBm and a signal-to-noise ratio of 0.
 #include "radio/radio_port.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -19,6 +25,7 @@
 #include "chip/timebase_backend.h"
 #include "gsmtap/gsmtap.h"
 #include "gsmtap/gsmtap_pcap.h"
+#include "platform/machine.h"
 #include "platform/vtime.h"
 
 namespace {
@@ -52,6 +59,8 @@ struct Port {
   s64 fn_offset = 0;               // network frame = model frame + offset
   u32 newest_fn = 0;
   GsmtapPcap pcap;
+  int fd = -1;                     // the network's socket
+  sockaddr_in to{};                // where uplink datagrams go
 };
 
 Port g_port;
@@ -144,6 +153,9 @@ void send(const DspUplink* up) {
   const u32 n = gsmtap_encode(h, up->data, up->len, datagram.data(), static_cast<u32>(datagram.size()));
   datagram.resize(n);
   record(datagram.data(), n);
+  if (g_port.fd >= 0) {
+    ::sendto(g_port.fd, datagram.data(), n, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&g_port.to), sizeof g_port.to);
+  }
   g_port.uplink.push_back(std::move(datagram));
 }
 
@@ -202,10 +214,20 @@ void forget_old() {
   }
 }
 
+void close_socket() {
+  if (g_port.fd < 0) return;
+  machine_unwatch_fd(g_port.fd);
+  ::close(g_port.fd);
+  g_port.fd = -1;
+}
+
+void socket_readable(void*, int) { radio_port_poll_socket(); }
+
 }  // namespace
 
 void radio_port_open(const RadioPortConfig& config) {
   gsmtap_pcap_close(&g_port.pcap);
+  close_socket();
   g_port = Port{};
   g_port.config = config;
   g_port.open = true;
@@ -216,6 +238,7 @@ void radio_port_open(const RadioPortConfig& config) {
 void radio_port_close() {
   dsp_model_connect_air(nullptr);
   gsmtap_pcap_close(&g_port.pcap);
+  close_socket();
   g_port.open = false;
 }
 
@@ -255,4 +278,54 @@ void radio_port_sch_info(u8 bsic, u32 fn, u8 out[4]) {
   out[1] = static_cast<u8>(t1 >> 1);
   out[2] = static_cast<u8>((t1 & 1) << 7 | t2 << 2 | t3p >> 1);
   out[3] = static_cast<u8>(t3p & 1);
+}
+
+bool radio_port_attach_socket(const RadioPortSocket& socket) {
+  close_socket();
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(socket.listen_port);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(socket.send_port);
+  bool ok = inet_pton(AF_INET, socket.listen_address, &local.sin_addr) == 1 &&
+            inet_pton(AF_INET, socket.send_address, &to.sin_addr) == 1 &&
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+  if (ok && socket.group != nullptr) {
+    ip_mreq join{};
+    ok = inet_pton(AF_INET, socket.group, &join.imr_multiaddr) == 1 &&
+         ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) == 0;
+    // Hear the joined group only (not every group another socket of the host joined).
+    const int off = 0;
+    ok = ok && ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) == 0;
+  }
+  if (!ok) {
+    ::close(fd);
+    return false;
+  }
+  g_port.fd = fd;
+  g_port.to = to;
+  machine_watch_fd(fd, socket_readable, nullptr);
+  return true;
+}
+
+u16 radio_port_socket_port() {
+  sockaddr_in local{};
+  socklen_t len = sizeof local;
+  if (g_port.fd < 0 || ::getsockname(g_port.fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) return 0;
+  return ntohs(local.sin_port);
+}
+
+void radio_port_poll_socket() {
+  u8 buf[256];
+  for (;;) {
+    if (g_port.fd < 0) return;
+    const ssize_t n = ::recv(g_port.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0) return;
+    radio_port_receive(buf, static_cast<u32>(n));
+  }
 }

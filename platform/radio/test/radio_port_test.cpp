@@ -1,7 +1,11 @@
 // The radio port with the DSP model: a scripted cell's FCCH, SCH and blocks give the
 // results the hardware layer reads, at the frames and windows asked; what the DSP sends
 // leaves as GSMTAP datagrams; malformed datagrams are dropped and counted.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "radio_test_cell.h"
 
@@ -295,6 +299,50 @@ TEST(RadioPort, FollowsTheFrameNumbersHeard) {
     radio_port_close();
   });
   EXPECT_EQ(window_fn, 700003u);
+}
+
+// A network on a loopback socket: its datagrams reach the port (a malformed one dropped
+// and counted), and what the DSP sends comes back to it.
+TEST(RadioPort, NetworkOnALoopbackSocket) {
+  const int cell = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(cell, 0);
+  sockaddr_in cell_addr{};
+  cell_addr.sin_family = AF_INET;
+  cell_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(cell, reinterpret_cast<sockaddr*>(&cell_addr), sizeof cell_addr), 0);
+  socklen_t len = sizeof cell_addr;
+  getsockname(cell, reinterpret_cast<sockaddr*>(&cell_addr), &len);
+  std::vector<std::vector<u8>> received;
+  u32 dropped = 0;
+  run_on_core([&] {
+    radio_port_open({.band = DSP_BAND_900, .arfcn = kArfcn, .first_fn = kFirstFn});
+    ASSERT_TRUE(radio_port_attach_socket(
+        {.listen_address = "127.0.0.1", .listen_port = 0, .send_address = "127.0.0.1", .send_port = ntohs(cell_addr.sin_port)}));
+    sockaddr_in port{};
+    port.sin_family = AF_INET;
+    port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    port.sin_port = htons(radio_port_socket_port());
+    const std::vector<u8> good = block(GSMTAP_CHAN_SDCCH8, kFirstFn + 20, 2, 0x01, 3);
+    const std::vector<u8> bad(good.begin(), good.begin() + 10);
+    for (const auto* d : {&good, &bad}) {
+      sendto(cell, d->data(), d->size(), 0, reinterpret_cast<sockaddr*>(&port), sizeof port);
+    }
+    radio_port_poll_socket();
+    dropped = radio_port_dropped();
+    ASSERT_EQ(download(), 0u);
+    enable_dsp_frames();
+    run_to_frame(30);
+    transmit_rach_and_control();
+    u8 buf[256];
+    for (ssize_t n; (n = recv(cell, buf, sizeof buf, MSG_DONTWAIT)) > 0;) received.emplace_back(buf, buf + n);
+    radio_port_close();
+  });
+  close(cell);
+  EXPECT_EQ(dropped, 1u);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0][12], GSMTAP_CHAN_RACH);
+  EXPECT_EQ(received[1][12], GSMTAP_CHAN_SDCCH8);  // named after the block the cell sent
+  EXPECT_EQ(received[1][14], 3);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // DSP model. The framing is in docs/formats/radio-gsmtap.md.
 //
 // Datagrams from the network reach the port through radio_port_receive (a scripted source
-// in tests; a socket where a network runs); what the DSP sends comes out as datagrams
+// in tests) or a host socket (radio_port_attach_socket, where a network runs); what the DSP sends comes out as datagrams
 // kept in order (radio_port_uplink) and, when recording, in a pcap file with the downlink.
 //
 // A cell that sends no FCCH and no SCH and paces its own frames is taken with
@@ -29,7 +29,7 @@ struct RadioPortConfig {
 
 // Connects the port to the DSP model's antenna (forgetting what it heard before).
 void radio_port_open(const RadioPortConfig& config);
-// Disconnects the antenna and closes the recording.
+// Disconnects the antenna and closes the recording and the socket.
 void radio_port_close();
 
 // A datagram from the network. False when it is malformed (not GSMTAP version 2, a type
@@ -43,6 +43,23 @@ const std::vector<std::vector<u8>>& radio_port_uplink();
 // Records both directions in a pcap file (docs/formats/sim-apdu-pcap.md, sections 1 and
 // 2), stamped with virtual time; false when the file cannot be created.
 bool radio_port_record(const char* pcap_path);
+
+// The network on a host socket (UDP): downlink datagrams are read where `listen_port` is
+// bound on `listen_address` (joining the multicast `group` when one is given, and hearing
+// that group only), uplink datagrams are sent to `send_address`:`send_port`. Against
+// osmo-bts-virtual: listen on 4729 in the group 239.193.23.1, send to 239.193.23.2:4729.
+// The machine reads the socket while the core idles in real-time mode;
+// radio_port_poll_socket reads what waits now. False when the socket cannot be set up.
+struct RadioPortSocket {
+  const char* listen_address = "0.0.0.0";
+  u16 listen_port = 4729;          // 0: any free port (radio_port_socket_port tells it)
+  const char* group = nullptr;
+  const char* send_address = "127.0.0.1";
+  u16 send_port = 4729;
+};
+bool radio_port_attach_socket(const RadioPortSocket& socket);
+u16 radio_port_socket_port();
+void radio_port_poll_socket();
 
 // The four octets of synchronisation information for a BSIC and a frame number.
 void radio_port_sch_info(u8 bsic, u32 fn, u8 out[4]);
