@@ -7,9 +7,9 @@
 //   3. takes what the processor programmed in the frame before: the valid-descriptor mask
 //      (DPRAM 0x658, 32 bits), the descriptors (0x65C + 6i: {area << 13 | length << 8 |
 //      offset, DTX flag 0x8000 | date, USF mask}), the twenty register words of each area
-//      (0x6BC + 40a), the receive and search commands (0x14, 0x16, the latter cleared when
-//      taken), the transmit command (0x18) and the block start bits (0x2C, cleared when
-//      taken);
+//      (0x6BC + 40a), the receive commands of windows 0 and 1 (0x14, 0x16; the low bits of
+//      0x16 also carry the search commands), the transmit command (0x18) and the block
+//      start bits (0x2C, cleared when taken);
 //   4. runs each descriptor's event list at its date (quarter bits into this frame), in
 //      date order, unless its USF mask holds the frame's USF outcome (bits 1..3 of 0x56).
 // A start list sends its area's register words to the transceiver (recorded) and opens a
@@ -147,7 +147,7 @@ struct Radio {
   // Taken at the frame start.
   std::array<u16, kAreaCount * kAreaWords> areas{};
   u16 rx_command[2]{};
-  u8 search_command = 0;      // waiting for the next window 1
+  u8 search_command = 0;      // the search command in window 1's word (0: none)
   u16 tx_command = 0;
   u32 block_start = 0;
   u8 usf_outcome = 0;
@@ -399,7 +399,6 @@ void open_window(u8 w, u32 date) {
   u8 kind = DSP_RX_POWER;
   if (w == 1 && g_radio.search_command != 0) {
     const u8 s = g_radio.search_command;
-    g_radio.search_command = 0;
     kind = (s == 1 || s == 5) ? DSP_RX_FCH : DSP_RX_SCH;
     if (kind == DSP_RX_FCH) g_radio.search = Search{true, s == 5, false, band, arfcn, g_radio.frame};
   } else if (w < 2) {
@@ -549,12 +548,10 @@ void run_list(void* arg) {
 void take_programming() {
   for (u32 i = 0; i < g_radio.areas.size(); ++i) g_radio.areas[i] = dsp_dpram(kAreas + 2 * i);
   g_radio.rx_command[0] = dsp_dpram(0x14);
+  // Window 1's receive command word carries the search commands in the same bits.
   g_radio.rx_command[1] = dsp_dpram(0x16);
-  const u16 search = dsp_dpram(0x16) & 0xF;
-  if (search != 0) {
-    g_radio.search_command = static_cast<u8>(search);
-    dsp_dpram_set(0x16, dsp_dpram(0x16) & 0xFFF0);
-  }
+  const u8 search = g_radio.rx_command[1] & 0xF;
+  g_radio.search_command = (search == 1 || search == 2 || search == 5 || search == 6) ? search : 0;
   g_radio.tx_command = dsp_dpram(0x18);
   const u32 starts = dsp_dpram32(0x2C);
   g_radio.block_start = starts;

@@ -61,8 +61,7 @@ TEST(RadioPort, ScriptedCellYieldsFchSchAndBlockResults) {
     r.sch_status = dp(0x138);
     r.d0 = dp(0x13A);
     r.d1 = dp(0x13C);
-    program_rx(1, 3);  // the search's stop list
-    put_descriptor(0, 1, kStopRx[0], kStopRx[1], 50);
+    put_descriptor(0, 1, kStopRx[0], kStopRx[1], 50);  // the search's stop list
     next_frame();
     clear_descriptors();
 
@@ -186,6 +185,36 @@ TEST(RadioPort, UplinkDatagrams) {
     EXPECT_EQ(h.frame_number, want[i].fn) << i;
     ASSERT_EQ(len, want[i].len) << i;
     EXPECT_EQ(payload[0], want[i].first) << i;
+  }
+}
+
+// A control block's result comes at the frame after its last burst, or one frame later
+// when the bursts lie late in the frame (the hardware layer's result delay 3 for a burst
+// start above 2000).
+TEST(RadioPort, BlockResultDelayFollowsTheBurstStart) {
+  struct Case {
+    u8 tn;
+    u64 after_last;  // frames from the last burst's frame to the result
+  };
+  const Case cases[] = {{0, 1}, {3, 1}, {4, 2}, {7, 2}};
+  constexpr u32 kBlockFn = kFirstFn + 30;
+  for (const Case& c : cases) {
+    u64 result_frame = 0;
+    run_on_core([&] {
+      radio_port_open({.band = DSP_BAND_900, .arfcn = kArfcn, .first_fn = kFirstFn});
+      feed(block(GSMTAP_CHAN_SDCCH8, kBlockFn, c.tn, 0x03));
+      ASSERT_EQ(download(), 0u);
+      enable_dsp_frames();
+      for (u32 b = 0; b < 4; ++b) {
+        run_to_frame(30 + b - 1);
+        program_normal_burst(0, c.tn, b == 0);
+        next_frame();
+        clear_descriptors();
+      }
+      result_frame = wait_result(fru_dsp(1), 0x0002, 4);
+      radio_port_close();
+    });
+    EXPECT_EQ(result_frame, 33 + c.after_last) << "timeslot " << int{c.tn};
   }
 }
 
