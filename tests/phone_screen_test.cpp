@@ -86,6 +86,20 @@ TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
   }
 }
 
+TEST(PhoneScreen, ScriptKeysGoDownOnTimeWhileTheHandsetIsBusy) {
+  // On a blank flash the first start writes its parameter files from 0.6 s to 2.5 s
+  // without coming back to the host's loop: the script's keys still reach the keypad at
+  // their times.
+  const std::string& dir = test_own_dir();
+  write_file(dir + "/busy.keys", "1.0 tap 5\n");
+  const std::string cmd = std::string(PHONE_PATH) + " --state none --run 2 --keys " + dir + "/busy.keys --trace " +
+                          dir + "/busy.log > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string log = read_file(dir + "/busy.log");
+  EXPECT_NE(log.find("1.000000000 phone: key 5 down"), std::string::npos) << log;
+  EXPECT_NE(log.find("1.100000000 phone: key 5 up"), std::string::npos) << log;
+}
+
 TEST(PhoneScreen, ScriptWithAnUnknownKeyIsRefusedBeforeTheRun) {
   const std::string& dir = test_own_dir();
   write_file(dir + "/bad.keys", "1.0 tap 5\n2.0 press JOYSTICK\n");
