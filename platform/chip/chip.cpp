@@ -43,12 +43,12 @@ void chip_init() {
   pdcu_model_init();
   dma_model_init();
   cp15_model_init();
-  // The serial blocks: interrupt requests to their controller sources, the UARTs' DMA
-  // requests to the DMA unit, their baud clock from the clock unit.
+  // The serial blocks: interrupt requests to their controller sources, the UARTs' and
+  // SPIs' DMA requests to the DMA unit, their baud clock from the clock unit.
   uart_models_install();
   uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
   spi_models_install();
-  spi_models_connect(intc_model_set_source);
+  spi_models_connect(intc_model_set_source, dma_model_peripheral_request);
   // The I2C controllers, the flash-card interface, the control serial link and the sound
   // serial interface (its DMA request to the DMA unit).
   iic_models_install();
