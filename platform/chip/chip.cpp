@@ -4,6 +4,7 @@
 #include "chip/adec.h"
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
+#include "chip/cipher.h"
 #include "chip/cp15.h"
 #include "chip/csl.h"
 #include "chip/dma.h"
@@ -65,4 +66,7 @@ void chip_init() {
   // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
   usim_model_install();
   usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
+  // The ciphering coprocessors (polled: no interrupt, no DMA).
+  ucc_model_install();
+  geac_model_install();
 }
