@@ -14,6 +14,7 @@
 #include "chip/iic.h"
 #include "chip/iis.h"
 #include "chip/intc.h"
+#include "chip/iss.h"
 #include "chip/pdcu.h"
 #include "chip/pio.h"
 #include "chip/scon.h"
@@ -69,4 +70,7 @@ void chip_init() {
   // The ciphering coprocessors (polled: no interrupt, no DMA).
   ucc_model_install();
   geac_model_install();
+  // The imaging block's support units: their combiner drives processor sources 5 and 10.
+  iss_models_install();
+  iss_models_connect(intc_model_set_source);
 }

@@ -20,6 +20,7 @@
 #include <initializer_list>
 
 #include "cipher/cipher.h"
+#include "imaging/iss.h"
 #include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
 #include "drivers/iic.h"
@@ -379,8 +380,8 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (USB, the video display engine)
-  // join with their drivers.
+  // The drivers of the image; the others of the handset (USB, the camera, the JPEG
+  // decoder, the video display engine) join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
   step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
   step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
@@ -393,6 +394,12 @@ u8 din0_9HardwareInit() {
   step(kid3apiSetup(IIS, IIS2_00Init, IIS2_01Reset, nullptr, IIS2_03Write, IIS2_04Ioctl) == KID_OK);
   step(kid3apiSetup(UCC, UCC2_00Init, UCC2_01Reset, UCC2_02Read, UCC2_03Write, UCC2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
+  // The imaging block's units (the camera, JPEG decoder and video display engine rows join
+  // with their drivers).
+  step(kid3apiSetup(ISS2INT, ISS2INT2_00Init, ISS2INT2_01Reset, nullptr, nullptr, ISS2INT2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(ISS2ARB, ISS2ARB2_00Init, ISS2ARB2_01Reset, nullptr, nullptr, ISS2ARB2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(ISS2ADN, ISS2ADN2_00Init, ISS2ADN2_01Reset, nullptr, nullptr, ISS2ADN2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(IPP, IPP2_00Init, IPP2_01Reset, nullptr, IPP2_03Write, IPP2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   // Automatic clock gating of the system devices.
   step(kid3_04Ioctl(CGU, CGU_DOMAIN_SC, 7, 0x0631C1C0) == KID_OK);
@@ -407,6 +414,12 @@ u8 din0_9HardwareInit() {
   step(din2_105GpioAutonomie() == 1);
   step(din2_23InitPDCUnit() == 1);
   din2_26InitHwlInterrupts();
+  // The imaging interrupt block, its arbiter, its two processor sources.
+  din2_41InitISS2INT();
+  step(din2_119InitISS2Interrupts() == 1);
+  step(din2_40InitISS2ARB() == 0);
+  din2_117InitISS2LowInterrupt();
+  step(din2_118InitISS2HighInterrupt() == 1);
   // Imaging clocks: gating set-up and enabled for the imaging devices.
   step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 8, 30) == KID_OK);
   for (u32 mask : {2u, 4u, 8u, 16u}) step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 10, mask) == KID_OK);

@@ -11,6 +11,7 @@
 // the kernel runs. The dispatcher runs in IRQ mode and enables IRQ around the handler.
 #include <array>
 
+#include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
 #include "drivers/dmau.h"
 #include "drivers/iic.h"
@@ -23,6 +24,7 @@
 #include "sim/usim.h"
 #include "init/defense.h"
 #include "had/had.h"
+#include "imaging/iss.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
 #include "klib/ost.h"
@@ -39,9 +41,9 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 }
 
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
-// (an interrupt from them is reported) until that driver brings its routine: the
-// imaging interrupt block (5, 10), the USB controller (13), the keypad scanner (16), the
-// flash-card interface (27) and the imaging units (32..35). The
+// (an interrupt from them is reported) until that driver brings its routine: the USB
+// controller (13), the keypad scanner (16), the flash-card interface (27) and the camera,
+// the JPEG decoder and the video display engine (32..34). The
 // sound serial interface (11) is served by its own routine once its user registers it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
@@ -50,12 +52,12 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[2] = entry(EXTINT1_00IST, 6);
   t[3] = entry(din1_1UnInitInt, 6);
   t[4] = entry(din1_1UnInitInt, 6);
-  t[5] = entry(din1_1UnInitInt, 2);
+  t[5] = entry(ISS2INT1_00IST, 2);
   t[6] = entry(IIC1_00IST, 5);
   t[7] = entry(din1_1UnInitInt, 6);
   t[8] = entry(din1_1UnInitInt, 6);
   t[9] = entry(CSL1_00IST, 1);
-  t[10] = entry(din1_1UnInitInt, 4);
+  t[10] = entry(ISS2INT1_00IST, 4);
   t[11] = entry(IIS1_00DST, 3, DIN_INT_MODE_DRIVER);
   t[12] = entry(din1_1UnInitInt, 3);
   t[13] = entry(din1_1UnInitInt, 3);
@@ -80,7 +82,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[32] = entry(din1_1UnInitInt, 4);
   t[33] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
   t[34] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
-  t[35] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
+  t[35] = entry(IPP1_00IST, 4, DIN_INT_MODE_DRIVER);
   return t;
 }();
 
@@ -105,8 +107,9 @@ constexpr t_din1_Registration kRegistration[] = {
     {1, EXTINT, 1, 1, 0, 2, nullptr, din1_03ErrIntExt1, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {2, EXTINT, 2, 1, 0, 2, nullptr, din1_05ErrIntExt2, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, CSL1_00IST, nullptr, CSL1_05INTProgress, nullptr},
-    {10, ISS2INT, 0, 2, 0, 4, nullptr, din1_58ErrIntIss2Low, nullptr, nullptr, nullptr, nullptr},
-    {5, ISS2INT, 0, 3, 0, 4, nullptr, din1_59ErrIntIss2High, nullptr, nullptr, nullptr, nullptr},
+    // The combiner's control 3 registers its low line (source 10), control 2 its high one.
+    {10, ISS2INT, 0, 3, 0, 4, nullptr, din1_58ErrIntIss2Low, ISS2INT1_00IST, nullptr, nullptr, nullptr},
+    {5, ISS2INT, 0, 2, 0, 4, nullptr, din1_59ErrIntIss2High, ISS2INT1_00IST, nullptr, nullptr, nullptr},
     // The sound serial interface registers with its control 1 (2 deregisters it).
     {11, IIS, 0, 0, 1, 2, nullptr, din1_53ErrIntIIS, nullptr, IIS1_00DST, nullptr, IIS1_05DMAProgress},
     {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, nullptr, nullptr, nullptr, nullptr},
@@ -385,6 +388,41 @@ void din2_26InitHwlInterrupts() {
 void din2_32InitI2CBus() {
   din1_SetState(6, DIN_INT_HOOKED);
   din1_SetState(28, DIN_INT_HOOKED);
+}
+
+void din2_41InitISS2INT() {
+  CGU1_39ResumeDeviceClock(CGU_DOMAIN_ISS, 0);
+  hw_write32(ISS2INT_BASE + 0x08, 0xFFFFFFFF);  // setL
+  CGU1_40SuspendDeviceClock(CGU_DOMAIN_ISS, 0);
+  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_ISS, 0);
+}
+
+void din2_117InitISS2LowInterrupt() { din1_SetState(ISS2INT_SOURCE_LOW, DIN_INT_HOOKED); }
+
+u32 din2_118InitISS2HighInterrupt() {
+  din1_SetState(ISS2INT_SOURCE_HIGH, DIN_INT_HOOKED);
+  return din2_02EnableInterrupt(1u << ISS2INT_SOURCE_LOW);
+}
+
+// The secondary sources of the drivers built so far (the camera's, the JPEG decoder's and
+// the video display engine's join with their drivers).
+u32 din2_119InitISS2Interrupts() {
+  struct Row {
+    u32 source;
+    u8 devType;
+    t_KID1ERR pfnOnError;
+  };
+  static constexpr Row kRows[] = {{35, IPP, din1_63ErrIntIss2Ipp}};
+  u32 ok = 1;
+  for (const Row& r : kRows) {
+    const t_din1_IntEntry& e = entry_of(r.source);
+    t_kidSetRoutingServ routing{};
+    routing.pfnIST = e.usMode == DIN_INT_MODE_TABLE ? InterruptHandler_IRQ : e.pfnHandler;
+    routing.usILevel = e.usLevel;
+    routing.pfnOnError = r.pfnOnError;
+    if (kid3_04Ioctl(r.devType, 0, 1, reinterpret_cast<t_kidArg>(&routing)) != KID_OK) ok = 0;
+  }
+  return ok;
 }
 
 u32 din2_34EnaIntKBSUnit() {
