@@ -15,6 +15,7 @@
 #include "chip/iis.h"
 #include "chip/intc.h"
 #include "chip/iss.h"
+#include "chip/jdu.h"
 #include "chip/pdcu.h"
 #include "chip/pio.h"
 #include "chip/scon.h"
@@ -74,4 +75,6 @@ void chip_init() {
   // The imaging block's support units: their combiner drives processor sources 5 and 10.
   iss_models_install();
   iss_models_connect(intc_model_set_source);
+  // The JPEG decoder unit (its request into the combiner).
+  jdu_model_install();
 }

@@ -21,6 +21,7 @@
 
 #include "cipher/cipher.h"
 #include "imaging/iss.h"
+#include "imaging/jdu.h"
 #include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
 #include "drivers/fci.h"
@@ -381,8 +382,8 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (USB, the camera, the JPEG
-  // decoder, the video display engine) join with their drivers.
+  // The drivers of the image; the others of the handset (USB, the camera, the video display
+  // engine) join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
   step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
   step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
@@ -396,12 +397,13 @@ u8 din0_9HardwareInit() {
   step(kid3apiSetup(FCI, FCI2_00Init, FCI2_01Reset, FCI2_02Read, FCI2_03Write, FCI2_04Ioctl) == KID_OK);
   step(kid3apiSetup(UCC, UCC2_00Init, UCC2_01Reset, UCC2_02Read, UCC2_03Write, UCC2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
-  // The imaging block's units (the camera, JPEG decoder and video display engine rows join
-  // with their drivers).
+  // The imaging block's units (the camera and video display engine rows join with their
+  // drivers).
   step(kid3apiSetup(ISS2INT, ISS2INT2_00Init, ISS2INT2_01Reset, nullptr, nullptr, ISS2INT2_04Ioctl) == KID_OK);
   step(kid3apiSetup(ISS2ARB, ISS2ARB2_00Init, ISS2ARB2_01Reset, nullptr, nullptr, ISS2ARB2_04Ioctl) == KID_OK);
   step(kid3apiSetup(ISS2ADN, ISS2ADN2_00Init, ISS2ADN2_01Reset, nullptr, nullptr, ISS2ADN2_04Ioctl) == KID_OK);
   step(kid3apiSetup(IPP, IPP2_00Init, IPP2_01Reset, nullptr, IPP2_03Write, IPP2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(JDU, JDU2_00Init, JDU2_01Reset, nullptr, nullptr, JDU2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   // Automatic clock gating of the system devices.
   step(kid3_04Ioctl(CGU, CGU_DOMAIN_SC, 7, 0x0631C1C0) == KID_OK);
