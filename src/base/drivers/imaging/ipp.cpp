@@ -4,6 +4,7 @@
 #include "drivers/cgu.h"
 #include "drivers/intc.h"
 #include "imaging/iss.h"
+#include "iss_clock.h"
 #include "platform/bus.h"
 
 namespace {
@@ -18,11 +19,8 @@ u32 base() { return atIPP_TableOfInstances[0].ulBase; }
 u32 rd(u32 reg) { return hw_read32(base() + reg); }
 void wr(u32 reg, u32 v) { hw_write32(base() + reg, v); }
 u32 source() { return atIPP_TableOfInstances[0].ulSource; }
-void clock_in() { CGU1_39ResumeDeviceClock(CGU_DOMAIN_ISS, kClockMask); }
-void clock_out() {
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_ISS, kClockMask);
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_ISS, kClockMask);
-}
+void clock_in() { iss_ClockIn(kClockMask); }
+void clock_out() { iss_ClockOut(kClockMask); }
 t_kidIOServTblElm* elm() { return &atIOServTbl_IPP; }
 
 }  // namespace

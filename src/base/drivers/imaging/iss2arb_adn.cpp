@@ -3,17 +3,15 @@
 #include "drivers/cgu.h"
 #include "drivers/intc.h"
 #include "imaging/iss.h"
+#include "iss_clock.h"
 #include "platform/bus.h"
 
 namespace {
 
 constexpr u32 kCfg = 0x00, kStart = 0x04, kStop = 0x08, kAbortStatus = 0x0C;
 
-void clock_in() { CGU1_39ResumeDeviceClock(CGU_DOMAIN_ISS, 0); }
-void clock_out() {
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_ISS, 0);
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_ISS, 0);
-}
+void clock_in() { iss_ClockIn(0); }
+void clock_out() { iss_ClockOut(0); }
 
 u32 prio_reg(t_kidDevInst inst) { return ISS2ARB_BASE + 4 * inst; }
 

@@ -3,6 +3,7 @@
 #include "drivers/intc.h"
 #include "drivers/timers.h"
 #include "imaging/iss.h"
+#include "iss_clock.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 
@@ -15,11 +16,8 @@ constexpr u64 kLoopTurnNs = 10;   // one empty loop turn
 
 u32 rd(u32 reg) { return hw_read32(ISS2INT_BASE + reg); }
 void wr(u32 reg, u32 v) { hw_write32(ISS2INT_BASE + reg, v); }
-void clock_in() { CGU1_39ResumeDeviceClock(CGU_DOMAIN_ISS, 0); }
-void clock_out() {
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_ISS, 0);
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_ISS, 0);
-}
+void clock_in() { iss_ClockIn(0); }
+void clock_out() { iss_ClockOut(0); }
 void turns(u32 n) { cpu_delay_ns(n * kLoopTurnNs); }
 
 void set_masks(u32 low, u32 high) {

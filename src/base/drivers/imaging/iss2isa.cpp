@@ -6,6 +6,7 @@
 #include "drivers/cgu.h"
 #include "drivers/intc.h"
 #include "imaging/iss.h"
+#include "iss_clock.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
 
@@ -19,11 +20,8 @@ constexpr u64 kLoopTurnNs = 10;
 
 u32 rd(u32 reg) { return hw_read32(ISS2ISA_BASE + reg); }
 void wr(u32 reg, u32 v) { hw_write32(ISS2ISA_BASE + reg, v); }
-void clock_in() { CGU1_39ResumeDeviceClock(CGU_DOMAIN_ISS, 0); }
-void clock_out() {
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_ISS, 0);
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_ISS, 0);
-}
+void clock_in() { iss_ClockIn(0); }
+void clock_out() { iss_ClockOut(0); }
 t_kidIOServTblElm* elm() { return &atIOServTbl_ISS2ISA; }
 
 void load(const t_kidIORB* b) {

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include "board/test_machine.h"
 #include "drivers/cgu.h"
@@ -76,7 +78,7 @@ std::vector<u8> encode(const Picture& p) {
 }
 
 std::string write_file(const std::string& name, const std::vector<u8>& bytes) {
-  const std::string path = testing::TempDir() + "jdu_" + name;
+  const std::string path = testing::TempDir() + "jdu_" + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return path;
 }
@@ -212,15 +214,18 @@ struct DecodeCase {
   u32 shift;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.picture.name << " at 1/" << (1u << c.shift); }
+
 class JduDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(JduDecode, PlanesEqualDjpegAtTheProgrammedScale) {
   const DecodeCase& c = GetParam();
   const std::vector<u8> jpeg = encode(c.picture);
-  const std::string path = write_file(std::string(c.picture.name) + ".jpg", jpeg);
+  const std::string path = write_file(std::string(c.picture.name) + "_" + std::to_string(c.shift) + ".jpg", jpeg);
   const u32 denominator = 1u << c.shift;
   const Pnm grey = djpeg(path, denominator, true);
   const Pnm colour = djpeg(path, denominator, false);
+  std::remove(path.c_str());
   ASSERT_GT(grey.width, 0u) << "djpeg (libjpeg-turbo-progs) is needed";
   ASSERT_EQ(colour.channels, 3u);
   const u32 stride = (c.picture.width + 15) & ~15u;
