@@ -245,6 +245,53 @@ TEST(FmHandler, AStopDuringAScanRestoresTheFullBandAndUnmutes) {
   EXPECT_EQ(kit_Count(kUi, HFM_FULL_SEARCH_CNF), 0u);  // no answer after a stop
 }
 
+TEST(FmHandler, AStoppedSearchLeavesTheChipMutedUntilTheNextTune) {
+  boot({{1067, 51}});
+  control(1, 900);
+  kit_Run(3 * kS);
+  control(1, 900, 1, 0);
+  kit_Run(60 * VTIME_NS_PER_MS);
+  EXPECT_TRUE(fm_model_muted());
+  kit_Send(kUi, HFM_PROCESS, HFM_STOP_SEARCH_REQ, sizeof(t_MsgHeader));
+  kit_Run(2 * kS);
+  EXPECT_EQ(kit_Count(kUi, HFM_TUNE_CNF), 0u);
+  EXPECT_TRUE(fm_model_muted());
+  control(1, 958);
+  kit_Run(2 * kS);
+  EXPECT_FALSE(fm_model_muted());
+  EXPECT_EQ(tuned_frequency(), 958);
+}
+
+TEST(FmHandler, AudioSettingsSetTheDeviceStateAndTheChipsMute) {
+  boot();
+  control(1, 958);
+  kit_Run(3 * kS);
+  struct Row {
+    const char* what;
+    u8 volume;
+    u8 output;
+    bool speaker;  // device-state bit 0x20000
+    bool muted;
+  };
+  const Row rows[] = {
+      {"first setting: the path opens on the loudspeaker", 5, 1, true, false},
+      {"same path, volume 0: the chip mutes", 0, 1, true, true},
+      {"same path, a volume: the chip plays", 7, 1, true, false},
+      {"to the headset", 7, 0, false, false},
+  };
+  for (const Row& r : rows) {
+    kit_Send(kUi, HFM_PROCESS, HFM_SETTING_REQ, sizeof(t_hfm_SettingReq), [&r](u8* m) {
+      auto* q = reinterpret_cast<t_hfm_SettingReq*>(m);
+      q->v_Volume = r.volume;
+      q->v_Output = r.output;
+    });
+    kit_Run(kS);
+    EXPECT_NE(DeviceState & 0x10000, 0u) << r.what;
+    EXPECT_EQ((DeviceState & 0x20000) != 0, r.speaker) << r.what;
+    EXPECT_EQ(fm_model_muted(), r.muted) << r.what;
+  }
+}
+
 TEST(FmHandler, AnUnknownOperationIsReportedNonFatal) {
   boot();
   kit_Send(kUi, HFM_PROCESS, 0x7C55, sizeof(t_MsgHeader));

@@ -35,6 +35,7 @@ u8 v_OutputPath = 0;
 u16 v_SearchStartFrequency = 0;
 bool v_SearchJustEnded = false;
 bool v_ScanJustEnded = false;
+bool v_AudioDown = false;  // a search or scan muted the chip and switched its DAC off
 
 void device_state_set(u32 bit) { gaudio5_4UpdateDeviceState(static_cast<s32>(bit)); }
 void device_state_clear(u32 bit) { gaudio5_4UpdateDeviceState(static_cast<s32>(~bit)); }
@@ -77,10 +78,18 @@ void restore_full_band() {
   gv_subBandScanOngoing = FM_NO_SUBBAND;
 }
 
+// The chip's audio off for a search or scan.
+void audio_down() {
+  dfm1_25SetMute(1);
+  dfm1_53SetDACMode(0);
+  v_AudioDown = true;
+}
+
 // The radio's audio back after a search or scan: DAC on, chip unmuted unless the user muted.
 void audio_back() {
   dfm1_53SetDACMode(1);
   if (!v_UserMute) dfm1_25SetMute(0);
+  v_AudioDown = false;
 }
 
 void dfm0_01RadioOnOff(u8 on) {
@@ -241,8 +250,7 @@ const t_OperationDescriptor* hfm1_00Control(t_FsmObject* obj) {
       hfm1_7SendRadioFreqTuneCnf(v_SearchStartFrequency);
       return nullptr;
     }
-    dfm1_25SetMute(1);
-    dfm1_53SetDACMode(0);
+    audio_down();
     if (dfm1_18PrepareSearch(v_FMTuneStatus.search_up) == FM_OK) {
       start_poll();
     } else {
@@ -253,7 +261,8 @@ const t_OperationDescriptor* hfm1_00Control(t_FsmObject* obj) {
   }
   const bool after_search = v_SearchJustEnded;
   const bool after_scan = v_ScanJustEnded;
-  if (after_search || after_scan) audio_back();
+  // A search or scan that ended, or was stopped, left the chip's audio off.
+  if (v_AudioDown) audio_back();
   v_SearchJustEnded = v_ScanJustEnded = false;
   v_hfm_mode = 0;
   if ((after_search && m->v_Frequency == v_FMTuneStatus.current_frequency && m->v_Frequency != FM_FREQ_SKIPPED) ||
@@ -295,8 +304,7 @@ const t_OperationDescriptor* hfm1_02FullSearch(t_FsmObject*) {
     hfm1_8SendRadioFullSearchCnf();
     return nullptr;
   }
-  dfm1_25SetMute(1);
-  dfm1_53SetDACMode(0);
+  audio_down();
   v_hfm_mode = 2;
   gv_subBandScanOngoing = 0;
   scan_sub_band();
@@ -312,7 +320,7 @@ const t_OperationDescriptor* hfm1_03IntFunction(t_FsmObject*) {
 
 const t_OperationDescriptor* hfm1_05SearchStop(t_FsmObject*) {
   RtkStopTimer(HFM_POLL_TIMER);
-  if (v_hfm_mode == 2) audio_back();
+  if (v_hfm_mode == 2 && !v_UserMute) audio_back();
   restore_full_band();
   v_hfm_mode = 0;
   dfm1_24StopScanOrSearch();
@@ -353,7 +361,7 @@ void hfm0_0InitHfm() {
   v_SkipFreq1040 = v_UserMute = false;
   v_OutputPath = 0;
   v_SearchStartFrequency = 0;
-  v_SearchJustEnded = v_ScanJustEnded = false;
+  v_SearchJustEnded = v_ScanJustEnded = v_AudioDown = false;
   dfm0_00InitVariable();
 }
 
