@@ -26,7 +26,6 @@
 #include "init/defense.h"
 #include "had/had.h"
 #include "imaging/iss.h"
-#include "imaging/jdu.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
 #include "klib/ost.h"
@@ -45,7 +44,7 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
 // (an interrupt from them is reported) until that driver brings its routine: the USB
 // controller (13), the keypad scanner (16), the camera (32) and the video display engine
-// (34); the JPEG decoder (33) is its user's. The sound serial interface (11) is served by its own routine once
+// (34). The JPEG decoder's (33) is registered by its user, the decoder plug-in. The sound serial interface (11) is served by its own routine once
 // its user registers it; the flash-card interface (27) by its own routine once the card
 // handler routes it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
@@ -83,7 +82,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[30] = entry(USIM1_00IST, 6);
   t[31] = entry(din2_74HWLtrace_PDCU_IST_RTK, 2);
   t[32] = entry(din1_1UnInitInt, 4);
-  t[33] = entry(JDU1_00IST, 4, DIN_INT_MODE_DRIVER);
+  t[33] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
   t[34] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
   t[35] = entry(IPP1_00IST, 4, DIN_INT_MODE_DRIVER);
   return t;
@@ -415,14 +414,16 @@ u32 din2_118InitISS2HighInterrupt() {
 }
 
 // The secondary sources of the drivers built so far (the camera's and the video display
-// engine's join with their drivers).
+// engine's join with their drivers). The JPEG decoder registers when its user decodes: its
+// clock bit (0) is outside the imaging domain's automatic gating, so a control call here
+// would leave the imaging clocks running and keep the handset from sleeping deeply.
 u32 din2_119InitISS2Interrupts() {
   struct Row {
     u32 source;
     u8 devType;
     t_KID1ERR pfnOnError;
   };
-  static constexpr Row kRows[] = {{33, JDU, din1_61ErrIntIss2Jdu}, {35, IPP, din1_63ErrIntIss2Ipp}};
+  static constexpr Row kRows[] = {{35, IPP, din1_63ErrIntIss2Ipp}};
   u32 ok = 1;
   for (const Row& r : kRows) {
     const t_din1_IntEntry& e = entry_of(r.source);
