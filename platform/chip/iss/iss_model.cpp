@@ -1,9 +1,8 @@
 // Models of the imaging block's support units (see chip/iss.h).
 //
-// Interrupt combiner (32-bit registers): 0x00 enableL (read), 0x04 clrL, 0x08 setL (write
-// ones to disable / enable units on the low line), 0x0C enableH, 0x10 clrH, 0x14 setH,
-// 0x18 status (the units' request lines, read only). The high line (processor source 5)
-// is on while a requesting unit is enabled on it; the low line (source 10) likewise.
+// The units' request lines go to the interrupt combiner's model (chip/iss2int_backend.h);
+// the lines of the units modelled here, and of the JPEG decoder unit, pass through
+// iss_model_unit_request, whose rising edges also trigger the sequencer.
 //
 // Bus arbiter: 0x50280000 + 4n, n = 0..6, a 3-bit priority each, read back.
 //
@@ -33,12 +32,14 @@
 // target (bit 1) or initiator (bit 2) error when one is injected; the request line
 // (unit 3) is on while an enabled status bit is set.
 //
-// Left out: the arbiter's effect on bus timing, detection of real bus accesses (tests
+// Left out: the display engine's requests as sequencer triggers (they reach the combiner
+// directly), the arbiter's effect on bus timing, detection of real bus accesses (tests
 // describe them), the processing unit's command lists (run without effect), and the
 // imaging block reset through the watchdog unit's control register.
 #include <array>
 
 #include "chip/iss.h"
+#include "chip/iss2int_backend.h"
 #include "chip/iss_backend.h"
 #include "chip/model_util.h"
 #include "platform/bus.h"
@@ -46,13 +47,6 @@
 #include "platform/vtime.h"
 
 namespace {
-
-constexpr u32 kHighSource = 5, kLowSource = 10;
-
-struct Combiner {
-  u32 enable_l = 0, enable_h = 0, status = 0;
-  bool high = false, low = false;
-};
 
 struct Adn {
   u32 cfg = 0, start = 0, stop = 0, status = 0, bus_status = 0, address = 0;
@@ -74,27 +68,11 @@ struct Ipp {
   VtimeEventId event = 0;
 };
 
-Combiner g_int;
 std::array<u32, 7> g_prio{};
 std::array<Adn, 4> g_adn{};
 Isa g_isa;
 Ipp g_ipp;
-IssIrqFn g_irq = nullptr;
 u32 g_requests = 0;  // unit request lines
-
-void update_lines() {
-  g_int.status = g_requests;
-  const bool high = (g_int.status & g_int.enable_h) != 0;
-  const bool low = (g_int.status & g_int.enable_l) != 0;
-  if (high != g_int.high) {
-    g_int.high = high;
-    if (g_irq != nullptr) g_irq(kHighSource, high);
-  }
-  if (low != g_int.low) {
-    g_int.low = low;
-    if (g_irq != nullptr) g_irq(kLowSource, low);
-  }
-}
 
 void isa_unit_rose(u32 unit);
 
@@ -102,35 +80,8 @@ void set_request(u32 unit, bool level) {
   const u32 bit = 1u << unit;
   const bool was = (g_requests & bit) != 0;
   g_requests = level ? (g_requests | bit) : (g_requests & ~bit);
-  update_lines();
+  iss2int_model_set_unit(unit, level);
   if (level && !was && unit < 8) isa_unit_rose(unit);
-}
-
-// ---- combiner -------------------------------------------------------------------------------
-u32 int_read(void*, u32 offset, u32 width) {
-  if (width != 4) chip_bad_access("iss2int", "read", offset, width);
-  switch (offset) {
-    case 0x00: return g_int.enable_l;
-    case 0x0C: return g_int.enable_h;
-    case 0x18: return g_int.status;
-    case 0x04: case 0x08: case 0x10: case 0x14: return 0;
-    default: chip_bad_access("iss2int", "read", offset, width);
-  }
-}
-
-void int_write(void*, u32 offset, u32 value, u32 width) {
-  if (width != 4) chip_bad_access("iss2int", "write", offset, width);
-  switch (offset) {
-    case 0x04: g_int.enable_l &= ~value; break;
-    case 0x08: g_int.enable_l |= value; break;
-    case 0x10: g_int.enable_h &= ~value; break;
-    case 0x14: g_int.enable_h |= value; break;
-    case 0x00: case 0x0C: case 0x18: break;  // read only
-    default: chip_bad_access("iss2int", "write", offset, width);
-  }
-  g_int.enable_l &= (1u << ISS_UNITS) - 1;
-  g_int.enable_h &= (1u << ISS_UNITS) - 1;
-  update_lines();
 }
 
 // ---- arbiter ---------------------------------------------------------------------------------
@@ -353,25 +304,18 @@ void ipp_write(void*, u32 offset, u32 value, u32 width) {
   ipp_update();
 }
 
-const BusDeviceOps kIntOps = {int_read, int_write};
 const BusDeviceOps kArbOps = {arb_read, arb_write};
 const BusDeviceOps kAdnOps = {adn_read, adn_write};
 const BusDeviceOps kIsaOps = {isa_read, isa_write};
 const BusDeviceOps kIppOps = {ipp_read, ipp_write};
 
 void reset_all(void*) {
-  g_int = Combiner{};
   g_prio.fill(0);
   g_adn.fill(Adn{});
   g_isa = Isa{};
   g_ipp = Ipp{};
   // The lines other models drive keep their levels; the units' own drop.
-  g_requests &= (1u << ISS_UNIT_CAM) | (1u << ISS_UNIT_JDU) | (1u << ISS_UNIT_VDE);
-  if (g_irq != nullptr) {
-    g_irq(kHighSource, false);
-    g_irq(kLowSource, false);
-  }
-  update_lines();
+  for (u32 unit = ISS_UNIT_IPP; unit < ISS_UNITS; ++unit) set_request(unit, false);
 }
 
 bool g_installed = false;
@@ -381,7 +325,6 @@ bool g_installed = false;
 void iss_models_install() {
   if (g_installed) return;
   g_installed = true;
-  bus_map(ISS2INT_MODEL_BASE, 0x1000, &kIntOps, nullptr, "iss2int");
   bus_map(ISS2ARB_MODEL_BASE, 0x1000, &kArbOps, nullptr, "iss2arb");
   for (u32 n = 0; n < g_adn.size(); ++n) {
     bus_map(ISS2ADN_MODEL_BASE + n * ISS2ADN_MODEL_STRIDE, 0x1000, &kAdnOps, &g_adn[n], "iss2adn");
@@ -389,15 +332,11 @@ void iss_models_install() {
   bus_map(ISS2ISA_MODEL_BASE, 0x1000, &kIsaOps, nullptr, "iss2isa");
   bus_map(IPP_MODEL_BASE, 0x1000, &kIppOps, nullptr, "ipp");
   machine_add_reset_hook(reset_all, nullptr);
-}
-
-void iss_models_connect(IssIrqFn irq) {
-  g_irq = irq;
   reset_all(nullptr);
 }
 
 void iss_model_unit_request(u32 unit, bool level) {
-  if (unit >= ISS_UNITS) machine_fatal("iss2int: no unit %u", unit);
+  if (unit >= ISS_UNITS) machine_fatal("iss: no unit %u", unit);
   set_request(unit, level);
 }
 

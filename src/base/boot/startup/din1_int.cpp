@@ -17,6 +17,9 @@
 #include "drivers/fci.h"
 #include "drivers/iic.h"
 #include "drivers/intc.h"
+#include "drivers/iss2int.h"
+#include "drivers/kbs.h"
+#include "drivers/vde.h"
 #include "power/dpw_pm.h"
 #include "rema/rema.h"
 #include "drivers/pins.h"
@@ -26,6 +29,7 @@
 #include "init/defense.h"
 #include "had/had.h"
 #include "imaging/iss.h"
+#include "imaging/jdu.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
 #include "klib/ost.h"
@@ -43,10 +47,9 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
 // (an interrupt from them is reported) until that driver brings its routine: the USB
-// controller (13), the keypad scanner (16), the camera (32) and the video display engine
-// (34). The JPEG decoder's (33) is registered by its user, the decoder plug-in. The sound serial interface (11) is served by its own routine once
-// its user registers it; the flash-card interface (27) by its own routine once the card
-// handler routes it.
+// controller (13) and the camera (32). The sound serial interface (11) is served by its own routine once its
+// user registers it; the flash-card interface (27) by its own routine once the card handler
+// routes it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
   t[0] = entry(EXTINT1_00IST, 6);
@@ -65,7 +68,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[13] = entry(din1_1UnInitInt, 3);
   t[14] = entry(din1_1UnInitInt, 6);
   t[15] = entry(din1_1UnInitInt, 6);
-  t[16] = entry(din1_1UnInitInt, 6);
+  t[16] = entry(KBS1_00IST, 6);
   t[17] = entry(din1_3Timer1Treatment, 6);
   t[18] = entry(din1_2Timer0Treatment, 5);
   t[19] = entry(din1_6PioTreatment, 4);
@@ -109,12 +112,13 @@ constexpr t_din1_Registration kRegistration[] = {
     {1, EXTINT, 1, 1, 0, 2, nullptr, din1_03ErrIntExt1, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {2, EXTINT, 2, 1, 0, 2, nullptr, din1_05ErrIntExt2, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, CSL1_00IST, nullptr, CSL1_05INTProgress, nullptr},
-    // The combiner's control 3 registers its low line (source 10), control 2 its high one.
+    // The imaging block's combiner routes its low line (source 10) with control 3, its high
+    // line (source 5) with control 2.
     {10, ISS2INT, 0, 3, 0, 4, nullptr, din1_58ErrIntIss2Low, ISS2INT1_00IST, nullptr, nullptr, nullptr},
     {5, ISS2INT, 0, 2, 0, 4, nullptr, din1_59ErrIntIss2High, ISS2INT1_00IST, nullptr, nullptr, nullptr},
     // The sound serial interface registers with its control 1 (2 deregisters it).
     {11, IIS, 0, 0, 1, 2, nullptr, din1_53ErrIntIIS, nullptr, IIS1_00DST, nullptr, IIS1_05DMAProgress},
-    {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, nullptr, nullptr, nullptr, nullptr},
+    {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, KBS1_00IST, nullptr, nullptr, nullptr},
     {17, SCTU, 1, 3, 0, 4, nullptr, din1_23ErrIntSctu1, SCTU1_00IST, nullptr, nullptr, nullptr},
     {18, SCTU, 0, 3, 0, 4, nullptr, din1_22ErrIntSctu0, SCTU1_00IST, nullptr, nullptr, nullptr},
     {19, PIO, 0, 1, 0, 2, nullptr, din1_27ErrIntPio, nullptr, nullptr, nullptr, nullptr},
@@ -399,13 +403,11 @@ void din2_32InitI2CBus() {
   din1_SetState(28, DIN_INT_HOOKED);
 }
 
-void din2_41InitISS2INT() {
-  CGU1_39ResumeDeviceClock(CGU_DOMAIN_ISS, 0);
-  hw_write32(ISS2INT_BASE + 0x08, 0xFFFFFFFF);  // setL
-  CGU1_40SuspendDeviceClock(CGU_DOMAIN_ISS, 0);
-  CGU1_41CondDisableDeviceClock(CGU_DOMAIN_ISS, 0);
+u32 din2_34EnaIntKBSUnit() {
+  din1_SetState(16, DIN_INT_HOOKED);
+  return din2_02EnableInterrupt(DIN_MASK_KBS);
 }
-
+// ---- the imaging block's interrupts ----------------------------------------------------------------------
 void din2_117InitISS2LowInterrupt() { din1_SetState(ISS2INT_SOURCE_LOW, DIN_INT_HOOKED); }
 
 u32 din2_118InitISS2HighInterrupt() {
@@ -413,33 +415,38 @@ u32 din2_118InitISS2HighInterrupt() {
   return din2_02EnableInterrupt(1u << ISS2INT_SOURCE_LOW);
 }
 
-// The secondary sources of the drivers built so far (the camera's and the video display
-// engine's join with their drivers). The JPEG decoder registers when its user decodes: its
-// clock bit (0) is outside the imaging domain's automatic gating, so a control call here
-// would leave the imaging clocks running and keep the handset from sleeping deeply.
+// The imaging units' secondary sources with their drivers' own routines, this table's
+// error callbacks and no start routine: the JPEG decoder's, the display engine's and the
+// processing unit's (the camera joins with its driver).
 u32 din2_119InitISS2Interrupts() {
   struct Row {
     u32 source;
     u8 devType;
+    t_KID1IST pfnIST;
     t_KID1ERR pfnOnError;
   };
-  static constexpr Row kRows[] = {{35, IPP, din1_63ErrIntIss2Ipp}};
+  static constexpr Row kRows[] = {{33, JDU, JDU1_00IST, din1_61ErrIntIss2Jdu},
+                                  {VDE_SOURCE, VDE, VDE1_00IST, din1_62ErrIntIss2Vde},
+                                  {35, IPP, IPP1_00IST, din1_63ErrIntIss2Ipp}};
   u32 ok = 1;
   for (const Row& r : kRows) {
-    const t_din1_IntEntry& e = entry_of(r.source);
     t_kidSetRoutingServ routing{};
-    routing.pfnIST = e.usMode == DIN_INT_MODE_TABLE ? InterruptHandler_IRQ : e.pfnHandler;
-    routing.usILevel = e.usLevel;
+    routing.pfnIST = r.pfnIST;
+    routing.usILevel = a_din1_AddrPtrInt[r.source].usLevel;
+    routing.usIMode = 0;
     routing.pfnOnError = r.pfnOnError;
+    routing.pfnProgress = nullptr;
     if (kid3_04Ioctl(r.devType, 0, 1, reinterpret_cast<t_kidArg>(&routing)) != KID_OK) ok = 0;
   }
   return ok;
 }
 
-u32 din2_34EnaIntKBSUnit() {
-  din1_SetState(16, DIN_INT_HOOKED);
-  return din2_02EnableInterrupt(DIN_MASK_KBS);
+u32 din2_41InitISS2INT() {
+  if (kid3_00Init(ISS2INT, 0, nullptr) != KID_OK) return 0;
+  hw_write32(ISS2INT_BASE + ISS2INT_SET_L, 0xFFFFFFFF);
+  return 1;
 }
+
 u32 din2_33EnaIntUsim(u8 mode) {
   a_din1_simMode[0] = mode;
   din1_SetState(30, DIN_INT_HOOKED);

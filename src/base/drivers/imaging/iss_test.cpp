@@ -114,10 +114,10 @@ const std::vector<Case>& cases() {
          combiner(0x05, 0x10);
          const t_ISS2INTInitData both{0x01, 0x01};
          log("init %u", kid3_00Init(ISS2INT, 0, &both));
-         t_ISS2INTMasks m{0x03, 0x02};
+         t_ISS2INTInitData m{0x03, 0x02};
          log("control 5: %u", static_cast<u32>(kid3_04Ioctl(ISS2INT, 0, 5, reinterpret_cast<t_kidArg>(&m))));
          kid3_04Ioctl(ISS2INT, 0, 6, reinterpret_cast<t_kidArg>(&m));
-         log("low 0x%X high 0x%X", m.low, m.high);
+         log("low 0x%X high 0x%X", m.enableL, m.enableH);
        },
        {"init 66", "control 5: 66", "low 0x5 high 0x10"}},
       {"camera and video engine pending on the high line: sources 32 then 34",

@@ -1,8 +1,6 @@
 // The imaging block's support units: register faces, and the request lines of the
-// imaging units into the interrupt combiner.
+// imaging units into the interrupt combiner (chip/iss2int.h).
 //
-//   interrupt combiner  0x50290000  unit requests onto processor sources 5 (high line)
-//                                   and 10 (low line)
 //   bus arbiter         0x50280000  seven priority registers
 //   abort detectors     0x50240000 + n x 0x10000, n = 0..3
 //   register-list sequencer 0x502A0000
@@ -12,7 +10,6 @@
 
 #include "base/types.h"
 
-constexpr u32 ISS2INT_MODEL_BASE = 0x50290000;
 constexpr u32 ISS2ARB_MODEL_BASE = 0x50280000;
 constexpr u32 ISS2ADN_MODEL_BASE = 0x50240000;
 constexpr u32 ISS2ADN_MODEL_STRIDE = 0x10000;
@@ -34,10 +31,9 @@ constexpr u32 ISS_UNITS = 9;
 constexpr u64 ISA_NS_PER_ENTRY = 100;  // the sequencer takes this long per list entry
 constexpr u64 IPP_NS_PER_LIST = 5000;  // the processing unit runs a command list this long
 
-typedef void (*IssIrqFn)(u32 source, bool level);
-
-// Maps the units and registers their reset hooks (once per process, chip_init).
+// Maps the units and registers their reset hooks (once per process, chip_init, after the
+// combiner's model).
 void iss_models_install();
-void iss_models_connect(IssIrqFn irq);
-// An imaging unit's request line into the combiner (its bit, level).
+// An imaging unit's request line into the combiner (its bit, level); a rising line may
+// trigger the sequencer.
 void iss_model_unit_request(u32 unit, bool level);

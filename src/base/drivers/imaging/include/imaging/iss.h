@@ -1,43 +1,19 @@
-// The imaging block's support units, each a row of the driver table: the interrupt
-// combiner ISS2INT (device type 33), the bus arbiter ISS2ARB (32, seven instances), the
-// abort detection units ISS2ADN (31, four instances), the register-list sequencer ISS2ISA
-// (34) and the list-driven processing unit IPP (30).
-//
-// The combiner gathers the imaging units' requests onto processor sources 5 (high line)
-// and 10 (low line) and calls the routine of each requesting unit's secondary source
-// 32 + n (camera 32, JPEG decoder 33, video display engine 34, processing unit 35,
-// abort detectors 36..39, sequencer 40) in bit order. All five are on clock domain 1;
-// only the processing unit has a device bit of its own (bit 2).
+// The imaging block's support units, each a row of the driver table: the bus arbiter
+// ISS2ARB (32, seven instances), the abort detection units ISS2ADN (31, four instances),
+// the register-list sequencer ISS2ISA (34) and the list-driven processing unit IPP (30).
+// Their requests reach the processor through the interrupt combiner ISS2INT
+// (drivers/iss2int.h) on secondary sources 32 + n (processing unit 35, abort detectors
+// 36..39, sequencer 40). All are on clock domain 1; only the processing unit has a device
+// bit of its own (bit 2).
 #pragma once
 
 #include "base/types.h"
+#include "drivers/iss2int.h"
 #include "drivers/kid.h"
 
-// ---- interrupt combiner ----------------------------------------------------------------------
-constexpr u32 ISS2INT_BASE = 0x50290000;
-constexpr u32 ISS2INT_SOURCE_HIGH = 5;
-constexpr u32 ISS2INT_SOURCE_LOW = 10;
-constexpr u32 ISS2INT_FIRST_SECONDARY = 32;
-// Unit bits (the same in every register).
+// The combiner's unit bits (the same in every register).
 constexpr u32 ISS2INT_CAM = 1u << 0, ISS2INT_JDU = 1u << 1, ISS2INT_VDE = 1u << 2, ISS2INT_IPP = 1u << 3;
 constexpr u32 ISS2INT_ADN0 = 1u << 4;
-
-struct t_ISS2INTInitData {
-  u32 enableL;  // units on the low line
-  u32 enableH;  // units on the high line; a unit may not be on both
-};
-struct t_ISS2INTMasks {
-  u32 low;
-  u32 high;
-};
-
-t_kidError ISS2INT2_00Init(t_kidDevType type, t_kidDevInst instance, const void* init_data);
-t_kidError ISS2INT2_01Reset(t_kidDevType type, t_kidDevInst instance, t_kidResetLevel level, t_kidCancelAttrib cancel);
-// 1 register sources 5 and 10, 2 source 5 only, 3 source 10 only (a t_kidSetRoutingServ);
-// 4 disable and deregister both; 5 set the masks (t_ISS2INTMasks*; sharing a bit: 66);
-// 6 read them (t_ISS2INTMasks*); other codes 64.
-t_kidIoctlResult ISS2INT2_04Ioctl(t_kidDevType type, t_kidDevInst instance, t_kidFuncCode code, t_kidArg arg);
-void ISS2INT1_00IST(t_kidDevAddrTblElm* source);
 
 // ---- bus arbiter ----------------------------------------------------------------------------------
 constexpr u32 ISS2ARB_BASE = 0x50280000;
