@@ -42,6 +42,8 @@
 #include "hwlayer/hwladm.h"
 #include "pmu/dpc.h"
 #include "pmu/heci.h"
+#include "recorder/dsys.h"
+#include "supervisor/upv.h"
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -203,6 +205,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
     gaudio_InitData, dbt_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
+    upv_InitLibraryData, dsys_InitData,
 };
 }  // namespace
 

@@ -77,6 +77,8 @@ const char* tra_IndexName(u8 index) {
   return "trace";
 }
 
+bool tra_TracerPlugged() { return v_tra_TracerPlugged == 1; }
+
 u32 tra_TextOut(u8 index, const char* text) {
   if (machine_trace_sink_set()) machine_trace(tra_IndexName(index), text);
   if (v_tra_TracerPlugged != 1) return v_tra_TracerPlugged;

@@ -197,9 +197,16 @@ class SmmCard : public ::testing::Test {
   }
 };
 
+// A card whose service table allocates and activates GPRS (service 38), so that the
+// supervisor finds KcGPRS (index 38) available once it knows the card.
+const char* const kGprsCard =
+    "ef 3F00/7F20/6F38 transparent size=10 read=chv1 update=adm name=SST\n"
+    "data 3F00/7F20/6F38 FF 3F FF 0F 0C 00 00 00 00 0C\n";
+
 // A special-reading file whose access allows it is read from the card, not the store.
 TEST_F(SmmCard, ASpecialFileIsReadFromTheCard) {
-  start(st_Card("data 3F00/7F20/6F52 11 22 33 44 55 66 77 88 05\n"));
+  start(st_Card(std::string(kGprsCard) + "data 3F00/7F20/6F52 11 22 33 44 55 66 77 88 05\n"));
+  st_SupervisorKnowsTheCard({38});
   set_store(0x1605, counting(0xA0, 9));
   const StMessage m = smm_binary_read(38);
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_READ_CNF);
@@ -210,7 +217,8 @@ TEST_F(SmmCard, ASpecialFileIsReadFromTheCard) {
 
 // A special-writing file is written on the card; the confirm comes once the card took it.
 TEST_F(SmmCard, ASpecialFileIsWrittenOnTheCard) {
-  start();
+  start(st_Card(kGprsCard));
+  st_SupervisorKnowsTheCard({38});
   const std::vector<u8> kc = counting(0x40, 9);
   const StMessage m = smm_binary_update(38, kc);
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_UPDATE_CNF);

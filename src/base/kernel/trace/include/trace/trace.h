@@ -100,6 +100,12 @@ bool tra_BodyHidden(const t_MsgHeader* message);
 u32 tra1_3trace(u8 index, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The name a trace index is shown under: the process's name, "startup" for the start-up.
 const char* tra_IndexName(u8 index);
+// True while a PC tracer is plugged (the trace process sets and clears it).
+bool tra_TracerPlugged();
+// A finished text under a trace index, as tra1_3trace writes its formatted text (to the
+// platform's trace sink, then as an application record while a tracer is plugged), with
+// no cut: the caller bounds it.
+u32 tra_TextOut(u8 index, const char* text);
 // An application record: a format byte, (for format 255) a NUL-terminated text, then data.
 // Written only when an application filter of the index matches the instance. Returns 1
 // when the record was handed to the buffer, else 0.
