@@ -34,8 +34,13 @@
 #include "at/stk.h"
 #include "supervisor/upv.h"
 #include "startup/startup.h"
+#include "storage/bgc.h"
 #include "storage/fmm.h"
+#include "storage/hdlfc.h"
+#include "storage/mea.h"
+#include "storage/pmg.h"
 #include "storage/qwrite.h"
+#include "storage/volman.h"
 #include "trace/trace_process.h"
 #include "usb/usb.h"
 
@@ -65,7 +70,7 @@ constexpr t_cfg_SemaphoreRange a_cfg_Semaphores[] = {
     {318, 342, 1, 1}, {343, 343, 0, 1}, {344, 350, 0, 10}, {351, 351, 0, 1}, {352, 352, 1, 1},
     {353, 354, 0, 10}, {355, 371, 0, 2}, {372, 380, 1, 1}, {381, 384, 0, 1}, {385, 385, 1, 10},
     {386, 387, 0, 1}, {388, 388, 0, 10}, {389, 390, 0, 1}, {391, 391, 1, 1}, {392, 394, 0, 10},
-    {395, 398, 0, 1}, {399, 399, 1, 1}, {400, 400, 1, 2}, {401, 423, 1, 1}, {424, 424, 0, 1},
+    {395, 398, 0, 1}, {399, 399, 1, 1}, {400, 400, 0, 2}, {401, 423, 1, 1}, {424, 424, 0, 1},
     {425, 434, 0, 255}, {435, 444, 1, 255}, {445, 446, 1, 1}, {447, 447, 0, 1}, {448, 448, 1, 1},
     {449, 449, 0, 1}, {450, 450, 1, 1}, {451, 451, 0, 20}, {452, 452, 1, 1}, {453, 454, 0, 1},
     {455, 455, 1, 1}, {456, 461, 0, 1}, {462, 462, 1, 1}, {463, 463, 0, 1}, {464, 465, 1, 1}, {466, 467, 0, 1},
@@ -123,7 +128,7 @@ constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
     {41, 195, 2880, CFG_PROCESS_LOOP, "RtkTask44", nullptr, P(102)},
     {42, 114, 10336, CFG_PROCESS_LOOP, "RtkTask45", nullptr, P(103)},
     {43, 129, 1024, CFG_PROCESS_LOOP, "RtkTask46", nullptr, P(104)},
-    {44, 153, 3000, CFG_OWN_ENTRY, "HDLFCTask", nullptr, P(105)},
+    {44, 153, 3000, CFG_OWN_ENTRY, "HDLFCTask", HDLFCTask, P(105)},
     {45, 123, 4096, CFG_PROCESS_LOOP, "RtkTask48", nullptr, P(106)},
     {46, 90, 12000, CFG_PROCESS_LOOP, "RtkTask49", nullptr, P(107)},
     {47, 119, 2048, CFG_PROCESS_LOOP, "RtkTask50", nullptr, P(108)},
@@ -222,7 +227,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {18, "ppp0_0PppInit", nullptr},
     {20, "hi2c0_0InitProcess", hi2c0_0InitProcess},
     {22, "spa0_0InitInstance", nullptr},
-    {22, "mea0_0InitInstance", nullptr},
+    {22, "mea0_0InitInstance", mea0_0InitInstance},
     {24, "codpcm1_0InitProcess", nullptr},
     {26, "ap0_0Init", nullptr},
     {28, "din5_8InitDSL", din5_8InitDSL},
@@ -243,7 +248,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {40, "wscust0_01InitInstance", nullptr},
     {41, "hau0_0InitProcess", nullptr},
     {42, "mmsnet0_0Init", nullptr},
-    {46, "vman0_0InitProcess", nullptr},
+    {46, "vman0_0InitProcess", vman0_0InitProcess},
     {47, "rema0_06createInstance", rema0_06createInstance},
     {49, "sslctr0_0InitProcess", nullptr},
     {52, "vps_0InitInstanceRgTone", nullptr},
@@ -295,6 +300,11 @@ t_FsmCtx s_PROCESS_HI2C;
 t_FsmCtx s_PROCESS_HECI;
 t_FsmCtx s_PROCESS_CLK;
 t_FsmCtx s_PROCESS_REMA;
+t_FsmCtx s_PROCESS_CYC;
+t_FsmCtx s_PROCESS_BGC;
+t_FsmCtx s_PROCESS_MEA;
+t_FsmCtx s_PROCESS_VOLMAN;
+t_FsmCtx s_PROCESS_PMG;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -328,7 +338,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(28, "SMS", &s_PROCESS_SMS, s_sms_Idle, &s_NAMES_SMS),
     NOT_BUILT(29, "SMR"),
     NOT_BUILT(30, "SM"),
-    NOT_BUILT(31, "CYC"),
+    FSM(31, "CYC", &s_PROCESS_CYC, s_env_CycProc, &s_NAMES_CYC),
     NOT_BUILT(32, "SN"),
     NOT_BUILT(33, "DSM"),
     NOT_BUILT(34, "HKBD"),
@@ -360,7 +370,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(60, "BTFSM"),
     NOT_BUILT(61, "WCTR"),
     NOT_BUILT(62, "WNET"),
-    NOT_BUILT(63, "BGC"),
+    FSM(63, "BGC", &s_PROCESS_BGC, a_bgc_Idle, &s_NAMES_BGC),
     NOT_BUILT(64, "SR"),
     NOT_BUILT(65, "HBAT"),
     FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT, &s_NAMES_TD_SC),
@@ -374,7 +384,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(74, "HI2C", &s_PROCESS_HI2C, s_hi2c_Idle, &s_NAMES_HI2C),
     FSM(75, "HECI", &s_PROCESS_HECI, s_heci_Idle, &s_NAMES_HECI),
     NOT_BUILT(76, "SPA"),
-    NOT_BUILT(77, "MEA"),
+    FSM(77, "MEA", &s_PROCESS_MEA, a_mea_Idle, &s_NAMES_MEA),
     NOT_BUILT(78, ""),
     NOT_BUILT(79, "CODPCM"),
     NOT_BUILT(80, "GAUDIO"),
@@ -402,15 +412,15 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(102, "HAU"),
     NOT_BUILT(103, "MMSNET"),
     NOT_BUILT(104, "CODAMR"),
-    NOT_BUILT(105, ""),
+    TASK_ITSELF(105, "HDLFC", &s_NAMES_HDLFC),
     NOT_BUILT(106, "COMIDI"),
-    NOT_BUILT(107, "VOLMAN"),
+    FSM(107, "VOLMAN", &s_PROCESS_VOLMAN, s_volman_init, &s_NAMES_VOLMAN),
     FSM(108, "REMA", &s_PROCESS_REMA, s_rema_ResourceManaging, &s_NAMES_REMA),
     NOT_BUILT(109, "COBT"),
     NOT_BUILT(110, "COMMP"),
     NOT_BUILT(111, "COSC"),
     NOT_BUILT(112, "SSL"),
-    NOT_BUILT(113, "PMG"),
+    FSM(113, "PMG", &s_PROCESS_PMG, s_pmg_Init, &s_NAMES_PMG),
     FSM(114, "QWRT", &s_PROCESS_QWRT, s_qwrite_init, &s_NAMES_QWRT),
     NOT_BUILT(115, "VPS_RGTONE"),
     NOT_BUILT(116, "VPS_INSTANCE3"),
@@ -470,6 +480,8 @@ constexpr t_ProcessDescriptor descriptor_of(const t_cfg_ProcessRow& row) {
   } else if (row.build == CFG_FUNCTION) {
     d.u_PtrProcess.p_CFunction = row.function;
     d.v_ProcessType = RTK_PROCESS_FUNCTION;
+  } else if (row.build == CFG_TASK_ITSELF) {
+    d.p_Names = row.names;  // the trace shows the task's process by its name
   }
   return d;
 }
@@ -479,7 +491,9 @@ using TaskProcesses = std::array<std::array<t_ProcessDescriptor, CFG_MAX_PROCESS
 constexpr TaskProcesses make_task_processes() {
   TaskProcesses all{};
   for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
-    if (t.kind != CFG_PROCESS_LOOP) continue;
+    const bool itself = t.kind == CFG_OWN_ENTRY && t.processes.count == 1 &&
+                        a_cfg_Processes[t.processes.names[0]].build == CFG_TASK_ITSELF;
+    if (t.kind != CFG_PROCESS_LOOP && !itself) continue;
     for (u8 i = 0; i < t.processes.count; ++i) all[t.number][i] = descriptor_of(a_cfg_Processes[t.processes.names[i]]);
   }
   return all;
@@ -490,7 +504,10 @@ constexpr std::array<t_TaskDescriptor, RTK_NB_TASKS> make_task_descriptors() {
   std::array<t_TaskDescriptor, RTK_NB_TASKS> all{};
   for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
     // An own-entry task's process is its identity only: the loop dispatches nothing to it.
-    const u8 dispatched = t.kind == CFG_PROCESS_LOOP ? t.processes.count : 0;
+    // A built one has a descriptor of no type (never dispatched) that carries its names.
+    const bool itself = t.kind == CFG_OWN_ENTRY && t.processes.count == 1 &&
+                        a_cfg_Processes[t.processes.names[0]].build == CFG_TASK_ITSELF;
+    const u8 dispatched = t.kind == CFG_PROCESS_LOOP || itself ? t.processes.count : 0;
     all[t.number] = t_TaskDescriptor{&kTaskProcesses[t.number][0], t.number, t.number, dispatched};
   }
   return all;

@@ -93,7 +93,7 @@ struct t_cfg_ProcessRow {
   t_FsmCtx* fsm;                           // CFG_FSM: its context (named s_PROCESS_ and the name)
   const t_OperationDescriptor* initial;    // CFG_FSM: its initial state
   u32 (*function)(t_RtkObject* object);    // CFG_FUNCTION
-  const t_ProcessNames* names;             // CFG_FSM: its names for the trace
+  const t_ProcessNames* names;             // CFG_FSM, CFG_TASK_ITSELF: its names for the trace
 };
 
 constexpr t_cfg_ProcessRow NOT_BUILT(t_ProcessName number, const char* name) {
@@ -106,8 +106,8 @@ constexpr t_cfg_ProcessRow FSM(t_ProcessName number, const char* name, t_FsmCtx*
 constexpr t_cfg_ProcessRow FUNCTION(t_ProcessName number, const char* name, u32 (*function)(t_RtkObject*)) {
   return {number, name, CFG_FUNCTION, nullptr, nullptr, function, nullptr};
 }
-constexpr t_cfg_ProcessRow TASK_ITSELF(t_ProcessName number, const char* name) {
-  return {number, name, CFG_TASK_ITSELF, nullptr, nullptr, nullptr, nullptr};
+constexpr t_cfg_ProcessRow TASK_ITSELF(t_ProcessName number, const char* name, const t_ProcessNames* names = nullptr) {
+  return {number, name, CFG_TASK_ITSELF, nullptr, nullptr, nullptr, names};
 }
 
 // ---- the tables (rtk_config_tables.cpp) --------------------------------------------------------------

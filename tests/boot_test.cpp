@@ -92,8 +92,10 @@ void tool_start(int answer, u32 after_offers) {
 // ---- the machine ---------------------------------------------------------------------------------------------
 using startup_test::set_up_chip;
 
-// A cold power-on with the tool on the line; runs `span`.
+// A cold power-on with the tool on the line; runs `span`. The flash is as every start but
+// the handset's first finds it (the first start's work on it is the storage tests').
 MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {
+  startup_test::prepare_flash(SetStackPointers);
   set_up_chip();
   // The tool's cable carries no DTR: a raised DTR would open the AT line on this UART.
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
@@ -343,6 +345,7 @@ bool env_got(t_OperationType type) {
 // the framed link. The tracer decodes the trace process's opening request, confirms it,
 // and the trace process reports its link ready to ENV.
 TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
+  startup_test::prepare_flash(SetStackPointers);
   set_up_chip();
   // A trace cable: the tracer does not raise DTR (that would open the AT line instead).
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);

@@ -73,6 +73,7 @@ void tracer_poll(void*) {
 // A cold power-on with the tracer plugged in; it also asks for the start-up's own trace
 // (the background task's texts).
 void power_on_with_tracer() {
+  startup_test::prepare_flash(SetStackPointers);
   startup_test::set_up_chip();
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);  // a trace cable: no DTR
   MachineConfig cfg{};
@@ -237,6 +238,7 @@ void hang() {
 }
 
 TEST(FatalDump, WatchdogRestartIsReportedToTheTracerByTheErrorFrame) {
+  startup_test::prepare_flash(SetStackPointers);
   startup_test::set_up_chip();
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
   MachineConfig cfg{};

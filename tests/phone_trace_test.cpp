@@ -39,7 +39,7 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   for (size_t at = a.find(" startup: task "); at != std::string::npos; at = a.find(" startup: task ", at + 1)) {
     ++tasks;
   }
-  EXPECT_EQ(tasks, 84u);  // tasks 1, 79 and 80 have entries of their own
+  EXPECT_EQ(tasks, 83u);  // tasks 1, 44, 79 and 80 have entries of their own
   EXPECT_NE(a.find("startup: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
 }
 
@@ -66,6 +66,39 @@ TEST(PhoneProgram, BootLogMatchesTheGoldenLog) {
     }
     FAIL() << "the boot log differs from " << golden_path << ":\n" << diff;
   }
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The state folder keeps the NOR flash: a first run on an empty folder formats the
+// parameter volume and creates every section's main and backup file (sequence words 3 and
+// 2, 1 and 0 for sections 5 and 6); the next run mounts the volume as it is and loads every
+// section from its main file.
+TEST(PhoneProgram, TheStateFolderKeepsTheParameterFiles) {
+  const std::string state = test_own_dir() + "/state";
+  auto run = [&state](const std::string& trace) {
+    const std::string cmd = std::string(PHONE_PATH) + " --state " + state + " --run 3 --trace " + trace + " > /dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return read_file(trace);
+  };
+  const std::string first = run(test_own_dir() + "/state-first.trace");
+  EXPECT_EQ(count_of(first, "VOLMAN: sysv: mount failed (-6) on an erased area: format"), 1u);
+  EXPECT_EQ(count_of(first, "VOLMAN: sysv mounted"), 1u);
+  EXPECT_EQ(count_of(first, "and its backup created"), 31u);
+  EXPECT_EQ(count_of(first, "loaded from the main file (sequence words 3 and 2)"), 29u);
+  EXPECT_EQ(count_of(first, "loaded from the main file (sequence words 1 and 0)"), 2u);
+  EXPECT_EQ(read_file(state + "/nor.img").size(), 2u * 1024 * 1024);
+
+  const std::string second = run(test_own_dir() + "/state-second.trace");
+  EXPECT_EQ(count_of(second, "format"), 0u);
+  EXPECT_EQ(count_of(second, "VOLMAN: sysv mounted"), 1u);
+  EXPECT_EQ(count_of(second, "created"), 0u);
+  EXPECT_EQ(count_of(second, "loaded from the main file (sequence words 3 and 2)"), 29u);
+  EXPECT_EQ(count_of(second, "loaded from the main file (sequence words 1 and 0)"), 2u);
 }
 
 TEST(PhoneProgram, RejectsABadRunLength) {

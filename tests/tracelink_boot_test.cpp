@@ -84,8 +84,10 @@ void tracer_start(u64 listen_from_ms) {
 }
 
 // A cold power-on with the tracer plugged in at `listen_from_ms`: on a trace cable (no
-// DTR), or as an ordinary serial program that holds DTR up.
+// DTR), or as an ordinary serial program that holds DTR up. The flash is as every start
+// but the handset's first finds it.
 void power_on(u64 listen_from_ms, bool dtr = false) {
+  startup_test::prepare_flash(SetStackPointers);
   startup_test::set_up_chip();
   uart_backend_set_remote_lines(uart_model(0), dtr ? UART_LINE_DTR | UART_LINE_RTS : UART_LINE_RTS);
   MachineConfig cfg{};

@@ -96,10 +96,16 @@ TEST(TracedumpLive, AnswersTheHandshakeConfirmsTheLinkAndDecodesTheTrace) {
   const std::string out_path = dir + "/live_tracedump.out";
   const std::string err_path = dir + "/live_tracedump.err";
 
+  // The phone as every start but its very first finds itself: a headless run has written its
+  // flash (the parameter volume and the section files) in the state folder.
+  const std::string state = dir + "/state";
+  const std::string first = std::string(PHONE_PATH) + " --state " + state + " --run 3 > /dev/null";
+  ASSERT_EQ(std::system(first.c_str()), 0) << first;
+
   int phone_out[2];
   ASSERT_EQ(pipe(phone_out), 0);
   const pid_t phone =
-      spawn({PHONE_PATH, "--state", "none", "--realtime", "--run", "3", "--wait-tool", "--trace", log_path}, phone_out[1], -1);
+      spawn({PHONE_PATH, "--state", state, "--realtime", "--run", "3", "--wait-tool", "--trace", log_path}, phone_out[1], -1);
   close(phone_out[1]);
   std::string uart0, uart1;
   ASSERT_TRUE(uart_paths(phone_out[0], &uart0, &uart1));

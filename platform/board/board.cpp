@@ -3,14 +3,56 @@
 
 #include "chip/chip.h"
 #include "devices/pmu.h"
+#include "devices/sdcard.h"
 #include "platform/bus.h"
+#include "platform/machine.h"
 #include "platform/nor_flash_chip.h"
 #include "simcard/sim_card.h"
 #include "simcard/sim_supply.h"
 
+#include <sys/stat.h>
+
 namespace {
 NorFlash* g_nor_flash = nullptr;
 NorChip* g_nor_chip = nullptr;
+
+// The state folder keeps the NOR flash's image and the memory card's.
+constexpr const char* kNorImage = "nor.img";
+constexpr const char* kCardImage = "sdcard.img";
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+void save_nor(void*) {
+  if (!nor_flash_save(g_nor_flash, machine_state_path(kNorImage).c_str())) {
+    machine_log("board", "cannot save the NOR flash image in the state folder");
+  }
+}
+
+void save_card(void*) {
+  if (sdcard_present()) sdcard_save_image(machine_state_path(kCardImage).c_str());
+}
+
+// What the last run left in the state folder: the flash as it was (else erased, as a new
+// chip), the card when there was one (else an empty slot).
+void load_state() {
+  const std::string nor = machine_state_path(kNorImage);
+  if (exists(nor) && !nor_flash_load(g_nor_flash, nor.c_str())) {
+    machine_fatal("board: %s is not an image of this NOR flash", nor.c_str());
+  }
+  machine_add_state_saver(save_nor, nullptr);
+  const std::string card = machine_state_path(kCardImage);
+  struct stat st {};
+  if (::stat(card.c_str(), &st) == 0) {
+    const u32 blocks = static_cast<u32>(st.st_size / SDCARD_BLOCK);
+    if (!sdcard_insert_image(sdcard_kind_for_blocks(blocks), card.c_str())) {
+      machine_fatal("board: %s is not a memory card image", card.c_str());
+    }
+  }
+  machine_add_state_saver(save_card, nullptr);
+}
 }  // namespace
 
 void board_init() {
@@ -26,6 +68,8 @@ void board_init() {
   // the power chip's external SIM supply.
   sim_supply_install(pmu_model_raise);
   sim_card_install();
+  sdcard_install();
+  if (machine_state_kept()) load_state();
 }
 
 NorChip* board_nor_chip() { return g_nor_chip; }

@@ -55,6 +55,7 @@ void chip_init() {
   iic_models_connect(intc_model_set_source);
   fci_model_install();
   fci_model_connect(intc_model_set_source);
+  fci_model_connect_dma(dma_model_peripheral_request);
   csl_model_install();
   csl_model_connect(intc_model_set_source);
   iis_model_install();

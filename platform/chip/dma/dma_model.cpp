@@ -36,10 +36,10 @@
 // or peripheral to memory (2) moves one item per DMA_MODEL_NS_PER_ITEM only while the
 // request of its destination (bits 6..10) or source (bits 1..5) peripheral is asserted
 // (dma_model_peripheral_request); other flows, and peripherals whose model drives no
-// request line, run at the fixed item rate. Flows 5 (memory to peripheral) and 6
-// (peripheral to memory) are paced the same way, but the peripheral controls the flow:
-// it ends the transfer and reports the end itself, so the channel raises no terminal
-// count of its own (its link item's count only bounds what it may move).
+// request line, run at the fixed item rate. With the peripheral as flow controller (5:
+// memory to peripheral, 6: peripheral to memory) the channel is paced the same way and the
+// link item's size is no limit: the peripheral decides how many items move, and the
+// channel waits for its requests until the driver disables it.
 //
 // Left out: bursts, channel priorities (channels run side by side),
 // the AHB master selection, error-interrupt masking (errors always interrupt).
@@ -100,10 +100,10 @@ int pacing_peripheral(const Channel& c) {
   return p >= 0 && (g_connected & (1u << p)) != 0 ? p : -1;
 }
 
-// Flows 5 and 6: the peripheral ends the transfer (no terminal count from the channel).
-bool peripheral_controlled(const Channel& c) {
+// The peripheral, not the link item's size, ends the transfer.
+bool peripheral_controls(const Channel& c) {
   const u32 flow = (c.cfg >> 11) & 7u;
-  return flow == 5 || flow == 6;
+  return (flow == 5 || flow == 6) && pacing_peripheral(c) >= 0;
 }
 
 u32 swidth(const Channel& c) { return 1u << ((c.ctrl >> 18) & 7u); }
@@ -221,7 +221,7 @@ void time_segment(Channel& c) {
   c.seg_total = c.ctrl & kCtrlSize;
   c.seg_moved = 0;
   if (pacing_peripheral(c) >= 0) {
-    if (c.seg_total == 0) c.event = vtime_schedule_in(0, on_segment_end, &c, "dma");
+    if (c.seg_total == 0 && !peripheral_controls(c)) c.event = vtime_schedule_in(0, on_segment_end, &c, "dma");
     else pace(c);
     return;
   }
@@ -257,7 +257,7 @@ void on_segment_end(void* arg) {
   c.event = 0;
   if (!catch_up(c)) return;
   ++g_dma.lli_done;
-  if ((c.ctrl & kCtrlTc) != 0 && (c.cfg & kCfgTcAllowed) != 0 && !peripheral_controlled(c)) {
+  if ((c.ctrl & kCtrlTc) != 0 && (c.cfg & kCfgTcAllowed) != 0 && !peripheral_controls(c)) {
     g_dma.tc_status |= 1u << c.index;
     update_line();
   }
@@ -283,7 +283,7 @@ void on_paced_item(void* arg) {
     }
     ++c.seg_moved;
   }
-  if (c.seg_moved >= c.seg_total) {
+  if (c.seg_moved >= c.seg_total && !peripheral_controls(c)) {
     on_segment_end(&c);
     return;
   }

@@ -87,4 +87,34 @@ TEST(DmaModel, HaltPausesAndBadAddressesFail) {
   EXPECT_EQ(err, 1u);
 }
 
+// With the peripheral as flow controller (flow 6, peripheral 30 as source) the size field
+// is no limit: items move while the request is up, however many the link item named, and
+// the channel waits (busy) for more until it is disabled.
+TEST(DmaModel, PeripheralFlowControllerDecidesHowManyItemsMove) {
+  u8* dst = nullptr;
+  u32 busy_after = 0, busy_disabled = 1;
+  run_on_core([&] {
+    hw_write32(DMA_MODEL_BASE + 0x30, 1);
+    u8* src = arena_bytes(64);
+    dst = arena_bytes(64);
+    for (u32 i = 0; i < 64; ++i) src[i] = static_cast<u8>(0xA0 + i);
+    dma_model_peripheral_request(30, false);
+    hw_write32(kCh0 + 0x00, bus_addr(src));
+    hw_write32(kCh0 + 0x04, bus_addr(dst));
+    hw_write32(kCh0 + 0x0C, ctrl(2, 2, 2, true));
+    hw_write32(kCh0 + 0x10, (6u << 11) | (30u << 1) | 1u);
+    dma_model_peripheral_request(30, true);
+    cpu_delay_ns(5 * DMA_MODEL_NS_PER_ITEM + DMA_MODEL_NS_PER_ITEM / 2);
+    dma_model_peripheral_request(30, false);
+    cpu_delay_ns(20 * DMA_MODEL_NS_PER_ITEM);
+    busy_after = hw_read32(DMA_MODEL_BASE + 0x1C) & 1u;
+    hw_write32(kCh0 + 0x10, 0);
+    busy_disabled = hw_read32(DMA_MODEL_BASE + 0x1C) & 1u;
+  });
+  for (u32 i = 0; i < 20; ++i) EXPECT_EQ(dst[i], static_cast<u8>(0xA0 + i)) << "byte " << i;
+  EXPECT_EQ(dst[20], 0) << "no item moves without a request";
+  EXPECT_EQ(busy_after, 1u);
+  EXPECT_EQ(busy_disabled, 0u);
+}
+
 }  // namespace

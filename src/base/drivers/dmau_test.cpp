@@ -88,7 +88,9 @@ t_kidIORB* new_block(u8 cfg, u8* data, s32 len, u32 id) {
 // A configuration moving halfwords from memory into the test sink.
 u8 create_sink_config(u32 src_width = 2, u32 dst_width = 2) {
   t_DMACHConfig c{};
-  c.ulCfgData = 0x00008800;  // terminal-count interrupts allowed, memory to device
+  // Terminal-count interrupts allowed, memory to device, to peripheral 20: a request line
+  // no model drives, so the channel moves at the fixed item rate.
+  c.ulCfgData = 0x00008800 | (20u << 6);
   c.ulCfgCtrl = DMAU_CTRL_SRC_INC | dmau_ctrl_widths(src_width, dst_width);
   c.pucPeriBuf = kSinkBase;
   c.ucPriority = 7;

@@ -1,4 +1,5 @@
 // Flash-card interface driver and clock helpers (see drivers/fci.h).
+#include "dmau_internal.h"
 #include "drivers/cgu.h"
 #include "drivers/fci.h"
 #include "drivers/intc.h"
@@ -19,6 +20,16 @@ constexpr u8 kClockBit = 16;
 constexpr u32 kClockMask = 1u << kClockBit;
 constexpr u32 kPolls = 499;
 constexpr u32 kPolledTimeout = 0x4000;
+constexpr u32 kDataErrors = 0x23A;
+constexpr u32 kDataEnd = 0x100;
+constexpr u32 kDataEvents = 0x33A;
+constexpr u32 kRxActive = 0x2000;
+constexpr u32 kReadMask = 0x32A;
+constexpr u32 kWriteMask = 0x11A;
+constexpr u32 kCtrlEnable = 1u << 0;
+constexpr u32 kCtrlFromCard = 1u << 1;
+constexpr u32 kCtrlDma = 1u << 3;
+constexpr u32 kBlockDone = 0x8000;  // a data block's status: the interface's status bits with bit 15
 
 u32 rd(u32 reg) { return hw_read32(FCI_BASE + reg); }
 void wr(u32 reg, u32 v) { hw_write32(FCI_BASE + reg, v); }
@@ -99,7 +110,45 @@ void polled_command(const t_FCICommand* c) {
   SC1_12ResumeInterrupts(saved);
 }
 
+// The end of a data phase (interrupt context): the block gets the interface's status.
+void finish_data(u32 status) {
+  t_kidIOServTblElm* elm = &atIOServTbl_FCI;
+  t_kidIORB* block = elm->ptIORBRoot;
+  while ((rd(kStatus) & kRxActive) != 0) cpu_delay_ns(KID_POLL_STEP_NS / 10);
+  if (block->ucDmaChannelID != KID_NONE) {
+    hw_write32(DMAU_REG_TC_CLEAR, 1u << block->ucDmaChannelID);
+    hw_write32(DMAU_REG_ERR_CLEAR, 1u << block->ucDmaChannelID);
+  }
+  wr(kDataCtrl, 0);
+  block->tErrorStatus = static_cast<u16>((status & 0x7FF) | kBlockDone);
+  RTB1_03WhenDoneProcessing(block, elm);
+}
+
+// Creates the pair of DMA configurations of one memory width (code 0, 1, 2: 8, 16, 32
+// bits): the card-to-memory standard configuration with that destination width, the
+// memory-to-card one with that source width.
+t_kidIoctlResult create_dma_pair(u32 width_code) {
+  if (width_code > 2) return KID_ERR_BAD_FUNCTION;
+  t_DMACHConfig read = katDMACHStdCfg[1];
+  read.ulCfgCtrl = (read.ulCfgCtrl & ~(7u << 21)) | (width_code << 21);
+  t_DMACHConfig write = katDMACHStdCfg[0];
+  write.ulCfgCtrl = (write.ulCfgCtrl & ~(7u << 18)) | (width_code << 18);
+  const s32 r = DMACH1_01CreateConfiguration(&read);
+  if (r < 0) return KID_ERR_NOT_SUPPORTED;
+  const s32 w = DMACH1_01CreateConfiguration(&write);
+  if (w < 0) {
+    DMACH1_02DeleteConfiguration(static_cast<u32>(r));
+    return KID_ERR_NOT_SUPPORTED;
+  }
+  const u32 pair = 2 - width_code;  // the table lists 32-bit, 16-bit, 8-bit
+  tFCIDmaVarCfg.aucCfg[2 * pair] = static_cast<u8>(r);
+  tFCIDmaVarCfg.aucCfg[2 * pair + 1] = static_cast<u8>(w);
+  return KID_OK;
+}
+
 }  // namespace
+
+t_DMAUVarCfg tFCIDmaVarCfg;
 
 constexpr FreqTable kTable = make_table();
 const t_FciFreqRow* const tFciFreq = kTable.rows;
@@ -134,6 +183,7 @@ u32 FCI1_03GetMaxSpeed() { return 52000000; }
 u32 FCI1_04GetMinSpeed() { return 400000; }
 
 t_kidError FCI2_00Init(t_kidDevType, t_kidDevInst, const void* init_data) {
+  tFCIDmaVarCfg = t_DMAUVarCfg{{1, 0, 1, 0, 1, 0}};
   RTB1_12ClearIOServTbl(&atIOServTbl_FCI, FCI_BASE);
   RTB1_02ACGServiceElm(&atIOServTbl_FCI, 0, kClockBit);
   clock_in();
@@ -156,6 +206,17 @@ t_kidError FCI2_01Reset(t_kidDevType type, t_kidDevInst inst, t_kidResetLevel, t
   CGU1_35DeviceClockDisable(CGU_DOMAIN_SC, kClockMask);
   clock_out();
   return KID_OK;
+}
+
+t_kidError FCI2_02Read(t_kidDevType, t_kidDevInst, t_kidIORB* first) {
+  if (first->ucDmaCfgIdx == KID_NONE && DMAU1_18SetupIORBVarConfig(first, &tFCIDmaVarCfg) != 0) {
+    return KID_ERR_NOT_SUPPORTED;
+  }
+  return RTB1_05AcceptIORB(first, &atIOServTbl_FCI) == KID_ALL_ONES ? first->tErrorStatus : KID_OK;
+}
+
+t_kidError FCI2_03Write(t_kidDevType type, t_kidDevInst instance, t_kidIORB* first) {
+  return FCI2_02Read(type, instance, first);
 }
 
 t_kidIoctlResult FCI2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_kidArg arg) {
@@ -184,6 +245,7 @@ t_kidIoctlResult FCI2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
       INTC1_18DeRegisterIST(kSource);
       RTB1_12ClearIOServTbl(elm, FCI_BASE);
       RTB1_02ACGServiceElm(elm, 0, kClockBit);
+      DMAU1_19ShutdownVarConfig(&tFCIDmaVarCfg);
       break;
     case 4:
       for (u32 i = 0; i < 4; ++i) word()[i] = rd(kResponse + 4 * i);
@@ -228,7 +290,10 @@ t_kidIoctlResult FCI2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
     case 19: r = RTB1_15ResumeIOService(elm); break;
     case 20:
     case 22: elm->pfnOnError = reinterpret_cast<t_KID1ERR>(arg); break;
-    case 21: RTB1_18AbortService(elm); break;
+    case 21:
+      if (elm->ptIORBRoot != nullptr) DMAU_14AbortTransfer(elm->ptIORBRoot);
+      RTB1_18AbortService(elm);
+      break;
     case 23: case 25: case 27: case 29: {
       const u32 bit = 11 - (code - 23) / 2;
       wr(kClock, arg != 0 ? rd(kClock) | (1u << bit) : rd(kClock) & ~(1u << bit));
@@ -238,7 +303,7 @@ t_kidIoctlResult FCI2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
     case 33: r = FCI1_03GetMaxSpeed(); break;
     case 34: r = FCI1_04GetMinSpeed(); break;
     case 35: polled_command(reinterpret_cast<const t_FCICommand*>(arg)); break;
-    case 36: r = KID_ERR_NOT_SUPPORTED; break;  // the DMA pairs join with the card handler
+    case 36: r = create_dma_pair(static_cast<u32>(arg)); break;
     case 37: wr(kReg50, (rd(kReg50) & ~1u) | (static_cast<u32>(arg) & 1)); break;
     case 38: *word() = rd(kReg50) & 1; break;
     case 39:
@@ -258,7 +323,7 @@ t_kidIoctlResult FCI2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
   return r;
 }
 
-void FCI1_00DST(t_kidDevAddrTblElm*) {
+void FCI1_00DST(t_kidDevAddrTblElm* source) {
   const u32 s = rd(kStatus);
   if ((s & kCmdEvents) != 0) {
     wr(kClear, s & kCmdEvents);
@@ -267,6 +332,60 @@ void FCI1_00DST(t_kidDevAddrTblElm*) {
     CGU1_38ResetDeviceBusy(CGU_DOMAIN_SC, kClockMask);
     CGU1_41CondDisableDeviceClock(CGU_DOMAIN_SC, kClockMask);
   }
+  t_kidIOServTblElm* elm = &atIOServTbl_FCI;
+  if ((s & kDataErrors) != 0) {
+    wr(kDataCtrl, 0);
+    wr(kClear, 0xC33A);
+    wr(kMask, rd(kMask) & ~kDataEvents);
+    if (elm->ptIORBRoot == nullptr) {
+      INTC1_23ExecOnError(source, elm, KID_ERR_UNEXPECTED_REQUEST);
+      return;
+    }
+    const u8 ch = elm->ptIORBRoot->ucDmaChannelID;
+    if (ch < DMAU_CHANNELS) atDMACHAdmin[ch].ucChnState = static_cast<u8>(atDMACHAdmin[ch].ucChnState | DMAU_STATE_STOPPED);
+    finish_data(s);
+  } else if ((s & kDataEnd) != 0) {
+    wr(kClear, 0x73A);
+    wr(kMask, rd(kMask) & ~kDataEvents);
+    if (elm->ptIORBRoot == nullptr) {
+      INTC1_23ExecOnError(source, elm, KID_ERR_UNEXPECTED_REQUEST);
+      return;
+    }
+    finish_data(s);
+  }
+}
+
+// Progress of the data path: start (1), the next block (2): direction and interrupts of the
+// phase, the DMA channel, then the interface's DMA and enable bits; stop (3): the phase ends.
+void FCI1_05DMAProgress(t_kidIOServTblElm* element, u32 progress) {
+  if (progress == KID_PROGRESS_STOP) {
+    wr(kDataCtrl, 0);
+    wr(kClear, kDataEvents);
+    wr(kMask, rd(kMask) & ~kDataEvents);
+    CGU1_38ResetDeviceBusy(CGU_DOMAIN_SC, kClockMask);
+    CGU1_41CondDisableDeviceClock(CGU_DOMAIN_SC, kClockMask);
+    return;
+  }
+  t_kidIORB* root = element->ptIORBRoot;
+  if (root == nullptr) return;
+  if (progress == KID_PROGRESS_START) CGU1_37SetDeviceBusy(CGU_DOMAIN_SC, kClockMask);
+  clock_in();
+  const u32 saved = SC1_11SuspendInterrupts();
+  if (root->ucDirection == KID_DIR_FROM_DEVICE) {
+    wr(kDataCtrl, rd(kDataCtrl) | kCtrlFromCard);
+    wr(kClear, kReadMask);
+    wr(kMask, rd(kMask) | kReadMask);
+  } else {
+    wr(kDataCtrl, rd(kDataCtrl) & ~kCtrlFromCard);
+    wr(kClear, kWriteMask);
+    wr(kMask, rd(kMask) | kWriteMask);
+  }
+  SC1_12ResumeInterrupts(saved);
+  DMAU1_06TransferInChannel(root);
+  wr(kDataCtrl, rd(kDataCtrl) | kCtrlDma);
+  for (u32 i = 0; i < 10; ++i) rd(kClock);
+  wr(kDataCtrl, rd(kDataCtrl) | kCtrlEnable);
+  clock_out();
 }
 
 // ---- SIM interface clock -------------------------------------------------------------------------

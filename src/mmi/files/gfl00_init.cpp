@@ -1,17 +1,18 @@
 // Initialisation of the application file layer, and the volume calls of its first slice.
-#include "mmi_files/gfl.h"
-
+#include "gfl_internal.h"
 #include "storage/ffs.h"
 #include "storage/tffsal.h"
 
-namespace {
 s32 v_gfl_Errno = 0;
+
+namespace {
 constexpr s8 kNbDevices = 2;  // phone memory, memory card
 u8 a_gfs_DbEnabled[kNbDevices];
 }  // namespace
 
 void gfl00_01Initialisations() {
   v_gfl_Errno = 0;
+  gfl02_00InitStreams();
   for (u8& e : a_gfs_DbEnabled) e = 1;
 }
 

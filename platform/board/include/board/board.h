@@ -4,11 +4,17 @@
 // DMA requests, clocks, the UARTs and SPI blocks), then the devices on the board: the NOR
 // flash chip's writable window (platform/nor_flash_chip.h) over its array, the
 // power-management chip and the other devices of the first I2C bus, the backlight chip, the
-// analogue world (platform/devices), the SIM card in the SIM interface's slot
-// (simcard/sim_card.h). Every program that runs the image starts here: `phone`, each test
-// kit, each benchmark. Idempotent: the models are mapped once per
+// analogue world, the memory card's slot (platform/devices), the SIM card in the SIM
+// interface's slot (simcard/sim_card.h). Every program that runs the image starts here:
+// `phone`, each test kit, each benchmark. Idempotent: the models are mapped once per
 // process; a power-on (machine_power_on) then puts every register back to its reset value
 // (the flash array keeps its content, as flash does).
+//
+// With a state folder (machine_set_state_dir, before board_init) the board loads what the
+// last run left there, at every board_init: the NOR flash's image "nor.img" (none: the
+// flash as it is, erased on a new chip) and the memory card's "sdcard.img" (none: an empty
+// slot; a card of up to 1 GiB that a version-1 CSD describes is an SD card, a larger one a
+// high-capacity card), and saves both when the host saves the state.
 #pragma once
 
 struct NorChip;

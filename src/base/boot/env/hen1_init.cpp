@@ -1,4 +1,4 @@
-// ENV's initialisation state: the start message.
+// ENV's initialisation state: the start message and the power-on chain.
 //
 //   s_env_Init: every start message (0x0910, 0x0918, 0x0920, 0x0928, 0x0930) ->
 //     hen1_41InitOnReq, stay. Any other operation: hen5_109SemError (traced, ignored).
@@ -6,10 +6,17 @@
 // hen1_41InitOnReq enables the I2C interrupt groups and starts the TDMA frame interrupt
 // with an empty frame routine, so that the kernel tick runs from here on; it initialises
 // the HECI link and the PMU driver (the first of the common steps of every start path),
-// asks the clock handler to start (0x2440 with start type 1),
-// the hardware layer with layer 1's frame routine as its frame function, then asks MIS to
-// configure the serial line. The requests between (USB, parameters, volumes, keypad,
-// audio) join with those processes.
+// asks the clock handler to start (0x2440 with start type 1), gives the flash manager its
+// start mode and asks the volume manager to initialise. Then, by confirms:
+//
+//   volume manager initialised (callback) -> mount category 1 (6B10)
+//   6B11 category 1 mounted               -> parameters, section 15 first (7100, 0x8000)
+//   7101 for 0x8000                        -> the other sections (7100, 0xFFFF7FFF); the
+//                                             cyclic process reads the amplifier identity
+//   1F89 identity read                     -> hardware layer, serial line (13E8)
+//   13E9 serial line configured            -> the trace link (C500)
+//
+// The requests between (USB, display, keypad, audio, Bluetooth) join with those processes.
 #include "env/env.h"
 
 #include "clock/hclk.h"
@@ -23,9 +30,13 @@
 #include "kernel/rtk.h"
 #include "serial/mis.h"
 #include "init/din_status.h"
+#include "storage/fmm.h"
 #include "storage/param.h"
+#include "storage/pmg.h"
+#include "storage/volman.h"
 #include "trace/trace_process.h"
 #include "startup/din_int.h"
+#include "init/defense.h"
 #include "trace/trace.h"
 
 t_OperationType v_env_StartMsg = 0;
@@ -39,6 +50,11 @@ s32 v_hen_RadioTemperature = 0;
 u8 v_hen_RadioTemperatureMeasured = 0;
 }  // namespace
 
+u8 v_env_InitMode = 0;
+u8 v_env_VolCategory = 0;
+u8 v_env_E2pInitialised = 0;
+u8 v_hen_PMGInitialised = 0;
+
 void hen_InitData() {
   v_env_StartMsg = 0;
   v_hen_RamdumpOn = 0;
@@ -47,6 +63,10 @@ void hen_InitData() {
   v_hen_GCFTESTMODE = 0;
   v_hen_RadioTemperature = 0;
   v_hen_RadioTemperatureMeasured = 0;
+  v_env_InitMode = 0;
+  v_env_VolCategory = 0;
+  v_env_E2pInitialised = 0;
+  v_hen_PMGInitialised = 0;
 }
 
 u8 hen7_71ReturnRadioTemperatureInDegree(s32* out) {
@@ -90,6 +110,43 @@ void hen1_StartClock() {
   Rtk05_2SendMsgToProcess(ENV_PROCESS, CLK_PROCESS, CLK_INIT_REQ, req);
 }
 
+// The flash manager's start mode (0 normal, 1 for the test starts).
+void hen1_22StartModeAndInitParamReq() {
+  auto* ind = static_cast<t_fmm_StartModeInd*>(RtkGetMemory(sizeof(t_fmm_StartModeInd)));
+  ind->v_StartMode = v_env_InitMode;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, FMM_PROCESS, MOBI_FMM_INIT_START_MODE_IND, ind);
+}
+
+void hen1_MountCategory(u8 category) {
+  v_env_VolCategory = category;
+  auto* m = static_cast<t_VMMountVolMsgData*>(RtkGetMemory(sizeof(t_VMMountVolMsgData)));
+  m->category = category;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, VOLMAN_PROCESS, MOBI_VOLMAN_MOUNTVOL_REQ, m);
+}
+
+// The volume manager has initialised (runs in its task): category 1 comes next.
+void hen1_32InitVolumeRspCallBack(s32 result) {
+  tra1_3trace(ENV_PROCESS, "volumes initialised (%d)", int(result));
+  hen1_MountCategory(VOL_PARAM);
+}
+
+void hen1_29InitSystemInd() {
+  auto* m = static_cast<t_VolmanMsgData*>(RtkGetMemory(sizeof(t_VolmanMsgData)));
+  m->fp_callback = hen1_32InitVolumeRspCallBack;
+  m->p_data = nullptr;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, VOLMAN_PROCESS, MOBI_VOLMAN_INIT_REQ, m);
+}
+
+// Asks the parameter manager to check and load the sections of the mask.
+void hen1_23SendInitParamReq(u32 mask) {
+  auto* m = static_cast<t_pmg_InitParamReq*>(RtkGetMemory(sizeof(t_pmg_InitParamReq)));
+  m->v_SectionTable = mask;
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, PMG_PROCESS, MOBI_PMG_INIT_PARAM_REQ, m);
+}
+
+constexpr u32 kSettingsSection = 0x8000;            // section 15 first
+constexpr u32 kOtherSections = 0xFFFF7FFF;
+
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = RtkObjectOperation(obj);
   s_env_MobileState = static_cast<u8>(s_env_MobileState | 1u);  // on
@@ -99,16 +156,59 @@ const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   // The USB process's initialisation (0x6300) and the choice of the start path join with
   // USB; the common steps of every path begin with the HECI link and the PMU driver. The
   // start cause (PMU registers 1, 5 and 6), register 54 and the defence count join with
-  // the start types.
+  // the start types; the imaging services and the display with theirs.
   heci0_0InitReq(kEnvSemaphore, ENV_PROCESS);
   dpc_0InitPMU();
   // The clock starts here until the power-on sequence's own step (after the battery
   // handler's confirm) takes its place.
   hen1_StartClock();
-  // The steps between (USB, parameters, volumes, keypad) join with their processes. The
-  // hardware layer comes next in the order, with layer 1's frame routine as its frame
-  // function (only while the frame function is still the empty procedure); then audio
-  // (not yet), then the serial line, so that the trace link and the factory port open.
+  v_env_InitMode = v_env_StartMsg == HARI_ENV_INIT_TAT_REQ || v_env_StartMsg == HARI_ENV_INIT_SSITT_REQ ? 1 : 0;
+  hen1_22StartModeAndInitParamReq();
+  hen1_29InitSystemInd();
+  return nullptr;
+}
+
+// A category is mounted: category 1 lets the parameters come (0x092C, the measurement
+// process's answer, joins with it).
+const t_OperationDescriptor* hen1_30InitSystemRsp(t_FsmObject* obj) {
+  const u8 category = reinterpret_cast<const t_VMMountVolMsgData*>(obj->u_ReceivedObj.p_MessageAddress)->category;
+  tra1_3trace(ENV_PROCESS, "volume category %u mounted", unsigned(category));
+  if (category == VOL_PARAM) hen1_23SendInitParamReq(kSettingsSection);
+  return nullptr;
+}
+
+const t_OperationDescriptor* hen1_35VolMountErrHandler(t_FsmObject* obj) {
+  const u8 category = reinterpret_cast<const t_VMMountVolMsgData*>(obj->u_ReceivedObj.p_MessageAddress)->category;
+  tra1_3trace(ENV_PROCESS, "volume category %u not mounted", unsigned(category));
+  if (category == VOL_PARAM || category == VOL_SYSTEM) {
+    din3_0GeneralDefense(DIN_FATAL, 0x3C012300u + category, 0, 0);
+  } else {
+    din3_0GeneralDefense(DIN_NON_FATAL, category == VOL_APPLICATION ? 0x3C012303u : 0x3C0123FFu, 0, 0);
+  }
+  return nullptr;
+}
+
+// The parameters are there: section 15 first, then the others while the cyclic process
+// reads the amplifier identity. (The clock's automatic power-on, Bluetooth, the band
+// selection join with their processes.)
+const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_FsmObject* obj) {
+  const u32 mask = reinterpret_cast<const t_pmg_InitParamReq*>(obj->u_ReceivedObj.p_MessageAddress)->v_SectionTable;
+  tra1_3trace(ENV_PROCESS, "parameter sections 0x%08X loaded", unsigned(mask));
+  if (mask != kSettingsSection) {
+    v_hen_PMGInitialised = 1;
+    return nullptr;
+  }
+  hen1_23SendInitParamReq(kOtherSections);
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, CYC_PROCESS, CYC_READ_PA_IDENT_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+  v_env_E2pInitialised = 1;
+  return nullptr;
+}
+
+// The amplifier identity is read: the hardware layer with layer 1's frame routine as its
+// frame function (only while the frame function is still the empty procedure), then the
+// serial line, so that the trace link and the factory port open. (The keypad, the power
+// manager's preparation and audio join with their processes.)
+const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_FsmObject*) {
   din2_29StartWDTimer();
   hwlgpm1_0Init();
   if (p_hwlgpm_CurrentFint0Function == din0_5NullProcedure) p_hwlgpm_CurrentFint0Function = l1s58_9TdmaInterrupt;
@@ -154,7 +254,11 @@ const t_OperationDescriptor s_env_Init[] = {
     RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_RESTART_REQ),
     RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_TAT_REQ),
     RTK_FSM_ROW(hen1_41InitOnReq, nullptr, HARI_ENV_INIT_SSITT_REQ),
+    RTK_FSM_ROW(hen1_07InitParamSettingsCnf, nullptr, MOBI_PMG_INIT_PARAM_CNF),
+    RTK_FSM_ROW(hen1_09SemMobiPrmInitAllExceptStgCnf, nullptr, CYC_READ_PA_IDENT_CNF),
     RTK_FSM_ROW(hen1_27AppServicesInit, nullptr, MIS_INIT_CNF),
+    RTK_FSM_ROW(hen1_30InitSystemRsp, nullptr, MOBI_VOLMAN_MOUNTVOL_CNF),
+    RTK_FSM_ROW(hen1_35VolMountErrHandler, nullptr, MOBI_VOLMAN_MOUNTVOL_ERR),
     RTK_FSM_ROW(hen1_TraceInitCnf, nullptr, TRA_INIT_CNF),
     RTK_FSM_UNEXPECTED_ROW,
 };
@@ -168,6 +272,10 @@ constexpr t_NameRow a_env_OperationNames[] = {
     {HARI_ENV_INIT_TAT_REQ, "HARI_ENV_INIT_TAT_REQ"},
     {HARI_ENV_INIT_SSITT_REQ, "HARI_ENV_INIT_SSITT_REQ"},
     {TRA_INIT_CNF, "TRA_INIT_CNF"},
+    {MOBI_PMG_INIT_PARAM_CNF, "MOBI_PMG_INIT_PARAM_CNF"},
+    {MOBI_VOLMAN_MOUNTVOL_CNF, "MOBI_VOLMAN_MOUNTVOL_CNF"},
+    {MOBI_VOLMAN_MOUNTVOL_ERR, "MOBI_VOLMAN_MOUNTVOL_ERR"},
+    {CYC_READ_PA_IDENT_CNF, "CYC_READ_PA_IDENT_CNF"},
 };
 constexpr t_StateName a_env_StateNames[] = {{s_env_Init, "s_env_Init"}};
 }  // namespace

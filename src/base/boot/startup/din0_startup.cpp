@@ -21,6 +21,7 @@
 
 #include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
+#include "drivers/fci.h"
 #include "drivers/iic.h"
 #include "drivers/kid.h"
 #include "drivers/pdcu.h"
@@ -390,6 +391,7 @@ u8 din0_9HardwareInit() {
   step(kid3apiSetup(CGU, CGU2_00Init, CGU2_01Reset, nullptr, nullptr, CGU2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   step(kid3apiSetup(IIS, IIS2_00Init, IIS2_01Reset, nullptr, IIS2_03Write, IIS2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(FCI, FCI2_00Init, FCI2_01Reset, FCI2_02Read, FCI2_03Write, FCI2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   // Automatic clock gating of the system devices.

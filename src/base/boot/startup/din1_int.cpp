@@ -13,6 +13,7 @@
 
 #include "drivers/csl_iis.h"
 #include "drivers/dmau.h"
+#include "drivers/fci.h"
 #include "drivers/iic.h"
 #include "drivers/intc.h"
 #include "power/dpw_pm.h"
@@ -41,8 +42,9 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
 // (an interrupt from them is reported) until that driver brings its routine: the
 // imaging interrupt block (5, 10), the USB controller (13), the keypad scanner (16), the
-// flash-card interface (27) and the imaging units (32..35). The
-// sound serial interface (11) is served by its own routine once its user registers it.
+// imaging units (32..35). The sound serial interface (11) is served by its own routine once
+// its user registers it; the flash-card interface (27) by its own routine once the card
+// handler routes it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
   t[0] = entry(EXTINT1_00IST, 6);
@@ -72,7 +74,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[24] = entry(SPI1_00IST, 6);
   t[25] = entry(SPI1_00IST, 6);
   t[26] = entry(SPI1_00IST, 6);
-  t[27] = entry(din1_1UnInitInt, 6);
+  t[27] = entry(FCI1_00DST, 6);
   t[28] = entry(IIC1_00IST, 5);
   t[29] = entry(din2_75HWLtrace_DMAU, 2);
   t[30] = entry(USIM1_00IST, 6);
@@ -352,7 +354,14 @@ void din2_71ResetPioIntTo(t_din_Hook routine) { din1_ResetHook(p_din_AddressPioI
 // ---- unit set-up ----------------------------------------------------------------------------------------
 namespace {
 // External interrupts: every line off until its owner configures it.
-const t_EXTINTInitData din2EXTINTInitData = {0, 0, 0, {}};
+// Every line interrupts on its falling edge, but the memory card's detect line (14), which
+// interrupts on both: insertion and removal.
+constexpr t_EXTINTInitData make_extint_init() {
+  t_EXTINTInitData d{0, 0, 0, {}};
+  d.aucExtintCfg[14] = 2u << 6;
+  return d;
+}
+const t_EXTINTInitData din2EXTINTInitData = make_extint_init();
 }  // namespace
 
 u32 din2_25InitInterruptUnit() {

@@ -47,6 +47,7 @@
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
+#include "storage/pmg.h"
 #include "startup_internal.h"
 
 #include "chip/cp15.h"
@@ -196,14 +197,15 @@ u32 v_din2_InitRamLock = 0;
 
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
-// handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word. (The
+// handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word, the
+// parameter manager's changed sections. (The
 // kernel sets itself up in RtkInitKernel; the processes in their initialisers, which the
 // configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
     dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
-    gaudio_InitData, dbt_InitData,
+    gaudio_InitData, dbt_InitData, pmg_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
     upv_InitLibraryData, dsys_InitData,
 };

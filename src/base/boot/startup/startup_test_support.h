@@ -39,6 +39,21 @@ inline void set_up_chip() {
   for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
 }
 
+// The NOR flash as every start of the handset but its very first finds it: the parameter
+// volume formatted and the parameter manager's section files written. A first power-on
+// from `reset_entry` (the whole image's) does that work, about two seconds of flash
+// programming during which the tasks below the parameter manager wait; the test then
+// powers on anew. Done once per process: the flash keeps what it holds.
+inline void prepare_flash(void (*reset_entry)()) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  set_up_chip();
+  MachineConfig cfg{};
+  machine_power_on(&cfg, reset_entry);
+  machine_run_for(5 * VTIME_NS_PER_S);
+}
+
 // Powers the machine on (a cold start) and runs the body for up to `span_ns`.
 inline MachineStop run_on_core(std::function<void()> body, u64 span_ns = VTIME_NS_PER_S) {
   set_up_chip();

@@ -59,8 +59,8 @@ T body(const KitMessage& m) {
 // keeps them).
 void clear_alarm_blocks() {
   const u8 zero[64] = {};
-  for (u16 b = RTC_ALARM_BLOCK; b <= RTC_ALARM_BLOCK + 20; ++b) hfd2_31SaveBlockNameInRamImage(b, zero);
-  for (u16 b = RTC_RECORDING_BLOCK; b < RTC_RECORDING_BLOCK + 3; ++b) hfd2_31SaveBlockNameInRamImage(b, zero);
+  for (u16 b = RTC_ALARM_BLOCK; b <= RTC_ALARM_BLOCK + 20; ++b) pmg03_02WriteBlocknameInRam(b, zero);
+  for (u16 b = RTC_RECORDING_BLOCK; b < RTC_RECORDING_BLOCK + 3; ++b) pmg03_02WriteBlocknameInRam(b, zero);
 }
 
 // Boots the kit with CLK, the clock chip at `counter`, and starts the clock (start type 1).

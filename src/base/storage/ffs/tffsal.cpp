@@ -20,6 +20,7 @@
 #include "storage/tffsal.h"
 
 #include "clock/hclk.h"
+#include "storage/volman.h"
 #include "init/defense.h"
 
 namespace tffs {
@@ -194,6 +195,14 @@ t_volume_list* tffsal_register_volume(int ftl, const char* name, u32 block_size,
   if (v->next != nullptr) v->next->prev = v;
   s_VolumeList.next = v;
   return v;
+}
+
+u32 get_mem_base(const t_DeviceDefinition* device, const t_PartitionEntry* partition) {
+  return device->mem_base + partition->start_sector * device->block_size;
+}
+
+u32 get_vol_size(const t_DeviceDefinition* device, const t_PartitionEntry* partition) {
+  return partition->num_sectors * device->block_size;
 }
 
 void tffsal_unregister_volume(const char* name) {

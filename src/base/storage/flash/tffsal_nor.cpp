@@ -80,9 +80,9 @@ constexpr int kFtlQueued = 5;
 
 int register_volume(const char* name, const t_DeviceDefinition* device, const t_PartitionEntry* partition,
                     const tffs::FfsDriver& driver, int ftl) {
-  const u32 base = device->mem_base + partition->start_sector * device->block_size;
+  const u32 base = tffs::get_mem_base(device, partition);
   tffs::t_volume_list* record = tffs::tffsal_register_volume(ftl, name, device->block_size, device->page_size, base,
-                                                             partition->num_sectors * device->block_size);
+                                                             tffs::get_vol_size(device, partition));
   if (record == nullptr) return -1;
   tffs::FfsVol d{};
   d.name = name;

@@ -1,4 +1,5 @@
-// Private to the parameter store: the RAM records by section and the dirty-section mask.
+// Private to the parameter store: the RAM records by section, and the parameter manager's
+// side of a block write (storage_pmg).
 #pragma once
 
 #include "storage/param.h"
@@ -7,8 +8,5 @@
 // sections 12 and 14.
 extern u8* const p_hee_RamRecord[HEE_NB_SECTIONS];
 
-// Bit n set: section n was changed in RAM and its files are not rewritten yet.
-extern u32 v_pmg_FlashUpdateSection;
-
-// Hands a block change to the parameter manager for the section files.
-void pmg06_10WriteBlockname(t_hee_BlockNameId id, const u8* data);
+// The table entry of a block, or null when the identifier names no block.
+const t_hee_BlockName* pmg_BlockEntry(t_hee_BlockNameId id);

@@ -1,6 +1,7 @@
 // Parameter blocks in the RAM image: the section tables against the list of sections,
 // block lookup, the checksum kept valid by every write, detection of a damaged section,
-// and the default images.
+// and the default images. (That a write reaches the parameter manager's files is the
+// parameter manager's test.)
 #include "storage/param.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,6 @@ class Param : public ::testing::Test {
  protected:
   void SetUp() override {
     g_reports.clear();
-    v_pmg_FlashUpdateSection = 0;
     for (u8 s = 0; s < HEE_NB_SECTIONS; s++) {
       if (p_hee_RamRecord[s] != nullptr) {
         std::memset(p_hee_RamRecord[s], 0, a_hee_BlockNameSectionsTables[s].p_Blocks[0].v_BlockLength);
@@ -140,13 +140,12 @@ TEST_F(Param, WriteRecomputesTheSectionChecksum) {
     std::vector<u8> data(len, c.fill);
     data[0] = u8(c.fill + 1);
     std::vector<u8> before(p_hee_RamRecord[s], p_hee_RamRecord[s] + size);
-    u8* at = hfd2_31SaveBlockNameInRamImage(c.id, data.data());
-    ASSERT_EQ(at, hfd2_30ReadBlockNameInRamImage(c.id));
+    ASSERT_EQ(pmg03_02WriteBlocknameInRam(c.id, data.data()), 1u);
+    u8* at = hfd2_30ReadBlockNameInRamImage(c.id);
     EXPECT_EQ(std::memcmp(at, data.data(), len), 0);
     const u8* img = p_hee_RamRecord[s];
     EXPECT_EQ(img[0], sum_after_checksum(img, size));
     EXPECT_EQ(std::memcmp(img + 1, before.data() + 1, at - img - 1), 0) << "bytes before the block changed";
-    EXPECT_NE(v_pmg_FlashUpdateSection & (1u << s), 0u) << "the change must reach the parameter manager";
   }
 }
 
@@ -155,7 +154,7 @@ TEST_F(Param, WritingBlockZeroReplacesTheHeaderToo) {
   std::vector<u8> image(96, 0x20);
   const t_hee_SectionHeader h{0x00, 99, 96, 0x01020304};
   hee_EncodeSectionHeader(&h, image.data());
-  ASSERT_NE(hfd2_31SaveBlockNameInRamImage(0x0700, image.data()), nullptr);
+  ASSERT_EQ(pmg03_02WriteBlocknameInRam(0x0700, image.data()), 1u);
   t_hee_SectionHeader got;
   hee_DecodeSectionHeader(p_hee_RamRecord[7], &got);
   EXPECT_EQ(got.v_hee_Version, 99);
@@ -166,11 +165,10 @@ TEST_F(Param, WritingBlockZeroReplacesTheHeaderToo) {
 
 TEST_F(Param, FileOnlySectionsAreNotWrittenInRam) {
   std::vector<u8> data(200, 1);
-  EXPECT_EQ(hfd2_31SaveBlockNameInRamImage(0x0C01, data.data()), nullptr);
-  EXPECT_EQ(hfd2_31SaveBlockNameInRamImage(0x0E00, data.data()), nullptr);
-  EXPECT_EQ(hfd2_31SaveBlockNameInRamImage(0x0FAB, data.data()), nullptr) << "no block 0xAB";
+  EXPECT_EQ(pmg03_02WriteBlocknameInRam(0x0C01, data.data()), 0u);
+  EXPECT_EQ(pmg03_02WriteBlocknameInRam(0x0E00, data.data()), 0u);
+  EXPECT_EQ(pmg03_02WriteBlocknameInRam(0x0FAB, data.data()), 0u) << "no block 0xAB";
   EXPECT_EQ(pmg03_02WriteBlocknameInRam(0x2000, data.data()), 0u);
-  EXPECT_EQ(v_pmg_FlashUpdateSection, 0u);
 }
 
 // A damaged section is told apart by its header and its checksum.
@@ -179,7 +177,7 @@ TEST_F(Param, DamagedSectionIsDetected) {
   u8* img = p_hee_RamRecord[15];
   EXPECT_EQ(pmg05_01CheckSectionImage(15, img), PMG_SECTION_VALID);
   u8 word[4] = {1, 2, 3, 4};
-  hfd2_31SaveBlockNameInRamImage(0x0F07, word);
+  pmg03_02WriteBlocknameInRam(0x0F07, word);
   EXPECT_EQ(pmg05_01CheckSectionImage(15, img), PMG_SECTION_VALID);
 
   struct Damage {
@@ -229,7 +227,7 @@ TEST_F(Param, ImeiComesFromSectionOne) {
   const u8 identity[16] = {0x35, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x05};  // TAC FAC SNR CD + reserved
   std::vector<u8> image(p_hee_RamRecord[1], p_hee_RamRecord[1] + 24);
   std::memcpy(image.data() + 8, identity, 16);
-  hfd2_31SaveBlockNameInRamImage(0x0100, image.data());
+  pmg03_02WriteBlocknameInRam(0x0100, image.data());
   u8 imei[7] = {};
   hee2_01ImeiReturn(imei);
   EXPECT_EQ(std::memcmp(imei, identity, 7), 0);

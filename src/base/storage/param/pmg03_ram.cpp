@@ -18,8 +18,6 @@
 #include "hee_internal.h"
 #include "init/defense.h"
 
-u32 v_pmg_FlashUpdateSection;
-
 // ---- header coding ------------------------------------------------------------------------
 void hee_DecodeSectionHeader(const u8* b, t_hee_SectionHeader* h) {
   h->v_hee_CheckSum = b[0];
@@ -82,7 +80,7 @@ static bool is_ram_section(u8 section) {
 }
 
 // The table entry of a block, or null when the identifier names no block.
-static const t_hee_BlockName* block_entry(t_hee_BlockNameId id) {
+const t_hee_BlockName* pmg_BlockEntry(t_hee_BlockNameId id) {
   const u8 section = HEE_SECTION(id);
   if (section >= HEE_NB_SECTIONS) return nullptr;
   const t_hee_SectionTable& t = a_hee_BlockNameSectionsTables[section];
@@ -91,7 +89,7 @@ static const t_hee_BlockName* block_entry(t_hee_BlockNameId id) {
 }
 
 u8* pmg06_09ReadBlockname(t_hee_BlockNameId id) {
-  const t_hee_BlockName* entry = block_entry(id);
+  const t_hee_BlockName* entry = pmg_BlockEntry(id);
   if (entry == nullptr || !is_ram_section(HEE_SECTION(id))) return nullptr;
   return p_hee_RamRecord[HEE_SECTION(id)] + entry->v_BlockOffset;
 }
@@ -108,7 +106,7 @@ u32 pmg03_03WriteSectionInRam(u8 section, const u8* image) {
 }
 
 u32 pmg03_02WriteBlocknameInRam(t_hee_BlockNameId id, const u8* data) {
-  const t_hee_BlockName* entry = block_entry(id);
+  const t_hee_BlockName* entry = pmg_BlockEntry(id);
   const u8 section = HEE_SECTION(id);
   if (entry == nullptr || !is_ram_section(section)) return 0;
   if (HEE_BLOCK(id) == 0) return pmg03_03WriteSectionInRam(section, data);
@@ -118,18 +116,6 @@ u32 pmg03_02WriteBlocknameInRam(t_hee_BlockNameId id, const u8* data) {
   return 1;
 }
 
-u8* hfd2_31SaveBlockNameInRamImage(t_hee_BlockNameId id, const u8* data) {
-  if (pmg03_02WriteBlocknameInRam(id, data) == 0) return nullptr;
-  pmg06_10WriteBlockname(id, data);
-  return pmg06_09ReadBlockname(id);
-}
-
-// The parameter manager process is not part of this build yet: the change is recorded in
-// the dirty-section mask that it works from, and its section files are rewritten once it
-// runs.
-void pmg06_10WriteBlockname(t_hee_BlockNameId id, const u8*) {
-  v_pmg_FlashUpdateSection |= 1u << HEE_SECTION(id);
-}
 
 // ---- defaults -------------------------------------------------------------------------------------
 // Sections 5 and 6 have built-in defaults instead of a default image.

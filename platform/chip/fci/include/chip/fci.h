@@ -6,6 +6,7 @@
 
 constexpr u32 FCI_MODEL_BASE = 0x50407000;
 constexpr u32 FCI_MODEL_SOURCE = 27;
+constexpr u32 FCI_MODEL_DMA_REQUEST = 0;  // its request line to the DMA unit
 
 // Status bits.
 constexpr u32 FCI_ST_CMD_CRC_FAIL = 1u << 0;
@@ -18,5 +19,7 @@ constexpr u32 FCI_ST_DATA_END = 1u << 8;
 constexpr u32 FCI_ST_RX_ACTIVE = 1u << 13;
 
 typedef void (*FciIrqFn)(u32 source, bool level);
+typedef void (*FciDmaRequestFn)(u32 request, bool level);
 void fci_model_install();
 void fci_model_connect(FciIrqFn irq);
+void fci_model_connect_dma(FciDmaRequestFn request);

@@ -1,11 +1,15 @@
 // Flash-card interface driver (device 2) and the clock helpers of the shared driver
 // module: the card clock table and the SIM interface's clock prescaler.
 //
-// This is the interface's command and clock part: init, reset, the control entry (codes
-// 1..40), the polled command and the interrupt routine's command path. The data path
-// (DMA blocks and their progress routine) joins with the card handler that uses it.
+// Commands go interrupt-driven (control 6, their end through the element's error callback)
+// or polled (control 35). Data moves by DMA through request blocks (read and write
+// entries): a block without a DMA configuration takes one from tFCIDmaVarCfg by the
+// alignment of its buffer; the progress routine FCI1_05DMAProgress starts the channel and
+// the interface's data phase; the interrupt routine FCI1_00DST finishes the block at the
+// phase's end with the interface's status bits (OR 0x8000) as its status.
 #pragma once
 
+#include "drivers/dmau.h"
 #include "drivers/kid.h"
 
 constexpr u32 FCI_BASE = 0x50407000;
@@ -19,9 +23,11 @@ struct t_FCIDataSetUp {
   u16 dataLength;
   u8 dataCtrl;
 };
+constexpr u16 FCI_CMD_RESP = 0x40;       // a short response is expected
+constexpr u16 FCI_CMD_LONG_RESP = 0x80;  // a 136-bit response
 struct t_FCICommand {
   u32 argument;
-  u16 command;
+  u16 command;    // index plus FCI_CMD_* bits
   u16 spare;
   u32* response;  // four words
   u32* status;
@@ -37,8 +43,18 @@ extern const t_FciFreqRow* const tFciFreq;  // FCI_FREQ_ROWS rows
 
 t_kidError FCI2_00Init(t_kidDevType type, t_kidDevInst instance, const void* init_data);
 t_kidError FCI2_01Reset(t_kidDevType type, t_kidDevInst instance, t_kidResetLevel level, t_kidCancelAttrib cancel);
+t_kidError FCI2_02Read(t_kidDevType type, t_kidDevInst instance, t_kidIORB* first);
+t_kidError FCI2_03Write(t_kidDevType type, t_kidDevInst instance, t_kidIORB* first);
 t_kidIoctlResult FCI2_04Ioctl(t_kidDevType type, t_kidDevInst instance, t_kidFuncCode code, t_kidArg arg);
 void FCI1_00DST(t_kidDevAddrTblElm* source);
+void FCI1_05DMAProgress(t_kidIOServTblElm* element, u32 progress);
+// The DMA configuration pairs by memory alignment (initially the standard configurations
+// 1 and 0 for every width).
+extern t_DMAUVarCfg tFCIDmaVarCfg;
+// Clock settings of control 17.
+constexpr u32 FCI_CLOCK_ENABLE = 1u << 0;
+constexpr u32 FCI_CLOCK_BYPASS = 1u << 1;
+constexpr u32 FCI_CLOCK_PWRSAVE = 1u << 2;
 // The frequency set, or 72 (0, above 52 MHz, or below the last row).
 u32 FCI1_01SetSpeed(u32 hz);
 u32 FCI1_02GetSpeed();

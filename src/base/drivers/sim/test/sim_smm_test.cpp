@@ -27,7 +27,8 @@ std::vector<u8> store(u16 block) {
 void set_store(u16 block, const std::vector<u8>& bytes) {
   std::vector<u8> b(block_length(block), 0xFF);
   for (size_t i = 0; i < bytes.size() && i < b.size(); ++i) b[i] = bytes[i];
-  ASSERT_NE(hfd2_31SaveBlockNameInRamImage(block, b.data()), nullptr);
+  // The RAM image only, from the host: the store's content as a previous run left it.
+  pmg03_02WriteBlocknameInRam(block, b.data());
 }
 
 std::vector<u8> counting(u8 first, u32 n) {

@@ -22,3 +22,52 @@ s32 Dod4DeleteMultimediaFiles();
 // Deletes every file of a directory (path ending with "/"; sub-directories stay): 0, or a
 // negative error number (DOD4_ENOENT when the directory does not exist).
 s32 Dod4DeleteFilesInDir(const char* directory);
+
+// ---- the volume manager's classes ---------------------------------------------------------------
+// What the volume manager's configuration calls of this file system: driver class 3 (the
+// NAND share), driver class 4 (the memory card, over the card handler) and file-system
+// class 3. The FAT volumes themselves join with the FAT file system: until then nothing can
+// be mounted, and the NAND translation has no device to register.
+struct t_DeviceDefinition;
+struct t_PartitionEntry;
+struct t_VMDeviceCharacteristics;
+typedef void (*t_VMSectorDone)(void* context, s32 result);
+
+constexpr s32 DOD4_ENODEV = -19;  // no such device: the volume's layer is not part of the image
+
+// Driver class 3: the NAND share. Registration fails (-1): the NAND translation is not
+// part of the image yet. The others do nothing and answer 0.
+s32 dod4nand_registervolume(const char* name, const t_DeviceDefinition* device, const t_PartitionEntry* partition,
+                            void** fs_context);
+s32 dod4nand_unregistervolume(const char* name);
+s32 dod4nand_readpartitiontable(t_PartitionEntry* table);
+s32 dod4nand_writepartitiontable(const t_PartitionEntry* table);
+s32 dod4nand_getdevicecharacteristics(t_VMDeviceCharacteristics* record, const t_DeviceDefinition* device);
+
+// Driver class 4: the memory card.
+constexpr u32 DOD4_NB_VOLNAMES = 4;
+// Marks the 4 slots of the card driver's volume-name table free (the class's init).
+void dod4drvr_init_volname();
+// The card driver's name slot for a volume: 0, or -1 when all 4 are taken.
+s32 dod4_registervolume(const char* name, const t_DeviceDefinition* device, const t_PartitionEntry* partition,
+                        void** fs_context);
+// Closes the card session and frees the volume's slot: 0.
+s32 dod4_unregistervolume(const char* name);
+// Opens a card session; entry 0 gets the card's block count, entry 1 its first MBR
+// partition, or the whole card when sector 0 has no 0x55 0xAA signature or begins with a
+// boot-sector jump (0xEB, 0xE9). The session, or -1.
+s32 dod4_readpartitiontable(t_PartitionEntry* table);
+// The card's sector count and its asynchronous sector functions: 0.
+s32 dod4_getdevicecharacteristics(t_VMDeviceCharacteristics* record, const t_DeviceDefinition* device);
+// The card handler's asynchronous transfers on a session: its result.
+s32 read_sectors_as(s32 session, u8* buffer, u32 start, u32 count, t_VMSectorDone done, void* usb_context,
+                    void* fs_context);
+s32 write_sectors_as(s32 session, const u8* buffer, u32 start, u32 count, t_VMSectorDone done, void* usb_context,
+                     void* fs_context);
+
+// File-system class 3. Mounting fails with DOD4_ENODEV until the FAT volumes are part of
+// the image; init, unmount and format do nothing and answer 0.
+s32 dod4fs_init();
+s32 dod4fs_mount(const char* name);
+s32 dod4fs_unmount(const char* name);
+s32 dod4fs_format(const char* name);

@@ -3,19 +3,48 @@
 // database that mirrors them.
 //
 // First slice: the initialisation that the start-up code runs once before the kernel
-// starts, the garbage collection of a volume (for the background clean process) and the
-// disabling of the file-index database (for the section resets). The calls of the layer
-// grow here.
+// starts, the stdio-like stream calls the parameter manager keeps its section files with,
+// the flush of a file to flash, the garbage collection of a volume (for the background
+// clean process) and the disabling of the file-index database (for the section resets).
+// The calls of the layer grow here.
+//
+// Stream calls are routed by the path's volume: "/sysv" paths go to the NOR flash file
+// system. The FAT volumes of phone memory and memory card join with the FAT file system;
+// until then a path on any other volume is refused as a file that does not exist.
 #pragma once
 
 #include "base/types.h"
 
-// Initialises the layer: no call has failed yet, the file-index database is usable.
+// Initialises the layer: no call has failed yet, no stream is open, the file-index
+// database is usable.
 void gfl00_01Initialisations();
 
 // The error number of the last failed call (0: none).
 s32 gfl11_01Errno();
 
+// ---- streams ----------------------------------------------------------------------------------
+// An open file of the layer (opaque).
+struct t_gfl_File;
+constexpr u32 GFL_MAX_STREAMS = 10;  // as many as the file systems' open-file tables hold
+
+// Opens a file with a stdio mode ("r", "w", "r+", "w+", with an optional "b"): the stream,
+// or null (the reason kept for gfl11_01Errno).
+t_gfl_File* gfl02_02Fopen(const char* path, const char* mode);
+// 0, or -1.
+s32 gfl02_01Fclose(t_gfl_File* stream);
+// The number of whole items read or written, or -1.
+s32 gfl02_03Fread(void* buffer, u32 size, u32 count, t_gfl_File* stream);
+s32 gfl02_04Fwrite(const void* buffer, u32 size, u32 count, t_gfl_File* stream);
+constexpr s32 GFL_SEEK_SET = 0;
+constexpr s32 GFL_SEEK_CUR = 1;
+// 0, or -1 (whence 0 from the start, 1 from the current position).
+s32 gfl02_035Fseek(t_gfl_File* stream, s32 offset, s32 whence);
+// The stream's descriptor (for gfl03_041Sync), or -1.
+s32 gfl02_05Ffileno(t_gfl_File* stream);
+// Writes what the file holds only in RAM to flash: 0, or -1.
+s32 gfl03_041Sync(s32 descriptor);
+
+// ---- volumes ------------------------------------------------------------------------------------
 // Collects garbage on the volume of that name ("sysv"): 0, or -1 for an unknown volume
 // (the reason kept for gfl11_01Errno).
 s32 gfl06_05Vclean(const char* volume);

@@ -3,8 +3,10 @@
 //
 // The background task sends it exactly one start message, whose operation is the start
 // type; ENV then brings the system up in a fixed order of requests and confirms. This is
-// the first slice of ENV: the initialisation state takes the start message, records and
-// traces the start type and starts the frame interrupt; the sequence after it grows here.
+// the first slice of ENV: the initialisation state takes the start message, starts the
+// frame interrupt and the power-management chip, then the flash manager, the volumes of
+// category 1, the parameter store, the hardware layer, the serial line and the trace
+// link, in that order; the rest of the sequence grows here.
 #pragma once
 
 #include "base/types.h"
@@ -32,6 +34,29 @@ extern const t_ProcessNames s_NAMES_ENV;
 // Puts ENV's data back to its power-on values (the start-up runs it at every start, after
 // it has read the RAM-dump switch of the previous run).
 void hen_InitData();
+
+// ---- the cyclic process CYC (process 31, task 10), whose code lives with ENV ---------------------
+// First slice: at power-on it reads the power amplifier's identity for ENV. The lights,
+// the radio temperature and the key lock grow here.
+constexpr t_ProcessName CYC_PROCESS = 31;
+enum t_cyc_Operation : t_OperationType {
+  CYC_READ_PA_IDENT_REQ = 0x1F88,  // header only, from ENV
+  CYC_READ_PA_IDENT_CNF = 0x1F89,  // header only, to ENV
+  CYC_READ_BLOCKNAME_CNF = 0x2651,  // a parameter block read, CYC to itself
+};
+constexpr u16 CYC_PA_IDENT_BLOCK = 1793;  // the amplifier's identity
+extern const t_OperationDescriptor s_env_CycProc[];
+extern const t_ProcessNames s_NAMES_CYC;
+// The amplifier's identity from its parameter (the sign bit of its first byte).
+extern u8 v_hen_PA_TypeSource2;
+
+// The power-on state ENV keeps: the start mode given to the flash manager (0 normal, 1 a
+// test start), the volume category asked for last, the parameter store ready (section 15,
+// then all sections).
+extern u8 v_env_InitMode;
+extern u8 v_env_VolCategory;
+extern u8 v_env_E2pInitialised;
+extern u8 v_hen_PMGInitialised;
 
 // The start message ENV received (0 before it came).
 extern t_OperationType v_env_StartMsg;

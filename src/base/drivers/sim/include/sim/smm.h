@@ -8,6 +8,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "storage/pmg.h"  // the parameter manager's block read and its confirm
 
 constexpr t_ProcessName SMM_PROCESS = 50;
 constexpr t_ProcessName SMM_PMG_PROCESS = 113;
@@ -18,19 +19,6 @@ enum t_smm_Operation : t_OperationType {
   MOBI_SMM_BINARY_READ_REQ = 0x32C8,
   MOBI_SMM_BINARY_UPDATE_REQ = 0x32D0,
   MOBI_SMM_NEW_CARD_IND = 0x98A3,
-  MOBI_PMG_READ_BLOCKNAME_REQ = 0x7108,
-  MOBI_PMG_READ_BLOCKNAME_CNF = 0x7109,
-};
-
-// The parameter manager's block read and its confirm (its process is not built yet).
-struct t_pmg_ReadBlockNameReq {
-  t_MsgHeader s_Header;
-  u16 v_BlockName;
-};
-struct t_pmg_ReadBlockNameCnf {
-  t_MsgHeader s_Header;
-  u16 v_BlockName;
-  u8 a_Data[200];
 };
 
 // One row of the conversion table (ended by a row with v_IndexId 255).

@@ -18,6 +18,10 @@
 
 #include "base/types.h"
 
+// The volume manager's device and partition entries (storage/volman.h).
+struct t_DeviceDefinition;
+struct t_PartitionEntry;
+
 namespace tffs {
 
 // ---- fatal codes reported by this layer (kind 1) ---------------------------------
@@ -100,6 +104,11 @@ struct t_volume_list {
 t_volume_list* tffsal_register_volume(int ftl, const char* name, u32 block_size, u32 page_size,
                                       u32 start, u32 size);
 void tffsal_unregister_volume(const char* name);
+// Where a partition of a volume manager's device lies: the device's base plus the
+// partition's first block times the block size; its size: the block count times the
+// block size.
+u32 get_mem_base(const t_DeviceDefinition* device, const t_PartitionEntry* partition);
+u32 get_vol_size(const t_DeviceDefinition* device, const t_PartitionEntry* partition);
 t_volume_list* find_named_volume(const char* name);
 
 // ---- assertion and start ---------------------------------------------------------------------

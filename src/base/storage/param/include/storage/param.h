@@ -140,8 +140,9 @@ extern t_hee_InitStatusBis s_hee_InitStatusBis;
 u8* hfd2_30ReadBlockNameInRamImage(t_hee_BlockNameId id);
 // Copies the block's length of bytes from `data` into the RAM image (block 0: the whole
 // section, header included), recomputes the section's checksum and hands the change to
-// the parameter manager. Returns the block's address in RAM; null (nothing written) for
-// a section not held in RAM or an identifier that names no block.
+// the parameter manager (which rewrites the section's files 55 ticks after the last
+// change; defined with it, storage/pmg.h). Returns the block's address in RAM; null
+// (nothing written) for a section not held in RAM or an identifier that names no block.
 u8* hfd2_31SaveBlockNameInRamImage(t_hee_BlockNameId id, const u8* data);
 
 u8* pmg06_09ReadBlockname(t_hee_BlockNameId id);
