@@ -425,6 +425,12 @@ void upv3_50GetPlmnElements(u8 length, const u8* bytes, u16* mcc, u16* mnc) {
   }
 }
 
+// A three-digit MNC has 0xF in its second-lowest nibble, where a two-digit one has its
+// second digit: MNCs 000 to 009 (0x00F0 to 0x00F9) have no high byte but are three digits.
+namespace {
+bool three_digit_mnc(u16 mnc) { return (mnc & 0x00F0) == 0x00F0; }
+}  // namespace
+
 void upv3_51SavePlmnElements(u16 mcc, u16 mnc, u8* length, u8* bytes) {
   if (mcc == 0xFFFF) {
     *length = 0;
@@ -432,7 +438,7 @@ void upv3_51SavePlmnElements(u16 mcc, u16 mnc, u8* length, u8* bytes) {
   }
   *length = 3;
   bytes[0] = static_cast<u8>(mcc >> 8);
-  if ((mnc >> 8) != 0) {
+  if (three_digit_mnc(mnc)) {
     bytes[1] = static_cast<u8>((mcc & 0x0F) | ((mnc & 0x0F) << 4));
     bytes[2] = static_cast<u8>(mnc >> 8);
   } else {
@@ -451,7 +457,7 @@ bool upv3_53IsHomePlmnWithImsi(const u8* imsi, u16 mcc, u16 mnc) {
   if (mcc != imsi_mcc) return false;
   const u32 decimal = d1 * 100u + d2 * 10u + d3;
   const bool imsi_three = decimal >= 310 && decimal <= 316 && d6 != 0xF && imsi[0] >= 4;
-  const bool three = (mnc >> 8) != 0;
+  const bool three = three_digit_mnc(mnc);
   if (three != imsi_three) return false;
   if (three) return mnc == static_cast<u16>(d5 << 12 | d4 << 8 | 0xF0 | d6);
   return mnc == static_cast<u16>(d5 << 4 | d4);

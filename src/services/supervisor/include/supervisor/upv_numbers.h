@@ -126,7 +126,7 @@ extern u8 v_upv_NbFloatingDigits;
 // ---- PLMN codes ----------------------------------------------------------------------------------------
 // MCC: a u16 whose nibbles are, from the top, digit 2, digit 1, 0xF, digit 3 (219 is
 // 0x12F9). MNC: one byte (digit 2 high, digit 1 low) for two digits, or a u16 (that byte,
-// then 0xF and digit 3) for three. 0xFFFF: none.
+// then 0xF and digit 3) for three, told apart by that 0xF (MNC 005 is 0x00F5). 0xFFFF: none.
 void upv3_50GetPlmnElements(u8 length, const u8* bytes, u16* mcc, u16* mnc);
 void upv3_51SavePlmnElements(u16 mcc, u16 mnc, u8* length, u8* bytes);
 // The home network of the IMSI kept in parameter block 0x0F53 (the IMSI as on the SIM).
