@@ -135,6 +135,21 @@ const char* file_name() {
   return a_upv_FileName;
 }
 
+// The line of gv_FirstBuffer to the tracer, cut to what a trace record carries (the cut is
+// reported with `cut_code`).
+void to_tracer(u8 channel, u32 length, u32 cut_code) {
+  char* line = first();
+  if (length < TRA_TEXT_MAX) {
+    tra_TextOut(channel, line);
+    return;
+  }
+  const char kept = line[TRA_TEXT_MAX - 1];
+  line[TRA_TEXT_MAX - 1] = 0;
+  tra_TextOut(channel, line);
+  line[TRA_TEXT_MAX - 1] = kept;
+  upv_ReportNonFatal(cut_code);
+}
+
 // Keeps the line in the ring, then checks the ring's guards.
 void to_ring(u32 length) {
   if (gv_UpvRamBuf == nullptr) return;
@@ -158,7 +173,10 @@ void spv_trace(u8 channel, const char* format, va_list args) {
                               : put_prefix(cut, "<%d %s%lu> %s #%d ", module, c.p_Tag, count, file_name(), line);
   const u32 message = put(second(), message_cut, format, args);
   const u32 length = join(prefix, message);
-  if (plugged) tra_TextOut(channel, first());
+  if (plugged) {
+    to_tracer(channel, length, c.v_Heap ? UPV_ERR_LINE_CUT_MESSAGING
+                               : channel == kChannelWnet ? UPV_ERR_LINE_CUT_WNET : UPV_ERR_LINE_CUT_OTHER);
+  }
   if (c.v_Ring) {
     to_ring(length);
   } else if (plugged && channel == kChannelWnet && gv_UpvRamBuf != nullptr) {
@@ -176,8 +194,8 @@ void media_trace(u8 channel, const char* format, va_list args, bool count_line,
   if (count_line) ++multilogCount;
   const u32 p = prefix(context);
   const u32 message = put(second(), UPV_ERR_TRACE_OTHER_CUT, format, args);
-  join(p, message);
-  tra_TextOut(channel, first());
+  const u32 length = join(p, message);
+  to_tracer(channel, length, UPV_ERR_LINE_CUT_OTHER);
   if (gvMultiTrace_On != 0) {
     u32 ms = 0;
     GIOSA_clockGetTime(&ms, 1000);
@@ -321,7 +339,7 @@ void upv2_1SpvTrace2(u8 channel, const char* format, ...) {
   const u32 message = put(second(), plugged ? UPV_ERR_TRACE_PREFIX : UPV_ERR_TRACE_MESSAGE, format, args);
   va_end(args);
   const u32 length = join(prefix, message);
-  if (plugged) tra_TextOut(channel, first());
+  if (plugged) to_tracer(channel, length, UPV_ERR_LINE_CUT_MESSAGING);
   to_ring(length);
   mc_rtk_restore_int(saved);
 }

@@ -12,8 +12,9 @@
 // While a PC tracer is plugged the line goes to the trace (application output under the
 // channel). Lines of channels 92, 93 and 103 are also kept in a RAM ring of 245,760 bytes
 // in external RAM, tracer or not, so that a RAM dump shows the messaging engines' last
-// lines. A message or prefix of 1,279 characters or more is cut there and reported as a
-// non-fatal error; the caller never sees a failure.
+// lines. A message or prefix of 1,279 characters or more is cut there, and a line longer
+// than a trace record carries is cut on its way to the tracer; each cut is reported as a
+// non-fatal error, and the caller never sees a failure.
 //
 // Each line is composed and written with interrupt requests masked, so tasks that
 // pre-empt each other never mix two lines. UPV_TRACE sets the module, file and line and
@@ -110,5 +111,10 @@ void upv2_TraceFrom(u16 module, const char* file, u32 line, u8 channel, const ch
 constexpr u32 UPV_ERR_TRACE_PREFIX = 0x66020200;      // a prefix or (channels 62, 92..95, 103) message cut
 constexpr u32 UPV_ERR_TRACE_MESSAGE = 0x66020201;     // a message cut, tracer not connected
 constexpr u32 UPV_ERR_TRACE_OTHER_CUT = 0x66020207;   // a prefix or message of another channel cut
+// A line longer than a trace record carries (TRA_TEXT_MAX - 1 characters) goes to the
+// tracer cut there; the RAM ring keeps it whole.
+constexpr u32 UPV_ERR_LINE_CUT_MESSAGING = 0x66020202;  // channels 92..95, 103
+constexpr u32 UPV_ERR_LINE_CUT_WNET = 0x66020205;       // channel 62
+constexpr u32 UPV_ERR_LINE_CUT_OTHER = 0x66020208;      // any other
 constexpr u32 UPV_ERR_TRACE_GUARD = 0x66020600;
 constexpr u32 UPV_ERR_RING_GUARD = 0x66020700;
