@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "process_kit.h"
 #include "supervisor/appi_ops.h"
@@ -261,6 +262,36 @@ TEST_F(Routing, AnUnexpectedOperationIsReportedWithModuleStateAndOperation) {
   kit_Run(10 * VTIME_NS_PER_MS);
   EXPECT_EQ(kit_Defenses(), (std::vector<u32>{0x67805634, 0x67816E0B, 0x67816E08}));
   EXPECT_EQ(kit_LastStop(), MACHINE_STOP_TIME) << "the phone runs on";
+}
+
+template <size_t... I>
+t_upv_AppiMsgHeader* build(std::index_sequence<I...>) {
+  return upv0_2BuildSpvMessage(sizeof...(I), static_cast<int>(0x40 + I)...);
+}
+
+// An application message has room for every parameter byte it stores, the count rounded
+// up to four (253 to 255 parameters included), and starts as addressed to one receiver.
+TEST_F(Routing, AnApplicationMessageHoldsAllItsParameters) {
+  std::vector<std::pair<u32, u16>> lengths;
+  ASSERT_TRUE(kit_Call(kSupervisor, [&] {
+    auto check = [&](t_upv_AppiMsgHeader* m, u32 count) {
+      lengths.emplace_back(count, m->s_FsmHeader.v_Length);
+      const u8* p = reinterpret_cast<const u8*>(m) + sizeof(t_upv_AppiMsgHeader);
+      for (u32 i = 0; i < count; ++i) EXPECT_EQ(p[i], static_cast<u8>(0x40 + i)) << count;
+      EXPECT_EQ(m->v_Broadcasting, 0);
+      RtkReleaseMemory(m);
+    };
+    check(build(std::make_index_sequence<0>{}), 0);
+    check(build(std::make_index_sequence<1>{}), 1);
+    check(build(std::make_index_sequence<4>{}), 4);
+    check(build(std::make_index_sequence<5>{}), 5);
+    check(build(std::make_index_sequence<252>{}), 252);
+    check(build(std::make_index_sequence<253>{}), 253);
+    check(build(std::make_index_sequence<255>{}), 255);
+  }));
+  for (const auto& [count, length] : lengths) {
+    EXPECT_GE(length, sizeof(t_upv_AppiMsgHeader) + ((count + 3) & ~3u)) << count << " parameters";
+  }
 }
 
 }  // namespace

@@ -235,4 +235,36 @@ TEST(FileAccess, FdnChangeAndAcmIncreaseNeedTheirCodes) {
   EXPECT_EQ(upv1_10AcmFileIncrease(), UPV_VERDICT_CHV1_NEEDED);
 }
 
+// Update requests carry at most their 255-byte data fields, padded with FF; a longer
+// binary update is cut to the field and its file length to 255.
+TEST(FileAccess, UpdatesNeverCopyPastTheirFields) {
+  start();
+  std::vector<u8> data(300);
+  for (u32 i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i);
+  ASSERT_TRUE(kit_Call(ST_ACC, [&] {
+    upv1_2SimBinaryUpdReq(ST_ACC, ST_CLIENT, 60, 300, data.data(), 300, 0);
+    upv1_4SimRecordUpdReq(ST_ACC, ST_CLIENT, UPV_IDX_ADN, 3, 2, data.data(), 28, 0);
+  }));
+  kit_Run(50 * VTIME_NS_PER_MS);
+  const std::vector<KitMessage> binary = kit_Received(ST_CLIENT, ST_CLIENT << 8 | UPV_REQ_BINARY_UPDATE);
+  ASSERT_EQ(binary.size(), 1u);
+  t_sap_BinaryUpdReq b;
+  ASSERT_GE(binary[0].bytes.size(), sizeof b);
+  std::memcpy(&b, binary[0].bytes.data(), sizeof b);
+  EXPECT_EQ(b.v_IndexId, 60);
+  EXPECT_EQ(b.v_LengthData, 255);
+  EXPECT_EQ(std::vector<u8>(b.a_BinaryData, b.a_BinaryData + 255), std::vector<u8>(data.begin(), data.begin() + 255));
+  const std::vector<KitMessage> record = kit_Received(ST_CLIENT, ST_CLIENT << 8 | UPV_REQ_RECORD_UPDATE);
+  ASSERT_EQ(record.size(), 1u);
+  t_sap_RecordUpdReq r;
+  ASSERT_GE(record[0].bytes.size(), sizeof r);
+  std::memcpy(&r, record[0].bytes.data(), sizeof r);
+  EXPECT_EQ(r.v_RecordNumber, 3);
+  EXPECT_EQ(r.v_LengthOfRecord, 28);
+  std::vector<u8> want(255, 0xFF);
+  want[0] = 0;
+  want[1] = 1;
+  EXPECT_EQ(std::vector<u8>(r.a_RecordData, r.a_RecordData + 255), want);
+}
+
 }  // namespace
