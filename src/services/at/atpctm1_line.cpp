@@ -4,7 +4,7 @@
 // first UART; the process accepts it (connect response with the port) so that the line
 // driver connects, and traces what arrives: data, status (escape sequence seen, DTR
 // escape), disconnection and the medium's activation. The AT command interpreter, which
-// answers the computer, joins this process. While TestForte mode is on, other modules'
+// answers the computer, joins this process. While the modem-trace switch is on, other modules'
 // modem traces go out on the open AT line.
 #include "at/atp.h"
 
@@ -67,7 +67,7 @@ constexpr t_StateName a_atpctm_StateNames[] = {{s_atpctm_Idle, "s_atpctm_Idle"}}
 const t_ProcessNames s_NAMES_ATPCTM = {"ATPCTM", a_atpctm_StateNames, {}, a_mis_OperationNames};
 
 u32 atp17_104TestForteKeyResp(u8* frame, const char* text) {
-  const u32 n = static_cast<u32>(strnlen(text, ATP_FORTE_TEXT_MAX));
+  const u32 n = static_cast<u32>(strnlen(text, ATP_TEST_TOOL_TEXT_MAX));
   frame[0] = 0x7F;
   frame[1] = static_cast<u8>(n + 1);
   frame[2] = 0x00;
@@ -81,7 +81,7 @@ u32 atp17_104TestForteKeyResp(u8* frame, const char* text) {
 
 void atp17_101ModemTraceOutToPC(const char* text) {
   if (v_atpctm_Port == kNoLine) return;
-  u8 bytes[2 + ATP_FORTE_FRAME_MAX + 4];
+  u8 bytes[2 + ATP_TEST_TOOL_FRAME_MAX + 4];
   u32 n = 0;
   bytes[n++] = '\r';
   bytes[n++] = '\n';

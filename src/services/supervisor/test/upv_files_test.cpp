@@ -14,20 +14,6 @@
 
 namespace {
 
-// The parameter manager double answers a block read from the RAM image.
-void pmg_answers_from_ram() {
-  g_kit_script = [](const t_MsgHeader* m) {
-    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
-    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
-    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
-      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
-      c->v_BlockName = block;
-      const u8* p = hfd2_30ReadBlockNameInRamImage(block);
-      const u16 n = a_hee_BlockNameSectionsTables[HEE_SECTION(block)].p_Blocks[HEE_BLOCK(block)].v_BlockLength;
-      if (p != nullptr) std::memcpy(c->a_Data, p, n < sizeof c->a_Data ? n : sizeof c->a_Data);
-    });
-  };
-}
 
 // The files of these tests, as the SIM-access supervisor's initialisation asks for them.
 constexpr std::initializer_list<u8> kFiles = {UPV_IDX_ADN, UPV_IDX_FDN, 16 /* SDN */, UPV_IDX_BDN, 25 /* PLMNsel */,
@@ -35,7 +21,7 @@ constexpr std::initializer_list<u8> kFiles = {UPV_IDX_ADN, UPV_IDX_FDN, 16 /* SD
 
 void start(const std::string& card = "") {
   st_Boot(StOptions{false, true, card});
-  pmg_answers_from_ram();
+  st_PmgAnswersFromRam();
   ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
   st_SupervisorKnowsTheCard(kFiles);
   kit_ClearLog();

@@ -208,4 +208,25 @@ TEST(SpvTrace, TheRingKeepsTheNewestLinesAndWrapsAt245760) {
   EXPECT_EQ(gv_BufPointer.v_NotWrappedFlag, 1) << "nothing was stored past the end";
 }
 
+// The ring lies in external RAM, which a start-up lays out again at the same address and
+// does not clear: after a restart the ring still shows the lines of the run before, for a
+// RAM dump to read; new lines are written from its start.
+TEST(SpvTrace, TheRingSurvivesARestart) {
+  boot_without_tracer();
+  ktk_InIrq([] {
+    upv2_5InitUpvTrace();
+    std::snprintf(a_upv_FileName, sizeof a_upv_FileName, "d.c");
+    upv2_1SpvTrace(103, "before the restart");
+  });
+  ASSERT_EQ(ktk_Run(10 * kMs), MACHINE_STOP_TIME);
+  const char* before = gv_UpvRamBuf->gv_RamBuf;
+  const std::string line = "<0 MNET-0> d.c #0 [0k/0k]before the restart\n\r";
+  boot_without_tracer();
+  ktk_InIrq([] { upv2_5InitUpvTrace(); });
+  ASSERT_EQ(ktk_Run(10 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(gv_UpvRamBuf->gv_RamBuf, before);
+  EXPECT_EQ(std::string(gv_UpvRamBuf->gv_RamBuf, line.size()), line);
+  EXPECT_EQ(numberOfRamBuf, 0u);
+}
+
 }  // namespace

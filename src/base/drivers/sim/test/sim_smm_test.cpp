@@ -37,20 +37,6 @@ std::vector<u8> counting(u8 first, u32 n) {
   return v;
 }
 
-// The parameter manager double: a block read is answered with the block from RAM.
-void pmg_answers_from_ram() {
-  g_kit_script = [](const t_MsgHeader* m) {
-    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
-    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
-    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
-      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
-      c->v_BlockName = block;
-      const std::vector<u8> data = store(block);
-      std::memcpy(c->a_Data, data.data(), data.size());
-    });
-  };
-}
-
 StMessage smm_binary_read(u8 index) {
   return st_RequestTo(SMM_PROCESS, MOBI_SMM_BINARY_READ_REQ, MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
                       [index](u8* m) { reinterpret_cast<t_sap_BinaryReadReq*>(m)->v_IndexId = index; });
@@ -100,7 +86,7 @@ u32 card_commands(u8 ins) {
 
 void boot(const std::string& card = "") {
   st_Boot(StOptions{false, true, card});
-  pmg_answers_from_ram();
+  st_PmgAnswersFromRam();
 }
 
 // ---- files kept in the store -------------------------------------------------------------------------
