@@ -1,8 +1,8 @@
-// The multimedia trace queue (see recorder/dsys.h).
+// The multimedia trace queue (see media_recorder/dsys.h).
 #include <cstring>
 
 #include "kernel/rtk.h"
-#include "recorder/dsys.h"
+#include "media_recorder/dsys.h"
 
 u8 gvMultiTrace_On = 0;
 char MultiTrace_Queue[DSYS_MULTITRACE_SIZE];

@@ -18,7 +18,7 @@
 #include "mms/mms_memmgr.h"
 #include "osal/giosa.h"
 #include "platform/bus.h"
-#include "recorder/dsys.h"
+#include "media_recorder/dsys.h"
 #include "supervisor/upv.h"
 #include "trace/trace.h"
 #include "upv_internal.h"
