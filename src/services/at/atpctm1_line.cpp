@@ -14,8 +14,6 @@
 #include "serial/mis.h"
 #include "trace/trace.h"
 
-u8 gv_atp_TestForteEnable = 0;
-
 namespace {
 
 constexpr u8 kNoLine = 255;

@@ -13,8 +13,8 @@ constexpr t_ProcessName ATPCTM_PROCESS = 56;
 // The modem trace for a PC test tool (the modem-trace switch): while gv_atp_TestForteEnable is set,
 // atp17_101ModemTraceOutToPC sends a text to the PC on the AT line, framed as the tool
 // expects (CR LF, the frame of atp17_104TestForteKeyResp, CR LF, "OK"); with no AT line
-// open it sends nothing. Callable from any task: it only builds and sends a message.
-extern u8 gv_atp_TestForteEnable;
+// open it sends nothing. Callable from any task: it only builds and sends a message. (The
+// switch is the key test's, below.)
 void atp17_101ModemTraceOutToPC(const char* text);
 // The test tool's frame of a text: 0x7F, text length + 1, 0x00, 0x04, the text, 0x00, 0x7E,
 // 0x00; a text of more than 254 characters is cut. `frame` holds 261 bytes; returns the
