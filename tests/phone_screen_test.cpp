@@ -20,6 +20,7 @@
 #include "screen_png.h"
 #include "startup/startup.h"
 #include "startup_test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::vector<u16> read_png(const std::string& path) {
 TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
   for (const LcdKind kind : {LCD_KIND_LDR6A, LCD_KIND_LDR2B}) {
     SCOPED_TRACE(lcd_kind_name(kind));
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = test_own_dir();  // the scenario binary runs beside its cases
     const std::string script = dir + "/drive.keys";
     write_file(script,
                "# the editor gets a digit, a long press and the headset key, then the screen\n"
