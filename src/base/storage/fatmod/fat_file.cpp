@@ -292,21 +292,6 @@ int truncatef(FAT* v, FatOpenFile* fe, u32 length) {
   return FatSync(v, 0);
 }
 
-int map_mode(const char* mode) {
-  static constexpr struct {
-    const char* mode;
-    int oflag;
-  } kModes[] = {
-      {"r", 0x01},   {"rb", 0x01},  {"w", 0x2A},   {"wb", 0x2A},   {"a", 0x0E},
-      {"ab", 0x0E},  {"r+", 0x40},  {"rb+", 0x40}, {"r+b", 0x40},  {"w+", 0x68},
-      {"wb+", 0x68}, {"w+b", 0x68}, {"a+", 0x4C},  {"ab+", 0x4C},  {"a+b", 0x4C},
-  };
-  for (const auto& m : kModes) {
-    if (std::strcmp(m.mode, mode) == 0) return m.oflag;
-  }
-  return -1;
-}
-
 int open_file(FILE_FFS* f, FAT* v, const char* rest, int oflag, u32 dir) {
   FatOpenFile* fe = entry_of(f);
   if (fe == nullptr) return fat_fail(FS_EINVAL);
@@ -594,7 +579,7 @@ intptr_t FatIoctl(FILE_FFS* f, int code, ...) {
       const char* rest = va_arg(ap, const char*);
       const char* mode = va_arg(ap, const char*);
       void* h = va_arg(ap, void*);
-      const int oflag = map_mode(mode);
+      const int oflag = FsFopenFlags(mode);
       if (oflag < 0) {
         SetErrno(FS_EINVAL);
         r = 0;
