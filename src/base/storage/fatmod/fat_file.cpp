@@ -527,6 +527,7 @@ int do_unmount(FAT* v) {
 
 int set_attrs(FAT* v, FatEnt* e, int mode) {
   if ((v->flags & FATF_READ_ONLY) != 0) return fat_fail(FS_EROFS);
+  if ((mode & FAT_SET_HIDDEN) != 0) e->raw[11] = u8(e->raw[11] | FAT_ATTR_HIDDEN);
   if ((mode & 0xDB) == 0) {
     e->raw[11] = u8(e->raw[11] | FAT_ATTR_RDONLY);
   } else {

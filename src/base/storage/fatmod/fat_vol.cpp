@@ -771,7 +771,9 @@ int FatAddVol(const FatDriver* d) {
     v->fopen_max = d->fopen_max != 0 ? d->fopen_max : FS_NUM_FILES;
     v->cached_fat_sects = d->cached_fat_sects != 0 ? d->cached_fat_sects : 10;
     v->flags = d->flags & (FATF_FIXED | FATF_READ_ONLY | FATF_SYNCHRONOUS);
-    v->sem = semCreate("FAT_VOL", 1, 0);
+    char sem_name[TFFSAL_SEM_NAME_LEN] = "FAT_VOL0";
+    sem_name[7] = char('0' + (&slot - FatVols));
+    v->sem = semCreate(sem_name, 1, 0);
     if (v->sem == 0) {
       freeAL(v);
       return fat_fail(FS_ENOMEM);

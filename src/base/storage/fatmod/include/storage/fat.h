@@ -39,6 +39,9 @@ constexpr u32 FAT_VOL_FIXED = 0x1;       // fixed medium (media byte 0xF8 when f
 constexpr u32 FAT_VOL_READ_ONLY = 0x2;
 constexpr u32 FAT_VOL_SYNCHRONOUS = 0x40;  // every sync point commits the tables at once
 
+// A bit of stat_set's attributes on a FAT volume: the entry becomes hidden (not listed).
+constexpr int FAT_SET_HIDDEN = 0x10000;
+
 // Types.
 constexpr u8 FAT_TYPE_12 = 1;
 constexpr u8 FAT_TYPE_16 = 2;
