@@ -45,6 +45,7 @@
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
+#include "storage/nvmgr.h"
 #include "storage/pmg.h"
 #include "startup_internal.h"
 
@@ -196,7 +197,7 @@ u32 v_din2_InitRamLock = 0;
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
 // handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word, the
-// parameter manager's changed sections. (The
+// parameter manager's changed sections, the NV manager. (The
 // kernel sets itself up in RtkInitKernel; the processes in their initialisers, which the
 // configuration runs.)
 typedef void (*t_din2_DataInit)();
@@ -205,6 +206,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
     gaudio_InitData, dbt_InitData, pmg_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
+    Nvmgr0_Init,
 };
 }  // namespace
 

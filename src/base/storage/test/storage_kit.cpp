@@ -19,6 +19,7 @@
 #include "storage/fmm.h"
 #include "storage/hdlfc.h"
 #include "storage/mea.h"
+#include "storage/nvmgr.h"
 #include "storage/pmg.h"
 #include "storage/qwrite.h"
 #include "storage/tffsal.h"
@@ -186,10 +187,12 @@ void setup() {
   RtkInitSem(VOLMAN_READY_SEMAPHORE, 0, 1);
   RtkInitSem(PMG_SEM_SYNC_WRITERS, 1, 1);
   RtkInitSem(PMG_SEM_SYNC_DONE, 0, 2);
+  RtkInitSem(NVMGR_SEMAPHORE, 1, 1);
   sk_StartFrames();
   // The file layer and the application file layer as the start-up starts them.
   tffs::InitFFS();
   gfl00_01Initialisations();
+  Nvmgr0_Init();
   g_boot_tick = Rtk80_14GetTickCounterValue();
 }
 

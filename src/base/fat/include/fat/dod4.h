@@ -107,3 +107,17 @@ s32 tflash_dod4_format();
 void creat_modelid_file(u8 recreate, const char* root);
 extern u32 gv_InitMountDbg;
 extern u32 gv_mmcmodelidfile;
+
+// ---- file calls ---------------------------------------------------------------------------------------
+// The file interface of the applications over the FAT volumes. For now "/e/" is the memory
+// card (through the FAT module) and "/a/" a directory of the parameter volume "/sysv"; the
+// calls take the file layer's flags (storage/ffs.h) and return what its calls return (-1
+// with the reason in dod4_errno()).
+int dod4_open(const char* path, int flags);
+int dod4_close(int fd);
+int dod4_read(int fd, void* buffer, u32 count);
+int dod4_write(int fd, const void* buffer, u32 count);
+int dod4_lseek(int fd, s32 offset, int whence);
+int dod4_fsync(int fd);
+int dod4_mkdir(const char* path);
+int dod4_errno();
