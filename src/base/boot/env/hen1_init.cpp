@@ -7,20 +7,28 @@
 // with an empty frame routine, so that the kernel tick runs from here on; it initialises
 // the HECI link and the PMU driver (the first of the common steps of every start path),
 // asks the clock handler to start (0x2440 with start type 1), gives the flash manager its
-// start mode and asks the volume manager to initialise. Then, by confirms:
+// start mode and asks the volume manager to initialise; between the PMU driver and the
+// clock it starts the imaging services and the display handler and, on the normal path,
+// the LCD with its backlight. Then, by confirms:
 //
 //   volume manager initialised (callback) -> mount category 1 (6B10)
 //   6B11 category 1 mounted               -> parameters, section 15 first (7100, 0x8000)
 //   7101 for 0x8000                        -> the other sections (7100, 0xFFFF7FFF); the
 //                                             cyclic process reads the amplifier identity
+//   7101 for the other sections            -> the keypad handler (2202)
 //   1F89 identity read                     -> hardware layer, serial line (13E8)
 //   13E9 serial line configured            -> the trace link (C500)
 //
-// The requests between (USB, display, keypad, audio, Bluetooth) join with those processes.
+// The requests between (USB, audio, Bluetooth) join with those processes.
 #include "env/env.h"
 
 #include "clock/hclk.h"
+#include "display/hsc.h"
+#include "display/lcd.h"
 #include "drivers/kid.h"
+#include "imaging/gis.h"
+#include "keypad/hkbd.h"
+#include "media_recorder/dsys.h"
 #include "hwlayer/hwlgpm.h"
 #include "layer1/l1s.h"
 #include "pmu/dpc.h"
@@ -54,6 +62,7 @@ u8 v_env_InitMode = 0;
 u8 v_env_VolCategory = 0;
 u8 v_env_E2pInitialised = 0;
 u8 v_hen_PMGInitialised = 0;
+u8 v_hen_BacklightOnOffStatus = 0;
 
 void hen_InitData() {
   v_env_StartMsg = 0;
@@ -67,6 +76,7 @@ void hen_InitData() {
   v_env_VolCategory = 0;
   v_env_E2pInitialised = 0;
   v_hen_PMGInitialised = 0;
+  v_hen_BacklightOnOffStatus = 0;
 }
 
 u8 hen7_71ReturnRadioTemperatureInDegree(s32* out) {
@@ -147,6 +157,29 @@ void hen1_23SendInitParamReq(u32 mask) {
 constexpr u32 kSettingsSection = 0x8000;            // section 15 first
 constexpr u32 kOtherSections = 0xFFFF7FFF;
 
+// Common step 5: the imaging services (mode 1 for the test starts) and the display
+// handler. Step 6, on the normal path the first time since reset: GPIO 17, the LCD, 30 ms,
+// the backlight.
+void hen1_StartDisplay() {
+  const bool test_start = v_env_StartMsg == HARI_ENV_INIT_TAT_REQ || v_env_StartMsg == HARI_ENV_INIT_SSITT_REQ;
+  GiSInit0_0InitGimaging(test_start ? 1 : 0);
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, HSC_PROCESS, HSC_START_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+  if (v_env_StartMsg != HARI_ENV_INIT_ON_REQ) return;
+  if (v_din_startup == 0) {
+    din2_36Gpio(LCD_RESET_GPIO, DIN_GPIO_HIGH);
+    lcd_MainInit();
+    Dsys2_Delay100us(300);
+    v_din_startup = 1;
+  }
+  dpc_Backlight_SwitchOn();
+  v_hen_BacklightOnOffStatus = 1;
+}
+
+// The keypad handler starts once the parameter sections are loaded (its own among them).
+void hen1_StartKeypad() {
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, HKBD_PROCESS, HKBD_START_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+}
+
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   v_env_StartMsg = RtkObjectOperation(obj);
   s_env_MobileState = static_cast<u8>(s_env_MobileState | 1u);  // on
@@ -156,9 +189,10 @@ const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
   // The USB process's initialisation (0x6300) and the choice of the start path join with
   // USB; the common steps of every path begin with the HECI link and the PMU driver. The
   // start cause (PMU registers 1, 5 and 6), register 54 and the defence count join with
-  // the start types; the imaging services and the display with theirs.
+  // the start types.
   heci0_0InitReq(kEnvSemaphore, ENV_PROCESS);
   dpc_0InitPMU();
+  hen1_StartDisplay();
   // The clock starts here until the power-on sequence's own step (after the battery
   // handler's confirm) takes its place.
   hen1_StartClock();
@@ -196,6 +230,7 @@ const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_FsmObject* obj) {
   tra1_3trace(ENV_PROCESS, "parameter sections 0x%08X loaded", unsigned(mask));
   if (mask != kSettingsSection) {
     v_hen_PMGInitialised = 1;
+    hen1_StartKeypad();  // its section is loaded now
     return nullptr;
   }
   hen1_23SendInitParamReq(kOtherSections);
@@ -206,8 +241,8 @@ const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_FsmObject* obj) {
 
 // The amplifier identity is read: the hardware layer with layer 1's frame routine as its
 // frame function (only while the frame function is still the empty procedure), then the
-// serial line, so that the trace link and the factory port open. (The keypad, the power
-// manager's preparation and audio join with their processes.)
+// serial line, so that the trace link and the factory port open. (The power manager's
+// preparation and audio join with their processes.)
 const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_FsmObject*) {
   din2_29StartWDTimer();
   hwlgpm1_0Init();
