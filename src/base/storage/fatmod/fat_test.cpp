@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test/fat_tools.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,19 +25,11 @@
 namespace tffs {
 namespace {
 
-bool have_tools() { return std::system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") == 0; }
+using fat_tools::have_tools;
+using fat_tools::pattern;
+using fat_tools::read_host;
+using fat_tools::run;
 
-std::string run(const std::string& cmd, int* rc = nullptr) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  if (rc != nullptr) *rc = WEXITSTATUS(status);
-  return out;
-}
 
 // A block device over an image file, with a write counter that can cut the power.
 struct Image {
@@ -135,11 +129,6 @@ class Fat : public ::testing::Test {
   bool started_ = false;
 };
 
-std::string pattern(u32 n, u32 seed) {
-  std::string s(n, '\0');
-  for (u32 i = 0; i < n; ++i) s[i] = char((i * 131 + seed * 7 + (i >> 9)) & 0xFF);
-  return s;
-}
 
 int put(const std::string& path, const std::string& data) {
   const int fd = open(path.c_str(), FS_O_WRONLY | FS_O_CREAT | FS_O_TRUNC);
@@ -169,12 +158,6 @@ std::vector<std::string> list(const std::string& path) {
   return names;
 }
 
-std::string read_host(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // ---- images of the three types, both ways round -------------------------------------------------------------
 struct TypeCase {

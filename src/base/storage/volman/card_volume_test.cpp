@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../fatmod/test/fat_tools.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,32 +26,13 @@
 
 namespace {
 
-bool have_tools() { return std::system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") == 0; }
+using fat_tools::have_tools;
+using fat_tools::pattern;
+using fat_tools::read_host;
+using fat_tools::run;
 
-std::string run(const std::string& cmd, int* rc = nullptr) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  if (rc != nullptr) *rc = WEXITSTATUS(status);
-  return out;
-}
 
-std::string pattern(u32 n, u32 seed) {
-  std::string s(n, '\0');
-  for (u32 i = 0; i < n; ++i) s[i] = char((i * 131 + seed * 7 + (i >> 9)) & 0xFF);
-  return s;
-}
 
-std::string read_host(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // In a body: whole files through the file calls.
 int put(const std::string& path, const std::string& data) {
@@ -168,9 +151,8 @@ TEST_F(CardVolume, AnImageOfEveryTypeMountsAtRunTimeExchangesFilesAndGoesWithThe
     // The card first, then its volume; and its removal.
     EXPECT_EQ(indications({MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND, MOBI_VOLMAN_DEVICE_AVAILABLE_IND,
                            MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND, MOBI_VOLMAN_DEVICE_UMOUNT_IND}),
-              (std::vector<u16>{MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND, MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND,
-                                MOBI_VOLMAN_DEVICE_AVAILABLE_IND, MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND,
-                                MOBI_VOLMAN_DEVICE_UMOUNT_IND}));
+              (std::vector<u16>{MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND, MOBI_VOLMAN_DEVICE_AVAILABLE_IND,
+                                MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND, MOBI_VOLMAN_DEVICE_UMOUNT_IND}));
     // The medium word of the volume's indications: the memory card.
     for (const VkMessage& m : vk_Received(MOBI_VOLMAN_DEVICE_AVAILABLE_IND)) {
       ASSERT_GE(m.bytes.size(), sizeof(t_MsgHeader) + 4);
@@ -284,7 +266,7 @@ TEST_F(CardVolume, DamagedCardsAreRefusedAndTheHandsetGoesOn) {
       ASSERT_TRUE(insert());
       ASSERT_TRUE(wait_for(MOBI_VOLMAN_DEVICE_MOUNT_FAIL_IND));
       sdcard_remove();
-      ASSERT_TRUE(wait_for(MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND, 2));
+      ASSERT_TRUE(wait_for(MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND));
       // The handset goes on: a sound card mounts as ever.
       ASSERT_TRUE(sdcard_insert_image(sdcard_kind_for_blocks(20480), good.c_str()));
       ASSERT_TRUE(wait_for(MOBI_VOLMAN_DEVICE_AVAILABLE_IND));

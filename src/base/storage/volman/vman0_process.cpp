@@ -145,6 +145,11 @@ u8 vman1_10IsQwriteEnabledForVol(const char* name) {
 // The card came or went (runs in the card task: it only sends messages).
 void vman1_05MmcNofity(void* context, s32 inserted) {
   auto* device = static_cast<t_DeviceTable*>(context);
+  if (inserted == 0 && memory_card_in_out == 0) {
+    // No card, as before (the handler's first answer to a new subscriber): nothing went.
+    tra1_3trace(VOLMAN_PROCESS, "no card on %s", device->name);
+    return;
+  }
   memory_card_in_out = inserted != 0 ? 1 : 0;
   g_sdcard_inserted = memory_card_in_out;
   tra1_3trace(VOLMAN_PROCESS, "card %s on %s", inserted != 0 ? "inserted" : "removed", device->name);
