@@ -7,6 +7,7 @@
 #include "chip/cp15.h"
 #include "chip/csl.h"
 #include "chip/dma.h"
+#include "chip/dsp.h"
 #include "chip/extint.h"
 #include "chip/fci.h"
 #include "chip/gpio.h"
@@ -74,4 +75,7 @@ void chip_init() {
   // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
   usim_model_install();
   usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
+  // The DSP: behind the parallel port, on the reset unit's DSP line and the time base's
+  // DSP frame interrupts.
+  dsp_model_init();
 }
