@@ -632,9 +632,6 @@ intptr_t FatIoctl(FILE_FFS* f, int code, ...) {
       r = fe != nullptr ? intptr_t(fe->pos) : fat_fail(FS_EBADF);
       break;
     }
-    case FSETPOS:
-      r = 0;
-      break;
     case FSTAT:
     case FRSTAT: {
       struct stat* st = va_arg(ap, struct stat*);
