@@ -3,7 +3,8 @@
 //
 // This is their first slice: plain-function processes that trace every message they get by
 // name as not expected, so that the serial interface manager's requests for the USB media
-// reach a process. The device stack, its functions and the trace over USB grow here.
+// reach a process; USB confirms the volume manager's mass-storage registrations and lent
+// volumes. The device stack, its functions and the trace over USB grow here.
 #pragma once
 
 #include "kernel/rtk.h"
