@@ -14,14 +14,11 @@
 #include <unistd.h>
 
 #include "board/test_machine.h"
+#include "cam_testkit.h"
 #include "camera/cam.h"
 #include "camera/cam_driver.h"
 #include "camera/cam_jpeg.h"
 #include "chip/cam.h"
-#include "drivers/cgu.h"
-#include "drivers/intc.h"
-#include "drivers/iss2int.h"
-#include "imaging/iss.h"
 
 using namespace chip_test;
 
@@ -118,72 +115,6 @@ double psnr(const std::vector<u8>& a, const std::vector<u8>& b) {
 }
 
 // ---- the interface on the core ---------------------------------------------------------------
-struct Capture {
-  std::vector<u32> events;   // reports on the error path
-  u32 completions = 0;
-  bool start_isp_on_header = true;
-};
-Capture* g_run = nullptr;
-
-t_kidError on_event(t_kidDevType type, t_kidDevInst, t_kidError code) {
-  if (type != CAM || g_run == nullptr) return KID_OK;
-  g_run->events.push_back(static_cast<u32>(code));
-  // The header is out: encode the next frame.
-  if (static_cast<u32>(code) == (CAM_EV | CAM_EV_HEADER_DONE) && g_run->start_isp_on_header) {
-    kid3_04Ioctl(CAM, 0, 51, 1);
-    kid3_04Ioctl(CAM, 0, 16, 1);
-  }
-  return KID_OK;
-}
-
-t_kidError on_done(t_kidIORB*) {
-  if (g_run != nullptr) ++g_run->completions;
-  return KID_OK;
-}
-
-void boot_camera(Capture* run) {
-  g_run = run;
-  kid3apiInit();
-  kid3apiSetup(INTC, INTC2_00Init, INTC2_01Reset, nullptr, nullptr, INTC2_04Ioctl);
-  kid3apiSetup(CGU, CGU2_00Init, CGU2_01Reset, nullptr, nullptr, CGU2_04Ioctl);
-  kid3apiSetup(ISS2INT, ISS2INT2_00Init, ISS2INT2_01Reset, nullptr, nullptr, ISS2INT2_04Ioctl);
-  kid3apiSetup(CAM, CAM2_00Init, CAM2_01Reset, CAM2_02Read, nullptr, CAM2_04Ioctl);
-  kid3_00Init(INTC, 0, nullptr);
-  kid3_00Init(CGU, 0, nullptr);
-  cpu_set_vector(CPU_VEC_IRQ, INTC1_ISR_irq);
-  const t_ISS2INTInitData lines{ISS2INT_CAM, 0};
-  kid3_00Init(ISS2INT, 0, &lines);
-  t_kidSetRoutingServ combiner{ISS2INT1_00IST, 3, 0, nullptr, nullptr};
-  kid3_04Ioctl(ISS2INT, 0, 1, reinterpret_cast<t_kidArg>(&combiner));
-  kid3_00Init(CAM, 0, nullptr);
-  t_kidSetRoutingServ unit{CAM1_00IST, 6, 0, on_event, CAM1_05INTProgress};
-  kid3_04Ioctl(CAM, 0, 1, reinterpret_cast<t_kidArg>(&unit));
-  // What the camera driver listens to.
-  const t_CAMInterruptData wanted{CAM_ISP_DATA_LOSS | CAM_ISP_PIC_ERR,
-                                  CAM_MI_FRAME_END | CAM_MI_DMA_FRAME_END | CAM_MI_AHB_ERR | CAM_MI_DMA_READY,
-                                  CAM_JPE_VLC_SYM_ERR | CAM_JPE_DCT_ERR | CAM_JPE_SIZE_ERR | CAM_JPE_VLC_TABLE_ERR,
-                                  CAM_JPE_ENCODE_DONE | CAM_JPE_HEADER_DONE};
-  kid3_04Ioctl(CAM, 0, 13, reinterpret_cast<t_kidArg>(&wanted));
-  enable_interrupts();
-}
-
-// Waits in virtual time until the transaction's block completed (or two seconds passed).
-void wait_done(const Capture& run, u32 completions) {
-  for (u32 k = 0; k < 200 && run.completions < completions; ++k) cpu_delay_ns(10 * VTIME_NS_PER_MS);
-}
-
-t_CAMScaleData scale_for(u32 in_w, u32 in_h, u32 out_w, u32 out_h) {
-  t_CAMScaleData s{};
-  s.usScaleHY = static_cast<u16>(tmDrvCam_ScaleFor(in_w, out_w, 1));
-  s.usScaleHCb = s.usScaleHCr = static_cast<u16>(tmDrvCam_ScaleFor(in_w / 2, out_w / 2, 1));
-  s.usScaleVY = static_cast<u16>(tmDrvCam_ScaleFor(in_h, out_h, 1));
-  s.usScaleVC = s.usScaleVY;
-  s.ucUpHY = s.ucUpHC = in_w < out_w ? 1 : 0;
-  s.ucUpVY = s.ucUpVC = in_h < out_h ? 1 : 0;
-  s.ucImmediate = 1;
-  return s;
-}
-
 constexpr u64 kRunSpan = 5 * VTIME_NS_PER_S;
 constexpr u32 kGuard = 64;
 constexpr u8 kFill = 0x5A;
@@ -191,14 +122,6 @@ constexpr u8 kFill = 0x5A;
 struct Window {
   u32 x, y, w, h;
 };
-
-void set_window(const Window& win) {
-  const u32 b = atCAM_TableOfInstances[0].ulBase;
-  hw_write32(b + 0x408, win.x);
-  hw_write32(b + 0x40C, win.y);
-  hw_write32(b + 0x410, win.w);
-  hw_write32(b + 0x414, win.h);
-}
 
 class CameraPath : public ::testing::Test {
  protected:
@@ -214,11 +137,11 @@ class CameraPath : public ::testing::Test {
 
 TEST_F(CameraPath, PreviewFrameFromTheImageFileLandsInPlanesScaledTo320x240) {
   constexpr u32 kW = 320, kH = 240;
-  Capture run;
+  CamKitRecord run;
   std::vector<u8> planes[3];
   t_CAMTransaction t{};
   run_on_core([&] {
-    boot_camera(&run);
+    camkit_Boot(&run);
     u8* buf[3];
     const u32 sizes[3] = {kW * kH, kW * kH / 2, kW * kH / 2};
     for (u32 k = 0; k < 3; ++k) {
@@ -226,7 +149,7 @@ TEST_F(CameraPath, PreviewFrameFromTheImageFileLandsInPlanesScaledTo320x240) {
       std::memset(buf[k], kFill, sizes[k] + kGuard);
     }
     const t_CAMViSetDataPathData vi{0, 0, 0, 0, 0};
-    const t_CAMScaleData scale = scale_for(kSensorW, kSensorH, kW, kH);
+    const t_CAMScaleData scale = camkit_Scale(kSensorW, kSensorH, kW, kH);
     const t_CAMMiSetDataPath mi{CAM_MP_YUV, 0, CAM_MP_PLANAR_422, 0};
     const t_CAMMiSetBuffer buffers{{buf[0], sizes[0], 0, 0}, {buf[1], sizes[1], 0, 0}, {buf[2], sizes[2], 0, 0}, 1};
     t.ptViDataPath = &vi;
@@ -234,13 +157,13 @@ TEST_F(CameraPath, PreviewFrameFromTheImageFileLandsInPlanesScaledTo320x240) {
     t.ptMiDataPath = &mi;
     t.ptMainBuffers = &buffers;
     t.usNumberOfFrames = 1;
-    set_window({0, 0, 0, 0});
+    camkit_Window(0, 0, 0, 0);
     t_kidIORB block{};
     block.pucDataStart = reinterpret_cast<u8*>(&t);
     block.slLen = 1;
-    block.pfnWhenDone = on_done;
+    block.pfnWhenDone = camkit_OnDone;
     EXPECT_EQ(kid3_02Read(CAM, 0, &block), KID_OK);
-    wait_done(run, 1);
+    for (u32 k = 0; k < 200 && run.completions == 0; ++k) cpu_delay_ns(10 * VTIME_NS_PER_MS);
     for (u32 k = 0; k < 3; ++k) planes[k].assign(buf[k], buf[k] + sizes[k] + kGuard);
   }, kRunSpan);
   ASSERT_EQ(run.completions, 1u);
@@ -276,42 +199,18 @@ class CameraSnapshot : public CameraPath, public ::testing::WithParamInterface<S
 
 TEST_P(CameraSnapshot, JpegFromTheCameraPathDecodesWithDjpegCloseToTheSource) {
   const SnapshotCase& c = GetParam();
-  Capture run;
+  CamKitRecord run;
   t_CAMTransaction t{};
   std::vector<u8> jpeg;
-  u32 quality_result = 1;
   constexpr u32 kBufSize = 512 * 1024;
   run_on_core([&] {
-    boot_camera(&run);
-    quality_result = tmDrvCam_29SetJPEGHighQuality(c.quality >= 2);
+    camkit_Boot(&run);
     u8* buf = arena_new<u8>(kBufSize);
-    u8* scratch = arena_new<u8>(64);
     const u32 in_w = c.window.w == 0 ? kSensorW : c.window.w, in_h = c.window.h == 0 ? kSensorH : c.window.h;
-    const t_CAMViSetDataPathData vi{CAM_VI_MODE_JPEG, 0, 0, 0, 0};
-    const t_CAMScaleData scale = scale_for(in_w, in_h, c.out_w, c.out_h);
-    const t_CAMMiSetDataPath mi{CAM_MP_JPEG, 0, CAM_MP_PLANAR_422, 0};
-    const t_CAMMiSetBuffer buffers{{buf, kBufSize, 0, 0}, {scratch, 64, 0, 0}, {scratch, 64, 0, 0}, 1};
-    const t_CAMJpeSelectTables tables = tmDrvCam_TablesForQuality(c.quality);
-    const t_CAMJpeSetConfig config{static_cast<u16>(c.out_w), static_cast<u16>(c.out_h), 0, 0};
-    const u32 header = CAM_HEADER_JFIF;
-    t.ptViDataPath = &vi;
-    t.ptMainScale = &scale;
-    t.ptMiDataPath = &mi;
-    t.ptMainBuffers = &buffers;
-    t.ptJpeSelectTables = &tables;
-    t.ptJpeSetConfig = &config;
-    t.ptHeaderMode = &header;
-    t.usNumberOfFrames = 1;
-    set_window(c.window);
-    t_kidIORB block{};
-    block.pucDataStart = reinterpret_cast<u8*>(&t);
-    block.slLen = 1;
-    block.pfnWhenDone = on_done;
-    EXPECT_EQ(kid3_02Read(CAM, 0, &block), KID_OK);
-    wait_done(run, 1);
+    camkit_Window(c.window.x, c.window.y, c.window.w, c.window.h);
+    t = camkit_Snapshot({in_w, in_h, c.out_w, c.out_h, c.quality, buf, kBufSize}, &run);
     if (t.ulJPEGEncodedSize <= kBufSize) jpeg.assign(buf, buf + t.ulJPEGEncodedSize);
   }, kRunSpan);
-  EXPECT_EQ(quality_result, TMDRVCAM_OK);
   ASSERT_EQ(run.completions, 1u);
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.front(), CAM_EV | CAM_EV_HEADER_DONE);
@@ -364,8 +263,8 @@ TEST(CameraInterface, MisalignedBuffersUnknownCodesAndBadArgumentsAreRefusedWith
   std::vector<Result> results;
   u32 unknown[4] = {}, bad_table = 0, bad_path = 0, id = 0;
   run_on_core([&] {
-    Capture run;
-    boot_camera(&run);
+    CamKitRecord run;
+    camkit_Boot(&run);
     const u32 b = atCAM_TableOfInstances[0].ulBase;
     u8* mem = arena_new<u8>(1024);
     for (const Row& r : rows) {
