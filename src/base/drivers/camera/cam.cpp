@@ -15,7 +15,7 @@ constexpr u32 kIspCtrl = 0x400, kIspAcqHSize = 0x410, kIspAcqVSize = 0x414, kIsp
 constexpr u32 kMrszCtrl = 0xC00, kMrszHy = 0xC04, kMrszHcb = 0xC08, kMrszHcr = 0xC0C, kMrszVy = 0xC10, kMrszVc = 0xC14;
 constexpr u32 kMiCtrl = 0x1400, kMiInit = 0x1404, kMiMpY = 0x1408, kMiMpYIrqOffs = 0x1414, kMiMpCb = 0x1418;
 constexpr u32 kMiMpCr = 0x1424, kMiSpY = 0x1430, kMiSpCb = 0x1440, kMiSpCr = 0x144C, kMiSpPic = 0x1478;
-constexpr u32 kMiMpStart = 0x1460, kMiSpStart = 0x146C;
+constexpr u32 kMiByteCnt = 0x1458, kMiMpStart = 0x1460, kMiSpStart = 0x146C;
 constexpr u32 kJpeGenHeader = 0x1800, kJpeEncode = 0x1804, kJpeInit = 0x1808, kJpeYScale = 0x180C;
 constexpr u32 kJpeCbCrScale = 0x1810, kJpeHSize = 0x1818, kJpeVSize = 0x181C, kJpeTqY = 0x1828;
 constexpr u32 kJpeTqU = 0x182C, kJpeTqV = 0x1830, kJpeDcSelect = 0x1834, kJpeAcSelect = 0x1838;
@@ -325,7 +325,7 @@ void CAM1_00IST(t_kidDevAddrTblElm* src) {
   // A report may have aborted the transaction.
   if (active() != t) return;
   if ((jstat & CAM_JPE_ENCODE_DONE) != 0) {
-    t->ulJPEGEncodedSize = rd(0x1458);
+    t->ulJPEGEncodedSize = rd(kMiByteCnt);
     t->tDone |= CAM_DONE_ENCODED;
   }
   bool frame_end = false;
