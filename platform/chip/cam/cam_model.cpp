@@ -34,7 +34,7 @@ constexpr IrqBlock kIsp{0x5BC}, kMi{0x14F8}, kJpeErr{0x1870}, kJpeStat{0x1884};
 constexpr std::array<IrqBlock, 4> kIrqBlocks = {kIsp, kMi, kJpeErr, kJpeStat};
 
 constexpr u32 kIspEn = 1u << 0, kGenCfgUpd = 1u << 10;
-constexpr u32 kIspOff = 1u << 0, kOutFrameEnd = 1u << 1, kDataLoss = 1u << 2, kVStart = 1u << 6;
+constexpr u32 kIspOff = 1u << 0, kOutFrameEnd = 1u << 1, kVStart = 1u << 6;
 constexpr u32 kMiFrameEnd = 1u << 0, kMiWrpMY = 1u << 4, kMiWrpMCb = 1u << 5, kMiWrpMCr = 1u << 6;
 constexpr u32 kEncodeDone = 1u << 4, kHeaderDone = 1u << 5;
 constexpr u32 kMiMainPath = 1u << 0, kMiJpeg = 1u << 2;
@@ -50,8 +50,6 @@ struct Cam {
   u32 table_index = 0;     // the next word of the table being loaded
   std::array<std::array<u16, 64>, 4> qtables{};
   std::array<std::vector<u8>, 4> htables{};
-  u32 lose = 0;
-  u32 frames = 0, encodes = 0;
   // The sensor's picture, RGB.
   u32 width = 0, height = 0;
   std::vector<u8> rgb;
@@ -264,7 +262,6 @@ std::vector<u8> encode(const Ycc& f) {
 
 void write_jpeg(const Ycc& f) {
   const std::vector<u8> stream = encode(f);
-  ++g_cam.encodes;
   Ring y{kMiMpY};
   const u32 room = reg(kMiMpY + 4) - (reg(kMiMpY + 8) < reg(kMiMpY + 4) ? reg(kMiMpY + 8) : reg(kMiMpY + 4));
   for (size_t k = 0; k < stream.size() && k < room; ++k) y.put(stream[k]);
@@ -283,11 +280,7 @@ void stop_isp() {
 void frame(void*) {
   g_cam.frame_event = 0;
   raise(kIsp, kVStart);
-  if (g_cam.lose > 0) {
-    --g_cam.lose;
-    raise(kIsp, kDataLoss);
-  } else if (g_cam.width > 0) {
-    ++g_cam.frames;
+  if (g_cam.width > 0) {
     const Ycc f = main_resize(acquire());
     const bool jpeg_path = (reg(kViDpcl) & 3) == 2 && (reg(kMiCtrl) & kMiJpeg) != 0;
     if (jpeg_path) {
@@ -462,7 +455,3 @@ bool cam_model_sensor_load(const char* path) {
   g_cam.rgb = std::move(rgb);
   return true;
 }
-
-void cam_model_lose_frames(u32 frames) { g_cam.lose = frames; }
-u32 cam_model_frames() { return g_cam.frames; }
-u32 cam_model_encodes() { return g_cam.encodes; }

@@ -43,8 +43,3 @@ constexpr u64 CAM_FRAME_NS = 66'666'667;  // 15 frames a second
 void cam_model_install();
 // The sensor's picture: a binary PPM (P6, 8 bits) file; false when it does not read.
 bool cam_model_sensor_load(const char* path);
-// The next `frames` frames are lost (dataLoss instead of output).
-void cam_model_lose_frames(u32 frames);
-// Frames delivered and JPEG streams encoded since the install.
-u32 cam_model_frames();
-u32 cam_model_encodes();
