@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "camera/cam_datapath.h"
 #include "camera/cam_jpeg.h"
 
 namespace {
@@ -170,6 +171,47 @@ TEST(CameraJpegHeader, PatchRewritesOnlyTheFirstStartOfFrame) {
     EXPECT_EQ(tmDrvCam_35ChangeJpegHeader(b, 1, 1), TMDRVCAM_ERR_INTERFACE) << r.what;
     EXPECT_EQ(b, r.bytes) << r.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraDatapath, RequestsOutsideTheCameraAreRefused) {
+  u8 plane[16];
+  const tmDrvCam_InputDataPath_t sensor{2600, 2048, nullptr, nullptr, nullptr, TMDRVCAM_IN_SENSOR, 0};
+  const tmDrvCam_InputDataPath_t memory{640, 480, plane, plane, plane, TMDRVCAM_IN_MEMORY, 12};
+  struct Row {
+    const char* what;
+    tmDrvCam_InputDataPath_t in;
+    tmDrvCam_OutputDataPath_t out;
+    u32 expected;
+  };
+  const Row rows[] = {
+      {"JPEG 16 wide", sensor, {16, 16, TMDRVCAM_OUT_JPEG, 12, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"JPEG 17 wide", sensor, {17, 16, TMDRVCAM_OUT_JPEG, 12, TMDRVCAM_SNAPSHOT}, TMDRVCAM_OK},
+      {"JPEG 2601 wide", sensor, {2601, 16, TMDRVCAM_OUT_JPEG, 12, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"JPEG format 6", sensor, {640, 480, TMDRVCAM_OUT_JPEG, 6, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"YUV preview", sensor, {320, 240, TMDRVCAM_OUT_YUV, 6, TMDRVCAM_STREAMING}, TMDRVCAM_OK},
+      {"YUV 15 high", sensor, {320, 15, TMDRVCAM_OUT_YUV, 6, TMDRVCAM_STREAMING}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"YUV larger than memory input", memory, {800, 480, TMDRVCAM_OUT_YUV, 12, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"RGB 640 wide", sensor, {640, 480, TMDRVCAM_OUT_RGB, 0, TMDRVCAM_STREAMING}, TMDRVCAM_OK},
+      {"RGB 641 wide", sensor, {641, 480, TMDRVCAM_OUT_RGB, 0, TMDRVCAM_STREAMING}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"RGB format 1", sensor, {320, 240, TMDRVCAM_OUT_RGB, 1, TMDRVCAM_STREAMING}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"raw", sensor, {4000, 4000, TMDRVCAM_OUT_RAW, 99, TMDRVCAM_STREAMING}, TMDRVCAM_OK},
+      {"mode 2", sensor, {320, 240, TMDRVCAM_OUT_YUV, 6, 2}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"memory planar to planar", memory, {320, 240, TMDRVCAM_OUT_YUV, 6, TMDRVCAM_SNAPSHOT}, TMDRVCAM_OK},
+      {"memory planar to semi-planar", memory, {320, 240, TMDRVCAM_OUT_YUV, 13, TMDRVCAM_SNAPSHOT},
+       TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"memory without Cr", {640, 480, plane, plane, nullptr, TMDRVCAM_IN_MEMORY, 12},
+       {320, 240, TMDRVCAM_OUT_YUV, 12, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"memory 15 wide", {15, 480, plane, plane, plane, TMDRVCAM_IN_MEMORY, 12},
+       {15, 240, TMDRVCAM_OUT_RAW, 12, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"memory format 6", {640, 480, plane, plane, plane, TMDRVCAM_IN_MEMORY, 6},
+       {320, 240, TMDRVCAM_OUT_YUV, 6, TMDRVCAM_SNAPSHOT}, TMDRVCAM_ERR_BAD_ARGUMENT},
+      {"unknown output", sensor, {320, 240, 1004, 6, TMDRVCAM_STREAMING}, TMDRVCAM_ERR_BAD_ARGUMENT},
+  };
+  for (const Row& r : rows) EXPECT_EQ(tmDrvCam_24CheckDatapath({r.in, r.out}), r.expected) << r.what;
 }
 
 }  // namespace
