@@ -2,6 +2,7 @@
 #include "chip/chip.h"
 
 #include "chip/adec.h"
+#include "chip/cam.h"
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
 #include "chip/cipher.h"
@@ -88,4 +89,5 @@ void chip_init() {
   // combiner).
   iss_models_install();
   jdu_model_install();
+  cam_model_install();
 }

@@ -1,0 +1,150 @@
+// The camera interface CAM (device type 29, one instance at 0x50210000, secondary source 32
+// of the imaging interrupt combiner): a register-level control interface and one request,
+// the transaction, that configures, starts and completes one acquisition. The camera
+// driver (camera/cam_driver.h) is its only user.
+#pragma once
+
+#include "base/types.h"
+#include "drivers/kid.h"
+
+struct t_CAMInstance {
+  u32 ulBase;
+  u32 ulSource;
+  u8 ucClockBit;
+};
+extern const t_CAMInstance atCAM_TableOfInstances[1];
+extern t_kidIOServTblElm atIOServTbl_CAM;
+
+constexpr u32 CAM_ERR_MAIN_ALIGN = 72;  // a main-path buffer not on a word
+constexpr u32 CAM_ERR_BAD = 64;         // unknown code, table id, path kind, misaligned self path
+
+// ---- transaction parts -----------------------------------------------------------------------------
+struct t_CAMViSetDataPathData {
+  u8 tMode;      // 0..3; 2 = the JPEG encoder takes the main path
+  u8 tSwitch;    // 1 = the source is memory
+  u8 tIESwitch;
+  u8 tSpSwitch;
+  u8 tDMAReadSelector;
+};
+constexpr u8 CAM_VI_MODE_JPEG = 2;
+
+struct t_CAMScaleData {
+  u16 usScaleHY, usScaleHCb, usScaleHCr, usScaleVY, usScaleVC;  // 0x4000 = 1:1 (disabled)
+  u8 ucUpHY, ucUpHC, ucUpVY, ucUpVC;                            // up-scaling in that direction
+  u8 ucImmediate;
+};
+
+// Main path kinds.
+constexpr u8 CAM_MP_OFF = 0, CAM_MP_YUV = 1, CAM_MP_JPEG = 2;
+// Main write formats.
+constexpr u8 CAM_MP_PLANAR_422 = 0, CAM_MP_SEMI_422 = 1, CAM_MP_PLANAR_420 = 2, CAM_MP_SEMI_420 = 3;
+struct t_CAMMiSetDataPath {
+  u8 tMainPath;     // CAM_MP_*
+  u8 tSelfPath;     // 0 off, 1 on
+  u8 tMainWriteFormat;
+  u8 tSelfWriteFormat;
+};
+
+struct t_CAMBuffer {
+  u8* pucBuffer;
+  u32 ulSize;
+  u32 ulOffs;
+  u32 ulIrqOffsLLength;
+};
+struct t_CAMMiSetBuffer {
+  t_CAMBuffer tY, tCb, tCr;
+  u8 ucImmediate;
+};
+struct t_CAMMiSpSetBuffer {
+  t_CAMBuffer tY, tCb, tCr;
+  u32 ulPicSize, ulPicWidth, ulPicHeight;
+  u8 ucImmediate;
+};
+
+struct t_CAMJpeSelectTables {
+  u8 ucQTableY, ucQTableU, ucQTableV;  // 0..3
+  u8 ucDCTable, ucACTable;             // per-component selection bits
+};
+struct t_CAMJpeSetConfig {
+  u16 usHSize, usVSize;
+  u16 usYScaleEn, usCbCrScaleEn;
+};
+constexpr u32 CAM_HEADER_NONE = 0, CAM_HEADER_JFIF = 1;
+
+// tDone bits.
+constexpr u32 CAM_DONE_STARTED = 0x1, CAM_DONE_MI_FRAME_END = 0x2, CAM_DONE_ENCODED = 0x4;
+constexpr u32 CAM_DONE_HEADER = 0x8, CAM_DONE_DMA_FRAME_END = 0x10, CAM_DONE_WAIT_VSTART = 0x400;
+// usReserved: completions still awaited.
+constexpr u16 CAM_PENDING_DMA = 0x100, CAM_PENDING_MI = 0x200;
+
+// The data of a transaction request block; null parts are left as they are.
+struct t_CAMTransaction {
+  const t_CAMViSetDataPathData* ptViDataPath;
+  const t_CAMScaleData* ptMainScale;
+  const t_CAMMiSetDataPath* ptMiDataPath;
+  const t_CAMMiSetBuffer* ptMainBuffers;
+  const t_CAMMiSpSetBuffer* ptSelfBuffers;
+  const t_CAMJpeSelectTables* ptJpeSelectTables;
+  const t_CAMJpeSetConfig* ptJpeSetConfig;
+  const u32* ptHeaderMode;  // present: a header is generated first
+  u32 tDone;
+  u32 ulJPEGEncodedSize;
+  u16 usNumberOfFrames;  // 0 = continuous
+  u16 usReserved;
+  u8 ucSynchTransfer;
+};
+
+// Control 13/14/15 argument: interrupt bits per block.
+struct t_CAMInterruptData {
+  u32 ulIsp, ulMi, ulJpeError, ulJpeStatus;
+};
+// ISP interrupt bits.
+constexpr u32 CAM_ISP_OFF = 1u << 0, CAM_ISP_OUT_FRAME_END = 1u << 1, CAM_ISP_DATA_LOSS = 1u << 2;
+constexpr u32 CAM_ISP_PIC_ERR = 1u << 3, CAM_ISP_AWB_DONE = 1u << 4, CAM_ISP_IN_FRAME_END = 1u << 5;
+constexpr u32 CAM_ISP_V_START = 1u << 6, CAM_ISP_H_START = 1u << 7;
+// Memory-interface interrupt bits.
+constexpr u32 CAM_MI_FRAME_END = 1u << 0, CAM_MI_DMA_FRAME_END = 1u << 1, CAM_MI_BLK_LINE = 1u << 2;
+constexpr u32 CAM_MI_FILL_MY = 1u << 3, CAM_MI_WRP_MY = 1u << 4, CAM_MI_WRP_MCB = 1u << 5, CAM_MI_WRP_MCR = 1u << 6;
+constexpr u32 CAM_MI_WRP_SY = 1u << 7, CAM_MI_WRP_SCB = 1u << 8, CAM_MI_WRP_SCR = 1u << 9;
+constexpr u32 CAM_MI_AHB_ERR = 1u << 10, CAM_MI_DMA_READY = 1u << 11;
+// JPEG error and status bits.
+constexpr u32 CAM_JPE_VLC_SYM_ERR = 1u << 4, CAM_JPE_DCT_ERR = 1u << 7, CAM_JPE_SIZE_ERR = 1u << 9;
+constexpr u32 CAM_JPE_VLC_TABLE_ERR = 1u << 10;
+constexpr u32 CAM_JPE_ENCODE_DONE = 1u << 4, CAM_JPE_HEADER_DONE = 1u << 5;
+
+// Reports on the error path (bit 31 set, event bits below it).
+constexpr u32 CAM_EV = 0x80000000u;
+constexpr u32 CAM_EV_FRAME = 0x1, CAM_EV_DATA_LOSS = 0x2, CAM_EV_PIC_ERR = 0x4, CAM_EV_AWB = 0x8;
+constexpr u32 CAM_EV_V_START = 0x10, CAM_EV_BUFFER = 0x20, CAM_EV_WRP_SY = 0x40, CAM_EV_WRP_MY = 0x80;
+constexpr u32 CAM_EV_DMA_READY = 0x400, CAM_EV_AHB_ERR = 0x800, CAM_EV_VLC_SYM = 0x2000, CAM_EV_DCT = 0x4000;
+constexpr u32 CAM_EV_SIZE = 0x8000, CAM_EV_VLC_TABLE = 0x10000, CAM_EV_HEADER_DONE = 0x20000;
+
+// Control 46: a quantisation table in the encoder's order (column by column).
+struct t_CAMJpeQTable {
+  u8 ucTableId;  // 0..3
+  const u16* pusTable;  // 64 coefficients
+};
+// Control 47: a Huffman table (counts then symbols).
+struct t_CAMJpeHuffTable {
+  u8 ucTableId;  // 4 DC luma, 5 AC luma, 6 DC chroma, 7 AC chroma
+  u32 ulLength;
+  const u8* pucTable;
+};
+
+// Control codes implemented (argument): 1 register routing (t_kidSetRoutingServ*), 2
+// deregister, 3/4 suspend/resume the service, 5 error callback, 6 clear interrupts and abort,
+// 7 identification (result), 9 module resets (bits 0..9), 10 restart the ISP, 12 init,
+// 13/14/15 enable/disable/clear interrupts (t_CAMInterruptData*), 16 start the ISP for N
+// frames, 17 start on the next vertical start, 31 ISP raw status (result), 36 main resizer,
+// 38/39 main buffers set/read start offsets (u32[3]), 40/41 self buffers set/read, 42
+// memory-interface data path, 44 reset the buffer offsets, 45 memory-interface raw status,
+// 46 quantisation table, 47 Huffman table, 48 table selection, 49 encoder configuration,
+// 50 generate a header (mode), 51 start encoding (non-zero: initialise first); other 64.
+t_kidError CAM2_00Init(t_kidDevType type, t_kidDevInst instance, const void* init_data);
+t_kidError CAM2_01Reset(t_kidDevType type, t_kidDevInst instance, t_kidResetLevel level, t_kidCancelAttrib cancel);
+t_kidError CAM2_02Read(t_kidDevType type, t_kidDevInst instance, t_kidIORB* first);
+t_kidIoctlResult CAM2_04Ioctl(t_kidDevType type, t_kidDevInst instance, t_kidFuncCode code, t_kidArg arg);
+void CAM1_00Init();
+void CAM1_01Reset();
+void CAM1_05INTProgress(t_kidIOServTblElm* element, u32 progress);
+void CAM1_00IST(t_kidDevAddrTblElm* source);
