@@ -122,7 +122,11 @@ constexpr auto a_hee_CbSectionTable = make_layout<2>(7848, {
     {1, 1, 7840, AUTO},  // archive of received cell-broadcast pages
 });
 constexpr auto a_hee_CallListSectionTable = make_layout<32>(1328, {});
-constexpr auto a_hee_TraceSectionTable = make_layout<8>(240, {});
+constexpr auto a_hee_TraceSectionTable = make_layout<8>(240, {
+    {3, 3, 96, AUTO},  // power-off causes: dates, times and battery readings of the 8 entries
+    {4, 4, 8, AUTO},   // power-off causes, one byte each
+    {5, 6, 1, AUTO},   // index of the oldest entry, of the next entry
+});
 constexpr auto a_hee_DebugSectionTable = make_layout<20>(180, {});
 constexpr auto a_hee_SettingsSectionTable = make_layout<171>(3936, {
     {7, 7, 4, AUTO},      // settings bit fields
