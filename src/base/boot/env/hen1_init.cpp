@@ -78,7 +78,6 @@ t_Fint0Function p_env_Fint0Function = nullptr;
 void hen_InitData() {
   v_env_StartMsg = 0;
   v_hen_RamdumpOn = 0;
-  s_env_MobileState = 0;
   v_env_PhaseSwitchoff = 0;
   v_hen_GCFTESTMODE = 0;
   v_env_InitMode = 0;
@@ -102,6 +101,8 @@ void hen_InitData() {
   hen3_InitData();
   hen7_InitData();
 }
+
+void hen_ClearProtected() { s_env_MobileState = 0; }
 
 // ---- helpers used by every ENV file ---------------------------------------------------------------
 void hen_Send(t_ProcessName to, t_OperationType op, void* message) { Rtk05_2SendMsgToProcess(ENV_PROCESS, to, op, message); }

@@ -195,8 +195,30 @@ const t_OperationDescriptor* hen3_21UnMountAllVolReq(t_FsmObject* obj) {
   Rtk05_9GetActiveProcessState(ENV_PROCESS, &state);
   if (info == 1) {
     hen_StartTimer(ENV_UNMOUNT_TIMER_OP, ENV_UNMOUNT_TICKS, 109);
-    hen_Send(VOLMAN_PROCESS, MOBI_VOLMAN_UNMOUNTALL_REQ, RtkGetMemory(sizeof(t_VMUnMountVolMsgData)));
     tra1_3trace(ENV_PROCESS, "switch-off confirmed: unmounting every volume");
+    // The causes recorded sit in the RAM image, whose section file the parameter manager
+    // rewrites only some ticks after the last change, later than the volume holding it is
+    // unmounted: section 13 is written first, and the volumes go once it is done.
+    if (v_env_E2pInitialised == 0) {
+      hen_Send(VOLMAN_PROCESS, MOBI_VOLMAN_UNMOUNTALL_REQ, RtkGetMemory(sizeof(t_VMUnMountVolMsgData)));
+      return s_env_Switch_Off;
+    }
+    // Block writes of mode 1 put each block of the ring, as it stands, into the main file
+    // and then the backup; the last one is confirmed.
+    static constexpr struct {
+      t_hee_BlockNameId block;
+      u8 length;
+    } kRing[] = {{ENV_CAUSE_TIMES_BLOCK, 96}, {ENV_CAUSES_BLOCK, 8}, {ENV_CAUSE_OLDEST_BLOCK, 1}, {ENV_CAUSE_NEXT_BLOCK, 1}};
+    for (const auto& b : kRing) {
+      const u8* ram = hfd2_30ReadBlockNameInRamImage(b.block);
+      auto* req = static_cast<t_pmg_WriteBlockNameReq*>(RtkGetMemory(sizeof(t_pmg_WriteBlockNameReq)));
+      std::memset(req->a_DataToWrite, 0, sizeof req->a_DataToWrite);
+      req->v_BlockName = b.block;
+      req->v_Reply = b.block == ENV_CAUSE_NEXT_BLOCK ? 1 : 0;
+      req->v_WriteMode = 1;
+      if (ram != nullptr) std::memcpy(req->a_DataToWrite, ram, b.length);
+      hen_Send(PMG_PROCESS, MOBI_PMG_WRITE_BLOCKNAME_REQ, req);
+    }
     return s_env_Switch_Off;
   }
   hen0_AckOnkeyInterrupt();
@@ -218,6 +240,12 @@ void hen3_01SwitchOff() {
 
 const t_OperationDescriptor* hen3_01EnvSwoffTim(t_FsmObject*) {
   hen3_01SwitchOff();
+  return nullptr;
+}
+
+// The power-off causes are in their section's files: every volume is unmounted.
+const t_OperationDescriptor* hen3_SectionWritten(t_FsmObject*) {
+  hen_Send(VOLMAN_PROCESS, MOBI_VOLMAN_UNMOUNTALL_REQ, RtkGetMemory(sizeof(t_VMUnMountVolMsgData)));
   return nullptr;
 }
 
@@ -262,6 +290,7 @@ const t_OperationDescriptor s_env_Switch_Off[] = {
     RTK_FSM_ROW(hen3_01EnvSwoffTim, nullptr, ENV_UNMOUNT_TIMER_OP),
     RTK_FSM_ROW(hen3_01EnvSwoffTim, nullptr, MOBI_VOLMAN_UNMOUNTALL_CNF),
     RTK_FSM_ROW(hen3_01EnvSwoffTim, nullptr, ENV_SWOFF_GUARD_TIMER_OP),
+    RTK_FSM_ROW(hen3_SectionWritten, nullptr, MOBI_PMG_WRITE_BLOCKNAME_CNF),
     RTK_FSM_ROW(hen3_20SwitchOff, nullptr, MOBI_FMM_SWITCH_OFF_CNF),
     RTK_FSM_ROW(hen5_108SemNull, nullptr, HACD_INIT_CNF),
     RTK_FSM_ROW(hen5_108SemNull, nullptr, HACD_PLUG_OUT_IND),

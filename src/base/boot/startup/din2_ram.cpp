@@ -307,6 +307,7 @@ void din2_ClearProtectedWords() {
   v_din_BDRaised = 0;
   v_din_NbGeneralDefense = 0;
   hbat_ClearProtected();
+  hen_ClearProtected();
   v_din_PC_Tracer_Presence = 0;
   v_din_TraceOnUart0 = 0;
 }

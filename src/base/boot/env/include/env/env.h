@@ -189,8 +189,10 @@ extern const t_OperationDescriptor s_env_Init[];
 extern const t_ProcessNames s_NAMES_ENV;
 
 // Puts ENV's data back to its power-on values (the start-up runs it at every start, after
-// it has read the RAM-dump switch of the previous run).
+// it has read the RAM-dump switch of the previous run). The handset state s_env_MobileState
+// lies in RAM that a restart keeps: hen_ClearProtected clears it at a cold start.
 void hen_InitData();
+void hen_ClearProtected();
 
 // ---- the cyclic process CYC (process 31, task 10), whose code lives with ENV ---------------------
 // First slice: at power-on it reads the power amplifier's identity for ENV. The lights,
