@@ -190,11 +190,13 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
       EXPECT_EQ(static_cast<u8>(rest[1]), 0x83) << "a factory-test frame";
       EXPECT_EQ(rest.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
     } else if (tat_mode) {
+      // Then the board's empty card slot: volume category 3 is not mounted (0x3C012303).
       const std::string rest = g_tool.seen.substr(2);
-      ASSERT_EQ(rest.size(), 25u) << "one frame after the echo";
+      ASSERT_EQ(rest.size(), 50u) << "two frames after the echo";
       EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
       EXPECT_EQ(static_cast<u8>(rest[10]) | (static_cast<u8>(rest[11]) << 8), 0x4250) << "the factory tool's error message";
       EXPECT_EQ(rest.substr(20, 4), std::string("\x00\x05\x02\x01", 4)) << "the trace's code, 0x01020500";
+      EXPECT_EQ(rest.substr(45, 4), std::string("\x03\x23\x01\x3C", 4)) << "the mount error's code, 0x3C012303";
     } else if (c.byte != 'a') {
       EXPECT_EQ(g_tool.seen.size(), 2u) << "nothing after the echo";
     }

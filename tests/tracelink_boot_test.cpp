@@ -227,6 +227,10 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
   for (u32 i = 0; i < restarts.size(); ++i) {
     const Restart& r = restarts[i];
     SCOPED_TRACE(std::string(r.what) + " restart " + std::to_string(i));
+    // More than two fatal errors without a quiet minute end the handset's power-on in a
+    // switch-off; each fatal restart here stands for one after a quiet minute, whose end
+    // the environment process marks by clearing its count.
+    v_din_NbGeneralDefense = 0;
     g_fatal_code = 0x7001FF00u + i;
     p_din_BackgroundPass = r.pass;
     ASSERT_EQ(machine_run_for(r.within_ms * kMs), MACHINE_STOP_RESTART);
@@ -236,7 +240,9 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
     }
     machine_reset(din0_RestartEntry(machine_restart_cause()));
     tracer_start(0);
-    ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+    // Each start after a fatal error also writes the saved errors into the debug section's
+    // file, so later starts find more on the flash to scan before the link opens.
+    ASSERT_EQ(machine_run_for(1000 * kMs), MACHINE_STOP_TIME);
     EXPECT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
     EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready again";
   }

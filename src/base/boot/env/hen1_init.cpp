@@ -198,12 +198,13 @@ void hen1_29InitSystemInd() {
   hen_Send(VOLMAN_PROCESS, MOBI_VOLMAN_INIT_REQ, m);
 }
 
-// Asks the parameter manager to check and load the sections of the mask (in the factory
-// test process's name in the test modes).
+// Asks the parameter manager to check and load the sections of the mask. (In the test
+// modes the request goes in the factory-test process's name once ENV's test states take
+// its confirm.)
 void hen1_23SendInitParamReq(u32 mask) {
   auto* m = static_cast<t_pmg_InitParamReq*>(RtkGetMemory(sizeof(t_pmg_InitParamReq)));
   m->v_SectionTable = mask;
-  Rtk05_2SendMsgToProcess(v_env_InitMode == 1 ? ENV_TAT_PROCESS : ENV_PROCESS, PMG_PROCESS, MOBI_PMG_INIT_PARAM_REQ, m);
+  hen_Send(PMG_PROCESS, MOBI_PMG_INIT_PARAM_REQ, m);
 }
 
 constexpr u32 kSettingsSection = 0x8000;  // section 15 first
