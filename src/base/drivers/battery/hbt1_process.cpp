@@ -5,6 +5,7 @@
 #include "adc/ha2d.h"
 #include "battery/dbt.h"
 #include "battery/hbat.h"
+#include "hbat_internal.h"
 #include "power/dpw_pm.h"
 #include "init/defense.h"
 #include "trace/trace.h"
@@ -17,39 +18,34 @@ s32 v_hbat_Voltage1Average = 0;
 u8 v_hbat_TemperatureKnown = 0;
 
 namespace {
-
 constexpr t_ProcessName kEnv = 9;
 constexpr t_ProcessName kMmi = 54;
 constexpr u32 kVoltWindow = 16;
 constexpr u32 kTempWindow = 4;
+u32 v_hbat_startup = 0;
+}  // namespace
 
 // Protected: kept over a software restart.
 u8 v_hbat_StateOfChargeLevel = HBAT_LEVEL_UNKNOWN;
 
-struct Window {
-  s32 values[kVoltWindow];
-  u8 count;
-  u8 size;
-};
-Window a_hbat_VoltBatValues;
-Window a_hbat_TemperatureValues;
+t_hbat_Window a_hbat_VoltBatValues;
+t_hbat_Window a_hbat_TemperatureValues;
 s32 v_hbat_BatVoltageCurrentVal = 0;
 s32 v_hbat_CurrentTemperature = 0;
 u16 v_hbat_BatVoltRequestId = 0, v_hbat_BatVoltageMeasureDone = 0;
 u16 v_hbat_TempMeasRequestId = 0, v_hbat_TemperatureMeasureDone = 0;
 u16 v_hbat_BatTypeRequestId = 0;
-u8 v_hbat_Status = 0;  // bit 0 a communication runs, bit 2 the backlight is on
+u8 v_hbat_Status = 0;
 u8 v_hbat_BatteryLevelAlreadyDetermined = 0;
 u8 v_hbt1_InitType = 0;
-u32 v_hbat_startup = 0;
+u8 v_hbat_TemperatureRefusedInRow = 0;
 
-void window_clear(Window& w, u8 size) {
+void hbat_WindowClear(t_hbat_Window& w, u8 size) {
   std::memset(w.values, 0, sizeof w.values);
   w.count = 0;
   w.size = size;
 }
-// Appends while not full; then shifts the oldest out.
-void window_put(Window& w, s32 v) {
+void hbat_WindowPut(t_hbat_Window& w, s32 v) {
   if (w.count < w.size) {
     w.values[w.count++] = v;
     return;
@@ -57,23 +53,24 @@ void window_put(Window& w, s32 v) {
   std::memmove(w.values, w.values + 1, (w.size - 1) * sizeof(s32));
   w.values[w.size - 1] = v;
 }
-s32 window_average(const Window& w) {
+s32 hbat_WindowAverage(const t_hbat_Window& w) {
   if (w.count == 0) return 0;
   s64 sum = 0;
   for (u32 i = 0; i < w.count; ++i) sum += w.values[i];
   return static_cast<s32>(sum / w.count);
 }
 
-t_TimerID timer(t_OperationType op) { return (static_cast<t_TimerID>(HBAT_PROCESS) << 16) | op; }
-void start_timer(t_OperationType op, u32 ticks, u32 precision) {
-  RtkStartTimer(timer(op), Rtk06_3DetermineTaskNumber(HBAT_PROCESS), ticks, 0, precision);
+t_TimerID hbat_Timer(t_OperationType op) { return (static_cast<t_TimerID>(HBAT_PROCESS) << 16) | op; }
+void hbat_StartTimer(t_OperationType op, u32 ticks, u32 precision) {
+  RtkStartTimer(hbat_Timer(op), Rtk06_3DetermineTaskNumber(HBAT_PROCESS), ticks, 0, precision);
 }
-void stop_timer(t_OperationType op) { RtkStopTimer(timer(op)); }
+void hbat_StopTimer(t_OperationType op) { RtkStopTimer(hbat_Timer(op)); }
 
-void send_empty(t_ProcessName to, t_OperationType op) {
+void hbat_SendEmpty(t_ProcessName to, t_OperationType op) {
   Rtk05_2SendMsgToProcess(HBAT_PROCESS, to, op, RtkGetMemory(sizeof(t_MsgHeader)));
 }
 
+namespace {
 void request(t_ha2dDevInst kind, u8 mode, u8 timing, u16 id) {
   auto* req = static_cast<t_Ha2dReadRequest*>(RtkGetMemory(sizeof(t_Ha2dReadRequest)));
   req->v_RequestedAdc = kind;
@@ -83,6 +80,7 @@ void request(t_ha2dDevInst kind, u8 mode, u8 timing, u16 id) {
   req->v_MeasTime = timing;
   Rtk05_2SendMsgToProcess(HBAT_PROCESS, HA2D_PROCESS, MOBI_HA2D_READ_REQ, req);
 }
+}  // namespace
 
 // 0 when a request went out, 1 while one is still outstanding.
 u32 hbt1_23BatVoltageMeasureFunc() {
@@ -97,8 +95,6 @@ u32 hbt1_22TempMeasureFunc() {
 }
 void hbt1_24BatTypeMeasureFunc() { request(HA2D_BATTERY_ID, 0, HA2D_TIME_AT_ONCE, ++v_hbat_BatTypeRequestId); }
 
-}  // namespace
-
 // ---- the status to ENV ------------------------------------------------------------------------------
 void hbt2_03InformMMI() {
   t_hbat_StateofChargeStatus& st = v_hbat_StateOfChargeStatus;
@@ -107,7 +103,7 @@ void hbt2_03InformMMI() {
     din3_0GeneralDefense(DIN_NON_FATAL, 0x70020333u, 0, 0);
     v_hbat_ChargeStatusForDebug = 3;
     if (v_hbat_startup != 1) {
-      send_empty(kMmi, MOBI_HBAT_CHARGE_FULLED);
+      hbat_SendEmpty(kMmi, MOBI_HBAT_CHARGE_FULLED);
       v_hbat_startup = 1;
     }
   } else {
@@ -127,7 +123,6 @@ void hbt2_03InformMMI() {
   Rtk05_2SendMsgToProcess(HBAT_PROCESS, kEnv, MOBI_HBAT_CHARGE_LEVEL_IND, ind);
 }
 
-namespace {
 
 // ---- the discharge level ----------------------------------------------------------------------------
 struct LevelRow {
@@ -144,11 +139,11 @@ void hbt2_RestartVoltageTimer() {
   const bool com = (v_hbat_Status & 0x01) != 0;
   const u8 level = v_hbat_StateOfChargeLevel;
   if (level == 25) {
-    start_timer(HBAT_VOLTAGE_TIMER_OP, com ? 542 : 3251, com ? 55 : 141);
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, com ? 542 : 3251, com ? 55 : 141);
   } else if (level >= 6) {
-    start_timer(HBAT_VOLTAGE_TIMER_OP, com ? 326 : 1084, com ? 33 : 109);
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, com ? 326 : 1084, com ? 33 : 109);
   } else {
-    start_timer(HBAT_VOLTAGE_TIMER_OP, com ? 217 : 326, com ? 22 : 33);
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, com ? 217 : 326, com ? 22 : 33);
   }
 }
 
@@ -176,7 +171,7 @@ void hbt2_32IndicateDisChargeLevel(s32 average) {
     st.v_Battery_at_90_of_charge = 0;
     hbt2_03InformMMI();
     tra1_3trace(HBAT_PROCESS, "battery empty (%d uV): switch-off asked", int(average));
-    send_empty(kEnv, MOBI_HBAT_SWITCH_OFF_REQ);
+    hbat_SendEmpty(kEnv, MOBI_HBAT_SWITCH_OFF_REQ);
     return;
   }
   bool change = false;
@@ -198,22 +193,22 @@ void hbt2_32IndicateDisChargeLevel(s32 average) {
 // The voltage timer while discharging: the 16-value window, then the level.
 const t_OperationDescriptor* hbt2_06DischargeVoltage(t_FsmObject*) {
   if (v_hbat_BatVoltRequestId != v_hbat_BatVoltageMeasureDone) {
-    start_timer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
     return nullptr;
   }
   hbt1_23BatVoltageMeasureFunc();
-  Window& w = a_hbat_VoltBatValues;
+  t_hbat_Window& w = a_hbat_VoltBatValues;
   if (v_hbat_BatVoltageCurrentVal == 0) {  // nothing measured yet
-    start_timer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
     return nullptr;
   }
   if (w.count < w.size) {
-    window_put(w, v_hbat_BatVoltageCurrentVal);
-    start_timer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
+    hbat_WindowPut(w, v_hbat_BatVoltageCurrentVal);
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
     return nullptr;
   }
-  window_put(w, v_hbat_BatVoltageCurrentVal);
-  v_hbat_Voltage1Average = window_average(w);
+  hbat_WindowPut(w, v_hbat_BatVoltageCurrentVal);
+  v_hbat_Voltage1Average = hbat_WindowAverage(w);
   tra1_3trace(HBAT_PROCESS, "BatVoltCurVal : %08d,  Volt1Aver : %08d", int(v_hbat_BatVoltageCurrentVal), int(v_hbat_Voltage1Average));
   hbt2_32IndicateDisChargeLevel(v_hbat_Voltage1Average);
   return nullptr;
@@ -223,46 +218,46 @@ const t_OperationDescriptor* hbt2_06DischargeVoltage(t_FsmObject*) {
 const t_OperationDescriptor* hbt2_15TemperatureTreatment(t_FsmObject*) {
   if (v_hbat_TempMeasRequestId != v_hbat_TemperatureMeasureDone) {
     din3_0GeneralDefense(DIN_NON_FATAL, 0x70020F00u, 0, 0);
-    start_timer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
+    hbat_StartTimer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
     return nullptr;
   }
   hbt1_22TempMeasureFunc();
-  Window& w = a_hbat_TemperatureValues;
+  t_hbat_Window& w = a_hbat_TemperatureValues;
   if (v_hbat_TemperatureKnown == 0) {
-    start_timer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
+    hbat_StartTimer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
     return nullptr;
   }
   const bool filling = w.count < w.size;
-  window_put(w, v_hbat_CurrentTemperature);
+  hbat_WindowPut(w, v_hbat_CurrentTemperature);
   if (filling && w.count < w.size) {
-    start_timer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
+    hbat_StartTimer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
     return nullptr;
   }
-  v_hbat_TemperatureAverage = window_average(w);
-  start_timer(HBAT_TEMPERATURE_TIMER_OP, 6501, 542);
+  v_hbat_TemperatureAverage = hbat_WindowAverage(w);
+  hbat_StartTimer(HBAT_TEMPERATURE_TIMER_OP, 6501, 542);
   return nullptr;
 }
 
 // The discharge (re)starts from an empty voltage window.
 void hbt2_12ReStartDischargeFunc() {
-  window_clear(a_hbat_VoltBatValues, kVoltWindow);
+  hbat_WindowClear(a_hbat_VoltBatValues, kVoltWindow);
   if (v_dbat_ChargerConnected != DBT_NO_CHARGER) {
     dbt1_05StopChargeInDischarge(v_dbat_ChargerConnected, 0, 0, 1);
     v_dbat_ChargerConnected = DBT_NO_CHARGER;
   }
   dpw0_40ChargeOverUSBDisable();
-  stop_timer(HBAT_FULL_CHARGE_TIMER_OP);
-  stop_timer(HBAT_INTERMEDIATE_TIMER_OP);
-  stop_timer(HBAT_END_OF_CHARGE_TIMER_OP);
+  hbat_StopTimer(HBAT_FULL_CHARGE_TIMER_OP);
+  hbat_StopTimer(HBAT_INTERMEDIATE_TIMER_OP);
+  hbat_StopTimer(HBAT_END_OF_CHARGE_TIMER_OP);
   hbt1_23BatVoltageMeasureFunc();
-  start_timer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
+  hbat_StartTimer(HBAT_TEMPERATURE_TIMER_OP, 22, 6);
   t_hbat_StateofChargeStatus& st = v_hbat_StateOfChargeStatus;
   if (v_hbat_BatteryLevelAlreadyDetermined != 0) st.v_BatLevel = v_hbat_StateOfChargeLevel;
   st.v_InCharge = 0;
   st.v_BatteryLow = 0;
   st.v_Battery_at_90_of_charge = 0;
   hbt2_03InformMMI();
-  start_timer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
+  hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, 4, 1);
 }
 
 // ---- initialisation -----------------------------------------------------------------------------------
@@ -277,14 +272,14 @@ const t_OperationDescriptor* hbt1_01StartInitialisation(t_FsmObject* obj) {
     v_hbat_BatteryLevelAlreadyDetermined = 0;
   }
   v_hbat_StateOfChargeStatus.v_BatLevel = v_hbat_StateOfChargeLevel;
-  window_clear(a_hbat_VoltBatValues, kVoltWindow);
-  window_clear(a_hbat_TemperatureValues, kTempWindow);
+  hbat_WindowClear(a_hbat_VoltBatValues, kVoltWindow);
+  hbat_WindowClear(a_hbat_TemperatureValues, kTempWindow);
   v_hbt1_InitType = req->v_InitType;
   if (v_hbt1_InitType != 7 && v_hbt1_InitType != 3) hbt1_24BatTypeMeasureFunc();
   hbt1_22TempMeasureFunc();
   dbt1_11SetBVMCRegister(dbt1_10ReadBVMCRegister());
-  send_empty(HBACK_PROCESS, HBACK_START_REQ);
-  send_empty(kEnv, MOBI_HBAT_INIT_CNF);
+  hbat_SendEmpty(HBACK_PROCESS, HBACK_START_REQ);
+  hbat_SendEmpty(kEnv, MOBI_HBAT_INIT_CNF);
   return s_hbat_INIT;
 }
 
@@ -307,8 +302,8 @@ const t_OperationDescriptor* hbt2_04UpdateMobileStateInDischarge(t_FsmObject* ob
   hbt1_04UpdateMobileState(obj);
   const u32 mode = reinterpret_cast<const t_hbat_PowerConsumptionUpdateInd*>(obj->u_ReceivedObj.p_MessageAddress)->v_NewPowerMode;
   if (mode == 0 || mode == 1) {
-    stop_timer(HBAT_VOLTAGE_TIMER_OP);
-    start_timer(HBAT_RESTART_DISCHARGE_TIMER_OP, mode == 0 ? 4 : 8, 1);
+    hbat_StopTimer(HBAT_VOLTAGE_TIMER_OP);
+    hbat_StartTimer(HBAT_RESTART_DISCHARGE_TIMER_OP, mode == 0 ? 4 : 8, 1);
   }
   return nullptr;
 }
@@ -318,12 +313,12 @@ const t_OperationDescriptor* hbt2_02ReStartDischarge(t_FsmObject*) {
   return nullptr;
 }
 
-// A voltage reading outside 2.5 V to 5 V is counted and measured again; the value is kept.
+// A voltage reading outside 2.5 V to 5 V is reported and kept. (It is not measured again at
+// once: that request would still be outstanding at every round of the voltage timer, so
+// the window would never fill, an over-voltage would never suspend a charge and the
+// converter would be asked without pause; the next round measures anyway.)
 void hbt1_41TreatVoltage1OutOfRange(s32 v) {
-  if (v < 2500000 || v > 5000000) {
-    hbt1_23BatVoltageMeasureFunc();
-    din3_0GeneralDefense(DIN_NON_FATAL, 0x70012904u, 0, 0);
-  }
+  if (v < 2500000 || v > 5000000) din3_0GeneralDefense(DIN_NON_FATAL, 0x70012904u, 0, 0);
 }
 
 // Temperature check: outside -40 °C .. 75 °C refused.
@@ -335,14 +330,16 @@ bool hbt1_44TemperatureAcceptable(s32 t) {
   return true;
 }
 
-}  // namespace
 
 // Results of the ADC handler, in every state (the charging states add their supervision).
 void hbt_TakeResult(const t_Ha2dReadConfirm* cnf) {
   switch (cnf->v_RequestedAdc) {
     case HA2D_TEMPERATURE:
       v_hbat_TemperatureMeasureDone = cnf->v_RequestId;
-      if (hbt1_44TemperatureAcceptable(cnf->v_AdcValue)) {
+      if (!hbt1_44TemperatureAcceptable(cnf->v_AdcValue)) {
+        if (v_hbat_TemperatureRefusedInRow < 0xFF) ++v_hbat_TemperatureRefusedInRow;
+      } else {
+        v_hbat_TemperatureRefusedInRow = 0;
         v_hbat_CurrentTemperature = cnf->v_AdcValue;
         if (v_hbat_TemperatureKnown == 0) v_hbat_TemperatureAverage = cnf->v_AdcValue;
         v_hbat_TemperatureKnown = 1;
@@ -363,7 +360,6 @@ void hbt_TakeResult(const t_Ha2dReadConfirm* cnf) {
   }
 }
 
-namespace {
 
 const t_OperationDescriptor* hbt2_05AdcResults(t_FsmObject* obj) {
   hbt_TakeResult(reinterpret_cast<const t_Ha2dReadConfirm*>(obj->u_ReceivedObj.p_MessageAddress));
@@ -377,13 +373,9 @@ const t_OperationDescriptor* hbt1_06ErrorTreatmentHA2D(t_FsmObject*) {
 
 const t_OperationDescriptor* hbt1_29DoNothing(t_FsmObject*) { return nullptr; }
 
-}  // namespace
 
 // ---- charging --------------------------------------------------------------------------------------
-const t_OperationDescriptor* hbt4_ChargeStart(u8 charger);
-void hbt4_StopCharge();
 
-namespace {
 
 // A charge request: the charger in use (the travel charger has priority).
 const t_OperationDescriptor* hbt1_02InitCharge(t_FsmObject* obj) {
@@ -401,7 +393,7 @@ const t_OperationDescriptor* hbt1_02InitCharge(t_FsmObject* obj) {
     }
   }
   v_dbat_ChargerConnected = c;
-  stop_timer(HBAT_RESTART_DISCHARGE_TIMER_OP);
+  hbat_StopTimer(HBAT_RESTART_DISCHARGE_TIMER_OP);
   t_hbat_StateofChargeStatus& st = v_hbat_StateOfChargeStatus;
   if (v_hbat_BatteryLevelAlreadyDetermined == 0) st.v_BatLevel = HBAT_LEVEL_UNKNOWN;
   st.v_InCharge = 1;
@@ -417,7 +409,6 @@ const t_OperationDescriptor* hbt4_16StopChargeStartDischarge(t_FsmObject*) {
   return nullptr;
 }
 
-}  // namespace
 
 // ---- direct calls --------------------------------------------------------------------------------------
 u32 hbt1_31GetBatVoltageInVolt(s32* out) {
@@ -442,7 +433,7 @@ void hbt1_14USBLeaveSuspendState(u32 current_ma) {
   }
   v_dbat_USBChargeNotAllowedDueToSuspend = 0;
   v_hbat_USBCurrentAllowed = current_ma >= 500 ? 2 : 1;
-  send_empty(HBAT_PROCESS, HBAT_STOP_USB_SUSPEND_STATE_IND);
+  hbat_SendEmpty(HBAT_PROCESS, HBAT_STOP_USB_SUSPEND_STATE_IND);
 }
 
 void hbat_ClearProtected() { v_hbat_StateOfChargeLevel = HBAT_LEVEL_UNKNOWN; }
@@ -455,8 +446,8 @@ void hbat_InitData() {
   v_hbat_TemperatureAverage = 25000000;
   v_hbat_Voltage1Average = 0;
   v_hbat_TemperatureKnown = 0;
-  window_clear(a_hbat_VoltBatValues, kVoltWindow);
-  window_clear(a_hbat_TemperatureValues, kTempWindow);
+  hbat_WindowClear(a_hbat_VoltBatValues, kVoltWindow);
+  hbat_WindowClear(a_hbat_TemperatureValues, kTempWindow);
   v_hbat_BatVoltageCurrentVal = 0;
   v_hbat_CurrentTemperature = 0;
   v_hbat_BatVoltRequestId = v_hbat_BatVoltageMeasureDone = 0;
@@ -466,6 +457,8 @@ void hbat_InitData() {
   v_hbat_BatteryLevelAlreadyDetermined = 0;
   v_hbt1_InitType = 0;
   v_hbat_startup = 0;
+  v_hbat_TemperatureRefusedInRow = 0;
+  hbat_ChargeInitData();
 }
 
 const t_OperationDescriptor s_hbat_INIT[] = {
@@ -489,23 +482,6 @@ const t_OperationDescriptor s_hbat_DISCHARGE[] = {
     RTK_FSM_ROW(hbt1_06ErrorTreatmentHA2D, nullptr, MOBI_HA2D_READ_ERR),
     RTK_FSM_ROW(hbt2_06DischargeVoltage, nullptr, HBAT_VOLTAGE_TIMER_OP),
     RTK_FSM_ROW(hbt2_15TemperatureTreatment, nullptr, HBAT_TEMPERATURE_TIMER_OP),
-    RTK_FSM_ROW(hbt1_29DoNothing, nullptr, RTK_OP_DEFAULT),
-};
-
-const t_OperationDescriptor s_hbat_CCCV_CHARGE[] = {
-    RTK_FSM_ROW(hbt4_16StopChargeStartDischarge, s_hbat_DISCHARGE, MOBI_HBAT_START_DISCHARGE_REQ),
-    RTK_FSM_ROW(hbt1_02InitCharge, RTK_NEXT_STATE_FROM_HANDLER, MOBI_HBAT_START_CHARGE_REQ),
-    RTK_FSM_ROW(hbt1_04UpdateMobileState, nullptr, MOBI_HBAT_POWER_CONSUMPTION_UPDATE_IND),
-    RTK_FSM_ROW(hbt2_05AdcResults, nullptr, MOBI_HA2D_READ_CNF),
-    RTK_FSM_ROW(hbt1_06ErrorTreatmentHA2D, nullptr, MOBI_HA2D_READ_ERR),
-    RTK_FSM_ROW(hbt1_29DoNothing, nullptr, RTK_OP_DEFAULT),
-};
-
-const t_OperationDescriptor s_hbat_SUSPENDED_CHARGE[] = {
-    RTK_FSM_ROW(hbt4_16StopChargeStartDischarge, s_hbat_DISCHARGE, MOBI_HBAT_START_DISCHARGE_REQ),
-    RTK_FSM_ROW(hbt1_04UpdateMobileState, nullptr, MOBI_HBAT_POWER_CONSUMPTION_UPDATE_IND),
-    RTK_FSM_ROW(hbt2_05AdcResults, nullptr, MOBI_HA2D_READ_CNF),
-    RTK_FSM_ROW(hbt1_06ErrorTreatmentHA2D, nullptr, MOBI_HA2D_READ_ERR),
     RTK_FSM_ROW(hbt1_29DoNothing, nullptr, RTK_OP_DEFAULT),
 };
 
