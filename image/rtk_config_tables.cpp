@@ -9,12 +9,20 @@
 
 #include "accessory/hacd.h"
 #include "adc/ha2d.h"
+#include "apps_wap/wap.h"
 #include "at/atp.h"
+#include "battery/hbat.h"
+#include "display/hsc.h"
+#include "env/env.h"
 #include "bluetooth/bths.h"
 #include "clock/hclk.h"
 #include "env/env.h"
 #include "factory/tat.h"
 #include "gprs/mac.h"
+#include "keypad/hkbd.h"
+#include "media_player/vps.h"
+#include "media_recorder/recorder.h"
+#include "mmi_editor/edp.h"
 #include "hwlayer/mel.h"
 #include "i2c/hi2c.h"
 #include "klib/version.h"
@@ -34,7 +42,6 @@
 #include "at/stk.h"
 #include "supervisor/upv.h"
 #include "supervisor/spp.h"
-#include "battery/hbat.h"
 #include "startup/startup.h"
 #include "storage/bgc.h"
 #include "storage/fmm.h"
@@ -204,7 +211,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {9, "sm0_01InitProcess", nullptr},
     {10, "sn0_01Init", nullptr},
     {11, "dsm0_01Init", nullptr},
-    {11, "hkbd0_1Initialization", nullptr},
+    {11, "hkbd0_1Initialization", hkbd0_1Initialization},
     {11, "acc1_100InitInstance", acc1_100InitInstance},
     {14, "spe1_100InitInstance", nullptr},
     {14, "spm0_0InitProcess", nullptr},
@@ -222,9 +229,9 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {15, "atp1_100InitInstance", nullptr},
     {15, "atpctm1_0InitInstance", atpctm1_0InitInstance},
     {15, "stk0_0InitProcess", stk0_0InitProcess},
-    {15, "edp0_0Init", nullptr},
-    {16, "wcr3_4FctCreateAndInitWCTR", nullptr},
-    {16, "wnt3_6FctCreateAndInitWNET", nullptr},
+    {15, "edp0_0Init", edp0_0Init},
+    {16, "wcr3_4FctCreateAndInitWCTR", wcr3_4FctCreateAndInitWCTR},
+    {16, "wnt3_6FctCreateAndInitWNET", wnt3_6FctCreateAndInitWNET},
     {17, "tra12_1TraceInstanceInit", tra12_1TraceInstanceInit},
     {18, "ppp0_0PppInit", nullptr},
     {20, "hi2c0_0InitProcess", hi2c0_0InitProcess},
@@ -236,9 +243,9 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {28, "sl300_00InitSl3Process", sl300_00InitSl3Process},
     {29, "cmanager_0InitInstance", nullptr},
     {30, "thread_0InitInstance", nullptr},
-    {31, "ves_0InitInstance", nullptr},
-    {32, "Hcam0_0Init", nullptr},
-    {32, "Hccd0_0Init", nullptr},
+    {31, "ves_0InitInstance", ves_0InitInstance},
+    {32, "Hcam0_0Init", Hcam0_0Init},
+    {32, "Hccd0_0Init", Hccd0_0Init},
     {32, "hrfm1_0InitInstance", nullptr},
     {33, "mmsctr0_0Init", nullptr},
     {33, "mmspci0_0Init", nullptr},
@@ -256,7 +263,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {52, "vps_0InitInstanceRgTone", nullptr},
     {53, "vps_3_0InitInstance", nullptr},
     {53, "vps_4_0InitInstance", nullptr},
-    {54, "vps_0InitInstance", nullptr},
+    {54, "vps_0InitInstance", vps_0InitInstance},
     {54, "vps_1_0InitInstance", nullptr},
     {54, "vps_2_0InitInstance", nullptr},
     {70, "Imgkit0_0Init", nullptr},
@@ -294,6 +301,16 @@ t_FsmCtx s_PROCESS_SS;
 t_FsmCtx s_PROCESS_SMS;
 t_FsmCtx s_PROCESS_MMI;
 t_FsmCtx s_PROCESS_BTHS;
+t_FsmCtx s_PROCESS_HKBD;
+t_FsmCtx s_PROCESS_HSC;
+t_FsmCtx s_PROCESS_EDP;
+t_FsmCtx s_PROCESS_HBAT;
+t_FsmCtx s_PROCESS_WCTR;
+t_FsmCtx s_PROCESS_WNET;
+t_FsmCtx s_PROCESS_VES;
+t_FsmCtx s_PROCESS_HCAM;
+t_FsmCtx s_PROCESS_HCCD;
+t_FsmCtx s_PROCESS_VPS;
 t_FsmCtx s_PROCESS_FMM;
 t_FsmCtx s_PROCESS_QWRT;
 t_FsmCtx s_PROCESS_HA2D;
@@ -308,7 +325,6 @@ t_FsmCtx s_PROCESS_MEA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
-t_FsmCtx s_PROCESS_HBAT;
 t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
@@ -346,8 +362,8 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(31, "CYC", &s_PROCESS_CYC, s_env_CycProc, &s_NAMES_CYC),
     NOT_BUILT(32, "SN"),
     NOT_BUILT(33, "DSM"),
-    NOT_BUILT(34, "HKBD"),
-    NOT_BUILT(35, "HSC"),
+    FSM(34, "HKBD", &s_PROCESS_HKBD, a_hkbd_Init, &s_NAMES_HKBD),
+    FSM(35, "HSC", &s_PROCESS_HSC, s_lcd_IDLE, &s_NAMES_HSC),
     FSM(36, "CLK", &s_PROCESS_CLK, s_clk_INIT_CLK, &s_NAMES_CLK),
     FSM(37, "ACC", &s_PROCESS_ACC, s_acc_Idle, &s_NAMES_ACC),
     FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
@@ -370,11 +386,11 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(55, "ATP_PS"),
     FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
     FSM(57, "STK", &s_PROCESS_STK, s_stk_Idle, &s_NAMES_STK),
-    NOT_BUILT(58, "EDP"),
+    FSM(58, "EDP", &s_PROCESS_EDP, s_edp_Idle, &s_NAMES_EDP),
     NOT_BUILT(59, "TST"),
     NOT_BUILT(60, "BTFSM"),
-    NOT_BUILT(61, "WCTR"),
-    NOT_BUILT(62, "WNET"),
+    FSM(61, "WCTR", &s_PROCESS_WCTR, s_wctr_Idle, &s_NAMES_WCTR),
+    FSM(62, "WNET", &s_PROCESS_WNET, s_wnet_Idle, &s_NAMES_WNET),
     FSM(63, "BGC", &s_PROCESS_BGC, a_bgc_Idle, &s_NAMES_BGC),
     NOT_BUILT(64, "SR"),
     FSM(65, "HBAT", &s_PROCESS_HBAT, s_hbat_INIT, &s_NAMES_HBAT),
@@ -400,16 +416,16 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FUNCTION(85, "MUX", mux0_Process),
     NOT_BUILT(86, "VPSCMANAGER"),
     NOT_BUILT(87, "VPSTHREAD"),
-    NOT_BUILT(88, "VES"),
-    NOT_BUILT(89, "HCAM"),
-    NOT_BUILT(90, "HCCD"),
+    FSM(88, "VES", &s_PROCESS_VES, s_ves_Idle, &s_NAMES_VES),
+    FSM(89, "HCAM", &s_PROCESS_HCAM, s_hcam_Idle, &s_NAMES_HCAM),
+    FSM(90, "HCCD", &s_PROCESS_HCCD, s_hccd_Idle, &s_NAMES_HCCD),
     NOT_BUILT(91, "HRFM"),
     NOT_BUILT(92, "MMS"),
     NOT_BUILT(93, "MMSPCI"),
     NOT_BUILT(94, "MMSMEDIA"),
     NOT_BUILT(95, "MMSSM"),
     NOT_BUILT(96, "EMAIL"),
-    NOT_BUILT(97, ""),
+    TASK_ITSELF(97, "KVM"),
     NOT_BUILT(98, ""),
     FUNCTION(99, "USB", usb0_Process),
     FUNCTION(100, "UTRACE", utr0_Process),
@@ -430,7 +446,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(115, "VPS_RGTONE"),
     NOT_BUILT(116, "VPS_INSTANCE3"),
     NOT_BUILT(117, "VPS_INSTANCE4"),
-    NOT_BUILT(118, "VPS"),
+    FSM(118, "VPS", &s_PROCESS_VPS, s_vps_Idle, &s_NAMES_VPS),
     NOT_BUILT(119, "VPS_INSTANCE1"),
     NOT_BUILT(120, "VPS_INSTANCE2"),
     NOT_BUILT(121, ""),

@@ -62,7 +62,8 @@ struct PcTool {
   u32 after_offers = 1;     // it answers once it has seen this many 'I'
   bool answered = false;
   std::string seen;         // every byte the phone sent on the line
-  u64 listen_until_ns = 0;  // the tool listens during the handshake only
+  u64 listen_until_ns = 0;  // the tool listens during the handshake only (which follows the
+                            // start-up's display step, 0.55 s on a cold start)
 };
 PcTool g_tool;
 
@@ -85,7 +86,7 @@ void tool_start(int answer, u32 after_offers) {
   g_tool = PcTool{};
   g_tool.answer = answer;
   g_tool.after_offers = after_offers;
-  g_tool.listen_until_ns = vtime_now_ns() + 200 * kMs;
+  g_tool.listen_until_ns = vtime_now_ns() + 800 * kMs;
   vtime_schedule_in(20 * kUs, tool_listen, nullptr, "pc-tool");
 }
 
@@ -354,7 +355,7 @@ TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   tool_start('a', 1);
-  ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(machine_run_for(1000 * kMs), MACHINE_STOP_TIME);  // the display step, then the handshake
   const std::string line = g_tool.seen + uart0_drain();
   const size_t echo = line.find('a');
   ASSERT_NE(echo, std::string::npos) << "the phone echoes the tracer byte";

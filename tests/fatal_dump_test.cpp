@@ -138,7 +138,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 TEST(FatalDump, FatalErrorDuringDmaTraceOutputGivesADumpThatTracedumpDecodesWhole) {
   power_on_with_tracer();
-  ASSERT_EQ(machine_run_for(600 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(machine_run_for(1200 * kMs), MACHINE_STOP_TIME);  // past the panel start
   ASSERT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
 
   ASSERT_EQ(atIOServTbl_UART[0][1].pfnProgress, UART1_05DMAProgress) << "the trace link sends by DMA";

@@ -33,6 +33,9 @@ namespace {
 constexpr u64 kUs = VTIME_NS_PER_US;
 constexpr u64 kMs = VTIME_NS_PER_MS;
 constexpr u8 kNoise = 0xF8;  // what a byte sent at another speed reads as
+// The start-up starts the panel (its controller's waits take some 0.55 s) before it offers
+// the handshake: the first offer leaves at about this time after the reset.
+constexpr u64 kFirstOfferMs = 553;
 
 struct Tracer {
   TdLink link;
@@ -130,7 +133,7 @@ struct Case {
 const Case kCases[] = {
     {"plugged in before the start: the first offer at 115200 is answered", 0, {TD_SPEED_FIRST}, 115200},
     {"plugged in after the first four offers: heard as noise, answered at 460800",
-     17,
+     kFirstOfferMs + 17,
      {TD_SPEED_FIRST, TD_SPEED_SECOND},
      460800},
 };
@@ -146,7 +149,7 @@ TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   g_traced.clear();
   machine_set_trace_sink(keep_trace);
   power_on(c.listen_from_ms);
-  ASSERT_EQ(machine_run_for(100 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(machine_run_for((kFirstOfferMs + 100) * kMs), MACHINE_STOP_TIME);
   EXPECT_NE(g_tracer.notes.find("echo 'a': the phone starts with a tracer"), std::string::npos) << g_tracer.notes;
   EXPECT_EQ(v_din_TraceType, 'a');
   EXPECT_EQ(g_tracer.speeds, c.speeds);
@@ -185,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Plugged, TracerOnTheImage, ::testing::ValuesIn(kCases),
 // coming with advancing frame numbers for a minute.
 TEST(TracerOnTheImage, HoldingDtrUpKeepsTheTraceForAMinuteWithAdvancingFrameNumbers) {
   power_on(0, true);
-  ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(machine_run_for((kFirstOfferMs + 500) * kMs), MACHINE_STOP_TIME);
   ASSERT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
   g_tracer.lines.clear();
   ASSERT_EQ(machine_run_for(60 * VTIME_NS_PER_S), MACHINE_STOP_TIME);
@@ -215,15 +218,16 @@ void fatal_report() { din3_0GeneralDefense(DIN_FATAL, g_fatal_code, 0, 0); }
 
 TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
   power_on(0);
-  ASSERT_EQ(machine_run_for(500 * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(machine_run_for((kFirstOfferMs + 500) * kMs), MACHINE_STOP_TIME);
   ASSERT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
   struct Restart {
     const char* what;
     t_din_BackgroundPass pass;
     u64 within_ms;
   };
-  std::vector<Restart> restarts = {{"software", software_restart, 100}, {"watchdog", hang, 30000}};
-  for (u32 i = 0; i < 12; ++i) restarts.push_back({"fatal", fatal_report, 100});
+  std::vector<Restart> restarts = {{"software", software_restart, kFirstOfferMs + 100},
+                                   {"watchdog", hang, 30000}};
+  for (u32 i = 0; i < 12; ++i) restarts.push_back({"fatal", fatal_report, kFirstOfferMs + 100});
   for (u32 i = 0; i < restarts.size(); ++i) {
     const Restart& r = restarts[i];
     SCOPED_TRACE(std::string(r.what) + " restart " + std::to_string(i));
@@ -242,7 +246,7 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
     tracer_start(0);
     // Each start after a fatal error also writes the saved errors into the debug section's
     // file, so later starts find more on the flash to scan before the link opens.
-    ASSERT_EQ(machine_run_for(1000 * kMs), MACHINE_STOP_TIME);
+    ASSERT_EQ(machine_run_for((kFirstOfferMs + 1000) * kMs), MACHINE_STOP_TIME);
     EXPECT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
     EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready again";
   }

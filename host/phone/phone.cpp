@@ -1,6 +1,7 @@
 // `phone`: the handset on the host.
 //
 //   phone [--run SECONDS] [--trace FILE] [--state DIR] [--realtime] [--wait-tool]
+//         [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE]
 //
 // Boots the image on the virtual processor from its reset entry: the start-up code sets the
 // chip up, offers a PC tool the starting-mode handshake on the first UART and calls the
@@ -12,13 +13,25 @@
 // step, stamped with virtual time, identical for identical inputs. --state names the
 // folder where what outlives a run is kept (default "phone-state" in the current
 // directory; "--state none" keeps nothing).
+//
+// The screen: --png writes the main display's frame buffer as PNG when the run ends (and,
+// in real time, on SIGUSR1 or the terminal's 'p'). Keys: a key script (--keys) presses and
+// releases keys and takes screenshots at given virtual times; in real time without a
+// script, keys typed on the terminal tap the handset's keys. A script with a line it
+// cannot take is refused before the run. There is no window: the PNG is the screen.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
+#include "key_script.h"
+#include "keyboard.h"
+#include "keypad/keypad_backend.h"
+#include "lcd/lcd_backend.h"
+#include "screen_png.h"
 #include "kernel/rtk.h"
 #include "klib/ost.h"
 #include "platform/bus.h"
@@ -38,16 +51,26 @@ struct Options {
   bool wait_tool = false;
   std::string trace;
   std::string state = "phone-state";
+  LcdKind panel = LCD_KIND_LDR6A;
+  std::string keys;
+  std::string png;
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: phone [--run SECONDS] [--trace FILE] [--state DIR] [--realtime] [--wait-tool]\n"
+               "             [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE]\n"
                "  --run SECONDS  run for SECONDS of virtual time, then exit (headless)\n"
                "  --trace FILE   write the platform log to FILE\n"
                "  --state DIR    keep what outlives a run in DIR (default phone-state; none: keep nothing)\n"
                "  --realtime     pace virtual time to the wall clock (default without --run)\n"
-               "  --wait-tool    switch on only once a program has opened UART0 (a PC tool)\n");
+               "  --wait-tool    switch on only once a program has opened UART0 (a PC tool)\n"
+               "  --panel KIND   the main display's controller on the board: LDR6A (default) or LDR2B\n"
+               "  --keys SCRIPT  press keys and take screenshots at given virtual times (a key script:\n"
+               "                 lines of 'SECONDS press|release|tap KEY [MS]' or 'SECONDS png FILE')\n"
+               "  --png FILE     write the screen (240 x 320) as PNG to FILE when the run ends\n"
+               "  key names: %s\n%s",
+               key_script_key_names().c_str(), keyboard_help());
 }
 
 bool parse(int argc, char** argv, Options* o) {
@@ -71,6 +94,20 @@ bool parse(int argc, char** argv, Options* o) {
       o->realtime = true;
     } else if (std::strcmp(a, "--wait-tool") == 0) {
       o->wait_tool = true;
+    } else if (std::strcmp(a, "--panel") == 0 && has_value) {
+      const char* kind = argv[++i];
+      if (std::strcmp(kind, "LDR6A") == 0) {
+        o->panel = LCD_KIND_LDR6A;
+      } else if (std::strcmp(kind, "LDR2B") == 0) {
+        o->panel = LCD_KIND_LDR2B;
+      } else {
+        std::fprintf(stderr, "phone: --panel takes LDR6A or LDR2B, not '%s'\n", kind);
+        return false;
+      }
+    } else if (std::strcmp(a, "--keys") == 0 && has_value) {
+      o->keys = argv[++i];
+    } else if (std::strcmp(a, "--png") == 0 && has_value) {
+      o->png = argv[++i];
     } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       usage(stdout);
       std::exit(0);
@@ -84,7 +121,55 @@ bool parse(int argc, char** argv, Options* o) {
   return true;
 }
 
-void on_signal(int) { machine_interrupt_run(); }
+volatile std::sig_atomic_t g_png_asked = 0;
+volatile std::sig_atomic_t g_quit_asked = 0;
+
+void on_signal(int) {
+  g_quit_asked = 1;
+  machine_interrupt_run();
+}
+void on_png_signal(int) {
+  g_png_asked = 1;
+  machine_interrupt_run();
+}
+void on_png_key() {
+  g_png_asked = 1;
+  machine_interrupt_run();
+}
+void on_quit_key() {
+  g_quit_asked = 1;
+  machine_interrupt_run();
+}
+
+// The screen as PNG; a failure is told, the run goes on.
+bool write_screen(const std::string& path) {
+  std::string error;
+  if (!screen_write_png(path.c_str(), lcd_backend_frame(), LCD_WIDTH, LCD_HEIGHT, &error)) {
+    std::fprintf(stderr, "phone: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  machine_log("phone", "screen written to %s (%s, %s)", path.c_str(), lcd_kind_name(lcd_backend_kind()),
+              lcd_backend_showing() ? "showing" : "dark");
+  return true;
+}
+
+// The script's events due by now.
+void apply_key_events(const std::vector<KeyScriptEvent>& events, size_t* next) {
+  while (*next < events.size() && events[*next].at_ns <= vtime_now_ns()) {
+    const KeyScriptEvent& e = events[(*next)++];
+    switch (e.action) {
+      case KEY_SCRIPT_PRESS:
+        machine_log("phone", "key %s down", e.key->name);
+        keypad_press(e.key);
+        break;
+      case KEY_SCRIPT_RELEASE:
+        machine_log("phone", "key %s up", e.key->name);
+        keypad_release(e.key);
+        break;
+      case KEY_SCRIPT_PNG: write_screen(e.file); break;
+    }
+  }
+}
 
 // The chip's UARTs, each on a pty for a terminal or a PC tool.
 void attach_uarts() {
@@ -100,12 +185,22 @@ void attach_uarts() {
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, &opt)) return 2;
+  std::vector<KeyScriptEvent> key_events;
+  if (!opt.keys.empty()) {
+    std::string error;
+    if (!key_script_load(opt.keys, &key_events, &error)) {
+      std::fprintf(stderr, "phone: the key script is refused: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
+  std::signal(SIGUSR1, on_png_signal);
 
   // The state folder first: the board's models load what they keep when they are installed.
   machine_set_state_dir(opt.state.c_str());
   board_init();
+  lcd_backend_fit(opt.panel);
   attach_uarts();
   if (opt.wait_tool && !uart_backend_wait_terminal(uart_model(0), 60 * 1000)) {
     std::fprintf(stderr, "phone: no program opened UART0 within 60 s\n");
@@ -117,23 +212,38 @@ int main(int argc, char** argv) {
   MachineConfig cfg{};
   cfg.realtime = opt.realtime;
   machine_power_on(&cfg, SetStackPointers);
+  const bool keyboard = opt.realtime && opt.keys.empty() && keyboard_start(0, on_png_key, on_quit_key);
 
   const u64 limit = opt.timed ? static_cast<u64>(opt.run_seconds * 1e9) : ~0ull;
   int status = 0;
+  size_t next_key = 0;
   for (;;) {
-    const MachineStop why = machine_run_until(limit);
+    apply_key_events(key_events, &next_key);
+    const u64 until = next_key < key_events.size() && key_events[next_key].at_ns < limit ? key_events[next_key].at_ns
+                                                                                           : limit;
+    const MachineStop why = machine_run_until(until);
+    if (g_png_asked != 0) {
+      g_png_asked = 0;
+      write_screen(opt.png.empty() ? "screen.png" : opt.png);
+    }
+    if (why == MACHINE_STOP_TIME && g_quit_asked == 0 && vtime_now_ns() < limit) continue;
     if (why == MACHINE_STOP_RESTART) {
       std::printf("phone: restart (cause 0x%08X) at %.6f s\n", machine_restart_cause(), vtime_now_ns() / 1e9);
       if (vtime_now_ns() >= limit) break;  // the run is over: no new start
       machine_reset(din0_RestartEntry(machine_restart_cause()));
       continue;
     }
-    if (why == MACHINE_STOP_HALT) {
+    if (why == MACHINE_STOP_HALT && machine_powered_off()) {
+      std::printf("phone: switched off at %.6f s\n", vtime_now_ns() / 1e9);
+    } else if (why == MACHINE_STOP_HALT) {
       std::printf("phone: halted with code 0x%08X at %.6f s\n", machine_halt_code(), vtime_now_ns() / 1e9);
       status = 1;
     }
     break;
   }
+  if (keyboard) keyboard_stop();
+  apply_key_events(key_events, &next_key);
+  if (!opt.png.empty() && !write_screen(opt.png)) status = 1;
   std::printf("phone: stopped after %.6f s of virtual time\n", vtime_now_ns() / 1e9);
   machine_state_save();
   // The handset's own clocks as its frame treatment keeps them, beside virtual time.

@@ -2,6 +2,8 @@
 #include "board/board.h"
 
 #include "chip/chip.h"
+#include "keypad/keypad_backend.h"
+#include "lcd/lcd_backend.h"
 #include "devices/pmu.h"
 #include "devices/sdcard.h"
 #include "platform/bus.h"
@@ -58,6 +60,8 @@ void load_state() {
 void board_init() {
   arena_init();
   chip_init();
+  board_display_install();
+  board_keypad_install();
   if (g_nor_chip == nullptr) {
     // 16 sectors of 128 KiB; the array takes programs of up to 512 bytes within a page.
     g_nor_flash = nor_flash_create(NOR_CHIP_BASE, NOR_CHIP_SECTOR_SIZE, NOR_CHIP_SIZE / NOR_CHIP_SECTOR_SIZE, 512);

@@ -13,6 +13,8 @@
 #include "chip/iic.h"
 #include "chip/iis.h"
 #include "chip/intc.h"
+#include "chip/iss2int.h"
+#include "chip/kbs.h"
 #include "chip/pdcu.h"
 #include "chip/pio.h"
 #include "chip/scon.h"
@@ -20,6 +22,7 @@
 #include "chip/spi.h"
 #include "chip/timebase.h"
 #include "chip/uart.h"
+#include "chip/vde.h"
 #include "chip/usim.h"
 #include "chip/watchdog.h"
 #include "platform/bus.h"
@@ -49,6 +52,11 @@ void chip_init() {
   uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
   spi_models_install();
   spi_models_connect(intc_model_set_source);
+  // The keypad scanner; the imaging block's interrupt combiner with the display engine,
+  // whose request is the combiner's unit 2.
+  kbs_model_init();
+  iss2int_model_init();
+  vde_model_init();
   // The I2C controllers, the flash-card interface, the control serial link and the sound
   // serial interface (its DMA request to the DMA unit).
   iic_models_install();

@@ -55,6 +55,7 @@ struct Machine {
   // Real-time pacing: the wall time that corresponds to virtual time `rt_origin_virtual`.
   u64 rt_origin_wall = 0;
   u64 rt_origin_virtual = 0;
+  u64 rt_last_look_wall = 0;  // the last look at the descriptors without waiting
 };
 
 Machine g_machine;
@@ -99,16 +100,23 @@ void realtime_wait_until(u64 deadline_virtual) {
   const u64 deadline_wall = deadline_virtual == kNoLimit
                                 ? kNoLimit
                                 : g_machine.rt_origin_wall + (deadline_virtual - g_machine.rt_origin_virtual);
-  std::vector<pollfd> pfds;
-  for (const FdWatch& w : g_machine.fds) pfds.push_back(pollfd{w.fd, POLLIN, 0});
   const u64 now_wall = wall_now_ns();
   int timeout_ms = -1;
   if (deadline_wall != kNoLimit) {
     u64 left = deadline_wall > now_wall ? deadline_wall - now_wall : 0;
     timeout_ms = static_cast<int>((left + VTIME_NS_PER_MS - 1) / VTIME_NS_PER_MS);
   }
-  int n = poll(pfds.data(), pfds.size(), timeout_ms);
-  if (n < 0 && errno != EINTR) machine_fatal("machine: poll failed: %s", std::strerror(errno));
+  // Behind the wall clock (a long busy wait in small steps), the descriptors are looked at
+  // every 100 us of wall time rather than at every step: a system call per step would
+  // keep virtual time behind the wall clock.
+  std::vector<pollfd> pfds;
+  int n = 0;
+  if (timeout_ms != 0 || now_wall - g_machine.rt_last_look_wall >= 100 * VTIME_NS_PER_US) {
+    if (timeout_ms == 0) g_machine.rt_last_look_wall = now_wall;
+    for (const FdWatch& w : g_machine.fds) pfds.push_back(pollfd{w.fd, POLLIN, 0});
+    n = poll(pfds.data(), pfds.size(), timeout_ms);
+    if (n < 0 && errno != EINTR) machine_fatal("machine: poll failed: %s", std::strerror(errno));
+  }
   // Virtual time follows the wall clock, but never beyond the deadline.
   u64 virt = g_machine.rt_origin_virtual + (wall_now_ns() - g_machine.rt_origin_wall);
   if (deadline_virtual != kNoLimit && virt > deadline_virtual) virt = deadline_virtual;

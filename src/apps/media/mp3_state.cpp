@@ -5,3 +5,4 @@ u8 mp_isMusicPlayer() { return 0; }
 u8 mp3_isBGMPlaying() { return 0; }
 u8 mp_isPlaying() { return 0; }
 u8 mp3_isAVHeadSet() { return 0; }
+u8 mp_isCamcorderPlayer() { return 0; }

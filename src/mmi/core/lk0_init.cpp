@@ -3,6 +3,7 @@
 
 #include "apps_settings/settings.h"
 #include "clock/rtc.h"
+#include "mmi_draw/lk_draw.h"
 #include "serial/mis.h"
 #include "trace/trace.h"
 
@@ -13,9 +14,9 @@ t_gda_DateBitField v_lk_LastClockEvent{};
 u32 v_lk_AlarmEvents = 0;
 u8 gv_SOSMessage_wait_call_status = 0;
 
-namespace {
-
 u8 v_lk_LookState = 1;
+
+namespace {
 
 constexpr t_OperationType kPhoneOpened = 0x4B3B;
 constexpr t_OperationType kPhoneClosed = 0x4B43;
@@ -85,6 +86,7 @@ const t_ProcessNames s_NAMES_MMI = {"MMI", a_lk_StateNames, a_lk_OperationNames,
 
 void lk0_0InitLook() {
   v_lk_LookState = 1;
+  lk_InitDrawData();
   v_lk_PhoneOpen = 255;
   v_lk_LastConnectedMedium = 255;
   v_lk_ClockEvents = 0;

@@ -6,13 +6,15 @@
 // hen1_41InitOnReq enables the I2C interrupt groups, starts the TDMA frame interrupt with an
 // empty frame routine (so that the kernel tick runs from here on) and asks the USB process
 // to initialise. Its confirm chooses the start path; every path runs the common steps (the
-// HECI link and the PMU driver, the count of fatal errors, the start cause, the flash
-// manager's start mode, the volumes). Then, by confirms:
+// HECI link and the PMU driver, the count of fatal errors, the start cause, the imaging
+// services and the display handler and, on the normal path, the LCD with its backlight,
+// the flash manager's start mode, the volumes). Then, by confirms:
 //
 //   volume manager initialised (callback) -> mount category 1 (6B10)
 //   6B11 category 1 mounted               -> parameters, section 15 first (7100, 0x8000)
 //   7101 for 0x8000                        -> the other sections (7100, 0xFFFF7FFF),
 //                                             Bluetooth, the amplifier identity (1F88)
+//   7101 for the other sections            -> the keypad handler (2202)
 //   1F89 identity read                     -> power manager, hardware layer, serial line
 //   13E9 serial line configured            -> the trace link (C500)
 //   C501 trace link ready                  -> the saved defence counters (7108, 3585)
@@ -28,14 +30,19 @@
 #include "accessory/hacd.h"
 #include "battery/hbat.h"
 #include "clock/hclk.h"
+#include "display/hsc.h"
+#include "display/lcd.h"
 #include "drivers/dpw.h"
 #include "drivers/kid.h"
 #include "env_internal.h"
 #include "hwlayer/hwlgpm.h"
+#include "imaging/gis.h"
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "kernel/rtk.h"
+#include "keypad/hkbd.h"
 #include "layer1/l1s.h"
+#include "media_recorder/dsys.h"
 #include "pmu/dpc.h"
 #include "pmu/heci.h"
 #include "power/dpw_pm.h"
@@ -242,6 +249,29 @@ bool hen1_DecideNormalStart(const StartRegisters& regs) {
   return true;
 }
 
+// Common step 5: the imaging services (mode 1 for the test starts) and the display
+// handler. Step 6, on the normal path the first time since reset: GPIO 17, the LCD, 30 ms,
+// the backlight.
+void hen1_StartDisplay() {
+  const bool test_start = v_env_StartMsg == HARI_ENV_INIT_TAT_REQ || v_env_StartMsg == HARI_ENV_INIT_SSITT_REQ;
+  GiSInit0_0InitGimaging(test_start ? 1 : 0);
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, HSC_PROCESS, HSC_START_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+  if (v_env_StartMsg != HARI_ENV_INIT_ON_REQ) return;
+  if (v_din_startup == 0) {
+    din2_36Gpio(LCD_RESET_GPIO, DIN_GPIO_HIGH);
+    lcd_MainInit();
+    Dsys2_Delay100us(300);
+    v_din_startup = 1;
+  }
+  dpc_Backlight_SwitchOn();
+  v_hen_BacklightOnOffStatus = 1;
+}
+
+// The keypad handler starts once the parameter sections are loaded (its own among them).
+void hen1_StartKeypad() {
+  Rtk05_2SendMsgToProcess(ENV_PROCESS, HKBD_PROCESS, HKBD_START_REQ, RtkGetMemory(sizeof(t_MsgHeader)));
+}
+
 // The common steps of every start path.
 void hen1_CommonSteps(u8 init_mode) {
   // 1. The HECI link; the start cause is read before the PMU driver changes the chip.
@@ -292,11 +322,11 @@ void hen1_CommonSteps(u8 init_mode) {
   const bool alarm = (s_env_MobileState & ENV_MOBILE_ALARM) != 0;
   p_env_Fint0Function = on && !alarm ? l1s58_9TdmaInterrupt : din0_5NullProcedure;
   tra1_3trace(ENV_PROCESS, "init type %u, handset state 0x%02X", unsigned(v_env_InitType), unsigned(s_env_MobileState));
-  // 5. (The imaging services' and the display's start join with their subsystems.)
+  // 5.
+  hen1_StartDisplay();
   v_env_InitMode = init_mode;
   hen1_22StartModeAndInitParamReq();
   hen1_29InitSystemInd();
-  // 6. The LCD's start on the normal path joins with the display.
 }
 
 const t_OperationDescriptor* hen1_41InitOnReq(t_FsmObject* obj) {
@@ -353,6 +383,7 @@ const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_FsmObject* obj) {
   tra1_3trace(ENV_PROCESS, "parameter sections 0x%08X loaded", unsigned(mask));
   if (mask != kSettingsSection) {
     v_hen_PMGInitialised = 1;
+    hen1_StartKeypad();  // its section is loaded now
     return nullptr;
   }
   hen1_23SendInitParamReq(kOtherSections);
@@ -363,7 +394,7 @@ const t_OperationDescriptor* hen1_07InitParamSettingsCnf(t_FsmObject* obj) {
 }
 
 // The amplifier identity is read: the power manager, the hardware layer with the frame
-// function the start chose, then the serial line. (The keypad and audio join with theirs.)
+// function the start chose, then the serial line. (Audio joins with its process.)
 const t_OperationDescriptor* hen1_09SemMobiPrmInitAllExceptStgCnf(t_FsmObject*) {
   switch (v_env_InitType) {
     case 1: case 2: case 3: case 4: case 5: case 7: case 15:
@@ -454,6 +485,10 @@ namespace {
 // The battery handler is ready: the state and start type; the rest of the system starts.
 const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_FsmObject*) {
   v_hen_RamdumpOn = hen_ParamWord(ENV_RAMDUMP_BLOCK);
+  const u8* causes = hfd2_30ReadBlockNameInRamImage(ENV_CAUSES_BLOCK);
+  if (causes != nullptr) {
+    tra1_3trace(ENV_PROCESS, "last power-off cause %u", unsigned(causes[(hen_ParamByte(ENV_CAUSE_NEXT_BLOCK) + 7) % 8]));
+  }
   const bool on = (s_env_MobileState & ENV_MOBILE_ON) != 0;
   const bool charger = hacd0_13ChargerState() != 0;
   const t_OperationDescriptor* next = s_env_OnUnplugged;

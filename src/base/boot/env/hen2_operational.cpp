@@ -13,6 +13,7 @@
 #include "battery/hbat.h"
 #include "env_internal.h"
 #include "init/defense.h"
+#include "keypad/hkbd.h"
 #include "kernel/rtk.h"
 #include "layer1/l1s.h"
 #include "power/dpw_pm.h"
@@ -319,8 +320,8 @@ const t_OperationDescriptor* hen0_11OnKeyDetectHandler(t_FsmObject* obj) {
     din3_0GeneralDefense(DIN_NON_FATAL, 0x3C000B03u, 0, 0);
     return nullptr;
   }
-  // (The keypad handler takes 0x2209 pressed and 0x220A released once it is built.)
   tra1_3trace(ENV_PROCESS, "on-key %s", cause == 1 ? "pressed" : "released");
+  hen_SendEmpty(HKBD_PROCESS, cause == 1 ? HKBD_ONKEY_PRESSED : HKBD_ONKEY_RELEASED);
   return nullptr;
 }
 

@@ -25,6 +25,7 @@ u32 v_hen_MainlightDimmingTime = 0;
 u8 v_hen_KeypadLockInd = 0;
 u8 v_hen_EndDuringCallInd = 0;
 u32 v_KeypadlightActiveTime = 0;
+u8 v_hen_BacklightOnOffStatus = 0;
 
 namespace {
 
@@ -36,7 +37,6 @@ s32 v_hen_OldTempInDegree = 0;
 s32 v_hen_NewTempInDegree = 0;
 u8 v_hen_FirstRadioTempMeasurementInDegreeDone = 0;
 u8 v_hen_MainlightDimmingLevel = 0;
-u8 v_hen_BacklightOnOffStatus = 0;
 u8 v_hen_KeyLockTimerStatus = 0;  // 0 expired, 1 running, 2 stopped
 u32 v_hen_KeyLockTimerStartTick = 0;
 u32 v_hen_KeyLockTimerStoppedTick = 0;

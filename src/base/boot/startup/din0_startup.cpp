@@ -19,16 +19,19 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "display/lcd.h"
 #include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
 #include "drivers/fci.h"
 #include "drivers/iic.h"
+#include "drivers/iss2int.h"
 #include "drivers/kid.h"
 #include "drivers/pdcu.h"
 #include "power/dpw_pm.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
 #include "drivers/uart.h"
+#include "drivers/vde.h"
 #include "sim/usim.h"
 #include "env/env.h"
 #include "factory/tat.h"
@@ -379,8 +382,8 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (USB, imaging block) join with
-  // their drivers.
+  // The drivers of the image; the others of the handset (USB, the imaging block's other
+  // units) join with their drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
   step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
   step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
@@ -393,6 +396,8 @@ u8 din0_9HardwareInit() {
   step(kid3apiSetup(IIS, IIS2_00Init, IIS2_01Reset, nullptr, IIS2_03Write, IIS2_04Ioctl) == KID_OK);
   step(kid3apiSetup(FCI, FCI2_00Init, FCI2_01Reset, FCI2_02Read, FCI2_03Write, FCI2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
+  step(kid3apiSetup(ISS2INT, ISS2INT2_00Init, ISS2INT2_01Reset, nullptr, nullptr, ISS2INT2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(VDE, VDE2_00Init, VDE2_01Reset, VDE2_02Read, VDE2_03Write, VDE2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   // Automatic clock gating of the system devices.
   step(kid3_04Ioctl(CGU, CGU_DOMAIN_SC, 7, 0x0631C1C0) == KID_OK);
@@ -407,9 +412,18 @@ u8 din0_9HardwareInit() {
   step(din2_105GpioAutonomie() == 1);
   step(din2_23InitPDCUnit() == 1);
   din2_26InitHwlInterrupts();
-  // Imaging clocks: gating set-up and enabled for the imaging devices.
-  step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 8, 30) == KID_OK);
-  for (u32 mask : {2u, 4u, 8u, 16u}) step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 10, mask) == KID_OK);
+  // The imaging interrupt block: every unit on its low line, the two lines' states, the
+  // low line enabled, the display engine's secondary source with its driver.
+  step(din2_41InitISS2INT() == 1);
+  din2_117InitISS2LowInterrupt();
+  step(din2_118InitISS2HighInterrupt() == 1);
+  step(kid3_00Init(VDE, 0, nullptr) == KID_OK);
+  step(din2_119InitISS2Interrupts() == 1);
+  // Imaging clocks: gating set-up and enabled for the imaging devices. The display engine
+  // and the JPEG decoder (bit 0) are gated too: left out, their clock would stay on from
+  // their initialisation and the power manager would never allow a deep sleep.
+  step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 8, 31) == KID_OK);
+  for (u32 mask : {1u, 2u, 4u, 8u, 16u}) step(kid3_04Ioctl(CGU, CGU_DOMAIN_ISS, 10, mask) == KID_OK);
   step(din2_27InitSCTUnit(0) == 1);
   step(din2_27InitSCTUnit(1) == 1);
   step(din2_31InitUart(0, DIN_UART_POLLED) == 1);
@@ -423,12 +437,20 @@ u8 din0_9HardwareInit() {
 }
 
 // ---- display and the power-management chip's I2C line --------------------------------------------------------------
+// External-interrupt line 8 reads high when a main display is fitted. The display's
+// backlight (the power-control module's backlight chip) joins with its driver.
 u8 din0_60LCDInitForFastBoot() {
+  constexpr u32 kDisplayPresentLine = 8;
+  constexpr u32 kDisplayGpio = 25;
   din0_63InitMaximPmuI2cLine();
-  din2_36Gpio(17, DIN_GPIO_HIGH);
-  // External-interrupt line 8 reads high when a main display is fitted; the display's
-  // driver is not part of the image yet, so the display stays off whatever the line says.
-  v_din_startup = 0;
+  din2_36Gpio(LCD_RESET_GPIO, DIN_GPIO_HIGH);
+  if (kid3_04Ioctl(EXTINT, kDisplayPresentLine, 7, 0) == GPIO_HIGH) {
+    lcd_MainInit();
+    din2_36Gpio(kDisplayGpio, DIN_GPIO_HIGH);
+    v_din_startup = 1;
+  } else {
+    v_din_startup = 0;
+  }
   return v_din_startup;
 }
 

@@ -16,6 +16,9 @@
 #include "drivers/fci.h"
 #include "drivers/iic.h"
 #include "drivers/intc.h"
+#include "drivers/iss2int.h"
+#include "drivers/kbs.h"
+#include "drivers/vde.h"
 #include "power/dpw_pm.h"
 #include "rema/rema.h"
 #include "drivers/pins.h"
@@ -40,11 +43,10 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 }
 
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
-// (an interrupt from them is reported) until that driver brings its routine: the
-// imaging interrupt block (5, 10), the USB controller (13), the keypad scanner (16), the
-// imaging units (32..35). The sound serial interface (11) is served by its own routine once
-// its user registers it; the flash-card interface (27) by its own routine once the card
-// handler routes it.
+// (an interrupt from them is reported) until that driver brings its routine: the USB
+// controller (13) and the imaging units but the display engine (32, 33, 35). The sound
+// serial interface (11) is served by its own routine once its user registers it; the
+// flash-card interface (27) by its own routine once the card handler routes it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
   t[0] = entry(EXTINT1_00IST, 6);
@@ -52,18 +54,18 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[2] = entry(EXTINT1_00IST, 6);
   t[3] = entry(din1_1UnInitInt, 6);
   t[4] = entry(din1_1UnInitInt, 6);
-  t[5] = entry(din1_1UnInitInt, 2);
+  t[5] = entry(ISS2INT1_00IST, 2);
   t[6] = entry(IIC1_00IST, 5);
   t[7] = entry(din1_1UnInitInt, 6);
   t[8] = entry(din1_1UnInitInt, 6);
   t[9] = entry(CSL1_00IST, 1);
-  t[10] = entry(din1_1UnInitInt, 4);
+  t[10] = entry(ISS2INT1_00IST, 4);
   t[11] = entry(IIS1_00DST, 3, DIN_INT_MODE_DRIVER);
   t[12] = entry(din1_1UnInitInt, 3);
   t[13] = entry(din1_1UnInitInt, 3);
   t[14] = entry(din1_1UnInitInt, 6);
   t[15] = entry(din1_1UnInitInt, 6);
-  t[16] = entry(din1_1UnInitInt, 6);
+  t[16] = entry(KBS1_00IST, 6);
   t[17] = entry(din1_3Timer1Treatment, 6);
   t[18] = entry(din1_2Timer0Treatment, 5);
   t[19] = entry(din1_6PioTreatment, 4);
@@ -107,11 +109,13 @@ constexpr t_din1_Registration kRegistration[] = {
     {1, EXTINT, 1, 1, 0, 2, nullptr, din1_03ErrIntExt1, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {2, EXTINT, 2, 1, 0, 2, nullptr, din1_05ErrIntExt2, EXTINT1_00IST, nullptr, nullptr, nullptr},
     {9, CSL, 0, 1, 0, 3, nullptr, din1_07ErrIntCsl, CSL1_00IST, nullptr, CSL1_05INTProgress, nullptr},
-    {10, ISS2INT, 0, 2, 0, 4, nullptr, din1_58ErrIntIss2Low, nullptr, nullptr, nullptr, nullptr},
-    {5, ISS2INT, 0, 3, 0, 4, nullptr, din1_59ErrIntIss2High, nullptr, nullptr, nullptr, nullptr},
+    // The imaging block's combiner routes its low line (source 10) with control 3, its high
+    // line (source 5) with control 2.
+    {10, ISS2INT, 0, 3, 0, 4, nullptr, din1_58ErrIntIss2Low, ISS2INT1_00IST, nullptr, nullptr, nullptr},
+    {5, ISS2INT, 0, 2, 0, 4, nullptr, din1_59ErrIntIss2High, ISS2INT1_00IST, nullptr, nullptr, nullptr},
     // The sound serial interface registers with its control 1 (2 deregisters it).
     {11, IIS, 0, 0, 1, 2, nullptr, din1_53ErrIntIIS, nullptr, IIS1_00DST, nullptr, IIS1_05DMAProgress},
-    {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, nullptr, nullptr, nullptr, nullptr},
+    {16, KBS, 0, 1, 0, 2, nullptr, din1_21ErrIntKbs, KBS1_00IST, nullptr, nullptr, nullptr},
     {17, SCTU, 1, 3, 0, 4, nullptr, din1_23ErrIntSctu1, SCTU1_00IST, nullptr, nullptr, nullptr},
     {18, SCTU, 0, 3, 0, 4, nullptr, din1_22ErrIntSctu0, SCTU1_00IST, nullptr, nullptr, nullptr},
     {19, PIO, 0, 1, 0, 2, nullptr, din1_27ErrIntPio, nullptr, nullptr, nullptr, nullptr},
@@ -400,6 +404,34 @@ u32 din2_34EnaIntKBSUnit() {
   din1_SetState(16, DIN_INT_HOOKED);
   return din2_02EnableInterrupt(DIN_MASK_KBS);
 }
+// ---- the imaging block's interrupts ----------------------------------------------------------------------
+void din2_117InitISS2LowInterrupt() { din1_SetState(ISS2INT_SOURCE_LOW, DIN_INT_HOOKED); }
+
+u32 din2_118InitISS2HighInterrupt() {
+  din1_SetState(ISS2INT_SOURCE_HIGH, DIN_INT_HOOKED);
+  return din2_02EnableInterrupt(1u << ISS2INT_SOURCE_LOW);
+}
+
+// The imaging units' secondary sources with their drivers' own routines, this table's
+// error callbacks and no start routine: for now the display engine's (the camera, the
+// JPEG decoder and the processing unit join with their drivers).
+u32 din2_119InitISS2Interrupts() {
+  const t_din1_IntEntry& e = a_din1_AddrPtrInt[VDE_SOURCE];
+  t_kidSetRoutingServ routing{};
+  routing.pfnIST = VDE1_00IST;
+  routing.usILevel = e.usLevel;
+  routing.usIMode = 0;
+  routing.pfnOnError = din1_62ErrIntIss2Vde;
+  routing.pfnProgress = nullptr;
+  return kid3_04Ioctl(VDE, 0, 1, reinterpret_cast<t_kidArg>(&routing)) == KID_OK ? 1 : 0;
+}
+
+u32 din2_41InitISS2INT() {
+  if (kid3_00Init(ISS2INT, 0, nullptr) != KID_OK) return 0;
+  hw_write32(ISS2INT_BASE + ISS2INT_SET_L, 0xFFFFFFFF);
+  return 1;
+}
+
 u32 din2_33EnaIntUsim(u8 mode) {
   a_din1_simMode[0] = mode;
   din1_SetState(30, DIN_INT_HOOKED);

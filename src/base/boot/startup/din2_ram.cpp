@@ -27,7 +27,11 @@
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "init/msg_history.h"
+#include "display/hsc.h"
+#include "display/lcd.h"
+#include "drivers/vde.h"
 #include "env/env.h"
+#include "pmu/dpc.h"
 #include "klib/chainlist.h"
 #include "klib/ost.h"
 #include "trace/trace.h"
@@ -197,15 +201,16 @@ u32 v_din2_InitRamLock = 0;
 namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
 // handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word, the
-// parameter manager's changed sections. (The
-// kernel sets itself up in RtkInitKernel; the processes in their initialisers, which the
-// configuration runs.)
+// parameter manager's changed sections, the display engine's driver, the panel driver and
+// the display handler. (The kernel sets itself up in RtkInitKernel; the processes in their
+// initialisers, which the configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
     dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
     gaudio_InitData, dbt_InitData, pmg_InitData, hbat_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
+    VDE1_InitData, lcd_InitData, hsc_InitData,
 };
 }  // namespace
 

@@ -16,6 +16,7 @@ u16 v_hbt1_AdcValue = 0;
 s32 v_hbat_TemperatureAverage = 25000000;
 s32 v_hbat_Voltage1Average = 0;
 u8 v_hbat_TemperatureKnown = 0;
+u8 v_hbat_BatteryDebugScreen = 0;
 
 namespace {
 constexpr t_ProcessName kEnv = 9;
@@ -136,6 +137,10 @@ constexpr LevelRow a_hbat_DischargeLevels[] = {
 
 // The voltage timer's period by working level and load.
 void hbt2_RestartVoltageTimer() {
+  if (v_hbat_BatteryDebugScreen != 0) {
+    hbat_StartTimer(HBAT_VOLTAGE_TIMER_OP, 217, 11);
+    return;
+  }
   const bool com = (v_hbat_Status & 0x01) != 0;
   const u8 level = v_hbat_StateOfChargeLevel;
   if (level == 25) {
@@ -446,6 +451,7 @@ void hbat_InitData() {
   v_hbat_TemperatureAverage = 25000000;
   v_hbat_Voltage1Average = 0;
   v_hbat_TemperatureKnown = 0;
+  v_hbat_BatteryDebugScreen = 0;
   hbat_WindowClear(a_hbat_VoltBatValues, kVoltWindow);
   hbat_WindowClear(a_hbat_TemperatureValues, kTempWindow);
   v_hbat_BatVoltageCurrentVal = 0;

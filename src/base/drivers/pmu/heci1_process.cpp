@@ -17,6 +17,7 @@
 #include "i2c/hi2c.h"
 #include "init/defense.h"
 #include "init/din_status.h"
+#include "keypad/hkbd.h"
 #include "mmi_core/lk.h"
 #include "pmu/heci.h"
 #include "startup/din_int.h"
@@ -25,7 +26,6 @@
 u8 v_heci_InterruptMaskRegisterCopy[4];
 t_heci_Treatment v_heci_InterruptTreatmentFunction[32];
 u8 v_heci_OpenCloseLastSent = 255;
-u8 v_hdkb_u8Flags = 0;
 u8 v_heci_TestJigMode = 0;
 
 // Debug records, read from RAM images.
@@ -340,7 +340,6 @@ void heci_InitData() {
   v_heci_OpenCloseLastSent = 255;
   v_heci_OpenCloseStatus = 0;
   v_heci_TaskNumber = 0;
-  v_hdkb_u8Flags = 0;
   v_heci_TestJigMode = 0;
   Next_ReadPMUInterrupt_Position = 0;
   v_heci_tPMUFuncIndex = 0;

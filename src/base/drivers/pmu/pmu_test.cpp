@@ -69,7 +69,8 @@ TEST(Hi2c, RepeatedStartRequestHasOneStartOneRepeatedStartAndOneStop) {
 TEST(Heci, InitialisationMasksEverythingAndTheSlideIsReported) {
   pk_Boot();
   for (u32 r = 18; r < 22; ++r) EXPECT_EQ(pmu_model_reg(r), 0xFF) << "mask register " << r;
-  EXPECT_EQ(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_CLOSED_IND).size(), 1u) << "the slide is closed (line low)";
+  EXPECT_EQ(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_OPENED_IND).size(), 1u) << "the board's slide starts open (line high)";
+  EXPECT_TRUE(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_CLOSED_IND).empty());
 }
 
 TEST(Heci, RegisterNumbersSelectTheDevice) {
@@ -159,16 +160,16 @@ TEST(Heci, AccessoryInterruptReachesAccessoryDetection) {
 TEST(Heci, SlideThatBouncesBackWithinTheDebounceSendsNothing) {
   pk_Boot();
   kit_ClearLog();
-  extint_model_set_line(8, true);
-  kit_Run(30 * VTIME_NS_PER_MS);
   extint_model_set_line(8, false);
+  kit_Run(30 * VTIME_NS_PER_MS);
+  extint_model_set_line(8, true);
   kit_Run(300 * VTIME_NS_PER_MS);
   EXPECT_TRUE(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_OPENED_IND).empty());
   EXPECT_TRUE(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_CLOSED_IND).empty());
-  EXPECT_EQ(v_heci_OpenCloseLastSent, 0);
-  extint_model_set_line(8, true);
+  EXPECT_EQ(v_heci_OpenCloseLastSent, 1);
+  extint_model_set_line(8, false);
   kit_Run(300 * VTIME_NS_PER_MS);
-  EXPECT_EQ(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_OPENED_IND).size(), 1u);
+  EXPECT_EQ(kit_Received(HECI_MMI_PROCESS, HECI_PHONE_CLOSED_IND).size(), 1u);
 }
 
 TEST(Backlight, TransactionsOnTheTwoWireLine) {

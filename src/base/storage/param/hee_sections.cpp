@@ -97,6 +97,41 @@ constexpr std::array<u8, SIZE> make_default(u8 version) {
   return img;
 }
 
+// A default image whose blocks start with given bytes (then zeros), checksum included.
+template <u16 SIZE, size_t N>
+constexpr std::array<u8, SIZE> make_default_with(u8 version, const std::array<u8, N>& content) {
+  std::array<u8, SIZE> img = make_default<SIZE>(version);
+  for (size_t i = 0; i < N && HEE_HEADER_SIZE + i < SIZE; i++) img[HEE_HEADER_SIZE + i] = content[i];
+  u8 sum = 0;
+  for (u32 i = 1; i < SIZE; i++) sum = u8(sum + img[i]);
+  img[0] = sum;
+  return img;
+}
+
+// The keyboard section's defaults are the keypad handler's key table: 29 entries of four
+// little-endian words {scan code, key class, short value, long value}, ended by a scan
+// code of 0. Scan code = column pattern << 8 | row pattern; class 3 the digits (value 10
+// is 0), 0 every other key (11 star, 12 hash, 18 and 19 the volume keys, 0xEAFF the
+// headset key).
+constexpr u16 kKbdDefaultKeys[][4] = {
+    {0x0801, 3, 1, 1},   {0x1001, 3, 2, 2},   {0x0802, 3, 3, 3},   {0x0401, 3, 4, 4},   {0x1002, 3, 5, 5},
+    {0x0402, 3, 6, 6},   {0x0201, 3, 7, 7},   {0x0204, 3, 8, 8},   {0x0202, 3, 9, 9},   {0x0102, 3, 10, 10},
+    {0x0101, 0, 11, 11}, {0x0104, 0, 12, 12}, {0x0810, 0, 8, 8},   {0x0410, 0, 14, 14}, {0x1008, 0, 15, 15},
+    {0x0208, 0, 18, 18}, {0x0210, 0, 19, 19}, {0x0808, 0, 4, 4},   {0x0408, 0, 5, 5},   {0xEAFF, 0, 24, 24},
+    {0x1108, 0, 21, 21}, {0x0108, 0, 20, 20}, {0x1114, 0, 22, 22}, {0x1214, 0, 23, 23}, {0x0404, 0, 6, 6},
+    {0x0804, 0, 7, 7},   {0x1004, 0, 13, 13}, {0x1010, 0, 2, 1},   {0, 0, 0, 0},
+};
+constexpr std::array<u8, 29 * 8> kbd_default_content() {
+  std::array<u8, 29 * 8> b{};
+  for (size_t e = 0; e < 29; e++) {
+    for (size_t w = 0; w < 4; w++) {
+      b[8 * e + 2 * w] = u8(kKbdDefaultKeys[e][w] & 0xFF);
+      b[8 * e + 2 * w + 1] = u8(kKbdDefaultKeys[e][w] >> 8);
+    }
+  }
+  return b;
+}
+
 template <size_t N>
 constexpr t_hee_SectionTable table(const std::array<t_hee_BlockName, N>& blocks) {
   return {blocks.data(), u16(N)};
@@ -197,7 +232,7 @@ constexpr auto s_hee_DefaultMelodyParam = make_default<532>(16);
 constexpr auto s_hee_DefaultCBParam = make_default<7848>(1);
 constexpr auto s_hee_DefaultTrace = make_default<240>(3);
 constexpr auto s_hee_DefaultSettingParam = make_default<3936>(44);
-constexpr auto s_hee_DefaultKbdParam = make_default<240>(18);
+constexpr auto s_hee_DefaultKbdParam = make_default_with<240>(18, kbd_default_content());
 constexpr auto s_hee_DefaultDataParam = make_default<432>(25);
 // The converter's calibration until the factory writes its own: battery voltage = 2600 uV
 // per step of the converter, no offset, both for the burst and the next-slot readings (a

@@ -19,6 +19,7 @@ constexpr u32 CGU_ISS_COMMON_USERS = 0xE000002F;
 constexpr u32 CGU_SC_EXTINT = 0x2;
 constexpr u32 CGU_SC_SCTU = 0x4;
 constexpr u32 CGU_SC_GPIO = 0x200;
+constexpr u32 CGU_SC_KBS = 0x1000;
 constexpr u32 CGU_SC_FCI = 0x10000;
 constexpr u32 CGU_SC_DMAU = 0x100000;
 

@@ -13,10 +13,12 @@
 
 constexpr t_ProcessName LK_PROCESS = 54;
 
-// Initialiser run by task 15: the process instance; the look state is 1.
+// Initialiser run by task 15: the process instance; the look state is 1; the drawing's
+// screen buffers and direction set up.
 void lk0_0InitLook();
 // The user interface's look state: 1 from its initialisation until it sets another.
 u8 GetLookState();
+extern u8 v_lk_LookState;
 // Stops the engineering sound test when one plays; 0 when stopped or none played.
 u8 lkoem11_SoundStop();
 // 1 when the phone was switched on by plugging a charger (start-up cause 66 or 194).

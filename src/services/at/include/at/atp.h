@@ -15,3 +15,10 @@ constexpr t_ProcessName ATPCTM_PROCESS = 56;
 void atpctm1_0InitInstance();
 extern const t_OperationDescriptor s_atpctm_Idle[];
 extern const t_ProcessNames s_NAMES_ATPCTM;  // its names for the trace
+
+// The AT server's key test for a PC tool: while gv_atp_TestForteEnable is 1, the keypad
+// handler reports every key info through atp17_105KeyPressOutToPCByFunctionCall (kind, first
+// byte, second byte). The test mode is switched on by the AT server's test commands, which
+// join with the command interpreter; until then it stays 0 and the report is traced only.
+extern u8 gv_atp_TestForteEnable;
+void atp17_105KeyPressOutToPCByFunctionCall(u8 kind, u8 first, u8 second);

@@ -263,6 +263,10 @@ extern u8 v_hen_PMGInitialised;
 
 // The start message ENV received (0 before it came).
 extern t_OperationType v_env_StartMsg;
+// The display backlight's state as the cyclic process keeps it (1 on): ENV's power-on sets
+// it when the display and its backlight are switched on.
+extern u8 v_hen_BacklightOnOffStatus;
+
 // The handset's state as the power manager reads it: bit 0 set while the handset is on
 // (from ENV's start message on); v_env_PhaseSwitchoff non-zero during the switch-off.
 extern u8 s_env_MobileState;

@@ -92,6 +92,13 @@ u32 din2_25InitInterruptUnit();   // the interrupt controller and the external i
 void din2_26InitHwlInterrupts();  // frame, FINT1, PIO and CSL sources to state 2
 void din2_32InitI2CBus();         // both I2C sources to state 2
 u32 din2_34EnaIntKBSUnit();
+// The imaging block's combiner: its low line (source 10) to state 2; its high line (source
+// 5) to state 2 and the low line enabled; the units' secondary sources registered with
+// their drivers; every unit on the low line.
+void din2_117InitISS2LowInterrupt();
+u32 din2_118InitISS2HighInterrupt();
+u32 din2_119InitISS2Interrupts();
+u32 din2_41InitISS2INT();
 // The SIM interface's source in transfer mode `mode` (0 DMA, 1 interrupt), state 2, enabled.
 u32 din2_33EnaIntUsim(u8 mode);
 u32 din2_57EnaIntEXTINT1();

@@ -57,6 +57,16 @@ u8 din2_00InitRam(u8 mode);
 u32 din2_106PUchk(const PU_PU* region, u16* size_code);
 extern u32 v_din2_InitRamLock;
 
+// ---- buffers handed to the display engine --------------------------------------------------------
+// In the uncached external RAM (the uncached data region: zero at every start), at fixed
+// places as the handset's linker puts them.
+constexpr u32 DIN_UNCACHED_LCD_DRIVER = 0x31F00000;   // panel driver: descriptor, staging, picture
+constexpr u32 DIN_UNCACHED_LCD_DRIVER_SIZE = 0x26000;
+constexpr u32 DIN_UNCACHED_LCD_HANDLER = 0x31F26000;  // display handler: its screen buffer
+constexpr u32 DIN_UNCACHED_LCD_HANDLER_SIZE = 0x26000;
+constexpr u32 DIN_UNCACHED_IMAGING = 0x31F4C000;      // imaging drivers: descriptor lists
+constexpr u32 DIN_UNCACHED_IMAGING_SIZE = 0x1000;
+
 // ---- external RAM burst mode --------------------------------------------------------------------
 // The marker word at the top of internal SRAM that says the external RAM is in burst mode
 // (internal SRAM keeps it over a watchdog reset); "SMRS".

@@ -97,6 +97,9 @@ extern u16 v_hbt1_AdcValue;             // the battery reading kept with a power
 extern s32 v_hbat_TemperatureAverage;
 extern s32 v_hbat_Voltage1Average;
 extern u8 v_hbat_TemperatureKnown;      // 1 once a measured temperature was accepted
+// The battery handler's debug-screen flag (set while the settings' engineering screen shows
+// battery data); the keypad handler clears it when the on key is pressed.
+extern u8 v_hbat_BatteryDebugScreen;
 
 // Direct calls.
 u32 hbt1_31GetBatVoltageInVolt(s32* out);  // 0 and the latest voltage; 1 while none was measured

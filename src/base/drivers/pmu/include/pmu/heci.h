@@ -117,7 +117,5 @@ extern const t_ProcessNames s_NAMES_HECI;
 
 // The phone's slide as HECI last reported it (1 open, 0 closed, 255 none yet).
 extern u8 v_heci_OpenCloseLastSent;
-// Bit 0 set: the keypad handler wants the opened indication too (process 3).
-extern u8 v_hdkb_u8Flags;
 // The test jig mode: while set the slide's edges are not debounced.
 extern u8 v_heci_TestJigMode;

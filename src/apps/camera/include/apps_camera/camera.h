@@ -1,0 +1,8 @@
+// The camera and camcorder applications as the base sees them: first slice of subsystem
+// 47. No preview runs and the camcorder is idle until they are built.
+#pragma once
+
+#include "base/types.h"
+
+extern u8 gv_IsCameraPreview;        // nonzero while the camera application shows its preview
+u8 camcorder3_IsCamcorderIdle();     // nonzero while the camcorder application is idle

@@ -1,0 +1,55 @@
+// The first slice of the editor process EDP (see mmi_editor/edp.h).
+#include "mmi_editor/edp.h"
+
+#include "trace/trace.h"
+
+u8 v_Ed_DbgScreen = 0;
+u32 v_edp_KeyMessages = 0;
+
+namespace {
+
+const t_OperationDescriptor* edp1_KeyMessage(t_FsmObject* obj) {
+  const auto* m = reinterpret_cast<const t_edp_KeyMsg*>(obj->u_ReceivedObj.p_MessageAddress);
+  ++v_edp_KeyMessages;
+  switch (m->s_Header.v_OperationType) {
+    case HKBD_KEY_PRESSED_IND:
+      tra1_3trace(EDP_PROCESS, "key %u pressed (%u)", m->v_Key, m->v_Byte9);
+      break;
+    case HKBD_KEY_INFO_IND:
+      tra1_3trace(EDP_PROCESS, "key %u %s (%u)", m->v_Key,
+                  m->v_Byte9 == EDP_KIND_SHORT ? "short" : m->v_Byte9 == EDP_KIND_LONG ? "long" : "repeat",
+                  m->v_Byte10);
+      break;
+    default:
+      tra1_3trace(EDP_PROCESS, "key %u released (%u)", m->v_Key, m->v_Byte9);
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const t_OperationDescriptor s_edp_Idle[] = {
+    RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_PRESSED_IND),
+    RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_INFO_IND),
+    RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_RELEASED_IND),
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+namespace {
+constexpr t_NameRow a_edp_OperationNames[] = {
+    {HKBD_KEY_PRESSED_IND, "HKBD_KEY_PRESSED_IND"},
+    {HKBD_KEY_INFO_IND, "HKBD_KEY_INFO_IND"},
+    {HKBD_KEY_RELEASED_IND, "HKBD_KEY_RELEASED_IND"},
+};
+constexpr t_StateName a_edp_StateNames[] = {{s_edp_Idle, "s_edp_Idle"}};
+}  // namespace
+
+const t_ProcessNames s_NAMES_EDP = {"EDP", a_edp_StateNames, a_edp_OperationNames, {}};
+
+void edp0_0Init() {
+  v_Ed_DbgScreen = 0;
+  v_edp_KeyMessages = 0;
+  t_ProcessInstance instance = 0;
+  Rtk05_3CreateProcessInstance(EDP_PROCESS, &instance);
+}

@@ -1,0 +1,105 @@
+// The `phone` program's screen and keys: a key script drives it headless, the PNG it
+// writes holds the panel's frame buffer pixel for pixel (read here with libpng against the
+// same image booted in this process), its log tells the keys the editor received, and a
+// script with a key the board does not have is refused before the run.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chip/uart.h"
+#include "chip/uart_backend.h"
+#include "keypad/keypad_backend.h"
+#include "lcd/lcd_backend.h"
+#include "platform/machine.h"
+#include "screen_png.h"
+#include "startup/startup.h"
+#include "startup_test_support.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The frame buffer of the image booted here for `seconds`, with the same board.
+std::vector<u16> frame_after(double seconds, LcdKind kind) {
+  startup_test::set_up_chip();
+  keypad_release_all();
+  lcd_backend_fit(kind);
+  uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
+  MachineConfig cfg{};
+  machine_power_on(&cfg, SetStackPointers);
+  machine_run_for(static_cast<u64>(seconds * 1e9));
+  return std::vector<u16>(lcd_backend_frame(), lcd_backend_frame() + LCD_WIDTH * LCD_HEIGHT);
+}
+
+std::vector<u16> read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<u8> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return {};
+  std::vector<u16> pixels(image.width * image.height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = screen_rgb8_to_rgb565(&rgb[3 * i]);
+  return pixels;
+}
+
+TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
+  for (const LcdKind kind : {LCD_KIND_LDR6A, LCD_KIND_LDR2B}) {
+    SCOPED_TRACE(lcd_kind_name(kind));
+    const std::string dir = ::testing::TempDir();
+    const std::string script = dir + "/drive.keys";
+    write_file(script,
+               "# the editor gets a digit, a long press and the headset key, then the screen\n"
+               "1.0 tap 5\n1.5 press UP\n3.0 release UP\n3.5 tap HEADSET 80\n4.0 png " + dir + "/at4.png\n");
+    const std::string cmd = std::string(PHONE_PATH) + " --run 4.5 --panel " + lcd_kind_name(kind) + " --keys " +
+                            script + " --png " + dir + "/end.png --trace " + dir + "/drive.log > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string log = read_file(dir + "/drive.log");
+    for (const char* line : {"1.000000000 phone: key 5 down", "1.008000000 EDP: key 3 pressed (5)",
+                             "1.008000000 EDP: key 3 short (5)", "EDP: key 4 long (0)", "EDP: key 24 short (0)",
+                             "4.000000000 phone: screen written to"}) {
+      EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    const std::vector<u16> expected = frame_after(4.0, kind);
+    EXPECT_EQ(read_png(dir + "/at4.png"), expected);
+    EXPECT_EQ(read_png(dir + "/end.png"), expected);
+  }
+}
+
+TEST(PhoneScreen, ScriptWithAnUnknownKeyIsRefusedBeforeTheRun) {
+  const std::string dir = ::testing::TempDir();
+  write_file(dir + "/bad.keys", "1.0 tap 5\n2.0 press JOYSTICK\n");
+  const std::string cmd = std::string(PHONE_PATH) + " --run 1 --keys " + dir + "/bad.keys > " + dir + "/bad.out 2> " +
+                          dir + "/bad.err";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(read_file(dir + "/bad.out"), "") << "nothing ran: no UART was offered";
+  const std::string err = read_file(dir + "/bad.err");
+  EXPECT_EQ(err.rfind("phone: the key script is refused: " + dir + "/bad.keys:2: unknown key 'JOYSTICK' (keys: ", 0), 0u)
+      << err;
+}
+
+TEST(PhoneScreen, HelpNamesTheScreenAndKeyOptions) {
+  const std::string dir = ::testing::TempDir();
+  ASSERT_EQ(std::system((std::string(PHONE_PATH) + " --help > " + dir + "/help.txt").c_str()), 0);
+  const std::string help = read_file(dir + "/help.txt");
+  for (const char* s : {"--keys SCRIPT", "--png FILE", "--panel KIND", "HEADSET"}) {
+    EXPECT_NE(help.find(s), std::string::npos) << s;
+  }
+}
+
+}  // namespace
