@@ -355,7 +355,9 @@ TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   tool_start('a', 1);
-  ASSERT_EQ(machine_run_for(1000 * kMs), MACHINE_STOP_TIME);  // the display step, then the handshake
+  // The display step, then the handshake (a start after the fatal errors of another test in
+  // this process reads a flash holding the errors saved then).
+  ASSERT_EQ(machine_run_for(1500 * kMs), MACHINE_STOP_TIME);
   const std::string line = g_tool.seen + uart0_drain();
   const size_t echo = line.find('a');
   ASSERT_NE(echo, std::string::npos) << "the phone echoes the tracer byte";

@@ -149,7 +149,9 @@ TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   g_traced.clear();
   machine_set_trace_sink(keep_trace);
   power_on(c.listen_from_ms);
-  ASSERT_EQ(machine_run_for((kFirstOfferMs + 100) * kMs), MACHINE_STOP_TIME);
+  // (Run after other cases in one process, the start reads a flash that holds the errors
+  // their restarts saved, and takes longer to reach the trace link.)
+  ASSERT_EQ(machine_run_for((kFirstOfferMs + 600) * kMs), MACHINE_STOP_TIME);
   EXPECT_NE(g_tracer.notes.find("echo 'a': the phone starts with a tracer"), std::string::npos) << g_tracer.notes;
   EXPECT_EQ(v_din_TraceType, 'a');
   EXPECT_EQ(g_tracer.speeds, c.speeds);
