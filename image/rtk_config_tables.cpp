@@ -24,6 +24,7 @@
 #include "media_recorder/recorder.h"
 #include "mmi_editor/edp.h"
 #include "hwlayer/mel.h"
+#include "fm/hfm.h"
 #include "i2c/hi2c.h"
 #include "klib/version.h"
 #include "layer1/l1s.h"
@@ -317,6 +318,7 @@ t_FsmCtx s_PROCESS_HA2D;
 t_FsmCtx s_PROCESS_HACD;
 t_FsmCtx s_PROCESS_HI2C;
 t_FsmCtx s_PROCESS_HECI;
+t_FsmCtx s_PROCESS_HFM;
 t_FsmCtx s_PROCESS_CLK;
 t_FsmCtx s_PROCESS_REMA;
 t_FsmCtx s_PROCESS_CYC;
@@ -452,7 +454,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(121, ""),
     NOT_BUILT(122, "Hmdb_MessageHandler"),
     NOT_BUILT(123, "Hbgm_MessageHandler"),
-    NOT_BUILT(124, "HFM"),
+    FSM(124, "HFM", &s_PROCESS_HFM, s_hfm_Idle, &s_NAMES_HFM),
     NOT_BUILT(125, ""),
     NOT_BUILT(126, "IMGKIT"),
     NOT_BUILT(127, "DIZOZ"),

@@ -10,6 +10,7 @@ packages=(
   python3 python3-serial python3-dateutil socat lld sox
   libosmocore-dev libosmocore-utils tshark
   pngcheck netpbm
+  libjpeg-turbo-progs
 )
 
 missing=()

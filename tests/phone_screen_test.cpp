@@ -20,6 +20,7 @@
 #include "screen_png.h"
 #include "startup/startup.h"
 #include "startup_test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -59,13 +60,19 @@ std::vector<u16> read_png(const std::string& path) {
 TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
   for (const LcdKind kind : {LCD_KIND_LDR6A, LCD_KIND_LDR2B}) {
     SCOPED_TRACE(lcd_kind_name(kind));
-    const std::string dir = ::testing::TempDir();
+    const std::string& dir = test_own_dir();
     const std::string script = dir + "/drive.keys";
     write_file(script,
                "# the editor gets a digit, a long press and the headset key, then the screen\n"
                "1.0 tap 5\n1.5 press UP\n3.0 release UP\n3.5 tap HEADSET 80\n4.0 png " + dir + "/at4.png\n");
-    const std::string cmd = std::string(PHONE_PATH) + " --run 4.5 --panel " + lcd_kind_name(kind) + " --keys " +
-                            script + " --png " + dir + "/end.png --trace " + dir + "/drive.log > /dev/null";
+    // A handset that has started before: the first start on a blank flash creates every
+    // parameter file and starts the keypad handler only after that.
+    const std::string state = dir + "/state-" + lcd_kind_name(kind);
+    const std::string first = std::string(PHONE_PATH) + " --state " + state + " --run 3 > /dev/null";
+    ASSERT_EQ(std::system(first.c_str()), 0) << first;
+    const std::string cmd = std::string(PHONE_PATH) + " --state " + state + " --run 4.5 --panel " +
+                            lcd_kind_name(kind) + " --keys " + script + " --png " + dir + "/end.png --trace " + dir +
+                            "/drive.log > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string log = read_file(dir + "/drive.log");
     for (const char* line : {"1.000000000 phone: key 5 down", "1.008000000 EDP: key 3 pressed (5)",
@@ -79,10 +86,24 @@ TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
   }
 }
 
+TEST(PhoneScreen, ScriptKeysGoDownOnTimeWhileTheHandsetIsBusy) {
+  // On a blank flash the first start writes its parameter files from 0.6 s to 2.5 s
+  // without coming back to the host's loop: the script's keys still reach the keypad at
+  // their times.
+  const std::string& dir = test_own_dir();
+  write_file(dir + "/busy.keys", "1.0 tap 5\n");
+  const std::string cmd = std::string(PHONE_PATH) + " --state none --run 2 --keys " + dir + "/busy.keys --trace " +
+                          dir + "/busy.log > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string log = read_file(dir + "/busy.log");
+  EXPECT_NE(log.find("1.000000000 phone: key 5 down"), std::string::npos) << log;
+  EXPECT_NE(log.find("1.100000000 phone: key 5 up"), std::string::npos) << log;
+}
+
 TEST(PhoneScreen, ScriptWithAnUnknownKeyIsRefusedBeforeTheRun) {
-  const std::string dir = ::testing::TempDir();
+  const std::string& dir = test_own_dir();
   write_file(dir + "/bad.keys", "1.0 tap 5\n2.0 press JOYSTICK\n");
-  const std::string cmd = std::string(PHONE_PATH) + " --run 1 --keys " + dir + "/bad.keys > " + dir + "/bad.out 2> " +
+  const std::string cmd = std::string(PHONE_PATH) + " --state none --run 1 --keys " + dir + "/bad.keys > " + dir + "/bad.out 2> " +
                           dir + "/bad.err";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -94,8 +115,8 @@ TEST(PhoneScreen, ScriptWithAnUnknownKeyIsRefusedBeforeTheRun) {
 }
 
 TEST(PhoneScreen, HelpNamesTheScreenAndKeyOptions) {
-  const std::string dir = ::testing::TempDir();
-  ASSERT_EQ(std::system((std::string(PHONE_PATH) + " --help > " + dir + "/help.txt").c_str()), 0);
+  const std::string& dir = test_own_dir();
+  ASSERT_EQ(std::system((std::string(PHONE_PATH) + " --state none --help > " + dir + "/help.txt").c_str()), 0);
   const std::string help = read_file(dir + "/help.txt");
   for (const char* s : {"--keys SCRIPT", "--png FILE", "--panel KIND", "HEADSET"}) {
     EXPECT_NE(help.find(s), std::string::npos) << s;

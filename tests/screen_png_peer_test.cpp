@@ -18,6 +18,7 @@
 #include "screen_png.h"
 #include "startup/startup.h"
 #include "startup_test_support.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ std::vector<u16> frame_after(double seconds, LcdKind kind) {
 TEST(ScreenPngPeer, PngcheckTakesItAndPngtopnmDecodesItToTheFrameBuffer) {
   for (const LcdKind kind : {LCD_KIND_LDR6A, LCD_KIND_LDR2B}) {
     SCOPED_TRACE(lcd_kind_name(kind));
-    const std::string dir = ::testing::TempDir();
+    const std::string& dir = test_own_dir();
     const std::string png = dir + "/peer.png";
-    const std::string run = std::string(PHONE_PATH) + " --run 2 --panel " + lcd_kind_name(kind) + " --png " + png +
+    const std::string run = std::string(PHONE_PATH) + " --state none --run 2 --panel " + lcd_kind_name(kind) + " --png " + png +
                             " > /dev/null";
     ASSERT_EQ(std::system(run.c_str()), 0) << run;
 

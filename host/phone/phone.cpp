@@ -19,6 +19,7 @@
 // releases keys and takes screenshots at given virtual times; in real time without a
 // script, keys typed on the terminal tap the handset's keys. A script with a line it
 // cannot take is refused before the run. There is no window: the PNG is the screen.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -153,21 +154,48 @@ bool write_screen(const std::string& path) {
   return true;
 }
 
-// The script's events due by now.
-void apply_key_events(const std::vector<KeyScriptEvent>& events, size_t* next) {
-  while (*next < events.size() && events[*next].at_ns <= vtime_now_ns()) {
-    const KeyScriptEvent& e = events[(*next)++];
-    switch (e.action) {
-      case KEY_SCRIPT_PRESS:
-        machine_log("phone", "key %s down", e.key->name);
-        keypad_press(e.key);
-        break;
-      case KEY_SCRIPT_RELEASE:
-        machine_log("phone", "key %s up", e.key->name);
-        keypad_release(e.key);
-        break;
-      case KEY_SCRIPT_PNG: write_screen(e.file); break;
-    }
+// The key script plays as the machine's own events: a key goes down at its virtual time
+// even while the handset runs a long stretch (a busy wait) without coming back to the
+// host's loop. A restart empties the event queue; the player then schedules again.
+struct KeyPlayer {
+  const std::vector<KeyScriptEvent>* events = nullptr;
+  size_t next = 0;
+};
+KeyPlayer g_key_player;
+
+void apply_key_event(const KeyScriptEvent& e) {
+  switch (e.action) {
+    case KEY_SCRIPT_PRESS:
+      machine_log("phone", "key %s down", e.key->name);
+      keypad_press(e.key);
+      break;
+    case KEY_SCRIPT_RELEASE:
+      machine_log("phone", "key %s up", e.key->name);
+      keypad_release(e.key);
+      break;
+    case KEY_SCRIPT_PNG: write_screen(e.file); break;
+  }
+}
+
+void schedule_next_key_event();
+
+void fire_key_event(void*) {
+  apply_key_event((*g_key_player.events)[g_key_player.next++]);
+  schedule_next_key_event();
+}
+
+void schedule_next_key_event() {
+  const KeyPlayer& p = g_key_player;
+  if (p.events == nullptr || p.next >= p.events->size()) return;
+  const u64 at = std::max((*p.events)[p.next].at_ns, vtime_now_ns());
+  vtime_schedule_at(at, fire_key_event, nullptr, "key script");
+}
+
+// The script's events due by now that have not fired (the run ended at their time).
+void apply_due_key_events() {
+  KeyPlayer& p = g_key_player;
+  while (p.events != nullptr && p.next < p.events->size() && (*p.events)[p.next].at_ns <= vtime_now_ns()) {
+    apply_key_event((*p.events)[p.next++]);
   }
 }
 
@@ -216,12 +244,10 @@ int main(int argc, char** argv) {
 
   const u64 limit = opt.timed ? static_cast<u64>(opt.run_seconds * 1e9) : ~0ull;
   int status = 0;
-  size_t next_key = 0;
+  g_key_player.events = &key_events;
+  schedule_next_key_event();
   for (;;) {
-    apply_key_events(key_events, &next_key);
-    const u64 until = next_key < key_events.size() && key_events[next_key].at_ns < limit ? key_events[next_key].at_ns
-                                                                                           : limit;
-    const MachineStop why = machine_run_until(until);
+    const MachineStop why = machine_run_until(limit);
     if (g_png_asked != 0) {
       g_png_asked = 0;
       write_screen(opt.png.empty() ? "screen.png" : opt.png);
@@ -231,6 +257,7 @@ int main(int argc, char** argv) {
       std::printf("phone: restart (cause 0x%08X) at %.6f s\n", machine_restart_cause(), vtime_now_ns() / 1e9);
       if (vtime_now_ns() >= limit) break;  // the run is over: no new start
       machine_reset(din0_RestartEntry(machine_restart_cause()));
+      schedule_next_key_event();
       continue;
     }
     if (why == MACHINE_STOP_HALT && machine_powered_off()) {
@@ -242,7 +269,7 @@ int main(int argc, char** argv) {
     break;
   }
   if (keyboard) keyboard_stop();
-  apply_key_events(key_events, &next_key);
+  apply_due_key_events();
   if (!opt.png.empty() && !write_screen(opt.png)) status = 1;
   std::printf("phone: stopped after %.6f s of virtual time\n", vtime_now_ns() / 1e9);
   machine_state_save();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen_png.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(ScreenPng, FileHoldsThePixelsAndTheirSignificantBits) {
   constexpr u32 kW = 240, kH = 320;
   std::vector<u16> pixels(kW * kH);
   for (u32 i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<u16>(i * 2654435761u >> 16);
-  const std::string path = ::testing::TempDir() + "screen_png_test.png";
+  const std::string path = test_own_dir() + "/screen_png_test.png";
   std::string error;
   ASSERT_TRUE(screen_write_png(path.c_str(), pixels.data(), kW, kH, &error)) << error;
 

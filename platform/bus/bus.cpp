@@ -42,6 +42,7 @@ constexpr ArenaInfo kArenas[ARENA_COUNT] = {
     {0x1C000000u, 64u << 10, "internal SRAM"},
     {0x50700000u, 16u << 10, "DTCM"},
     {0x40000000u, 256u << 20, "host arena"},
+    {0x60000000u, 4u << 10, "DPRAM"},
 };
 
 struct ArenaState {

@@ -4,16 +4,20 @@
 #include "chip/adec.h"
 #include "chip/cgu.h"
 #include "chip/cgu_backend.h"
+#include "chip/cipher.h"
 #include "chip/cp15.h"
 #include "chip/csl.h"
 #include "chip/dma.h"
+#include "chip/dsp.h"
 #include "chip/extint.h"
 #include "chip/fci.h"
 #include "chip/gpio.h"
 #include "chip/iic.h"
 #include "chip/iis.h"
 #include "chip/intc.h"
+#include "chip/iss.h"
 #include "chip/iss2int.h"
+#include "chip/jdu.h"
 #include "chip/kbs.h"
 #include "chip/pdcu.h"
 #include "chip/pio.h"
@@ -46,12 +50,12 @@ void chip_init() {
   pdcu_model_init();
   dma_model_init();
   cp15_model_init();
-  // The serial blocks: interrupt requests to their controller sources, the UARTs' DMA
-  // requests to the DMA unit, their baud clock from the clock unit.
+  // The serial blocks: interrupt requests to their controller sources, the UARTs' and
+  // SPIs' DMA requests to the DMA unit, their baud clock from the clock unit.
   uart_models_install();
   uart_models_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
   spi_models_install();
-  spi_models_connect(intc_model_set_source);
+  spi_models_connect(intc_model_set_source, dma_model_peripheral_request);
   // The keypad scanner; the imaging block's interrupt combiner with the display engine,
   // whose request is the combiner's unit 2.
   kbs_model_init();
@@ -74,4 +78,14 @@ void chip_init() {
   // The SIM interface: its interrupt, its DMA request (the T=0 engine), its clock.
   usim_model_install();
   usim_model_connect(intc_model_set_source, dma_model_peripheral_request, cgu_model_peripheral_hz);
+  // The DSP: behind the parallel port, on the reset unit's DSP line and the time base's
+  // DSP frame interrupts.
+  dsp_model_init();
+  // The ciphering coprocessors (polled: no interrupt, no DMA).
+  ucc_model_install();
+  geac_model_install();
+  // The imaging block's support units and the JPEG decoder unit (their requests into the
+  // combiner).
+  iss_models_install();
+  jdu_model_install();
 }

@@ -54,7 +54,6 @@ struct RegDevice {
 RegDevice g_pmu{"pmu"};
 RegDevice g_clock{"clock-chip"};
 RegDevice g_amp{"amplifier"};
-RegDevice g_fm{"fm"};
 RegDevice g_raw{"raw"};
 
 constexpr u32 kStatus0 = 1;
@@ -247,7 +246,7 @@ void clock_load() {
 }
 
 void reset_devices(void*) {
-  for (RegDevice* d : {&g_pmu, &g_clock, &g_amp, &g_fm, &g_raw}) {
+  for (RegDevice* d : {&g_pmu, &g_clock, &g_amp, &g_raw}) {
     d->regs.fill(0);
     d->pointer = 0;
     d->pointer_set = false;
@@ -298,7 +297,6 @@ void board_i2c_devices_install() {
   iic_model_attach(0, PMU_I2C_ADDRESS, &kOps, &g_pmu);
   iic_model_attach(0, CLOCK_CHIP_I2C_ADDRESS, &kOps, &g_clock);
   iic_model_attach(0, AMP_I2C_ADDRESS, &kOps, &g_amp);
-  iic_model_attach(0, FM_I2C_ADDRESS, &kOps, &g_fm);
   iic_model_attach(0, RAW_I2C_ADDRESS, &kOps, &g_raw);
   machine_add_reset_hook(reset_devices, nullptr);
   reset_devices(nullptr);
@@ -351,5 +349,4 @@ void clock_chip_model_set_counter(u32 count) { clock_rebase(count); }
 u32 clock_chip_model_alarm() { return g_counter.alarm; }
 void clock_chip_model_set_alarm(u32 alarm) { g_counter.alarm = alarm; }
 u8 amp_model_reg(u32 reg) { return g_amp.regs[reg & 0xFF]; }
-u8 fm_model_reg(u32 reg) { return g_fm.regs[reg & 0xFF]; }
 const std::vector<u8>& raw_device_model_bytes() { return g_raw.raw; }

@@ -9,13 +9,14 @@
 //   0x0C enableH, 0x10 clrH, 0x14 setH: the same for the high line
 //   0x18 status  (read)  the units' request lines
 // Unit bits: 0 camera, 1 JPEG decoder, 2 display engine, 3 processing unit, 4..7 abort
-// detectors. A line is asserted while (status AND its enables) is not 0.
+// detectors, 8 the register-list sequencer. A line is asserted while (status AND its
+// enables) is not 0.
 //
 // What drivers rely on: the line following the units' levels, and the disable-enable
 // write pair of the interrupt routine leaving a still-requesting unit asserted.
 //
-// Left out: the register-list sequencer's own source (40), clocks. A unit enabled on both
-// lines asserts both (the driver refuses such masks).
+// Left out: clocks. A unit enabled on both lines asserts both (the driver refuses such
+// masks).
 #include "chip/intc.h"
 #include "chip/iss2int.h"
 #include "chip/iss2int_backend.h"

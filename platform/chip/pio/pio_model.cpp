@@ -40,6 +40,8 @@ struct Pio {
   std::deque<u16> to_handset;
   std::vector<u16> from_handset;
   std::function<void(u16)> script;
+  std::deque<u16> undelivered;  // written, waiting for the delivery event
+  VtimeEventId delivery = 0;
 };
 Pio g_pio;
 
@@ -55,15 +57,15 @@ void update_line() {
   intc_model_set_source(IRQ_SRC_PIO, rx || tx);
 }
 
-struct Delivery {
-  u16 word;
-};
-
-void deliver(void* arg) {
-  auto* d = static_cast<Delivery*>(arg);
-  const u16 w = d->word;
-  delete d;
-  if (g_pio.script) g_pio.script(w);
+// Words written and not yet handed to the companion: one event hands them all over, in
+// order, so that a long burst of words costs one event.
+void deliver(void*) {
+  g_pio.delivery = 0;
+  while (!g_pio.undelivered.empty()) {
+    const u16 w = g_pio.undelivered.front();
+    g_pio.undelivered.pop_front();
+    if (g_pio.script) g_pio.script(w);
+  }
 }
 
 u32 pio_read(void*, u32 offset, u32 width) {
@@ -92,7 +94,10 @@ void pio_write(void*, u32 offset, u32 value, u32 width) {
     case 0x08:
       if (!g_pio.ready) machine_fatal("pio: halfword 0x%04X written while the companion is not ready", value & 0xFFFF);
       g_pio.from_handset.push_back(static_cast<u16>(value));
-      if (g_pio.script) vtime_schedule_in(0, deliver, new Delivery{static_cast<u16>(value)}, "pio companion");
+      if (g_pio.script) {
+        g_pio.undelivered.push_back(static_cast<u16>(value));
+        if (g_pio.delivery == 0) g_pio.delivery = vtime_schedule_in(0, deliver, nullptr, "pio companion");
+      }
       update_line();
       return;
     case 0x0C: g_pio.mode = value & 0xFFFF; return;
@@ -103,6 +108,7 @@ void pio_write(void*, u32 offset, u32 value, u32 width) {
 constexpr BusDeviceOps kPioOps = {pio_read, pio_write};
 
 void pio_reset(void*) {
+  if (g_pio.delivery != 0) vtime_cancel(g_pio.delivery);
   auto script = g_pio.script;
   g_pio = Pio{};
   g_pio.script = script;

@@ -23,8 +23,12 @@
 // interrupt output is on for end of transfer, an error, the threshold when enabled, or
 // an expired running timer.
 //
-// Left out: clock polarity and phase, chip selects, the address register's effect, DMA
-// request lines (the DMA unit model has no flow control).
+// DMA request line (one per block, the DMA unit's peripheral 5, 6 or 7 for SPI 0, 1, 2,
+// both directions): during a transmit transfer it is on while the transmit FIFO has room
+// for an item the transfer still owes; during a receive transfer while the receive FIFO
+// holds an item.
+//
+// Left out: clock polarity and phase, chip selects, the address register's effect.
 #include <cstdio>
 #include <deque>
 
@@ -53,11 +57,14 @@ struct SpiModel {
   bool timer_expired = false;
   VtimeEventId timer_event = 0;
   bool irq = false;
+  u32 dma_peripheral = 0;
+  bool dma_request = false;
 };
 
 SpiModel g_spi[SPI_MODEL_COUNT];
 bool g_installed = false;
 SpiIrqFn g_irq_fn = nullptr;
+SpiDmaRequestFn g_dma_fn = nullptr;
 
 constexpr u32 kStoreLimit = 1u << 16;
 
@@ -80,6 +87,13 @@ void update(SpiModel* m) {
   if (irq != m->irq) {
     m->irq = irq;
     if (g_irq_fn != nullptr) g_irq_fn(m->source, irq);
+  }
+  bool request = false;
+  if (m->running && transmitting(m)) request = m->tx.size() < SPI_FIFO_ITEMS && m->items_left > m->tx.size();
+  if (!transmitting(m)) request = !m->rx.empty();
+  if (request != m->dma_request) {
+    m->dma_request = request;
+    if (g_dma_fn != nullptr) g_dma_fn(m->dma_peripheral, request);
   }
 }
 
@@ -246,21 +260,26 @@ void spi_models_install() {
   if (g_installed) return;
   g_installed = true;
   static constexpr u32 kSource[SPI_MODEL_COUNT] = {26, 25, 24};
+  static constexpr u32 kDma[SPI_MODEL_COUNT] = {SPI0_DMA_PERIPHERAL, SPI0_DMA_PERIPHERAL + 1, SPI0_DMA_PERIPHERAL + 2};
   for (u32 i = 0; i < SPI_MODEL_COUNT; ++i) {
     SpiModel* m = &g_spi[i];
     m->index = i;
     m->base = SPI0_BASE + i * SPI_REGION_SIZE;
     m->source = kSource[i];
+    m->dma_peripheral = kDma[i];
     std::snprintf(m->name, sizeof m->name, "spi%u", i);
     bus_map(m->base, SPI_REGION_SIZE, &kSpiOps, m, m->name);
     machine_add_reset_hook(spi_reset, m);
   }
 }
 
-void spi_models_connect(SpiIrqFn irq) {
+void spi_models_connect(SpiIrqFn irq, SpiDmaRequestFn dma) {
   g_irq_fn = irq;
+  g_dma_fn = dma;
   for (SpiModel& m : g_spi) {
-    if (m.base != 0 && g_irq_fn != nullptr) g_irq_fn(m.source, m.irq);
+    if (m.base == 0) continue;
+    if (g_irq_fn != nullptr) g_irq_fn(m.source, m.irq);
+    if (g_dma_fn != nullptr) g_dma_fn(m.dma_peripheral, m.dma_request);
   }
 }
 

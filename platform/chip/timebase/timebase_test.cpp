@@ -57,4 +57,37 @@ TEST(TimebaseModel, FrameFlagAcknowledgeAndEnable) {
   EXPECT_EQ(raw_after_ack & (1u << 20), 0u);
 }
 
+// TBU_con bit 3 inserts and bit 4 extracts one quarter bit in the running frame: that
+// frame is one count longer or shorter, once however often the bit is written, and the bit
+// reads 1 until the frame ends; the next frame has its nominal length again.
+TEST(TimebaseModel, OneCountInsertAndExtract) {
+  struct Case {
+    const char* name;
+    u32 bit;
+    u32 writes;
+    s32 change;  // quarter bits
+  };
+  const Case cases[] = {
+      {"insert", 0x08, 1, +1}, {"extract", 0x10, 1, -1}, {"insert written twice", 0x08, 2, +1}, {"nothing", 0, 1, 0}};
+  for (const Case& c : cases) {
+    u32 pending = 0, after = 0;
+    u64 second_start = 0, third_start = 0;
+    run_on_core([&] {
+      cpu_delay_ns(VTIME_NS_PER_MS);
+      for (u32 i = 0; i < c.writes; ++i) hw_write32(TBU_MODEL_BASE + 0x08, hw_read32(TBU_MODEL_BASE + 0x08) | c.bit);
+      pending = hw_read32(TBU_MODEL_BASE + 0x08) & c.bit;
+      while (timebase_model_frames() < 1) cpu_delay_ns(1000);
+      second_start = timebase_model_frame_start_t13();
+      after = hw_read32(TBU_MODEL_BASE + 0x08) & 0x18;
+      while (timebase_model_frames() < 2) cpu_delay_ns(1000);
+      third_start = timebase_model_frame_start_t13();
+    });
+    const s64 qb = 12000;
+    EXPECT_EQ(static_cast<s64>(second_start), (5000 + c.change) * qb) << c.name;
+    EXPECT_EQ(static_cast<s64>(third_start - second_start), 5000 * qb) << c.name;
+    EXPECT_EQ(pending, c.bit) << c.name;
+    EXPECT_EQ(after, 0u) << c.name;
+  }
+}
+
 }  // namespace

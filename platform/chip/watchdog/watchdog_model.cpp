@@ -15,6 +15,9 @@
 // timer reads bit 15 set until the next load; a cold power-on (clock back at 0) clears it.
 // Reset: con 0 (stopped), count 0x3FFF.
 //
+// The same control bit 2 is the DSP's reset line: while it is 0 the DSP is held in reset,
+// and a change reaches the DSP model at once (watchdog_model_connect_dsp_reset).
+//
 // What drivers rely on: kicks by load, the expired-status bit read at start-up, the
 // synchronisation bit that a careful load tests, the restart on expiry.
 //
@@ -46,6 +49,7 @@ struct Watchdog {
 };
 
 Watchdog g_wd;
+void (*g_dsp_reset)(bool held) = nullptr;  // the board's wiring: survives resets
 bool g_expired_pending = false;  // an expiry asked for the restart that comes next
 u32 g_expiries = 0;
 
@@ -89,6 +93,7 @@ void wd_write(void*, u32 offset, u32 value, u32 width) {
       const u32 left = remaining();
       const bool was = counting();
       g_wd.con = value & kConSettable;
+      if (was != counting() && g_dsp_reset != nullptr) g_dsp_reset(!counting());
       if (!was && counting()) {
         g_wd.since_ns = vtime_now_ns();  // restart from the last load
       } else if (was && !counting()) {
@@ -116,6 +121,7 @@ void wd_reset(void*) {
   // A warm reset keeps the clock running; a cold power-on starts it again at 0.
   g_wd.reset_by_watchdog = g_expired_pending && vtime_now_ns() != 0;
   g_expired_pending = false;
+  if (g_dsp_reset != nullptr) g_dsp_reset(true);
 }
 
 }  // namespace
@@ -126,5 +132,6 @@ void watchdog_model_init() {
 }
 
 u32 watchdog_model_remaining() { return remaining(); }
+void watchdog_model_connect_dsp_reset(void (*fn)(bool held)) { g_dsp_reset = fn; }
 bool watchdog_model_running() { return counting(); }
 u32 watchdog_model_expiries() { return g_expiries; }

@@ -3,13 +3,12 @@
 
 u32 DeviceState = 0;
 
-namespace {
-constexpr u32 kOpenBit = 1u << 2;
-}  // namespace
-
+// A value with a single bit sets that bit; a negative value is the complement of the bits
+// to clear.
 void gaudio5_4UpdateDeviceState(s32 state) {
-  if (state == 4) DeviceState |= kOpenBit;
-  if (state == -5) DeviceState &= ~kOpenBit;
+  const u32 v = static_cast<u32>(state);
+  if (state < 0) DeviceState &= v;
+  else if (v != 0 && (v & (v - 1)) == 0) DeviceState |= v;
 }
 
 void gaudio_InitData() { DeviceState = 0; }

@@ -1,7 +1,7 @@
 // The SIM-access supervisor process ACC (37, task 11): its first slice. It takes what the
 // SIM access process tells it (card in, card out, a problem, card unplugged, the answers
 // to its requests) and traces each by name; the SIM-access application logic grows here.
-// Also the application message routing's first slice and the forwarding of SIM errors.
+// Also the forwarding of SIM errors to ACC.
 #include <cstring>
 
 #include "supervisor/upv.h"

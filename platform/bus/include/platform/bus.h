@@ -43,7 +43,8 @@ enum ArenaId : u32 {
   ARENA_DTCM = 2,     // data tightly coupled memory, 0x50700000, 16 KiB
   ARENA_HOST = 3,     // 0x40000000, 256 MiB: kernel pools, task stacks and other
                       // hardware-visible memory that is larger on the host
-  ARENA_COUNT = 4,
+  ARENA_DPRAM = 4,    // the RAM shared with the DSP, 0x60000000, 2,048 16-bit words
+  ARENA_COUNT = 5,
 };
 
 struct ArenaInfo {

@@ -10,7 +10,7 @@
 //         power-management chip's interrupt 1, each minute interrupt 2 and on the alarm
 //         interrupt 3. Battery-backed: counter and alarm survive resets and, with a state
 //         folder, runs (file "clock-chip");
-//   0x9A  the audio amplifier and 0x22 the FM radio chip: register files;
+//   0x9A  the audio amplifier: a register file; 0x22 the FM radio chip (devices/fm_radio.h);
 //   0xF8  a device that takes bytes without a register (logged);
 //   and, on GPIO bank 0 pins 12 (clock) and 13 (data), the backlight chip at 0x64.
 // Every register device takes the register number as the first byte written after its
@@ -66,7 +66,6 @@ void clock_chip_model_set_counter(u32 count);  // the second's prescaler restart
 u32 clock_chip_model_alarm();
 void clock_chip_model_set_alarm(u32 alarm);
 u8 amp_model_reg(u32 reg);
-u8 fm_model_reg(u32 reg);
 const std::vector<u8>& raw_device_model_bytes();
 
 // ---- backlight chip -----------------------------------------------------------------------------

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cipher/cipher.h"
+#include "imaging/iss.h"
+#include "imaging/jdu.h"
 #include "display/lcd.h"
 #include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
@@ -382,8 +385,8 @@ u8 din0_9HardwareInit() {
   u32 ok = 1;
   auto step = [&ok](bool done) { ok &= done ? 1u : 0u; };
   kid3apiInit();
-  // The drivers of the image; the others of the handset (USB, the imaging block's other
-  // units) join with their drivers.
+  // The drivers of the image; the others of the handset (USB, the camera) join with their
+  // drivers.
   step(kid3apiSetup(SCON, SCON2_00Init, SCON2_01Reset, nullptr, nullptr, SCON2_04Ioctl) == KID_OK);
   step(kid3apiSetup(PIO, PIO2_00Init, PIO2_01Reset, PIO2_02Read, PIO2_03Write, PIO2_04Ioctl) == KID_OK);
   step(kid3apiSetup(USIM, USIM2_00Init, USIM2_01Reset, USIM2_02Read, USIM2_03Write, USIM2_04Ioctl) == KID_OK);
@@ -395,9 +398,14 @@ u8 din0_9HardwareInit() {
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   step(kid3apiSetup(IIS, IIS2_00Init, IIS2_01Reset, nullptr, IIS2_03Write, IIS2_04Ioctl) == KID_OK);
   step(kid3apiSetup(FCI, FCI2_00Init, FCI2_01Reset, FCI2_02Read, FCI2_03Write, FCI2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(UCC, UCC2_00Init, UCC2_01Reset, UCC2_02Read, UCC2_03Write, UCC2_04Ioctl) == KID_OK);
   step(din2_28InitWDRUnit(1) == 1);
   step(kid3apiSetup(ISS2INT, ISS2INT2_00Init, ISS2INT2_01Reset, nullptr, nullptr, ISS2INT2_04Ioctl) == KID_OK);
   step(kid3apiSetup(VDE, VDE2_00Init, VDE2_01Reset, VDE2_02Read, VDE2_03Write, VDE2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(ISS2ARB, ISS2ARB2_00Init, ISS2ARB2_01Reset, nullptr, nullptr, ISS2ARB2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(ISS2ADN, ISS2ADN2_00Init, ISS2ADN2_01Reset, nullptr, nullptr, ISS2ADN2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(IPP, IPP2_00Init, IPP2_01Reset, nullptr, IPP2_03Write, IPP2_04Ioctl) == KID_OK);
+  step(kid3apiSetup(JDU, JDU2_00Init, JDU2_01Reset, nullptr, nullptr, JDU2_04Ioctl) == KID_OK);
   step(kid3_00Init(CGU, 0, nullptr) == KID_OK);
   // Automatic clock gating of the system devices.
   step(kid3_04Ioctl(CGU, CGU_DOMAIN_SC, 7, 0x0631C1C0) == KID_OK);
@@ -413,12 +421,13 @@ u8 din0_9HardwareInit() {
   step(din2_23InitPDCUnit() == 1);
   din2_26InitHwlInterrupts();
   // The imaging interrupt block: every unit on its low line, the two lines' states, the
-  // low line enabled, the display engine's secondary source with its driver.
+  // low line enabled, the units' secondary sources with their drivers; the arbiter.
   step(din2_41InitISS2INT() == 1);
   din2_117InitISS2LowInterrupt();
   step(din2_118InitISS2HighInterrupt() == 1);
   step(kid3_00Init(VDE, 0, nullptr) == KID_OK);
   step(din2_119InitISS2Interrupts() == 1);
+  step(din2_40InitISS2ARB() == 0);
   // Imaging clocks: gating set-up and enabled for the imaging devices. The display engine
   // and the JPEG decoder (bit 0) are gated too: left out, their clock would stay on from
   // their initialisation and the power manager would never allow a deep sleep.

@@ -24,6 +24,7 @@
 #include "startup/startup.h"
 #include "startup_internal.h"
 #include "storage/tffsal.h"
+#include "supervisor/rap.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ void din5_SetUpDmm() {
 }  // namespace
 
 void din5_10InitExternalComponentBeforeRTK() {
-  // The default locale, the UCS hash table and the application message routing join with
-  // their subsystems.
+  // The default locale and the UCS hash table join with their subsystems.
   gfl00_01Initialisations();
+  rap1_7Init();
 }
 
 void din5_11InitExternalComponentAfterRTK() {

@@ -11,6 +11,7 @@
 // the kernel runs. The dispatcher runs in IRQ mode and enables IRQ around the handler.
 #include <array>
 
+#include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
 #include "drivers/dmau.h"
 #include "drivers/fci.h"
@@ -27,6 +28,8 @@
 #include "sim/usim.h"
 #include "init/defense.h"
 #include "had/had.h"
+#include "imaging/iss.h"
+#include "imaging/jdu.h"
 #include "kernel/rtk.h"
 #include "kernel/rtk_config.h"
 #include "klib/ost.h"
@@ -44,9 +47,9 @@ constexpr t_din1_IntEntry entry(t_KID1IST handler, u16 level, u16 mode = DIN_INT
 
 // Sources whose driver is not part of the image yet keep din1_1UnInitInt as their handler
 // (an interrupt from them is reported) until that driver brings its routine: the USB
-// controller (13) and the imaging units but the display engine (32, 33, 35). The sound
-// serial interface (11) is served by its own routine once its user registers it; the
-// flash-card interface (27) by its own routine once the card handler routes it.
+// controller (13) and the camera (32). The sound serial interface (11) is served by its own routine once its
+// user registers it; the flash-card interface (27) by its own routine once the card handler
+// routes it.
 constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> t{};
   t[0] = entry(EXTINT1_00IST, 6);
@@ -84,7 +87,7 @@ constexpr std::array<t_din1_IntEntry, DIN_NB_INT_SOURCES> kInitialTable = [] {
   t[32] = entry(din1_1UnInitInt, 4);
   t[33] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
   t[34] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
-  t[35] = entry(din1_1UnInitInt, 4, DIN_INT_MODE_DRIVER);
+  t[35] = entry(IPP1_00IST, 4, DIN_INT_MODE_DRIVER);
   return t;
 }();
 
@@ -413,17 +416,29 @@ u32 din2_118InitISS2HighInterrupt() {
 }
 
 // The imaging units' secondary sources with their drivers' own routines, this table's
-// error callbacks and no start routine: for now the display engine's (the camera, the
-// JPEG decoder and the processing unit join with their drivers).
+// error callbacks and no start routine: the JPEG decoder's, the display engine's and the
+// processing unit's (the camera joins with its driver).
 u32 din2_119InitISS2Interrupts() {
-  const t_din1_IntEntry& e = a_din1_AddrPtrInt[VDE_SOURCE];
-  t_kidSetRoutingServ routing{};
-  routing.pfnIST = VDE1_00IST;
-  routing.usILevel = e.usLevel;
-  routing.usIMode = 0;
-  routing.pfnOnError = din1_62ErrIntIss2Vde;
-  routing.pfnProgress = nullptr;
-  return kid3_04Ioctl(VDE, 0, 1, reinterpret_cast<t_kidArg>(&routing)) == KID_OK ? 1 : 0;
+  struct Row {
+    u32 source;
+    u8 devType;
+    t_KID1IST pfnIST;
+    t_KID1ERR pfnOnError;
+  };
+  static constexpr Row kRows[] = {{33, JDU, JDU1_00IST, din1_61ErrIntIss2Jdu},
+                                  {VDE_SOURCE, VDE, VDE1_00IST, din1_62ErrIntIss2Vde},
+                                  {35, IPP, IPP1_00IST, din1_63ErrIntIss2Ipp}};
+  u32 ok = 1;
+  for (const Row& r : kRows) {
+    t_kidSetRoutingServ routing{};
+    routing.pfnIST = r.pfnIST;
+    routing.usILevel = a_din1_AddrPtrInt[r.source].usLevel;
+    routing.usIMode = 0;
+    routing.pfnOnError = r.pfnOnError;
+    routing.pfnProgress = nullptr;
+    if (kid3_04Ioctl(r.devType, 0, 1, reinterpret_cast<t_kidArg>(&routing)) != KID_OK) ok = 0;
+  }
+  return ok;
 }
 
 u32 din2_41InitISS2INT() {

@@ -47,6 +47,8 @@
 #include "hwlayer/hwladm.h"
 #include "pmu/dpc.h"
 #include "pmu/heci.h"
+#include "media_recorder/dsys.h"
+#include "supervisor/upv.h"
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -211,6 +213,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     gaudio_InitData, dbt_InitData, pmg_InitData, hbat_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
     VDE1_InitData, lcd_InitData, hsc_InitData,
+    upv_InitLibraryData, dsys_InitData,
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "drivers/cgu.h"
 #include "drivers/dmau.h"
 #include "drivers/kid.h"
+#include "imaging/iss.h"
 #include "drivers/pdcu.h"
 #include "drivers/pins.h"
 #include "drivers/timers.h"
@@ -189,6 +190,18 @@ u32 din2_21InitAdecUnit() {
     if (kid3_00Init(ADEC, w, &dinAdecInitTab[w]) != KID_OK) return 0;
   }
   return 1;
+}
+
+// The arbiter's priorities of instances 0..5 (instance 6 keeps its reset value).
+const t_ISS2ARBInitData din2_ISS2ARBInitData[6] = {{0, 0}, {5, 0}, {1, 0}, {3, 0}, {4, 0}, {2, 0}};
+
+u32 din2_40InitISS2ARB() {
+  if (kid3apiSetup(ISS2ARB, ISS2ARB2_00Init, ISS2ARB2_01Reset, nullptr, nullptr, ISS2ARB2_04Ioctl) != KID_OK) return 1;
+  for (u32 i = 0; i < 6; ++i) {
+    const t_kidError r = kid3_00Init(ISS2ARB, i, &din2_ISS2ARBInitData[i]);
+    if (r != KID_OK && r != KID_ERR_NO_DMA) return r;
+  }
+  return 0;
 }
 
 u32 din2_23InitPDCUnit() {

@@ -119,6 +119,19 @@ void draw_startup_image(u8 gram_write) {
   MAIN_LCD_DRIVER.SetInvalidateRegion(0, 0, LCD_WIDTH_PIXELS - 1, LCD_HEIGHT_PIXELS - 1);
 }
 
+s32 dscr_InitPanel(u32 first_ms, u32 low_ms, u32 after_ms, void (*power_on)(), u8 gram_write) {
+  dscr_Wait(first_ms);
+  dscr_EngineSetUp();
+  if (lcd_set_gpio(LCD_RESET_GPIO, 0) != 1) return -1;
+  dscr_Wait(low_ms);
+  if (lcd_set_gpio(LCD_RESET_GPIO, 1) != 1) return -1;
+  dscr_Wait(after_ms);
+  vde_set_display(0);
+  power_on();
+  draw_startup_image(gram_write);
+  return 0;
+}
+
 void dscr_FillScreen(u16 colour, u8 gram_write) {
   u16* picture = dscr_Picture();
   for (u32 i = 0; i < LCD_WIDTH_PIXELS * LCD_HEIGHT_PIXELS; ++i) picture[i] = colour;

@@ -116,25 +116,10 @@ void power_on_sequence() {
   lcd_SetScrRegion_LDR6A(0, 0, LCD_WIDTH_PIXELS - 1, LCD_HEIGHT_PIXELS - 1);
 }
 
-// Reset pulse of the given lengths; false when the pin could not be driven.
-bool reset_pulse(u32 low_ms, u32 after_ms) {
-  if (lcd_set_gpio(LCD_RESET_GPIO, 0) != 1) return false;
-  dscr_Wait(low_ms);
-  if (lcd_set_gpio(LCD_RESET_GPIO, 1) != 1) return false;
-  dscr_Wait(after_ms);
-  return true;
-}
-
-// Start of both initialisations: the backlight off (the power-control module's backlight
-// call joins with its driver), engine, reset, display 0, power-on, start-up picture.
+// Start of both initialisations (the backlight off joins with the power-control module's
+// backlight call).
 s32 init(u32 first_ms, u32 low_ms, u32 after_ms) {
-  dscr_Wait(first_ms);
-  dscr_EngineSetUp();
-  if (!reset_pulse(low_ms, after_ms)) return -1;
-  vde_set_display(0);
-  power_on_sequence();
-  draw_startup_image(LCD_LDR6A_GRAM_WRITE);
-  return 0;
+  return dscr_InitPanel(first_ms, low_ms, after_ms, power_on_sequence, LCD_LDR6A_GRAM_WRITE);
 }
 
 void be16(u8* p, u16 v) {

@@ -41,23 +41,8 @@ void write_table(const t_RegValue* table) {
   }
 }
 
-bool reset_pulse(u32 low_ms, u32 after_ms) {
-  if (lcd_set_gpio(LCD_RESET_GPIO, 0) != 1) return false;
-  dscr_Wait(low_ms);
-  if (lcd_set_gpio(LCD_RESET_GPIO, 1) != 1) return false;
-  dscr_Wait(after_ms);
-  return true;
-}
-
-// Both initialisations: engine, reset pulse, display 0, power-on, start-up picture.
 s32 init(u32 first_ms, u32 low_ms, u32 after_ms) {
-  dscr_Wait(first_ms);
-  dscr_EngineSetUp();
-  if (!reset_pulse(low_ms, after_ms)) return -1;
-  vde_set_display(0);
-  Lcd_PowerOn_LDR2B_AMLCD();
-  draw_startup_image(LCD_LDR2B_GRAM_WRITE);
-  return 0;
+  return dscr_InitPanel(first_ms, low_ms, after_ms, Lcd_PowerOn_LDR2B_AMLCD, LCD_LDR2B_GRAM_WRITE);
 }
 
 void gram_index() { vde_send_command(LCD_LDR2B_GRAM_WRITE, nullptr, 0); }

@@ -21,6 +21,10 @@ void dscr_Wait(u32 milliseconds);
 // The start-up picture (or the factory banner in factory-test mode) with the memory-write
 // command.
 void draw_startup_image(u8 gram_write);
+// The start of a controller's initialisation: a first wait, the engine, the reset pulse of
+// the given lengths, display 0, the controller's power-on, the start-up picture. -1 when
+// the reset pin could not be driven.
+s32 dscr_InitPanel(u32 first_ms, u32 low_ms, u32 after_ms, void (*power_on)(), u8 gram_write);
 // Fills the picture buffer with one colour and sends it with the memory-write command.
 void dscr_FillScreen(u16 colour, u8 gram_write);
 

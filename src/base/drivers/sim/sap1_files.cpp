@@ -26,7 +26,7 @@ namespace {
 
 constexpr s16 a_sap_IndexFile[] = {8, 23, 63, 68, 69, -1};
 constexpr u8 kPhaseFile = 62;
-constexpr u8 kAdnFile = 11;
+constexpr u8 kSmsFile = 11;  // a seek of more than 100 records stops at 100
 constexpr u8 kFixedNineFile = 53;
 constexpr u8 kMemoryProblemFile = 26;
 
@@ -158,7 +158,7 @@ void sap0_41SaveVarNewFile(const u8* a, u32 length, u8 index) {
     if (g_sap.ef_type == 1 || g_sap.ef_type == 3) {
       g_sap.length_data = index == kFixedNineFile ? 9 : a[14];
       g_sap.total_records = g_sap.length_data != 0 ? static_cast<u16>(size / g_sap.length_data) : 0;
-      if (index == kAdnFile && g_sap.total_records > 100 && (v_sap_Flags & SAP_F_SEEK) != 0) g_sap.total_records = 100;
+      if (index == kSmsFile && g_sap.total_records > 100 && (v_sap_Flags & SAP_F_SEEK) != 0) g_sap.total_records = 100;
     } else {
       g_sap.length_data = size;
     }
@@ -185,9 +185,9 @@ void sap0_41SaveVarNewFile(const u8* a, u32 length, u8 index) {
     v_sap_FileIndexId = SAP_NO_FILE;
     g_sap.length_data = 0;
   }
-  const u16 status_bits = static_cast<u16>(index < UPV_NB_FILES ? (a_upv_StatusOfFile[index].v_InvBit3 << 2 |
-                                                                   a_upv_StatusOfFile[index].v_Rfu << 3)
-                                                                : 0);
+  // The supervisor's status bits of mask 0x000C (the invalidation) are set once a status was
+  // recorded: later answers change nothing unless an enquiry asks.
+  const u16 status_bits = static_cast<u16>(index < UPV_NB_FILES ? a_upv_StatusOfFile[index].v_Invalidation << 2 : 0);
   if ((status_bits & 0x000C) == 0 || (v_sap_Flags & SAP_F_ENQUIRY) != 0) upv1_20FileStatusUpdate(a, length, index);
 }
 

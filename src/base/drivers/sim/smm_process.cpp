@@ -42,6 +42,22 @@ t_smm_Data g_smm;
 
 const t_MsgHeader* msg(t_FsmObject* obj) { return obj->u_ReceivedObj.p_MessageAddress; }
 
+// A capability record's bearer (its first byte the length) as the supervisor's bearer.
+t_upv_Bc bearer_of(const u8* record) {
+  t_upv_Bc b{};
+  b.v_Length = record[0];
+  const u32 n = record[0] < sizeof b.a_Contents ? record[0] : sizeof b.a_Contents;
+  std::memcpy(b.a_Contents, record + 1, n);
+  return b;
+}
+// The bearer back into a record of kBearer bytes, unused bytes 0xFF.
+void record_of(const t_upv_Bc& b, u8* record) {
+  std::memset(record, 0xFF, kBearer);
+  record[0] = b.v_Length;
+  const u32 n = b.v_Length < sizeof b.a_Contents ? b.v_Length : sizeof b.a_Contents;
+  std::memcpy(record + 1, b.a_Contents, n);
+}
+
 void* alloc(u32 size) {
   void* m = RtkGetMemory(size);
   std::memset(static_cast<u8*>(m) + sizeof(t_MsgHeader), 0, size - sizeof(t_MsgHeader));
@@ -164,14 +180,20 @@ const t_OperationDescriptor* smm1_12RecordUpdate(t_FsmObject* obj) {
     g_smm.capability_running = true;
     g_smm.received = 0;
     const u8 n = r->v_LengthOfRecord < kBearer ? r->v_LengthOfRecord : kBearer;
-    if (upv3_65BearerIsR97(r->a_RecordData) != 0) {
-      std::memcpy(g_smm.bearer97, r->a_RecordData, n);
-      std::memcpy(g_smm.bearer99, g_smm.bearer97, kBearer);
+    u8 given[kBearer];
+    std::memset(given, 0xFF, kBearer);
+    std::memcpy(given, r->a_RecordData, n);
+    t_upv_Bc bearer = bearer_of(given);
+    t_upv_Bc b97{}, b99{};
+    if (upv3_65BearerIsR97(&bearer) != 0) {
+      b97 = bearer;
+      upv3_64CompareAndCloneBearers(&b97, &b99, UPV_BEARER_CREATE_R99);
     } else {
-      std::memcpy(g_smm.bearer99, r->a_RecordData, n);
-      std::memcpy(g_smm.bearer97, g_smm.bearer99, kBearer);
+      b99 = bearer;
+      upv3_64CompareAndCloneBearers(&b97, &b99, UPV_BEARER_CREATE_R97);
     }
-    upv3_64CompareAndCloneBearers(g_smm.bearer97, g_smm.bearer99);
+    record_of(b97, g_smm.bearer97);
+    record_of(b99, g_smm.bearer99);
     // A record longer than 9 bytes keeps 9 bytes of the bearer, its first byte marked; the
     // card takes only whole records, so the rest of the record is sent as unused (0xFF).
     const u8 ccp_length = g_smm.ccp_record_length < kBearer ? g_smm.ccp_record_length : kBearer;
@@ -295,7 +317,10 @@ const t_OperationDescriptor* smm1_21SapAnswer(t_FsmObject* obj) {
       if (g_smm.received == 3) {
         g_smm.reply->v_IndexId = kCcp;
         g_smm.reply->v_RecordNumber = g_smm.record;
-        if (upv3_64CompareAndCloneBearers(g_smm.bearer97, g_smm.bearer99) == 0) {
+        t_upv_Bc b97 = bearer_of(g_smm.bearer97);
+        t_upv_Bc b99 = bearer_of(g_smm.bearer99);
+        if (upv3_64CompareAndCloneBearers(&b97, &b99, UPV_BEARER_COMPARE_AND_ADJUST) == 0) {
+          record_of(b99, g_smm.bearer99);
           sap_record_update(kEccp, g_smm.record, g_smm.bearer99, g_smm.reply->v_LengthOfRecord);
           return nullptr;  // the answer goes once the extended record is written
         }

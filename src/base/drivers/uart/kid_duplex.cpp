@@ -89,6 +89,14 @@ void duplex_progress_stop(const DuplexPort& port, void (*stop_timer)(t_kidDevIns
   SC1_12ResumeInterrupts(saved);
 }
 
+void duplex_end_dma_transmit(const DuplexPort& port) {
+  t_kidIOServTblElm* element = &port.elements[DUPLEX_TX];
+  t_kidIORB* root = element->ptIORBRoot;
+  if (root == nullptr || root->tErrorStatus != KID_ST_ACTIVE || (root->ucMode & KID_MODE_DMA) == 0) return;
+  root->slCount = 0;
+  RTB1_03WhenDoneProcessing(root, element);
+}
+
 void duplex_end_dma_receive(const DuplexPort& port, t_kidError status) {
   t_kidIOServTblElm* element = &port.elements[DUPLEX_RX];
   t_kidIORB* root = element->ptIORBRoot;

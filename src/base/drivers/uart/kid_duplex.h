@@ -66,3 +66,8 @@ void duplex_progress_stop(const DuplexPort& port, void (*stop_timer)(t_kidDevIns
 // Receive time-out of a DMA block: its channel stops, the block takes the remaining count
 // and ends with `status`. Nothing without an active receive block.
 void duplex_end_dma_receive(const DuplexPort& port, t_kidError status);
+
+// End of a transmit by DMA whose channel raises no terminal count (the device reports the
+// end of the transfer): the active transmit block is finished. Nothing without an active
+// DMA transmit block.
+void duplex_end_dma_transmit(const DuplexPort& port);

@@ -325,7 +325,12 @@ void SPI1_00DST(t_kidDevAddrTblElm* source) {
     on_error(source, inst, stat);
     return;
   }
-  if ((stat & STAT_EOT) != 0) wr(inst, SPI_stat, STAT_EOT);  // the channel's terminal count ends the block
+  if ((stat & STAT_EOT) != 0) {
+    wr(inst, SPI_stat, STAT_EOT);
+    // A receive block ends with its channel's terminal count; the transmit configurations
+    // raise none, so a transmit block ends when its last item has left the block.
+    if (active_dir(inst) == kTx) duplex_end_dma_transmit(port(inst));
+  }
   if (timer_expired(inst)) {
     ack_timer(inst);
     duplex_end_dma_receive(port(inst), SPI_ST_RX_TIMEOUT);

@@ -1,5 +1,6 @@
 // SPI driver on the SPI block model (a loopback store on each bus): transfers in block
-// mode and single-item mode, 16-bit items, transfer errors.
+// mode and single-item mode, 16-bit items, transfer errors, and DMA mode against
+// interrupt mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +22,15 @@ class SpiDriverTest : public ::testing::Test {
   }
 };
 
-void open_spi(t_kidDevInst inst, const t_SPIInitData* record) {
+void open_spi(t_kidDevInst inst, const t_SPIInitData* record, bool dma = false) {
   kid3apiSetup(SPI, SPI2_00Init, SPI2_01Reset, SPI2_02Read, SPI2_03Write, SPI2_04Ioctl);
   ASSERT_EQ(kid3_00Init(SPI, inst, record), KID_OK);
+  if (dma) {
+    install_dma_driver();
+    t_kidSetRoutingServ r{SPI1_00DST, 4, 0, on_error, SPI1_05DMAProgress};
+    ASSERT_EQ(kid3_04Ioctl(SPI, inst, SPI_CTRL_ROUTE_DMA, reinterpret_cast<t_kidArg>(&r)), KID_OK);
+    return;
+  }
   t_kidSetRoutingServ r{SPI1_00IST, 4, 0, on_error, SPI1_05INTProgress};
   ASSERT_EQ(kid3_04Ioctl(SPI, inst, SPI_CTRL_ROUTE_INT, reinterpret_cast<t_kidArg>(&r)), KID_OK);
 }
@@ -85,6 +92,43 @@ TEST_F(SpiDriverTest, TransferErrorReachesTheErrorCallback) {
     EXPECT_EQ(w->tErrorStatus, KID_ST_ABORTED);
   });
   EXPECT_EQ(g_errors, (std::vector<u32>{SPI_ERR_TRANSFER_KIND}));
+}
+
+// DMA mode moves the same bytes as interrupt mode: a block out to the loopback store and
+// back, for sizes below, at and well above the 64-item FIFOs (the channel has to wait for
+// the block's request line, or items are lost in a full FIFO or read from an empty one).
+TEST_F(SpiDriverTest, DmaBlockTransfersMoveTheSameBytesAsInterruptMode) {
+  struct Case {
+    t_kidDevInst inst;
+    u32 items;
+  };
+  const Case cases[] = {{0, 1}, {1, 64}, {2, 65}, {0, 300}, {1, 1000}};
+  for (const Case& c : cases) {
+    const std::string items = pattern(c.items);
+    std::string by_mode[2];
+    u32 stored[2] = {};
+    for (int dma = 0; dma < 2; ++dma) {
+      const u8 mode = dma != 0 ? KID_MODE_DMA : 0;
+      run_image([&] {
+        open_spi(c.inst, nullptr, dma != 0);
+        EXPECT_EQ(kid3_03Write(SPI, c.inst, new_block(0, text(items), static_cast<s32>(c.items), 0, mode)), KID_OK);
+        wait_done(1);
+        // A transmit block ends when its last item is in the FIFO (DMA mode: the channel's
+        // terminal count); the receive waits until the bus is free.
+        while (spi_backend_stored(c.inst) < c.items) cpu_delay_ns(SPI_NS_PER_ITEM);
+        stored[dma] = spi_backend_stored(c.inst);
+        EXPECT_EQ(kid3_02Read(SPI, c.inst, new_block(1, buffer(c.items), static_cast<s32>(c.items), 0, mode)), KID_OK);
+        wait_done(2);
+      });
+      EXPECT_EQ(done_of(0).status, KID_OK) << "SPI " << c.inst << ", " << c.items << " items, dma " << dma;
+      EXPECT_EQ(done_of(1).status, KID_OK) << "SPI " << c.inst << ", " << c.items << " items, dma " << dma;
+      by_mode[dma] = done_of(1).data;
+    }
+    EXPECT_EQ(by_mode[0], items) << c.items << " items in interrupt mode";
+    EXPECT_EQ(by_mode[1], by_mode[0]) << c.items << " items: DMA mode against interrupt mode";
+    EXPECT_EQ(stored[1], stored[0]) << c.items << " items reached the device in both modes";
+    EXPECT_TRUE(g_errors.empty());
+  }
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ u32 tra1_2TraceApplOutput(u8 index, u8 instance, u8 format_byte, const char* tex
   return 1;
 }
 
-constexpr u32 TRA_TEXT_MAX = 1000;  // the formatting buffer: at most 999 characters and the NUL
 
 // One shared buffer, as the task stacks (512 to 8,752 bytes on the handset) leave no room
 // for 1,000 bytes in every caller: the text is formatted and written out with interrupt
@@ -76,6 +75,8 @@ const char* tra_IndexName(u8 index) {
   if (pd != nullptr && pd->p_Names != nullptr) return pd->p_Names->p_Process;
   return "trace";
 }
+
+bool tra_TracerPlugged() { return v_tra_TracerPlugged == 1 && v_tra_TraceStopped == 0; }
 
 u32 tra_TextOut(u8 index, const char* text) {
   if (machine_trace_sink_set()) machine_trace(tra_IndexName(index), text);

@@ -1,7 +1,7 @@
 // The chip's three SPI blocks: register face, and the device on each bus.
 //
 // SPI 0 at 0x50400000 (interrupt source 26), SPI 1 at 0x50401000 (25), SPI 2 at
-// 0x50402000 (24). The device on each bus is a loopback store: what a transmit transfer
+// 0x50402000 (24), each with a DMA request line. The device on each bus is a loopback store: what a transmit transfer
 // shifts out is what later receive transfers shift in, in order (all ones when it holds
 // nothing). The model is described in spi_model.cpp.
 #pragma once
@@ -45,11 +45,15 @@ constexpr u32 SPI_FIFO_ITEMS = 64;
 constexpr u32 SPI_RX_THRESHOLD = 56;
 constexpr u64 SPI_NS_PER_ITEM = 1000;  // the bus clock: one item per microsecond
 
+// The DMA unit's peripheral request inputs of the blocks: 5, 6 and 7 for SPI 0, 1 and 2.
+constexpr u32 SPI0_DMA_PERIPHERAL = 5;
+
 typedef void (*SpiIrqFn)(u32 source, bool level);
+typedef void (*SpiDmaRequestFn)(u32 peripheral, bool level);
 
 // Maps the three blocks and registers their reset hook (once per process).
 void spi_models_install();
-void spi_models_connect(SpiIrqFn irq);
+void spi_models_connect(SpiIrqFn irq, SpiDmaRequestFn dma);
 
 // ---- device side, for tests ---------------------------------------------------------------
 // Items the loopback store holds; the next error: the next item shifted ends the transfer

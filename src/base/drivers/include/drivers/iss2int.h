@@ -2,7 +2,8 @@
 // interrupt requests of the imaging units onto two interrupt sources, the high line
 // (source 5) and the low line (source 10), and fans them out to the secondary sources
 // 32 + n of the units (camera 32, JPEG decoder 33, display engine 34, processing unit 35,
-// abort detectors 36..39), whose routines it calls through the interrupt controller.
+// abort detectors 36..39, register-list sequencer 40), whose routines it calls through the
+// interrupt controller.
 #pragma once
 
 #include "drivers/kid.h"
@@ -11,7 +12,7 @@ constexpr u32 ISS2INT_BASE = 0x50290000;
 constexpr u32 ISS2INT_SOURCE_HIGH = 5;
 constexpr u32 ISS2INT_SOURCE_LOW = 10;
 constexpr u32 ISS2INT_FIRST_SECONDARY = 32;
-constexpr u32 ISS2INT_UNITS = 8;
+constexpr u32 ISS2INT_UNITS = 9;
 // Registers (offsets from ISS2INT_BASE).
 constexpr u32 ISS2INT_ENABLE_L = 0x00;
 constexpr u32 ISS2INT_CLR_L = 0x04;

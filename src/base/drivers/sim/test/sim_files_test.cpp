@@ -37,17 +37,17 @@ class SimFiles : public ::testing::Test {
 // of the same EF goes straight to READ RECORD.
 TEST_F(SimFiles, ARecordUnderDfTelecomIsReachedByThreeSelectsFromDfGsm) {
   const size_t from = sim_card_apdus().size();
-  const StMessage m = req_record_read(11, 2);
+  const StMessage m = req_record_read(9, 2);
   ASSERT_EQ(m.op, MOBI_SAP_RECORD_READ_CNF);
   EXPECT_EQ(commands_since(from), (std::vector<std::string>{"SELECT 3F00", "A0 C0 00 00 16", "SELECT 7F10",
                                                             "A0 C0 00 00 16", "SELECT 6F3A", "A0 C0 00 00 0F",
                                                             "A0 B2 02 04 1C"}));
-  EXPECT_EQ(m.byte(8), 11);   // index
+  EXPECT_EQ(m.byte(8), 9);    // index
   EXPECT_EQ(m.byte(9), 2);    // record
   EXPECT_EQ(m.byte(10), 28);  // length
   EXPECT_EQ(m.body(11, 3), (std::vector<u8>{'B', 'o', 'b'}));
   const size_t again = sim_card_apdus().size();
-  ASSERT_EQ(req_record_read(11, 3).op, MOBI_SAP_RECORD_READ_CNF);
+  ASSERT_EQ(req_record_read(9, 3).op, MOBI_SAP_RECORD_READ_CNF);
   EXPECT_EQ(commands_since(again), (std::vector<std::string>{"A0 B2 03 04 1C"}));
 }
 
@@ -55,7 +55,7 @@ TEST_F(SimFiles, ARecordUnderDfTelecomIsReachedByThreeSelectsFromDfGsm) {
 // offsets 0, 256 and 512) and answered in one confirm of 600 bytes.
 TEST_F(SimFiles, ASixHundredByteFileIsReadInThreeChunks) {
   const size_t from = sim_card_apdus().size();
-  const StMessage m = req_binary_read(44);
+  const StMessage m = req_binary_read(36);
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_READ_CNF);
   const std::vector<std::string> c = commands_since(from);
   ASSERT_GE(c.size(), 3u);
@@ -71,7 +71,7 @@ TEST_F(SimFiles, ARunGsmAlgorithmGoesBetweenTheChunksOfALargeRead) {
   const size_t from = sim_card_apdus().size();
   const size_t log = g_kit_log.size();
   kit_Send(ST_CLIENT, SAP_PROCESS, MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
-           [](u8* m) { reinterpret_cast<t_sap_BinaryReadReq*>(m)->v_IndexId = 44; });
+           [](u8* m) { reinterpret_cast<t_sap_BinaryReadReq*>(m)->v_IndexId = 36; });
   kit_Send(ST_CLIENT, SAP_PROCESS, MOBI_SAP_RUN_GSM_ALGO_REQ, sizeof(t_sap_RunGsmAlgoReq), [](u8* m) {
     auto* r = reinterpret_cast<t_sap_RunGsmAlgoReq*>(m);
     r->v_IndexId = 2;
@@ -95,32 +95,32 @@ TEST_F(SimFiles, ARunGsmAlgorithmGoesBetweenTheChunksOfALargeRead) {
 }
 
 TEST_F(SimFiles, BinaryAndRecordUpdatesReachTheCard) {
-  ASSERT_EQ(req_binary_update(41, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).op, MOBI_SAP_BINARY_UPDATE_CNF);
+  ASSERT_EQ(req_binary_update(60, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).op, MOBI_SAP_BINARY_UPDATE_CNF);
   EXPECT_EQ(sim_card_file("3F00/7F20/6F7E"), (std::vector<u8>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   std::vector<u8> rec(28, 0xFF);
   rec[0] = 'Q';
-  ASSERT_EQ(req_record_update(11, 7, rec).op, MOBI_SAP_RECORD_UPDATE_CNF);
+  ASSERT_EQ(req_record_update(9, 7, rec).op, MOBI_SAP_RECORD_UPDATE_CNF);
   const std::vector<u8> adn = sim_card_file("3F00/7F10/6F3A");
   EXPECT_EQ(std::vector<u8>(adn.begin() + 6 * 28, adn.begin() + 7 * 28), rec);
-  // A cyclic EF takes the record as its newest (P1 0, P2 3).
+  // A cyclic EF (ACM) takes the record as its newest (P1 0, P2 3).
   const size_t from = sim_card_apdus().size();
-  ASSERT_EQ(req_record_update(17, 1, rec).op, MOBI_SAP_RECORD_UPDATE_CNF);
+  ASSERT_EQ(req_record_update(41, 1, {0x00, 0x01, 0x2C}).op, MOBI_SAP_RECORD_UPDATE_CNF);
   const std::vector<std::string> c = commands_since(from);
-  EXPECT_EQ(c.back(), "A0 DC 00 03 1C");
-  const StMessage back = req_record_read(17, 1);
-  EXPECT_EQ(back.byte(11), 'Q');
+  EXPECT_EQ(c.back(), "A0 DC 00 03 03");
+  const StMessage back = req_record_read(41, 1);
+  EXPECT_EQ(back.body(11, 3), (std::vector<u8>{0x00, 0x01, 0x2C}));
 }
 
 // A binary update longer than the file is refused with cause select 73.
 TEST_F(SimFiles, ABinaryUpdateLongerThanTheFileIsRefused) {
-  const StMessage m = req_binary_update(41, std::vector<u8>(12, 0));
+  const StMessage m = req_binary_update(60, std::vector<u8>(12, 0));
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_UPDATE_ERR);
   EXPECT_EQ(err_of(m).cause, SAP_CAUSE_REFUSED);
 }
 
 // A file the card has not: the error variant with the card's 94 04.
 TEST_F(SimFiles, AMissingFileAnswersWithTheCardsStatusWords) {
-  const StMessage m = req_binary_read(58);  // 6FC5, not on the card
+  const StMessage m = req_binary_read(63);  // 6F63, not on the card
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_READ_ERR);
   EXPECT_EQ(err_of(m).cause, SAP_CAUSE_CARD);
   EXPECT_EQ(err_of(m).sw1, 0x94);
@@ -131,10 +131,10 @@ TEST_F(SimFiles, AMissingFileAnswersWithTheCardsStatusWords) {
 TEST_F(SimFiles, AnEnquiryWithAPatternCountsTheMatchingRecords) {
   std::vector<u8> rec(28, 0xFF);
   rec[0] = 'X';
-  for (u8 r : {4, 6, 9}) ASSERT_EQ(req_record_update(11, r, rec).op, MOBI_SAP_RECORD_UPDATE_CNF);
+  for (u8 r : {4, 6, 9}) ASSERT_EQ(req_record_update(9, r, rec).op, MOBI_SAP_RECORD_UPDATE_CNF);
   const StMessage m = st_Request(MOBI_SAP_FILE_ENQUIRE_REQ, sizeof(t_sap_FileEnquireReq), [](u8* p) {
     auto* r = reinterpret_cast<t_sap_FileEnquireReq*>(p);
-    r->v_IndexId = 11;
+    r->v_IndexId = 9;
     r->v_LengthPattern = 1;
     r->a_SeekPattern[0] = 'X';
   });

@@ -96,8 +96,8 @@ TEST(SimCapture, TsharkDecodesEveryCommandOfAPowerOnSession) {
   ASSERT_TRUE(sim_card_record_pcap(pcap.c_str()));
   st_Boot();
   ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
-  ASSERT_EQ(req_record_read(11, 1).op, MOBI_SAP_RECORD_READ_CNF);
-  ASSERT_EQ(req_binary_read(25).op, MOBI_SAP_BINARY_READ_CNF);
+  ASSERT_EQ(req_record_read(9, 1).op, MOBI_SAP_RECORD_READ_CNF);
+  ASSERT_EQ(req_binary_read(53).op, MOBI_SAP_BINARY_READ_CNF);
   sim_card_record_pcap(nullptr);
   const std::vector<SimCardApdu>& apdus = sim_card_apdus();
   const std::string fields =

@@ -23,7 +23,7 @@ TEST_F(SimPin, AWrongCodeCostsAnAttemptAndTheRightOneRestoresThem) {
   EXPECT_EQ(sim_card_chv_attempts(1), 2u);
   ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
   EXPECT_EQ(sim_card_chv_attempts(1), 3u);
-  ASSERT_EQ(req_binary_read(25).op, MOBI_SAP_BINARY_READ_CNF) << "IMSI readable after CHV1";
+  ASSERT_EQ(req_binary_read(53).op, MOBI_SAP_BINARY_READ_CNF) << "IMSI readable after CHV1";
 }
 
 TEST_F(SimPin, ChangeDisableAndEnable) {

@@ -7,6 +7,7 @@
 
 #include "sim/sap.h"
 #include "sim_testkit.h"
+#include "supervisor/upv_files.h"
 
 inline StMessage req_binary_read(u8 index) {
   return st_Request(MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
@@ -89,3 +90,21 @@ struct ErrFields {
   u8 index, cause, sw1, sw2;
 };
 inline ErrFields err_of(const StMessage& m) { return ErrFields{m.byte(8), m.byte(9), m.byte(10), m.byte(11)}; }
+
+inline StMessage req_enquire(u8 index) {
+  return st_Request(MOBI_SAP_FILE_ENQUIRE_REQ, sizeof(t_sap_FileEnquireReq),
+                    [index](u8* m) { reinterpret_cast<t_sap_FileEnquireReq*>(m)->v_IndexId = index; });
+}
+
+// What the SIM-access supervisor's initialisation leaves in the file table once CHV1 is
+// verified: the card's phase, files reachable by their status, the card's service table
+// recorded, and the status of each of `files` asked of the card (SAP records it).
+inline void st_SupervisorKnowsTheCard(std::initializer_list<u8> files) {
+  const StMessage phase = req_binary_read(UPV_IDX_PHASE);
+  v_upv_SimPhase = phase.byte(12);
+  v_upv_SimAccessRights.v_SimAccess = UPV_SIM_BY_STATUS;
+  v_upv_SimAccessRights.v_Chv1Status = 1;
+  const StMessage sst = req_binary_read(UPV_IDX_SST);
+  upv1_6SmcSvcSetup(UPV_IDX_SST, sst.bytes.data() + 12, static_cast<u8>(sst.half(10)));
+  for (u8 f : files) req_enquire(f);
+}

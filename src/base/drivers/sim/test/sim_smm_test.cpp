@@ -37,20 +37,6 @@ std::vector<u8> counting(u8 first, u32 n) {
   return v;
 }
 
-// The parameter manager double: a block read is answered with the block from RAM.
-void pmg_answers_from_ram() {
-  g_kit_script = [](const t_MsgHeader* m) {
-    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
-    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
-    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
-      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
-      c->v_BlockName = block;
-      const std::vector<u8> data = store(block);
-      std::memcpy(c->a_Data, data.data(), data.size());
-    });
-  };
-}
-
 StMessage smm_binary_read(u8 index) {
   return st_RequestTo(SMM_PROCESS, MOBI_SMM_BINARY_READ_REQ, MOBI_SAP_BINARY_READ_REQ, sizeof(t_sap_BinaryReadReq),
                       [index](u8* m) { reinterpret_cast<t_sap_BinaryReadReq*>(m)->v_IndexId = index; });
@@ -100,7 +86,7 @@ u32 card_commands(u8 ins) {
 
 void boot(const std::string& card = "") {
   st_Boot(StOptions{false, true, card});
-  pmg_answers_from_ram();
+  st_PmgAnswersFromRam();
 }
 
 // ---- files kept in the store -------------------------------------------------------------------------
@@ -198,9 +184,16 @@ class SmmCard : public ::testing::Test {
   }
 };
 
+// A card whose service table allocates and activates GPRS (service 38), so that the
+// supervisor finds KcGPRS (index 38) available once it knows the card.
+const char* const kGprsCard =
+    "ef 3F00/7F20/6F38 transparent size=10 read=chv1 update=adm name=SST\n"
+    "data 3F00/7F20/6F38 FF 3F FF 0F 0C 00 00 00 00 0C\n";
+
 // A special-reading file whose access allows it is read from the card, not the store.
 TEST_F(SmmCard, ASpecialFileIsReadFromTheCard) {
-  start(st_Card("data 3F00/7F20/6F52 11 22 33 44 55 66 77 88 05\n"));
+  start(st_Card(std::string(kGprsCard) + "data 3F00/7F20/6F52 11 22 33 44 55 66 77 88 05\n"));
+  st_SupervisorKnowsTheCard({38});
   set_store(0x1605, counting(0xA0, 9));
   const StMessage m = smm_binary_read(38);
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_READ_CNF);
@@ -211,7 +204,8 @@ TEST_F(SmmCard, ASpecialFileIsReadFromTheCard) {
 
 // A special-writing file is written on the card; the confirm comes once the card took it.
 TEST_F(SmmCard, ASpecialFileIsWrittenOnTheCard) {
-  start();
+  start(st_Card(kGprsCard));
+  st_SupervisorKnowsTheCard({38});
   const std::vector<u8> kc = counting(0x40, 9);
   const StMessage m = smm_binary_update(38, kc);
   ASSERT_EQ(m.op, MOBI_SAP_BINARY_UPDATE_CNF);

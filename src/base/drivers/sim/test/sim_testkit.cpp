@@ -2,6 +2,7 @@
 #include "sim_testkit.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "sim/smcp.h"
 #include "sim/smm.h"
 #include "simcard/sim_card.h"
+#include "storage/param.h"
 #include "supervisor/upv.h"
 
 namespace {
@@ -182,4 +184,18 @@ std::string st_Card(const std::string& changes) {
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
   return out;
+}
+
+void st_PmgAnswersFromRam() {
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
+    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
+    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
+      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
+      c->v_BlockName = block;
+      const u8* data = hfd2_30ReadBlockNameInRamImage(block);
+      const u16 n = a_hee_BlockNameSectionsTables[HEE_SECTION(block)].p_Blocks[HEE_BLOCK(block)].v_BlockLength;
+      if (data != nullptr) std::memcpy(c->a_Data, data, n < sizeof c->a_Data ? n : sizeof c->a_Data);
+    });
+  };
 }

@@ -61,3 +61,7 @@ u32 st_Count(t_ProcessName to, t_OperationType op);
 // line replaces the file's data lines; other lines (records, which overwrite a record, and
 // proactive commands) are appended.
 std::string st_Card(const std::string& changes);
+// The parameter manager's double (113) answers a block read with the block as it stands
+// in the store's RAM image (so what SMM writes with the store's own calls it reads back);
+// set as g_kit_script.
+void st_PmgAnswersFromRam();

@@ -50,6 +50,7 @@ u32 din2_96CheckToolConnected();
 u32 din2_21InitAdecUnit();   // the address decoder's twelve windows
 u32 din2_22InitGpioUnit();
 u32 din2_23InitPDCUnit();    // the power-down unit; its source to state 2
+u32 din2_40InitISS2ARB();    // the imaging block's arbiter, instances 0..5; 0 on success
 u32 din2_27InitSCTUnit(u8 timer);
 u32 din2_30InitDMAUnit();
 constexpr u8 DIN_UART_DMA = 0;

@@ -100,6 +100,16 @@ bool tra_BodyHidden(const t_MsgHeader* message);
 u32 tra1_3trace(u8 index, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The name a trace index is shown under: the process's name, "startup" for the start-up.
 const char* tra_IndexName(u8 index);
+// True while a PC tracer is plugged and the trace runs (records reach the PC): not before
+// the trace's initialisation found a PC tool, nor while the trace is stopped.
+bool tra_TracerPlugged();
+// The longest text a trace record carries: tra1_3trace's formatting buffer, at most 999
+// characters and the NUL (a record's frame must fit the link's largest block).
+constexpr u32 TRA_TEXT_MAX = 1000;
+// A finished text under a trace index, as tra1_3trace writes its formatted text (to the
+// platform's trace sink, then as an application record while a tracer is plugged), with
+// no cut: the caller bounds it to TRA_TEXT_MAX - 1 characters.
+u32 tra_TextOut(u8 index, const char* text);
 // An application record: a format byte, (for format 255) a NUL-terminated text, then data.
 // Written only when an application filter of the index matches the instance. Returns 1
 // when the record was handed to the buffer, else 0.

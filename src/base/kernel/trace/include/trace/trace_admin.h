@@ -180,9 +180,6 @@ void tra1_1ApplOffReq(const u8* cmd, u32 length);
 void tra1_3TraceApplFunctionConfig(const u8* cmd, u32 length);
 void tra1_7TraceApplFunctionConfigMessage(u8 application, u16 version);
 
-// A finished text under a trace index: to the platform's trace sink, then as an
-// application record (tra1_3trace without the formatting).
-u32 tra_TextOut(u8 index, const char* text);
 
 // ---- records ---------------------------------------------------------------------------------------
 // The time stamp of a record: the frame number or the kernel tick, as the PC chose.
