@@ -11,6 +11,7 @@ packages=(
   libosmocore-dev libosmocore-utils tshark
   pngcheck netpbm
   libjpeg-turbo-progs
+  dosfstools mtools
 )
 
 missing=()

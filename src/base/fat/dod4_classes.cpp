@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "fat/dod4.h"
+#include "storage/fat.h"
+#include "storage/ffs.h"
 #include "storage/hdlfc.h"
+#include "storage/tffsal.h"
 #include "storage/volman.h"
 #include "trace/trace.h"
 
@@ -15,6 +18,7 @@ namespace {
 struct t_dod4_VolName {
   u8 used;
   char name[VOLMAN_NAME_LEN];
+  t_PartitionEntry partition;  // where the volume lies on the card
 };
 t_dod4_VolName a_dod4_VolNames[DOD4_NB_VOLNAMES];
 s32 v_dod4_CardSession = -1;  // the session reading the partition table opened
@@ -42,10 +46,11 @@ void dod4drvr_init_volname() {
   v_dod4_CardSession = -1;
 }
 
-s32 dod4_registervolume(const char* name, const t_DeviceDefinition*, const t_PartitionEntry*, void**) {
+s32 dod4_registervolume(const char* name, const t_DeviceDefinition*, const t_PartitionEntry* partition, void**) {
   for (t_dod4_VolName& v : a_dod4_VolNames) {
     if (v.used != 0) continue;
     v.used = 1;
+    v.partition = *partition;
     std::strncpy(v.name, name, sizeof v.name - 1);
     v.name[sizeof v.name - 1] = '\0';
     return 0;
@@ -102,13 +107,196 @@ s32 dod4_getdevicecharacteristics(t_VMDeviceCharacteristics* record, const t_Dev
   return 0;
 }
 
+// ---- indications ------------------------------------------------------------------------------------------
+u32 gv_InitMountDbg;
+u32 gv_mmcmodelidfile;
+
+namespace {
+
+constexpr t_ProcessName kMmi = 54;
+
+// The receivers of each kind. The WAP browser's control process (61), the Java task (97)
+// and the recorder (88) join the rows as their processes join the image.
+struct t_dod4_KindRow {
+  t_OperationType operation;
+  s32 medium;  // -1: the bare header
+  t_ProcessName receivers[4];
+  u8 nb_receivers;
+};
+constexpr t_dod4_KindRow kKinds[] = {
+    {MOBI_VOLMAN_DEVICE_AVAILABLE_IND, 0, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_MOUNT_FAIL_IND, 0, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_UMOUNT_IND, 0, {kMmi}, 1},
+    {MOBI_VOLMAN_UMS_CONNECT_IND, -1, {}, 0},
+    {MOBI_VOLMAN_UMS_DISCONNECT_IND, -1, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_FORMAT_SUCCESS_IND, 0, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_FORMAT_FAIL_IND, 0, {kMmi}, 1},
+    {MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND, -1, {kMmi}, 1},
+    {MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND, -1, {kMmi}, 1},
+    {MOBI_TFFS_HMMC_MEMORYCARD_INIT_FAIL_IND, -1, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_AVAILABLE_IND, 1, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_MOUNT_FAIL_IND, 1, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_UMOUNT_IND, 1, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_FORMAT_SUCCESS_IND, 1, {kMmi}, 1},
+    {MOBI_VOLMAN_DEVICE_FORMAT_FAIL_IND, 1, {kMmi}, 1},
+    {MOBI_TFFS_HMMC_MEMORYCARD_LIMITED_CAPACITY_IND, -1, {kMmi}, 1},
+};
+
+constexpr const char* kCardVolume = "e";   // the card's volume in the file layer: "/e/"
+constexpr const char* kShareVolume = "share1";
+
+// The card volume's sectors go to the card handler on the session of its partition table.
+int card_read(void* buffer, u32 first, u32 count, void*) {
+  return hdlfc_read(v_dod4_CardSession, static_cast<u8*>(buffer), first, count) == hdlfcECOK ? 0 : -1;
+}
+int card_write(const void* buffer, u32 first, u32 count, void*) {
+  return hdlfc_write(v_dod4_CardSession, static_cast<const u8*>(buffer), first, count) == hdlfcECOK ? 0 : -1;
+}
+
+const t_dod4_VolName* card_slot(const char* name) {
+  for (const t_dod4_VolName& v : a_dod4_VolNames) {
+    if (v.used != 0 && std::strncmp(v.name, name, sizeof v.name) == 0) return &v;
+  }
+  return nullptr;
+}
+
+// The card volume known to the FAT module over the partition of `name` (the first card
+// volume when null): 0, or -1.
+s32 add_card_volume(const char* name) {
+  tffs::FatRemoveVol(kCardVolume);
+  const t_dod4_VolName* slot = nullptr;
+  for (const t_dod4_VolName& v : a_dod4_VolNames) {
+    if (v.used != 0 && (name == nullptr || std::strncmp(v.name, name, sizeof v.name) == 0)) {
+      slot = &v;
+      break;
+    }
+  }
+  if (slot == nullptr || v_dod4_CardSession < 0) return -1;
+  tffs::FatDriver d{};
+  d.name = kCardVolume;
+  d.read_sectors = card_read;
+  d.write_sectors = card_write;
+  d.start_sect = slot->partition.start_sector;
+  d.num_sects = slot->partition.num_sectors;
+  d.flags = tffs::FAT_VOL_SYNCHRONOUS;
+  return tffs::FatAddVol(&d) == 0 ? 0 : -1;
+}
+
+s32 mount_card() {
+  if (tffs::mount(kCardVolume) != 0) {
+    const int e = tffs::GetErrno();
+    gv_InitMountDbg |= 0x1;
+    sendMessage2Mmi(VOLMAN_KIND_CARD_MOUNT_FAIL);
+    return e != 0 ? -e : -1;
+  }
+  creat_modelid_file(0, "/e/");
+  sendMessage2Mmi(VOLMAN_KIND_CARD_AVAILABLE);
+  return 0;
+}
+
+}  // namespace
+
+void sendMessage2Mmi(u32 kind) {
+  if (kind >= sizeof kKinds / sizeof kKinds[0]) {
+    tra1_3trace(VOLMAN_PROCESS, "sendMessage2Mmi: Can not reach here");
+    return;
+  }
+  const t_dod4_KindRow& row = kKinds[kind];
+  for (u8 i = 0; i < row.nb_receivers; ++i) {
+    if (row.medium < 0) {
+      Rtk05_2SendMsgToProcess(VOLMAN_PROCESS, row.receivers[i], row.operation, RtkGetMemory(sizeof(t_MsgHeader)));
+    } else {
+      auto* m = static_cast<t_VolmanMediumInd*>(RtkGetMemory(sizeof(t_VolmanMediumInd)));
+      m->v_Medium = u32(row.medium);
+      Rtk05_2SendMsgToProcess(VOLMAN_PROCESS, row.receivers[i], row.operation, m);
+    }
+  }
+}
+
+u32 get_tflash_sector_num() {
+  static hdlfcCardProperty_t property;
+  if (v_dod4_CardSession < 0 || hdlfc_ioctl(v_dod4_CardSession, HDLFC_IOCTL_GET_PROPERTY, &property) != hdlfcECOK) {
+    return 0;
+  }
+  const u32 size = property.SectorSize;
+  if (size == 0 || (size & (size - 1)) != 0) {
+    sendMessage2Mmi(VOLMAN_KIND_CARD_FORMAT_FAIL);
+    return 0;
+  }
+  return property.NumberOfBlocks;
+}
+
+void creat_modelid_file(u8 recreate, const char* root) {
+  char path[40];
+  std::strncpy(path, root, 24);
+  path[24] = '\0';
+  std::strcat(path, "V71E.tarvik");
+  if (recreate != 0 && tffs::unlink(path) != 0 && tffs::GetErrno() != tffs::FS_ENOENT) gv_mmcmodelidfile |= 0x1;
+  struct tffs::stat st{};
+  if (tffs::stat(path, &st) == 0) return;  // already there
+  const int fd = tffs::open(path, tffs::FS_O_WRONLY | tffs::FS_O_CREAT);
+  if (fd < 0) {
+    gv_mmcmodelidfile |= 0x10;
+    return;
+  }
+  if (tffs::close(fd) != 0) gv_mmcmodelidfile |= 0x100;
+  if (tffs::stat(path, &st) != 0) {
+    gv_mmcmodelidfile |= 0x1000;
+    return;
+  }
+  if (tffs::stat_set(path, tffs::FAT_SET_HIDDEN | st.st_mode) != 0) gv_mmcmodelidfile |= 0x10000;
+}
+
+s32 tflash_dod4_format() {
+  const u32 sectors = get_tflash_sector_num();
+  if (sectors > DOD4_MAX_CARD_SECTORS) {
+    sendMessage2Mmi(VOLMAN_KIND_CARD_LIMITED_CAPACITY);
+    return -1;
+  }
+  sendMessage2Mmi(VOLMAN_KIND_CARD_UMOUNT);
+  tffs::unmount(kCardVolume);
+  if (sectors == 0) {
+    sendMessage2Mmi(VOLMAN_KIND_CARD_FORMAT_FAIL);
+    return -3;
+  }
+  const u32 clusters = sectors / 16;
+  const u8 type = clusters <= 4084 ? tffs::FAT_TYPE_12 : clusters > 65524 ? tffs::FAT_TYPE_32 : tffs::FAT_TYPE_16;
+  if (add_card_volume(nullptr) != 0 || tffs::FatFormatVol(kCardVolume, type, 16) != 0) {
+    const int e = tffs::GetErrno();
+    gv_InitMountDbg |= 0x100;
+    sendMessage2Mmi(VOLMAN_KIND_CARD_FORMAT_FAIL);
+    return e != 0 ? -e : -1;
+  }
+  sendMessage2Mmi(VOLMAN_KIND_CARD_FORMAT_SUCCESS);
+  return mount_card();
+}
+
 // ---- file-system class 3 ---------------------------------------------------------------------------------------
 s32 dod4fs_init() { return 0; }
 
 s32 dod4fs_mount(const char* name) {
-  tra1_3trace(VOLMAN_PROCESS, "%s: no FAT file system in the image, not mounted", name);
-  return DOD4_ENODEV;
+  if (std::strcmp(name, kShareVolume) == 0) {
+    tra1_3trace(VOLMAN_PROCESS, "%s: no NAND translation in the image, not mounted", name);
+    return DOD4_ENODEV;
+  }
+  if (card_slot(name) == nullptr) return DOD4_ENODEV;
+  if (get_tflash_sector_num() > DOD4_MAX_CARD_SECTORS) {
+    sendMessage2Mmi(VOLMAN_KIND_CARD_LIMITED_CAPACITY);
+    return -1;
+  }
+  if (add_card_volume(name) != 0) {
+    sendMessage2Mmi(VOLMAN_KIND_CARD_MOUNT_FAIL);
+    return -1;
+  }
+  return mount_card();
 }
 
-s32 dod4fs_unmount(const char*) { return 0; }
+s32 dod4fs_unmount(const char* name) {
+  if (std::strcmp(name, kShareVolume) == 0) return 0;
+  if (get_tflash_sector_num() > DOD4_MAX_CARD_SECTORS) return -1;
+  sendMessage2Mmi(VOLMAN_KIND_CARD_UMOUNT);
+  tffs::unmount(kCardVolume);
+  tffs::FatRemoveVol(kCardVolume);
+  return 0;
+}
 s32 dod4fs_format(const char*) { return 0; }

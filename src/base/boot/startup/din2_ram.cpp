@@ -52,6 +52,7 @@
 #include "platform/cpu.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
+#include "storage/nvmgr.h"
 #include "storage/pmg.h"
 #include "startup_internal.h"
 
@@ -204,8 +205,8 @@ namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
 // handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word, the
 // parameter manager's changed sections, the display engine's driver, the panel driver and
-// the display handler. (The kernel sets itself up in RtkInitKernel; the processes in their
-// initialisers, which the configuration runs.)
+// the display handler, the NV manager. (The kernel sets itself up in RtkInitKernel; the
+// processes in their initialisers, which the configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
@@ -214,6 +215,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     hcl_InitData, tmdt_InitData, set_InitData,
     VDE1_InitData, lcd_InitData, hsc_InitData,
     upv_InitLibraryData, dsys_InitData,
+    Nvmgr0_Init,
 };
 }  // namespace
 

@@ -132,21 +132,6 @@ int flush_all(int access) {
   return result;
 }
 
-int map_fopen_mode(const char* mode) {
-  static constexpr struct {
-    const char* mode;
-    int oflag;
-  } kModes[] = {
-      {"r", 0x01},   {"rb", 0x01},  {"w", 0x2A},   {"wb", 0x2A},   {"a", 0x0E},
-      {"ab", 0x0E},  {"r+", 0x40},  {"rb+", 0x40}, {"r+b", 0x40},  {"w+", 0x68},
-      {"wb+", 0x68}, {"w+b", 0x68}, {"a+", 0x4C},  {"ab+", 0x4C},  {"a+b", 0x4C},
-  };
-  for (const auto& m : kModes) {
-    if (std::strcmp(m.mode, mode) == 0) return m.oflag;
-  }
-  return -1;
-}
-
 // Delivers a pushed-back character first; returns the bytes read (or -1) and keeps the
 // stream's error indicator as read() and freadFFS() define it.
 int read_with_pushback(FILE_FFS* f, u8* buffer, u32 count) {
@@ -184,6 +169,21 @@ int write_block(FILE_FFS* f, const void* buffer, u32 count) {
 }
 
 }  // namespace
+
+int FsFopenFlags(const char* mode) {
+  static constexpr struct {
+    const char* mode;
+    int oflag;
+  } kModes[] = {
+      {"r", 0x01},   {"rb", 0x01},  {"w", 0x2A},   {"wb", 0x2A},   {"a", 0x0E},
+      {"ab", 0x0E},  {"r+", 0x40},  {"rb+", 0x40}, {"r+b", 0x40},  {"w+", 0x68},
+      {"wb+", 0x68}, {"w+b", 0x68}, {"a+", 0x4C},  {"ab+", 0x4C},  {"a+b", 0x4C},
+  };
+  for (const auto& m : kModes) {
+    if (std::strcmp(m.mode, mode) == 0) return m.oflag;
+  }
+  return -1;
+}
 
 // ---- descriptor calls ------------------------------------------------------------------------------
 int open(const char* path, int oflag, int mode) {
@@ -455,7 +455,7 @@ FILE_FFS* readdir_fopen(DIR* dir, const char* mode, FILE_FFS** stream) {
     SetErrno(FS_EFAULT);
     return nullptr;
   }
-  const int oflag = map_fopen_mode(mode);
+  const int oflag = FsFopenFlags(mode);
   if (oflag < 0) {
     SetErrno(FS_EINVAL);
     return nullptr;

@@ -19,10 +19,12 @@
 #include "storage/fmm.h"
 #include "storage/hdlfc.h"
 #include "storage/mea.h"
+#include "storage/nvmgr.h"
 #include "storage/pmg.h"
 #include "storage/qwrite.h"
 #include "storage/tffsal.h"
 #include "storage/volman.h"
+#include "usb/usb.h"
 
 std::vector<VkMessage> g_vk_messages;
 std::vector<VkTrace> g_vk_traces;
@@ -72,6 +74,16 @@ u32 env_double(t_RtkObject* obj) {
   return 0;
 }
 
+// The user interface's double: records the indications of the volume manager.
+u32 mmi_double(t_RtkObject* obj) {
+  if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_vk_messages.push_back(VkMessage{vtime_now_ns(), m->s_Receiver, m->s_Transmitter, m->v_OperationType,
+                                    std::vector<u8>(b, b + m->v_Length)});
+  return 0;
+}
+
 const t_ProcessDescriptor a_Task12[] = {{{.p_FsmPointer = &s_PROCESS_FMM}, s_FMM_Init, RTK_PROCESS_FSM, FMM_PROCESS, &s_NAMES_FMM}};
 const t_TaskDescriptor TaskDesc12 = {a_Task12, 12, 12, 1};
 const t_ProcessDescriptor a_Task51[] = {
@@ -92,6 +104,10 @@ const t_ProcessDescriptor a_Task44[] = {{{.p_CFunction = nullptr}, nullptr, 0xFF
 const t_TaskDescriptor TaskDesc44 = {a_Task44, 44, 44, 1};
 const t_ProcessDescriptor a_Task5[] = {{{.p_CFunction = env_double}, nullptr, RTK_PROCESS_FUNCTION, FMM_ENV_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc5 = {a_Task5, 5, 5, 1};
+const t_ProcessDescriptor a_Task14[] = {{{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_MMI_PROCESS, nullptr}};
+const t_TaskDescriptor TaskDesc14 = {a_Task14, 14, 14, 1};
+const t_ProcessDescriptor a_Task39[] = {{{.p_CFunction = usb0_Process}, nullptr, RTK_PROCESS_FUNCTION, USB_PROCESS, nullptr}};
+const t_TaskDescriptor TaskDesc39 = {a_Task39, 39, 39, 1};
 
 [[noreturn]] void loop(const t_TaskDescriptor* td) {
   for (;;) Rtk05_1RunProcess(td);
@@ -108,6 +124,8 @@ void task46() {
   loop(&TaskDesc46);
 }
 void task50() { loop(&TaskDesc50); }
+void task14() { loop(&TaskDesc14); }
+void task39() { loop(&TaskDesc39); }
 void task5() {
   // The external interrupts of group 1 (the card-detect line among them), hooked and
   // enabled as the power-management process does in the image.
@@ -151,6 +169,8 @@ void setup() {
   s_ProcessImplementationTable[PMG_PROCESS] = {&TaskDesc50, 0};
   s_ProcessImplementationTable[HDLFC_PROCESS] = {&TaskDesc44, 0};
   s_ProcessImplementationTable[FMM_ENV_PROCESS] = {&TaskDesc5, 0};
+  s_ProcessImplementationTable[VK_MMI_PROCESS] = {&TaskDesc14, 0};
+  s_ProcessImplementationTable[USB_PROCESS] = {&TaskDesc39, 0};
   for (t_ProcessName p : {FMM_PROCESS, QWRT_PROCESS, BGC_PROCESS, PMG_PROCESS}) {
     t_ProcessInstance instance;
     Rtk05_3CreateProcessInstance(p, &instance);
@@ -167,10 +187,12 @@ void setup() {
   RtkInitSem(VOLMAN_READY_SEMAPHORE, 0, 1);
   RtkInitSem(PMG_SEM_SYNC_WRITERS, 1, 1);
   RtkInitSem(PMG_SEM_SYNC_DONE, 0, 2);
+  RtkInitSem(NVMGR_SEMAPHORE, 1, 1);
   sk_StartFrames();
   // The file layer and the application file layer as the start-up starts them.
   tffs::InitFFS();
   gfl00_01Initialisations();
+  Nvmgr0_Init();
   g_boot_tick = Rtk80_14GetTickCounterValue();
 }
 
@@ -200,6 +222,8 @@ MachineStop vk_Run(const VkOptions& options, std::function<void()> a, std::funct
                  {50, 122, task50},
                  {44, 153, HDLFCTask},
                  {5, 200, task5},
+                 {14, 121, task14},
+                 {39, 176, task39},
                  {VK_TASK_A, options.a_priority, task_a},
                  {VK_TASK_B, 85, task_b}},
                 setup, sk_StartUpUnits);

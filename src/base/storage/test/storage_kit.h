@@ -6,6 +6,8 @@
 // (process 9) records what it receives and, when the options ask, drives the power-on as
 // ENV does: the flash manager's start mode, the volume manager's initialisation, the mount
 // of category 1, then the parameter manager's start-up check of the sections asked for.
+// A double of the user interface (process 54) records the volume manager's indications; the
+// USB process's slice (99) answers the mass-storage messages.
 // Two test bodies run in tasks of their own (A at priority 100 unless the options say
 // otherwise, B at 85).
 //
@@ -44,8 +46,10 @@ struct VkTrace {
   std::string text;
 };
 
-extern std::vector<VkMessage> g_vk_messages;  // what ENV's double received
+extern std::vector<VkMessage> g_vk_messages;  // what ENV's and the user interface's doubles received
 extern std::vector<VkTrace> g_vk_traces;      // the handset's trace texts
+
+constexpr u16 VK_MMI_PROCESS = 54;  // the user interface's double (task 14); the USB slice runs in task 39
 
 constexpr u8 VK_TASK_A = 15;
 constexpr u8 VK_TASK_B = 35;

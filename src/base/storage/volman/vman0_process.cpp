@@ -2,6 +2,9 @@
 // other tasks make (see storage/volman.h).
 #include <cstring>
 
+#include "fat/dod4.h"
+#include "storage/fat.h"
+#include "storage/fsys.h"
 #include "storage/hdlfc.h"
 #include "storage/tffsal.h"
 #include "trace/trace.h"
@@ -20,6 +23,16 @@ const t_OperationDescriptor* vman2_05GetUsedFS(t_FsmObject* obj);
 const t_OperationDescriptor* vman2_07GetVolumeInfo(t_FsmObject* obj);
 const t_OperationDescriptor* vman2_06MeaRmVolCnf(t_FsmObject* obj);
 const t_OperationDescriptor* vman2_13RegisterVolChange(t_FsmObject* obj);
+// Handlers of vman3_usb.cpp.
+const t_OperationDescriptor* vman3_03USBActivateInd(t_FsmObject* obj);
+const t_OperationDescriptor* vman3_05USBRegisterVolumeCnf(t_FsmObject* obj);
+const t_OperationDescriptor* vman3_06USBRegisterVolumeRjt(t_FsmObject* obj);
+const t_OperationDescriptor* vman3_08USBUpdateAnswer(t_FsmObject* obj);
+const t_OperationDescriptor* vman3_10USBReleaseInd(t_FsmObject* obj);
+const t_OperationDescriptor* vman3_11USBDeactivation(t_FsmObject* obj);
+// Handlers of vman4_removable.cpp.
+const t_OperationDescriptor* vman4_01MountRemovable(t_FsmObject* obj);
+const t_OperationDescriptor* vman4_02UnmountRemovable(t_FsmObject* obj);
 
 namespace {
 
@@ -39,10 +52,12 @@ const t_OperationDescriptor* vman2_00Init(t_FsmObject* obj) {
   volume_table = nullptr;
   vtable_lastentry = nullptr;
   g_usb_activated = 0;
+  a_pMsDeviceContext[0] = nullptr;
   memory_card_in_out = 0;
   g_sdcard_inserted = 0;
   for (t_VMMountRemRegister& r : gaMountRemRegister) r = t_VMMountRemRegister{};
   tffs::InitFFS2();
+  tffs::FatDriverModule(tffs::kInitMod);  // starts the memory-card handler
   s32 result = 0;
   for (const t_FSClass& c : fs_classes) {
     if (c.init != nullptr && (result = c.init()) < 0) break;
@@ -81,6 +96,15 @@ const t_OperationDescriptor s_volman_idle[] = {
     RTK_FSM_ROW(vman2_06MeaRmVolCnf, nullptr, MOBI_VOLMAN_VOL_RM_RSP),
     RTK_FSM_ROW(vman2_05GetUsedFS, nullptr, MOBI_VOLMAN_GETUSEDFS_REQ),
     RTK_FSM_ROW(vman2_07GetVolumeInfo, nullptr, MOBI_VOLMAN_GETVOLINFO_REQ),
+    RTK_FSM_ROW(vman4_01MountRemovable, nullptr, MOBI_VOLMAN_RDEV_INSERT_IND),
+    RTK_FSM_ROW(vman4_02UnmountRemovable, nullptr, MOBI_VOLMAN_RDEV_REMOVE_IND),
+    RTK_FSM_ROW(vman3_03USBActivateInd, nullptr, MOBI_VOL_MS_ACTIVATE_IND),
+    RTK_FSM_ROW(vman3_05USBRegisterVolumeCnf, nullptr, MOBI_VOL_MS_REG_VOL_CNF),
+    RTK_FSM_ROW(vman3_06USBRegisterVolumeRjt, nullptr, MOBI_VOL_MS_REG_VOL_RJT),
+    RTK_FSM_ROW(vman3_08USBUpdateAnswer, nullptr, MOBI_VOL_MS_UPDATE_VOL_CNF),
+    RTK_FSM_ROW(vman3_08USBUpdateAnswer, nullptr, MOBI_VOL_MS_UPDATE_VOL_RJT),
+    RTK_FSM_ROW(vman3_10USBReleaseInd, nullptr, MOBI_VOL_MS_RELEASE_VOL_IND),
+    RTK_FSM_ROW(vman3_11USBDeactivation, nullptr, MOBI_VOL_MS_DEACTIVATE_IND),
     RTK_FSM_ROW(vman2_99Error, nullptr, RTK_OP_DEFAULT),
 };
 
@@ -118,13 +142,23 @@ u8 vman1_10IsQwriteEnabledForVol(const char* name) {
   return 0;
 }
 
-// The card came or went. The mount and unmount of its volume, and the indications to the
-// applications, join with the card volume; until then the change is recorded.
+// The card came or went (runs in the card task: it only sends messages).
 void vman1_05MmcNofity(void* context, s32 inserted) {
-  const auto* device = static_cast<const t_DeviceTable*>(context);
+  auto* device = static_cast<t_DeviceTable*>(context);
+  if (inserted == 0 && memory_card_in_out == 0) {
+    // No card, as before (the handler's first answer to a new subscriber): nothing went.
+    tra1_3trace(VOLMAN_PROCESS, "no card on %s", device->name);
+    return;
+  }
   memory_card_in_out = inserted != 0 ? 1 : 0;
   g_sdcard_inserted = memory_card_in_out;
   tra1_3trace(VOLMAN_PROCESS, "card %s on %s", inserted != 0 ? "inserted" : "removed", device->name);
+  sendMessage2Mmi(inserted != 0 ? VOLMAN_KIND_CARD_INSERT : VOLMAN_KIND_CARD_REMOVE);
+  auto* m = static_cast<t_VolmanMsgData*>(RtkGetMemory(sizeof(t_VolmanMsgData)));
+  m->fp_callback = nullptr;
+  m->p_data = device;
+  Rtk05_2SendMsgToProcess(VOLMAN_PROCESS, VOLMAN_PROCESS,
+                          inserted != 0 ? MOBI_VOLMAN_RDEV_INSERT_IND : MOBI_VOLMAN_RDEV_REMOVE_IND, m);
 }
 
 // ---- names ----------------------------------------------------------------------------------------------------------
@@ -146,6 +180,28 @@ constexpr t_NameRow a_vman_OperationNames[] = {
     {MOBI_VOLMAN_GETUSEDFS_REQ, "MOBI_VOLMAN_GETUSEDFS_REQ"},
     {MOBI_VOLMAN_GETVOLINFO_REQ, "MOBI_VOLMAN_GETVOLINFO_REQ"},
     {MOBI_VOLMAN_GETVOLINFO_CNF, "MOBI_VOLMAN_GETVOLINFO_CNF"},
+    {MOBI_VOLMAN_RDEV_INSERT_IND, "MOBI_VOLMAN_RDEV_INSERT_IND"},
+    {MOBI_VOL_MS_ACTIVATE_IND, "MOBI_VOL_MS_ACTIVATE_IND"},
+    {MOBI_VOL_MS_REG_VOL_REQ, "MOBI_VOL_MS_REG_VOL_REQ"},
+    {MOBI_VOL_MS_REG_VOL_CNF, "MOBI_VOL_MS_REG_VOL_CNF"},
+    {MOBI_VOL_MS_REG_VOL_RJT, "MOBI_VOL_MS_REG_VOL_RJT"},
+    {MOBI_VOL_MS_UPDATE_VOL_REQ, "MOBI_VOL_MS_UPDATE_VOL_REQ"},
+    {MOBI_VOL_MS_UPDATE_VOL_CNF, "MOBI_VOL_MS_UPDATE_VOL_CNF"},
+    {MOBI_VOL_MS_UPDATE_VOL_RJT, "MOBI_VOL_MS_UPDATE_VOL_RJT"},
+    {MOBI_VOL_MS_RELEASE_VOL_IND, "MOBI_VOL_MS_RELEASE_VOL_IND"},
+    {MOBI_VOL_MS_DEACTIVATE_IND, "MOBI_VOL_MS_DEACTIVATE_IND"},
+    {MOBI_VOLMAN_RDEV_REMOVE_IND, "MOBI_VOLMAN_RDEV_REMOVE_IND"},
+    {MOBI_VOLMAN_DEVICE_AVAILABLE_IND, "MOBI_VOLMAN_DEVICE_AVAILABLE_IND"},
+    {MOBI_VOLMAN_DEVICE_MOUNT_FAIL_IND, "MOBI_VOLMAN_DEVICE_MOUNT_FAIL_IND"},
+    {MOBI_VOLMAN_DEVICE_UMOUNT_IND, "MOBI_VOLMAN_DEVICE_UMOUNT_IND"},
+    {MOBI_VOLMAN_UMS_CONNECT_IND, "MOBI_VOLMAN_UMS_CONNECT_IND"},
+    {MOBI_VOLMAN_UMS_DISCONNECT_IND, "MOBI_VOLMAN_UMS_DISCONNECT_IND"},
+    {MOBI_VOLMAN_DEVICE_FORMAT_SUCCESS_IND, "MOBI_VOLMAN_DEVICE_FORMAT_SUCCESS_IND"},
+    {MOBI_VOLMAN_DEVICE_FORMAT_FAIL_IND, "MOBI_VOLMAN_DEVICE_FORMAT_FAIL_IND"},
+    {MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND, "MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND"},
+    {MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND, "MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND"},
+    {MOBI_TFFS_HMMC_MEMORYCARD_INIT_FAIL_IND, "MOBI_TFFS_HMMC_MEMORYCARD_INIT_FAIL_IND"},
+    {MOBI_TFFS_HMMC_MEMORYCARD_LIMITED_CAPACITY_IND, "MOBI_TFFS_HMMC_MEMORYCARD_LIMITED_CAPACITY_IND"},
 };
 constexpr t_StateName a_vman_StateNames[] = {{s_volman_init, "s_volman_init"}, {s_volman_idle, "s_volman_idle"}};
 }  // namespace

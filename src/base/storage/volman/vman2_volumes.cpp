@@ -257,10 +257,11 @@ const t_OperationDescriptor* vman2_07GetVolumeInfo(t_FsmObject* obj) {
   return nullptr;
 }
 
-// MEA let a volume go. Its hand-over to USB mass storage joins with the USB function; until
-// then USB is never active and there is nothing to do.
+// MEA let a volume go; with USB mass storage active, the volume goes to the computer.
 const t_OperationDescriptor* vman2_06MeaRmVolCnf(t_FsmObject* obj) {
-  tra1_3trace(VOLMAN_PROCESS, "MEA released path %u", unsigned(message<t_VMVolRmRspMsgData>(obj)->v_VolumeId));
+  const u8 path = message<t_VMVolRmRspMsgData>(obj)->v_VolumeId;
+  tra1_3trace(VOLMAN_PROCESS, "MEA released path %u", unsigned(path));
+  vman3_12MeaReleased(path);
   return nullptr;
 }
 

@@ -70,3 +70,13 @@ s32 vman2_01CreateVolume(const char* name, t_PartInfo* partinfo, t_DeviceTable* 
 s32 vman2_02RemoveVolume(t_VolumeTable* volume);
 s32 vman2_03BuildVolumeTable(t_VolmanCategory category);
 s32 vman2_04MountVolume(t_VolumeTable* volume);
+
+// ---- removable devices and USB mass storage ---------------------------------------------------------------
+// The device's partition table into its partition slots: 0, or negative.
+s32 vman4_03ReadPartitionInfo(t_DeviceTable* device);
+// The volume of that logical unit goes to USB (a unit without a volume: no medium).
+void vman3_07USBUpdate(u32 lun);
+void vman3_04USBRegisterVolume(u32 lun);
+// MEA let the volume of an application path go.
+void vman3_12MeaReleased(u8 path);
+extern void* a_pMsDeviceContext[1];

@@ -71,3 +71,53 @@ s32 dod4fs_init();
 s32 dod4fs_mount(const char* name);
 s32 dod4fs_unmount(const char* name);
 s32 dod4fs_format(const char* name);
+
+// ---- the memory card's volume ---------------------------------------------------------------------
+// Kinds of the indications to the applications (sendMessage2Mmi).
+enum t_VolmanMmiKind : u32 {
+  VOLMAN_KIND_CARD_AVAILABLE = 0,
+  VOLMAN_KIND_CARD_MOUNT_FAIL = 1,
+  VOLMAN_KIND_CARD_UMOUNT = 2,
+  VOLMAN_KIND_UMS_CONNECT = 3,
+  VOLMAN_KIND_UMS_DISCONNECT = 4,
+  VOLMAN_KIND_CARD_FORMAT_SUCCESS = 5,
+  VOLMAN_KIND_CARD_FORMAT_FAIL = 6,
+  VOLMAN_KIND_CARD_INSERT = 7,
+  VOLMAN_KIND_CARD_REMOVE = 8,
+  VOLMAN_KIND_CARD_INIT_FAIL = 9,
+  VOLMAN_KIND_SHARE_AVAILABLE = 10,
+  VOLMAN_KIND_SHARE_MOUNT_FAIL = 11,
+  VOLMAN_KIND_SHARE_UMOUNT = 12,
+  VOLMAN_KIND_SHARE_FORMAT_SUCCESS = 13,
+  VOLMAN_KIND_SHARE_FORMAT_FAIL = 14,
+  VOLMAN_KIND_CARD_LIMITED_CAPACITY = 15,
+};
+// Sends the indication of that kind to its receivers (any task).
+void sendMessage2Mmi(u32 kind);
+
+// Cards above this many sectors (16 GiB) are never mounted or formatted.
+constexpr u32 DOD4_MAX_CARD_SECTORS = 0x2000000;
+// The card's sectors, 0 when it is unusable (a sector size that is not a power of two).
+u32 get_tflash_sector_num();
+// Formats the memory card (FAT type by its number of 16-sector clusters) and mounts it
+// again at "/e/": 0, or a negative error (-3 for a card without sectors).
+s32 tflash_dod4_format();
+// The hidden marker file "V71E.tarvik" in `root` ("/e/"); with `recreate` an old one is
+// deleted first. Failures only set bits of gv_mmcmodelidfile.
+void creat_modelid_file(u8 recreate, const char* root);
+extern u32 gv_InitMountDbg;
+extern u32 gv_mmcmodelidfile;
+
+// ---- file calls ---------------------------------------------------------------------------------------
+// The file interface of the applications over the FAT volumes. For now "/e/" is the memory
+// card (through the FAT module) and "/a/" a directory of the parameter volume "/sysv"; the
+// calls take the file layer's flags (storage/ffs.h) and return what its calls return (-1
+// with the reason in dod4_errno()).
+int dod4_open(const char* path, int flags);
+int dod4_close(int fd);
+int dod4_read(int fd, void* buffer, u32 count);
+int dod4_write(int fd, const void* buffer, u32 count);
+int dod4_lseek(int fd, s32 offset, int whence);
+int dod4_fsync(int fd);
+int dod4_mkdir(const char* path);
+int dod4_errno();

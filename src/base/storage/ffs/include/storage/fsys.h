@@ -170,5 +170,7 @@ void DirStrCpy(char* destination, const char* source);
 u32 DirStrLen(const char* path);
 // 1 for an invalid name ("*" or "/" inside: FS_EINVAL; not UTF-8: no errno), else 0.
 int InvalidName(const char* name, int ignore_trailing_slashes);
+// The open flags (FS_O_*) of a stream mode ("r", "wb", "a+"...), or -1 for an unknown mode.
+int FsFopenFlags(const char* mode);
 
 }  // namespace tffs

@@ -47,6 +47,60 @@ enum t_volman_Operation : t_OperationType {
   MOBI_VOLMAN_GETUSEDFS_REQ = 0x6B4B,       // t_VolmanMsgDataWithResult
   MOBI_VOLMAN_GETVOLINFO_REQ = 0x6B53,      // t_VM_GetVolInfoReq, from any process
   MOBI_VOLMAN_GETVOLINFO_CNF = 0x3F51,      // t_VM_GetVolInfoReq, to the background clean process
+  MOBI_VOLMAN_RDEV_INSERT_IND = 0x6B2B,     // t_VolmanMsgData (p_data: the device entry), to itself
+  MOBI_VOLMAN_RDEV_REMOVE_IND = 0x6B33,     // t_VolmanMsgData, to itself
+  // Indications to the applications (t_VolmanMediumInd, or the bare header where noted).
+  MOBI_VOLMAN_DEVICE_AVAILABLE_IND = 0xBD03,
+  MOBI_VOLMAN_DEVICE_MOUNT_FAIL_IND = 0xBD0B,
+  MOBI_VOLMAN_DEVICE_UMOUNT_IND = 0xBD13,
+  MOBI_VOLMAN_UMS_CONNECT_IND = 0xBD1B,                 // header only
+  MOBI_VOLMAN_UMS_DISCONNECT_IND = 0xBD23,              // header only
+  MOBI_VOLMAN_DEVICE_FORMAT_SUCCESS_IND = 0xBD2B,
+  MOBI_VOLMAN_DEVICE_FORMAT_FAIL_IND = 0xBD33,
+  MOBI_TFFS_HMMC_MEMORYCARD_INSERT_IND = 0xBD3B,        // header only
+  MOBI_TFFS_HMMC_MEMORYCARD_REMOVE_IND = 0xBD43,        // header only
+  MOBI_TFFS_HMMC_MEMORYCARD_INIT_FAIL_IND = 0xBD4B,     // header only
+  MOBI_TFFS_HMMC_MEMORYCARD_LIMITED_CAPACITY_IND = 0xBD53,  // header only
+};
+
+// The USB mass-storage function's messages (with process USB, 99).
+constexpr t_ProcessName VOLMAN_USB_PROCESS = 99;
+enum t_volman_MsOperation : t_OperationType {
+  MOBI_VOL_MS_ACTIVATE_IND = 0x6B5B,      // t_VM_MsActivateInd, USB to VOLMAN
+  MOBI_VOL_MS_REG_VOL_REQ = 0x6B60,       // t_VM_MsRegVolReq, VOLMAN to USB
+  MOBI_VOL_MS_REG_VOL_CNF = 0x6B61,       // t_VM_MsRegVolReq layout
+  MOBI_VOL_MS_REG_VOL_RJT = 0x6B65,       // t_VM_MsRegVolReq layout
+  MOBI_VOL_MS_UPDATE_VOL_REQ = 0x6B68,    // t_VM_MsUpdateVolReq, VOLMAN to USB
+  MOBI_VOL_MS_UPDATE_VOL_CNF = 0x6B69,    // t_VM_MsUpdateVolReq layout
+  MOBI_VOL_MS_UPDATE_VOL_RJT = 0x6B6D,    // t_VM_MsUpdateVolReq layout
+  MOBI_VOL_MS_RELEASE_VOL_IND = 0x6B73,   // t_VM_MsUpdateVolReq layout (no description), USB to VOLMAN
+  MOBI_VOL_MS_DEACTIVATE_IND = 0x6B7B,    // header only, USB to VOLMAN
+};
+enum t_MsDevice : u32 { MS_USB = 0 };
+
+struct t_VM_MsVolumeInfo;
+struct t_VM_MsActivateInd {
+  t_MsgHeader header;
+  u32 v_DeviceId;  // t_MsDevice
+  void* p_DevContext;
+};
+struct t_VM_MsRegVolReq {
+  t_MsgHeader header;
+  u32 v_LunId;
+  void* p_DevContext;
+};
+struct t_VM_MsUpdateVolReq {
+  t_MsgHeader header;
+  u32 v_LunId;
+  void* p_DevContext;
+  void* p_VolContext;              // the volume entry; null: the unit has no medium
+  t_VM_MsVolumeInfo* p_VolumeInfo;
+};
+
+// An indication about a medium: 0 the memory card, 1 the NAND share.
+struct t_VolmanMediumInd {
+  t_MsgHeader header;
+  u32 v_Medium;
 };
 // The name of a VOLMAN operation ("MOBI_VOLMAN_INIT_REQ"), or "?".
 const char* vman_OperationName(t_OperationType operation);
