@@ -42,6 +42,7 @@
 #include "sim/smm.h"
 #include "at/stk.h"
 #include "supervisor/upv.h"
+#include "supervisor/spp.h"
 #include "startup/startup.h"
 #include "storage/bgc.h"
 #include "storage/fmm.h"
@@ -216,7 +217,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spe1_100InitInstance", nullptr},
     {14, "spm0_0InitProcess", nullptr},
     {14, "spb0_0InitProcess", nullptr},
-    {14, "spp0_0InitProcess", nullptr},
+    {14, "spp0_0InitProcess", spp0_0InitProcess},
     {14, "spd0_0InitInstance", nullptr},
     {14, "sps1_0InitProcess", nullptr},
     {14, "spn0_0Init", nullptr},
@@ -325,6 +326,8 @@ t_FsmCtx s_PROCESS_BGC;
 t_FsmCtx s_PROCESS_MEA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
+t_FsmCtx s_PROCESS_SPP;
+t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(0, "layer 1"),
@@ -372,7 +375,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(42, "SPE"),
     NOT_BUILT(43, "SPM"),
     NOT_BUILT(44, "SPB"),
-    NOT_BUILT(45, "SPP"),
+    FSM(45, "SPP", &s_PROCESS_SPP, s_spp_Idle, &s_NAMES_SPP),
     NOT_BUILT(46, "SPD"),
     NOT_BUILT(47, "SPS"),
     NOT_BUILT(48, "SPN"),
@@ -392,9 +395,9 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(62, "WNET", &s_PROCESS_WNET, s_wnet_Idle, &s_NAMES_WNET),
     FSM(63, "BGC", &s_PROCESS_BGC, a_bgc_Idle, &s_NAMES_BGC),
     NOT_BUILT(64, "SR"),
-    FSM(65, "HBAT", &s_PROCESS_HBAT, s_hbat_Idle, &s_NAMES_HBAT),
+    FSM(65, "HBAT", &s_PROCESS_HBAT, s_hbat_INIT, &s_NAMES_HBAT),
     FSM(66, "TD_SC", &s_PROCESS_TD_SC, s_tra_INIT, &s_NAMES_TD_SC),
-    NOT_BUILT(67, "HBACK"),
+    FSM(67, "HBACK", &s_PROCESS_HBACK, s_hback_INIT, &s_NAMES_HBACK),
     FSM(68, "TAT", &s_PROCESS_TAT, s_tat_Idle, &s_NAMES_TAT),
     NOT_BUILT(69, "MAT"),
     NOT_BUILT(70, "KDT"),

@@ -191,11 +191,13 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
       EXPECT_EQ(static_cast<u8>(rest[1]), 0x83) << "a factory-test frame";
       EXPECT_EQ(rest.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
     } else if (tat_mode) {
+      // Then the board's empty card slot: volume category 3 is not mounted (0x3C012303).
       const std::string rest = g_tool.seen.substr(2);
-      ASSERT_EQ(rest.size(), 25u) << "one frame after the echo";
+      ASSERT_EQ(rest.size(), 50u) << "two frames after the echo";
       EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
       EXPECT_EQ(static_cast<u8>(rest[10]) | (static_cast<u8>(rest[11]) << 8), 0x4250) << "the factory tool's error message";
       EXPECT_EQ(rest.substr(20, 4), std::string("\x00\x05\x02\x01", 4)) << "the trace's code, 0x01020500";
+      EXPECT_EQ(rest.substr(45, 4), std::string("\x03\x23\x01\x3C", 4)) << "the mount error's code, 0x3C012303";
     } else if (c.byte != 'a') {
       EXPECT_EQ(g_tool.seen.size(), 2u) << "nothing after the echo";
     }
@@ -353,7 +355,9 @@ TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   tool_start('a', 1);
-  ASSERT_EQ(machine_run_for(1000 * kMs), MACHINE_STOP_TIME);  // the display step, then the handshake
+  // The display step, then the handshake (a start after the fatal errors of another test in
+  // this process reads a flash holding the errors saved then).
+  ASSERT_EQ(machine_run_for(1500 * kMs), MACHINE_STOP_TIME);
   const std::string line = g_tool.seen + uart0_drain();
   const size_t echo = line.find('a');
   ASSERT_NE(echo, std::string::npos) << "the phone echoes the tracer byte";

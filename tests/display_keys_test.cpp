@@ -45,7 +45,9 @@ void boot(LcdKind kind) {
   machine_set_trace_sink(collect);
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
-  ASSERT_EQ(machine_run_for(2 * VTIME_NS_PER_S), MACHINE_STOP_TIME);
+  // Up to the start's announcement and the clock handler's start after it, which holds the
+  // task the keypad handler shares for about a second.
+  ASSERT_EQ(machine_run_for(4 * VTIME_NS_PER_S), MACHINE_STOP_TIME);
 }
 
 void tap(const char* key, u64 hold_ms) {

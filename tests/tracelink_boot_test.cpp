@@ -149,7 +149,9 @@ TEST_P(TracerOnTheImage, AnswersConfirmsSetsTheFiltersAndDecodesTheTrace) {
   g_traced.clear();
   machine_set_trace_sink(keep_trace);
   power_on(c.listen_from_ms);
-  ASSERT_EQ(machine_run_for((kFirstOfferMs + 100) * kMs), MACHINE_STOP_TIME);
+  // (Run after other cases in one process, the start reads a flash that holds the errors
+  // their restarts saved, and takes longer to reach the trace link.)
+  ASSERT_EQ(machine_run_for((kFirstOfferMs + 600) * kMs), MACHINE_STOP_TIME);
   EXPECT_NE(g_tracer.notes.find("echo 'a': the phone starts with a tracer"), std::string::npos) << g_tracer.notes;
   EXPECT_EQ(v_din_TraceType, 'a');
   EXPECT_EQ(g_tracer.speeds, c.speeds);
@@ -231,6 +233,10 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
   for (u32 i = 0; i < restarts.size(); ++i) {
     const Restart& r = restarts[i];
     SCOPED_TRACE(std::string(r.what) + " restart " + std::to_string(i));
+    // More than two fatal errors without a quiet minute end the handset's power-on in a
+    // switch-off; each fatal restart here stands for one after a quiet minute, whose end
+    // the environment process marks by clearing its count.
+    v_din_NbGeneralDefense = 0;
     g_fatal_code = 0x7001FF00u + i;
     p_din_BackgroundPass = r.pass;
     ASSERT_EQ(machine_run_for(r.within_ms * kMs), MACHINE_STOP_RESTART);
@@ -240,7 +246,9 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
     }
     machine_reset(din0_RestartEntry(machine_restart_cause()));
     tracer_start(0);
-    ASSERT_EQ(machine_run_for((kFirstOfferMs + 500) * kMs), MACHINE_STOP_TIME);
+    // Each start after a fatal error also writes the saved errors into the debug section's
+    // file, so later starts find more on the flash to scan before the link opens.
+    ASSERT_EQ(machine_run_for((kFirstOfferMs + 1000) * kMs), MACHINE_STOP_TIME);
     EXPECT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
     EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready again";
   }

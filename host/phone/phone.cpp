@@ -260,7 +260,9 @@ int main(int argc, char** argv) {
       schedule_next_key_event();
       continue;
     }
-    if (why == MACHINE_STOP_HALT) {
+    if (why == MACHINE_STOP_HALT && machine_powered_off()) {
+      std::printf("phone: switched off at %.6f s\n", vtime_now_ns() / 1e9);
+    } else if (why == MACHINE_STOP_HALT) {
       std::printf("phone: halted with code 0x%08X at %.6f s\n", machine_halt_code(), vtime_now_ns() / 1e9);
       status = 1;
     }

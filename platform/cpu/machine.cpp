@@ -47,6 +47,7 @@ struct Machine {
   bool halted = false;
   u32 halt_code = 0;
   bool restart_pending = false;
+  bool power_off_pending = false;
   u32 restart_cause = 0;
   std::vector<FdWatch> fds;
   std::vector<ResetHook> reset_hooks;
@@ -71,12 +72,22 @@ void stop_run(MachineStop why) {
   cpu_stop_to_host();
 }
 
+// The supply is off: the core stops for good, as a halt with the power-off code.
+[[noreturn]] void power_off_now() {
+  g_machine.power_off_pending = false;
+  g_machine.halted = true;
+  g_machine.halt_code = MACHINE_HALT_POWER_OFF;
+  g_machine.stop = MACHINE_STOP_HALT;
+  cpu_abandon_to_host();
+}
+
 void reset_common(void (*reset_entry)(), bool keep_clock) {
   if (cpu_core_running()) machine_fatal("machine: reset from inside the core");
   vtime_reset(keep_clock);
   g_machine.halted = false;
   g_machine.halt_code = 0;
   g_machine.restart_pending = false;
+  g_machine.power_off_pending = false;
   cpu_reset_core(reset_entry);
   for (const ResetHook& h : g_machine.reset_hooks) h.fn(h.model);
   g_machine.rt_origin_wall = wall_now_ns();
@@ -133,6 +144,7 @@ void cpu_idle() {
   if (!cpu_core_running()) machine_fatal("cpu: idle called from the host");
   for (;;) {
     if (g_machine.restart_pending) stop_run(MACHINE_STOP_RESTART);
+    if (g_machine.power_off_pending) power_off_now();
     if (g_interrupt_run != 0) {
       g_interrupt_run = 0;
       stop_run(MACHINE_STOP_TIME);
@@ -181,6 +193,7 @@ void cpu_delay_ns(u64 ns) {
   }
   vtime_advance_to(target);
   if (g_machine.restart_pending && cpu_core_running()) stop_run(MACHINE_STOP_RESTART);
+  if (g_machine.power_off_pending && cpu_core_running()) power_off_now();
   cpu_poll();
 }
 
@@ -246,6 +259,16 @@ void machine_request_restart(u32 cause) {
   }
   // From a hardware event: the core stops as soon as it idles or busy-waits again.
 }
+
+void machine_power_off() {
+  if (g_machine.power_off_pending || g_machine.halted) return;
+  g_machine.power_off_pending = true;
+  machine_log("machine", "the supply is switched off");
+  if (cpu_core_running() && g_vtime_in_callback == 0) power_off_now();
+  // From a hardware event: the core stops as soon as it idles or busy-waits again.
+}
+
+bool machine_powered_off() { return g_machine.halted && g_machine.halt_code == MACHINE_HALT_POWER_OFF; }
 
 u32 machine_halt_code() { return g_machine.halt_code; }
 u32 machine_restart_cause() { return g_machine.restart_cause; }

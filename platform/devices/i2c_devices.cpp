@@ -73,9 +73,26 @@ void pmu_after_read(RegDevice* d, u32 reg) {
   if (reg >= kStatus0 && reg < kStatus0 + 4) d->regs[reg] = 0;
   update_irq();
 }
+constexpr u32 kSupplyReg = 5;
+constexpr u8 kSupplyOff = 0x01;
+constexpr u8 kAlarmStartFlag = 0x10;
+constexpr u32 kOnkeyReg = 6;
+constexpr u8 kOnkeyReleased = 0x01;
+constexpr u8 kStatusOnkeyStart = 0x10;
+constexpr u8 kStatusAlarmStart = 0x08;
+
+struct Onkey {
+  bool pressed = false;
+  VtimeEventId held_event = 0;
+};
+Onkey g_onkey;
+PmuStart g_start = PMU_START_ONKEY;
+
 void pmu_after_write(RegDevice* d, u32 reg) {
   // The external SIM interface's control register drives the SIM supply model.
   if (reg == SIM_SUPPLY_REG_CONTROL) sim_supply_write(static_cast<u8>(reg), d->regs[reg]);
+  // Register 5 bit 0: the chip switches the supply off.
+  if (reg == kSupplyReg && (d->regs[reg] & kSupplyOff) != 0) machine_power_off();
   update_irq();
 }
 
@@ -240,10 +257,28 @@ void reset_devices(void*) {
   for (u32 k = 0; k < 4; ++k) g_pmu.regs[kMask0 + k] = 0xFF;
   g_pmu.regs[SIM_SUPPLY_REG_STATUS] = sim_supply_read(SIM_SUPPLY_REG_STATUS);
   acc_model_reset_comparators();
+  // What powered the chip up, as its status registers tell it; the on-key is let go.
+  if (g_onkey.held_event != 0) vtime_cancel(g_onkey.held_event);
+  g_onkey.held_event = 0;
+  g_onkey.pressed = false;
+  g_pmu.regs[kOnkeyReg] |= kOnkeyReleased;
+  switch (g_start) {
+    case PMU_START_ONKEY: g_pmu.regs[kStatus0] |= kStatusOnkeyStart; break;
+    case PMU_START_ALARM:
+      g_pmu.regs[kStatus0] |= kStatusAlarmStart;
+      g_pmu.regs[kSupplyReg] |= kAlarmStartFlag;
+      break;
+    case PMU_START_OTHER: break;
+  }
   update_irq();
 }
 
 void raise_pmu(u32 interrupt) { pmu_model_raise(interrupt); }
+
+void onkey_held(void*) {
+  g_onkey.held_event = 0;
+  if (g_onkey.pressed) pmu_model_raise(PMU_IRQ_ONKEY_HELD_1S);
+}
 
 }  // namespace
 
@@ -268,6 +303,25 @@ void board_i2c_devices_install() {
   clock_load();
   machine_add_reset_hook(clock_reset, nullptr);
   machine_add_state_saver(clock_save, nullptr);
+}
+
+void pmu_model_set_start(PmuStart start) { g_start = start; }
+
+void pmu_model_press_onkey() {
+  if (g_onkey.pressed) return;
+  g_onkey.pressed = true;
+  g_pmu.regs[kOnkeyReg] &= static_cast<u8>(~kOnkeyReleased);
+  pmu_model_raise(PMU_IRQ_ONKEY_PRESSED);
+  g_onkey.held_event = vtime_schedule_in(VTIME_NS_PER_S, onkey_held, nullptr, "pmu-onkey");
+}
+
+void pmu_model_release_onkey() {
+  if (!g_onkey.pressed) return;
+  g_onkey.pressed = false;
+  if (g_onkey.held_event != 0) vtime_cancel(g_onkey.held_event);
+  g_onkey.held_event = 0;
+  g_pmu.regs[kOnkeyReg] |= kOnkeyReleased;
+  pmu_model_raise(PMU_IRQ_ONKEY_RELEASED);
 }
 
 u8 pmu_model_reg(u32 reg) { return reg < PMU_NB_REGS ? g_pmu.regs[reg] : 0; }

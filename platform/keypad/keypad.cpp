@@ -11,6 +11,7 @@
 
 #include "chip/extint_backend.h"
 #include "chip/kbs_backend.h"
+#include "devices/pmu.h"
 #include "keypad/keypad_backend.h"
 #include "platform/machine.h"
 
@@ -26,6 +27,7 @@ constexpr KeypadKey kKeys[] = {
     {"VOL_UP", 3, 1, false},    {"DOWN", 3, 2, false},    {"UP", 3, 3, false},        {"SOFT_RIGHT", 3, 4, false},
     {"VOL_DOWN", 4, 1, false},  {"SOFT_LEFT", 4, 2, false}, {"SEND", 4, 3, false},    {"END", 4, 4, false},
     {"HEADSET", 0, 0, true},
+    {"ON", 0, 0, false, true},
 };
 constexpr u32 kNbKeys = sizeof kKeys / sizeof kKeys[0];
 
@@ -52,7 +54,9 @@ const KeypadKey* keypad_find(const char* name) {
 }
 
 void keypad_press(const KeypadKey* key) {
-  if (key->headset) {
+  if (key->onkey) {
+    pmu_model_press_onkey();
+  } else if (key->headset) {
     g_headset_down = true;
     extint_model_set_line(kHeadsetLine, false);
   } else {
@@ -61,7 +65,9 @@ void keypad_press(const KeypadKey* key) {
 }
 
 void keypad_release(const KeypadKey* key) {
-  if (key->headset) {
+  if (key->onkey) {
+    pmu_model_release_onkey();
+  } else if (key->headset) {
     g_headset_down = false;
     extint_model_set_line(kHeadsetLine, true);
   } else {
@@ -70,11 +76,13 @@ void keypad_release(const KeypadKey* key) {
 }
 
 bool keypad_is_down(const KeypadKey* key) {
+  if (key->onkey) return (pmu_model_reg(6) & 0x01) == 0;  // bit 0 set while it is let go
   return key->headset ? g_headset_down : kbs_model_key(key->row, key->column);
 }
 
 void keypad_release_all() {
   kbs_model_release_all();
+  pmu_model_release_onkey();
   g_headset_down = false;
   extint_model_set_line(kHeadsetLine, true);
 }

@@ -1,6 +1,7 @@
 // The first slices of the USB processes (see usb/usb.h).
 #include "usb/usb.h"
 
+#include "env/env.h"
 #include "serial/mis.h"
 #include "storage/volman.h"
 #include "trace/trace.h"
@@ -36,8 +37,29 @@ static u32 mass_storage(const t_RtkObject* object) {
   return 0;
 }
 
+// The environment process's requests at power-on and around charging: the initialisation
+// is confirmed (no start-up handshake over USB: status 0, test mode 0); the charging and
+// attach indications are taken and traced.
 u32 usb0_Process(t_RtkObject* object) {
-  if (object->v_TypeOfObj == RTK_OBJ_MESSAGE && mass_storage(object) != 0) return 0;
-  return not_expected(USB_PROCESS, "USB", object);
+  switch (RtkObjectOperation(object)) {
+    case ENV_USB_INIT_REQ: {
+      auto* cnf = static_cast<t_env_UsbInitCnf*>(RtkGetMemory(sizeof(t_env_UsbInitCnf)));
+      cnf->v_Status = 0;
+      cnf->v_TestMode = 0;
+      Rtk05_2SendMsgToProcess(USB_PROCESS, ENV_PROCESS, ENV_USB_INIT_CNF, cnf);
+      return 0;
+    }
+    case ENV_USB_CHARGING_IND: {
+      const auto* ind = reinterpret_cast<const t_env_UsbChargingInd*>(object->u_ReceivedObj.p_MessageAddress);
+      tra1_3trace(USB_PROCESS, "USB charging %s", ind->v_Allowed != 0 ? "allowed" : "not allowed");
+      return 0;
+    }
+    case ENV_USB_ATTACH_IND:
+      tra1_3trace(USB_PROCESS, "USB attach indication");
+      return 0;
+    default:
+      if (object->v_TypeOfObj == RTK_OBJ_MESSAGE && mass_storage(object) != 0) return 0;
+      return not_expected(USB_PROCESS, "USB", object);
+  }
 }
 u32 utr0_Process(t_RtkObject* object) { return not_expected(UTRACE_PROCESS, "UTRACE", object); }

@@ -13,7 +13,7 @@ constexpr t_NameRow a_acc_OperationNames[] = {
     {0x1403, "MOBI_SAP_SIM_CARD_IN_IND"},   {0x140B, "MOBI_SAP_SIM_CARD_OUT_IND"},
     {0x1413, "MOBI_SAP_ERROR_IND"},         {0x1419, "MOBI_SAP_ACTIVATE_CARD_CNF"},
     {0x141A, "MOBI_SAP_ACTIVATE_CARD_ERR"}, {0x1421, "MOBI_SAP_DEACTIVATE_CARD_CNF"},
-    {0x14DB, "MOBI_SAP_SIM_CARD_UNPLUG_IND"},
+    {0x14DB, "MOBI_SAP_SIM_CARD_UNPLUG_IND"}, {0x0953, "MOBI_ENV_START_IND"},
 };
 
 const t_OperationDescriptor* acc_Trace(t_FsmObject* obj) {
@@ -31,7 +31,8 @@ const t_OperationDescriptor s_acc_Idle[] = {
     RTK_FSM_ROW(acc_Trace, nullptr, 0x1403), RTK_FSM_ROW(acc_Trace, nullptr, 0x140B),
     RTK_FSM_ROW(acc_Trace, nullptr, 0x1413), RTK_FSM_ROW(acc_Trace, nullptr, 0x1419),
     RTK_FSM_ROW(acc_Trace, nullptr, 0x141A), RTK_FSM_ROW(acc_Trace, nullptr, 0x1421),
-    RTK_FSM_ROW(acc_Trace, nullptr, 0x14DB), RTK_FSM_UNEXPECTED_ROW,
+    RTK_FSM_ROW(acc_Trace, nullptr, 0x14DB), RTK_FSM_ROW(acc_Trace, nullptr, 0x0953),
+    RTK_FSM_UNEXPECTED_ROW,
 };
 
 const t_ProcessNames s_NAMES_ACC = {"ACC", a_acc_StateNames, a_acc_OperationNames, {}};

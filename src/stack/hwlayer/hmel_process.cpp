@@ -1,15 +1,28 @@
 // The first slice of the melody process (see hwlayer/mel.h).
 #include "hwlayer/mel.h"
 
-const t_OperationDescriptor s_mel_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
+#include "trace/trace.h"
+
+namespace {
+// The environment process's start request at power-on (header only): taken and traced.
+const t_OperationDescriptor* hmel_InitReq(t_FsmObject* obj) {
+  tra1_3trace(MEL_PROCESS, "start asked by 0x%04X", obj->u_ReceivedObj.p_MessageAddress->s_Transmitter);
+  return nullptr;
+}
+}  // namespace
+
+const t_OperationDescriptor s_mel_Idle[] = {RTK_FSM_ROW(hmel_InitReq, nullptr, MEL_INIT_REQ), RTK_FSM_UNEXPECTED_ROW};
 
 namespace {
 constexpr t_StateName a_mel_StateNames[] = {{s_mel_Idle, "s_mel_Idle"}};
-}
+constexpr t_NameRow a_mel_OperationNames[] = {{MEL_INIT_REQ, "MEL_INIT_REQ"}};
+}  // namespace
 
-const t_ProcessNames s_NAMES_MEL = {"MEL", a_mel_StateNames, {}, {}};
+const t_ProcessNames s_NAMES_MEL = {"MEL", a_mel_StateNames, a_mel_OperationNames, {}};
 
 void hmel1_22InstanceMelody() {
+  // Two instances: the ring tones and the other melodies.
   t_ProcessInstance instance = 0;
+  Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
   Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
 }

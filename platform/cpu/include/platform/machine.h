@@ -48,6 +48,12 @@ void machine_interrupt_run();
 // as the callback ends.
 void machine_request_restart(u32 cause);
 u32 machine_halt_code();
+// Called by a device model (the power chip): the supply is switched off. The core stops for
+// good at once, or, from a hardware event, as soon as it idles or busy-waits again; the run
+// ends as a halt with the code MACHINE_HALT_POWER_OFF.
+constexpr u32 MACHINE_HALT_POWER_OFF = 0x504F4646;  // "POFF"
+void machine_power_off();
+bool machine_powered_off();
 u32 machine_restart_cause();
 
 // ---- host descriptors (real-time mode) ---------------------------------------------

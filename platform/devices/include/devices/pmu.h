@@ -44,6 +44,20 @@ void pmu_model_clear_writes();
 void pmu_model_refuse(u32 n);
 bool pmu_model_irq_asserted();
 
+// What powered the chip up, as its status registers show it after every reset: the on-key
+// (register 1 bit 4, the default), the clock's alarm (register 1 bit 3 with register 5 bit
+// 4) or something else (a charger, the watchdog: no bit).
+enum PmuStart : u32 { PMU_START_ONKEY = 0, PMU_START_ALARM = 1, PMU_START_OTHER = 2 };
+void pmu_model_set_start(PmuStart start);
+// The on-key: register 6 bit 0 is set while it is let go. Pressing it raises interrupt 5,
+// holding it for a second interrupt 6, letting it go interrupt 4. Writing register 5 with
+// bit 0 set switches the supply off (machine_power_off).
+constexpr u32 PMU_IRQ_ONKEY_RELEASED = 4;
+constexpr u32 PMU_IRQ_ONKEY_PRESSED = 5;
+constexpr u32 PMU_IRQ_ONKEY_HELD_1S = 6;
+void pmu_model_press_onkey();
+void pmu_model_release_onkey();
+
 // ---- other devices on bus 0 ---------------------------------------------------------------------
 u8 clock_chip_model_reg(u32 reg);
 void clock_chip_model_set_reg(u32 reg, u8 value);

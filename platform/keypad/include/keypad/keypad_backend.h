@@ -1,6 +1,7 @@
-// The keypad on the board: the labelled keys of the scanner's 5 x 5 matrix and the
-// headset key on external interrupt line 12 (high at rest, low while pressed), for tests
-// and the `phone` program (key scripts and the keyboard).
+// The keypad on the board: the labelled keys of the scanner's 5 x 5 matrix, the headset
+// key on external interrupt line 12 (high at rest, low while pressed) and the on-key (ON)
+// on the power-management chip, for tests and the `phone` program (key scripts and the
+// keyboard).
 //
 // The labels are the board's: which key a label is reaches the handset only as its
 // position in the matrix (the keypad handler's table gives it its meaning).
@@ -13,6 +14,7 @@ struct KeypadKey {
   u8 row;            // matrix position (unused for the headset key)
   u8 column;
   bool headset;      // the headset key's line instead of the matrix
+  bool onkey = false;  // the on-key, wired to the power-management chip
 };
 
 u32 keypad_key_count();

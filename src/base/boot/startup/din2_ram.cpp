@@ -38,6 +38,7 @@
 #include "platform/bus.h"
 #include "audio/gaudio.h"
 #include "battery/dbt.h"
+#include "battery/hbat.h"
 #include "clock/hclk.h"
 #include "apps_general/tmdt.h"
 #include "apps_settings/settings.h"
@@ -210,7 +211,7 @@ typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
     din3_InitData, tra_InitData, ost0_0InitSysTime, ost1_0InitTaskTimers, chainlist_InitData, hen_InitData,
     dpw_InitData, tmDrvGpio_InitData, tmDrvIic_InitData, heci_InitData, dpc_InitData, hwladm_InitData,
-    gaudio_InitData, dbt_InitData, pmg_InitData,
+    gaudio_InitData, dbt_InitData, pmg_InitData, hbat_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
     VDE1_InitData, lcd_InitData, hsc_InitData,
     upv_InitLibraryData, dsys_InitData,
@@ -314,6 +315,9 @@ void din2_ClearProtectedWords() {
   v_din_ErrorCode = 0;
   v_din_RestartCause = 0;
   v_din_BDRaised = 0;
+  v_din_NbGeneralDefense = 0;
+  hbat_ClearProtected();
+  hen_ClearProtected();
   v_din_PC_Tracer_Presence = 0;
   v_din_TraceOnUart0 = 0;
 }

@@ -20,6 +20,7 @@
 #include "chip/uart_backend.h"
 #include "platform/vtime.h"
 #include "startup/din_ram.h"
+#include "startup/startup.h"
 #include "startup_test_access.h"
 
 namespace startup_test {
@@ -33,9 +34,12 @@ inline void reset_entry() {
   machine_halt(0);
 }
 
-// Every chip model at its reset state and both UARTs on in-memory pipes.
+// Every chip model at its reset state and both UARTs on in-memory pipes. A power-on from
+// the host is a power cut before it: the mark of a watchdog restart that a test left
+// pending in the protected RAM does not survive it, so the start-up sees a cold start.
 inline void set_up_chip() {
   board_init();
+  din2_Protected()->v_din2_WatchdogExpired = 0;
   for (u32 i = 0; i < UART_MODEL_COUNT; ++i) uart_backend_attach_pipe(uart_model(i));
 }
 

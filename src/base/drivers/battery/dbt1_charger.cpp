@@ -240,7 +240,22 @@ void dbt3_26ChargeSoftResumed() {
   set_bits(46, 0x08);
 }
 
-void hbt4_20VMAXInterruprTreatment() { tra1_3trace(65, "HBAT: charger maximum voltage reached"); }
-void hbt4_22THLIMOFFInterruprTreatment() { tra1_3trace(65, "HBAT: thermal limit off"); }
-void hbt4_23THLIMONInterruprTreatment() { tra1_3trace(65, "HBAT: thermal limit on"); }
-void hbt4_24BATFULInterruprTreatment() { tra1_3trace(65, "HBAT: battery full"); }
+// The charging interrupts, in HECI's task: each becomes an operation of the battery handler.
+namespace {
+void to_hbat(t_OperationType op) { Rtk05_2SendMsgToProcess(kRequester, kRequester, op, RtkGetMemory(sizeof(t_MsgHeader))); }
+}  // namespace
+void hbt4_20VMAXInterruprTreatment() { to_hbat(0x4143); }   // regulation voltage reached
+void hbt4_22THLIMOFFInterruprTreatment() { to_hbat(0x4153); }
+void hbt4_23THLIMONInterruprTreatment() { to_hbat(0x414B); }
+// Battery full: with the chip's regulation voltage as set, the end of charge follows in
+// 49 ticks; otherwise the chip lost its settings (reported; they come back with the next
+// charge start).
+void hbt4_24BATFULInterruprTreatment() {
+  u8 r47 = 0;
+  if (heci1_2ReadAccess(47, &r47, 1) && (r47 >> 3) == vp_select()) {
+    din3_0GeneralDefense(DIN_NON_FATAL, 0x70041803u, 0, 0);
+    RtkStartTimer((u32{kRequester} << 16) | 0x413E, Rtk06_3DetermineTaskNumber(kRequester), 49, 0, 0);
+  } else {
+    din3_0GeneralDefense(DIN_NON_FATAL, 0x70041800u | r47, 0, 0);
+  }
+}

@@ -50,6 +50,7 @@ u8 v_din_BDRaised = 0;
 u32 v_din_ErrorCode = 0;
 u8 v_din_RestartCause = 0;
 u32 v_din_ErrorByMacro = 0;
+u8 v_din_NbGeneralDefense = 0;
 u8 s_din_StructureError[DIN_EXCEPTION_RECORD_SIZE];
 u32 v_din_Uart0_speed = 6;  // 115,200 baud
 u32 v_din_Uart1_speed = 6;

@@ -226,6 +226,7 @@ void din3_FatalPath(const u8* record) {
   v_din3_Dumping = 0;
 
   v_din_ErrorCode = code;
+  if (v_din_NbGeneralDefense < 0xFF) ++v_din_NbGeneralDefense;
   if (p_din3_FatalHardware != nullptr) {
     p_din3_FatalHardware->ClockEnable(DIN_CLOCK_UART0);
     p_din3_FatalHardware->CleanDataCache();

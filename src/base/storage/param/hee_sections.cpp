@@ -157,7 +157,11 @@ constexpr auto a_hee_CbSectionTable = make_layout<2>(7848, {
     {1, 1, 7840, AUTO},  // archive of received cell-broadcast pages
 });
 constexpr auto a_hee_CallListSectionTable = make_layout<32>(1328, {});
-constexpr auto a_hee_TraceSectionTable = make_layout<8>(240, {});
+constexpr auto a_hee_TraceSectionTable = make_layout<8>(240, {
+    {3, 3, 96, AUTO},  // power-off causes: dates, times and battery readings of the 8 entries
+    {4, 4, 8, AUTO},   // power-off causes, one byte each
+    {5, 6, 1, AUTO},   // index of the oldest entry, of the next entry
+});
 constexpr auto a_hee_DebugSectionTable = make_layout<20>(180, {});
 constexpr auto a_hee_SettingsSectionTable = make_layout<171>(3936, {
     {7, 7, 4, AUTO},      // settings bit fields
@@ -230,7 +234,20 @@ constexpr auto s_hee_DefaultTrace = make_default<240>(3);
 constexpr auto s_hee_DefaultSettingParam = make_default<3936>(44);
 constexpr auto s_hee_DefaultKbdParam = make_default_with<240>(18, kbd_default_content());
 constexpr auto s_hee_DefaultDataParam = make_default<432>(25);
-constexpr auto s_hee_DefaultAdcDataParam = make_default<92>(4);
+// The converter's calibration until the factory writes its own: battery voltage = 2600 uV
+// per step of the converter, no offset, both for the burst and the next-slot readings (a
+// 1500-step reading is 3.9 V); the charge current and accessory pairs stay 0.
+template <u16 SIZE>
+constexpr std::array<u8, SIZE> with_words(std::array<u8, SIZE> img, u32 offset, std::initializer_list<s32> words) {
+  for (s32 w : words) {
+    for (u32 b = 0; b < 4; ++b) img[offset++] = u8(u32(w) >> (8 * b));
+  }
+  u8 sum = 0;
+  for (u32 i = 1; i < SIZE; i++) sum = u8(sum + img[i]);
+  img[0] = sum;
+  return img;
+}
+constexpr auto s_hee_DefaultAdcDataParam = with_words<92>(make_default<92>(4), 8, {2600, 0, 2600, 0});
 constexpr auto s_hee_DefaultWapDataParam = make_default<5896>(34);
 constexpr auto s_hee_DefaultWapEncryptedDataParam = make_default<13236>(52);
 constexpr auto s_hee_DefaultGprsAppliParam = make_default<36>(5);

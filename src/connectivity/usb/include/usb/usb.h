@@ -3,8 +3,9 @@
 //
 // This is their first slice: plain-function processes that trace every message they get by
 // name as not expected, so that the serial interface manager's requests for the USB media
-// reach a process; USB confirms the volume manager's mass-storage registrations and lent
-// volumes. The device stack, its functions and the trace over USB grow here.
+// reach a process; USB confirms the environment process's initialisation request, takes
+// its charging indications, and confirms the volume manager's mass-storage registrations
+// and lent volumes. The device stack, its functions and the trace over USB grow here.
 #pragma once
 
 #include "kernel/rtk.h"

@@ -35,6 +35,7 @@ extern u8 v_din_BDRaised;          // 1 once any error was reported
 extern u32 v_din_ErrorCode;        // the code of the last fatal error
 extern u8 v_din_RestartCause;      // 4 after a software restart
 extern u32 v_din_ErrorByMacro;     // 1 once the fatal path ran (external RAM)
+extern u8 v_din_NbGeneralDefense;  // fatal reports since the environment's last quiet minute
 
 // The saved exception record (36 bytes), filled by the exception handler before it
 // reports 0x3D0100xx; sent to the PC tracer in the exception frame.
