@@ -439,7 +439,7 @@ int remove_dir(FAT* v, u32 dir) {
   if (empty < 0) return -1;
   if (empty == 0) return fat_fail(FS_EEXIST);
   if (dir_open(v, dir)) return fat_fail(FS_EBUSY);
-  u32 parent;
+  u32 parent = 0;
   if (parent_of(v, dir, &parent) != 0) return -1;
   FatEnt e{};
   if (find_by_clust(v, parent, dir_first_clust(v, dir), &e) != 1) return -1;
