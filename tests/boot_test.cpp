@@ -82,11 +82,11 @@ void tool_listen(void*) {
   if (vtime_now_ns() < g_tool.listen_until_ns) vtime_schedule_in(20 * kUs, tool_listen, nullptr, "pc-tool");
 }
 
-void tool_start(int answer, u32 after_offers) {
+void tool_start(int answer, u32 after_offers, u64 listen_ns = 800 * kMs) {
   g_tool = PcTool{};
   g_tool.answer = answer;
   g_tool.after_offers = after_offers;
-  g_tool.listen_until_ns = vtime_now_ns() + 800 * kMs;
+  g_tool.listen_until_ns = vtime_now_ns() + listen_ns;
   vtime_schedule_in(20 * kUs, tool_listen, nullptr, "pc-tool");
 }
 
@@ -95,14 +95,14 @@ using startup_test::set_up_chip;
 
 // A cold power-on with the tool on the line; runs `span`. The flash is as every start but
 // the handset's first finds it (the first start's work on it is the storage tests').
-MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS) {
+MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS, u64 listen = 800 * kMs) {
   startup_test::prepare_flash(SetStackPointers);
   set_up_chip();
   // The tool's cable carries no DTR: a raised DTR would open the AT line on this UART.
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
-  tool_start(answer, after_offers);
+  tool_start(answer, after_offers, listen);
   return machine_run_for(span);
 }
 
@@ -172,7 +172,9 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
   ASSERT_EQ(factory_image(), kFactoryImage) << "the image's factory-access gate";
   for (const ModeCase& c : kModes) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(power_on(c.byte), MACHINE_STOP_TIME);
+    // The tool listens for the whole second: a factory start's reports go on after the
+    // handshake, to the end of ENV's power-on.
+    ASSERT_EQ(power_on(c.byte, 1, 1 * kS, 1 * kS), MACHINE_STOP_TIME);
     const u16 type = factory_image() ? c.factory_type : c.shipped_type;
     const u32 status = factory_image() ? c.factory_status : c.shipped_status;
     // One offer, then the echo; only a tracer's link sends on (the trace's frames), and in

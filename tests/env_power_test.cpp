@@ -13,6 +13,7 @@
 #include "battery/hbat.h"
 #include "board/board.h"
 #include "devices/accessories.h"
+#include "devices/fm_radio.h"
 #include "devices/pmu.h"
 #include "env/env.h"
 #include "init/defense.h"
@@ -118,6 +119,7 @@ TEST(EnvPowerOn, AColdStartByTheOnKeyRunsTheRequestsInTheirOrderUpToTheStartIndi
       "CYC power amplifier identity",
       "ENV serial line configured",
       "ENV trace link ready",
+      "HFM interrupt register 0x0000 (read 0)",
       "ENV battery handler ready: start type 0",
       "ENV ENV s_env_Init -> s_env_OnUnplugged on MOBI_HBAT_INIT_CNF",
       "HACD initialised",
@@ -131,6 +133,8 @@ TEST(EnvPowerOn, AColdStartByTheOnKeyRunsTheRequestsInTheirOrderUpToTheStartIndi
     EXPECT_EQ(traces_with(std::string(own)), 0u) << own << " got a message it did not expect\n" << joined();
   }
   EXPECT_EQ(pmu_model_reg(18) & 0x71, 0) << "the on-key and low-battery interrupts are enabled";
+  EXPECT_FALSE(fm_model_commands().empty()) << "the FM radio handler set its chip up";
+  EXPECT_FALSE(fm_model_powered()) << "and left it powered down";
 }
 
 struct StartCase {

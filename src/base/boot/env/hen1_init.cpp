@@ -32,6 +32,7 @@
 #include "clock/hclk.h"
 #include "display/hsc.h"
 #include "display/lcd.h"
+#include "fm/hfm.h"
 #include "drivers/dpw.h"
 #include "drivers/kid.h"
 #include "env_internal.h"
@@ -534,6 +535,7 @@ const t_OperationDescriptor* hen1_12SemHbatInitCnf(t_FsmObject*) {
                           RtkGetMemory(sizeof(t_MsgHeader)));
   hen_SendEmpty(CYC_PROCESS, CYC_START_RADIO_TEMP_TIMER_REQ);
   hen_MountCategory(VOL_SYSTEM);
+  hfm0_0InitHfm();
   if (!on && (s_env_MobileState & ENV_MOBILE_PLUGGED) == 0) {
     v_PowerOffCause = ENV_CAUSE_NEITHER_ON_NOR_CHARGING;
     hen3_22AddToQueueForPowerOffCause();
