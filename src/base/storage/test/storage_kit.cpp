@@ -246,14 +246,7 @@ void vk_WaitPowerOn() {
 
 u32 vk_Ticks() { return Rtk80_14GetTickCounterValue() - g_boot_tick; }
 
-std::vector<u32> vk_NonFatalReports() {
-  std::vector<u32> out;
-  for (u32 k = 0; k < DBG_MSG_HISTORY_SIZE; k++) {
-    const u32 i = (v_dbg_MsgHistoryIdx + k) % DBG_MSG_HISTORY_SIZE;  // oldest first
-    if (v_dbg_MsgHistoryTx[i] == DBG_HISTORY_ERROR) out.push_back(v_dbg_MsgHistoryTypeLen[i]);
-  }
-  return out;
-}
+std::vector<u32> vk_NonFatalReports() { return sk_ErrorReports(); }
 
 std::vector<std::string> vk_Traces(const std::string& source) {
   std::vector<std::string> out;

@@ -236,13 +236,7 @@ u32 kit_Count(t_ProcessName to, t_OperationType op) { return static_cast<u32>(ki
 
 void kit_ClearLog() { g_kit_log.clear(); }
 
-std::vector<u32> kit_Defenses() {
-  std::vector<u32> codes;
-  for (u32 i = g_history_start; i != v_dbg_MsgHistoryIdx; i = (i + 1) % DBG_MSG_HISTORY_SIZE) {
-    if (v_dbg_MsgHistoryTx[i] == DBG_HISTORY_ERROR) codes.push_back(v_dbg_MsgHistoryTypeLen[i]);
-  }
-  return codes;
-}
+std::vector<u32> kit_Defenses() { return sk_ErrorReports(g_history_start); }
 
 bool kit_Reported(u32 code) { return kit_DefenseCount(code) != 0; }
 

@@ -49,3 +49,11 @@ void sk_StartFrames() {
 }
 
 void sk_RaiseTestSource() { intc_model_set_source(kTestSource, true); }
+
+std::vector<u32> sk_ErrorReports(u32 from) {
+  std::vector<u32> codes;
+  for (u32 i = from; i != v_dbg_MsgHistoryIdx; i = (i + 1) % DBG_MSG_HISTORY_SIZE) {
+    if (v_dbg_MsgHistoryTx[i] == DBG_HISTORY_ERROR) codes.push_back(v_dbg_MsgHistoryTypeLen[i]);
+  }
+  return codes;
+}

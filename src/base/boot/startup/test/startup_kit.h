@@ -18,7 +18,12 @@
 //   sk_RaiseTestSource  a test's own interrupt: line 12 of the interrupt controller (no
 //                       device uses it), served through the start-up's interrupt table like
 //                       every source. The handler set by sk_SetTestSourceHandler runs there.
+//   sk_ErrorReports     the codes of the error handler's reports in its history, oldest
+//                       first, from entry `from` to the newest (the region initialiser
+//                       empties the history at every start).
 #pragma once
+
+#include <vector>
 
 #include "base/types.h"
 
@@ -26,3 +31,4 @@ void sk_SetTestSourceHandler(void (*handler)());
 void sk_StartUpUnits();
 void sk_StartFrames();
 void sk_RaiseTestSource();
+std::vector<u32> sk_ErrorReports(u32 from = 0);

@@ -178,10 +178,4 @@ void hk_HoldEdp(bool hold) {
 
 u16 hk_QueuedAtEdp() { return RtkNumberMsgInMailBox(15, RTK_COUNT_NORMAL | RTK_COUNT_MEMORISED); }
 
-std::vector<u32> hk_NonFatalErrors() {
-  std::vector<u32> codes;
-  for (u32 i = 0; i < v_dbg_MsgHistoryIdx; ++i) {
-    if (v_dbg_MsgHistoryTx[i] == DBG_HISTORY_ERROR) codes.push_back(v_dbg_MsgHistoryTypeLen[i]);
-  }
-  return codes;
-}
+std::vector<u32> hk_NonFatalErrors() { return sk_ErrorReports(); }

@@ -142,14 +142,7 @@ MachineStop fk_Run(const FkOptions& options, std::function<void()> a, std::funct
   return stop;
 }
 
-std::vector<u32> fk_NonFatalReports() {
-  std::vector<u32> out;
-  for (u32 k = 0; k < DBG_MSG_HISTORY_SIZE; k++) {
-    const u32 i = (v_dbg_MsgHistoryIdx + k) % DBG_MSG_HISTORY_SIZE;  // oldest first
-    if (v_dbg_MsgHistoryTx[i] == DBG_HISTORY_ERROR) out.push_back(v_dbg_MsgHistoryTypeLen[i]);
-  }
-  return out;
-}
+std::vector<u32> fk_NonFatalReports() { return sk_ErrorReports(); }
 
 std::vector<std::string> fk_Traces(const std::string& source) {
   std::vector<std::string> out;
