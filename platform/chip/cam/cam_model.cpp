@@ -34,7 +34,7 @@ constexpr IrqBlock kIsp{0x5BC}, kMi{0x14F8}, kJpeErr{0x1870}, kJpeStat{0x1884};
 constexpr std::array<IrqBlock, 4> kIrqBlocks = {kIsp, kMi, kJpeErr, kJpeStat};
 
 constexpr u32 kIspEn = 1u << 0, kGenCfgUpd = 1u << 10;
-constexpr u32 kIspOff = 1u << 0, kOutFrameEnd = 1u << 1, kVStart = 1u << 6;
+constexpr u32 kIspOff = 1u << 0, kOutFrameEnd = 1u << 1, kDataLoss = 1u << 2, kVStart = 1u << 6;
 constexpr u32 kMiFrameEnd = 1u << 0, kMiWrpMY = 1u << 4, kMiWrpMCb = 1u << 5, kMiWrpMCr = 1u << 6;
 constexpr u32 kEncodeDone = 1u << 4, kHeaderDone = 1u << 5;
 constexpr u32 kMiMainPath = 1u << 0, kMiJpeg = 1u << 2;
@@ -53,6 +53,8 @@ struct Cam {
   // The sensor's picture, RGB.
   u32 width = 0, height = 0;
   std::vector<u8> rgb;
+  u32 frames = 0;        // frames the sensor delivered since the install
+  u32 frames_to_lose = 0;
 };
 
 Cam g_cam;
@@ -280,7 +282,12 @@ void stop_isp() {
 void frame(void*) {
   g_cam.frame_event = 0;
   raise(kIsp, kVStart);
-  if (g_cam.width > 0) {
+  ++g_cam.frames;
+  if (g_cam.frames_to_lose > 0) {
+    // The memory interface could not keep up: nothing of this frame reaches memory.
+    --g_cam.frames_to_lose;
+    raise(kIsp, kDataLoss);
+  } else if (g_cam.width > 0) {
     const Ycc f = main_resize(acquire());
     const bool jpeg_path = (reg(kViDpcl) & 3) == 2 && (reg(kMiCtrl) & kMiJpeg) != 0;
     if (jpeg_path) {
@@ -418,9 +425,11 @@ const BusDeviceOps kCamOps = {cam_read, cam_write};
 void cam_reset(void*) {
   stop_isp();
   reset_encoder();
-  const u32 w = g_cam.width, h = g_cam.height;
+  const u32 w = g_cam.width, h = g_cam.height, frames = g_cam.frames, lose = g_cam.frames_to_lose;
   std::vector<u8> rgb = std::move(g_cam.rgb);
   g_cam = Cam{};
+  g_cam.frames = frames;
+  g_cam.frames_to_lose = lose;
   // The sensor's picture is the board's, not the chip's: it survives a reset.
   g_cam.width = w;
   g_cam.height = h;
@@ -431,6 +440,8 @@ void cam_reset(void*) {
 
 void cam_model_install() {
   cam_reset(nullptr);
+  g_cam.frames = 0;
+  g_cam.frames_to_lose = 0;
   bus_map(CAM_MODEL_BASE, kSize, &kCamOps, nullptr, "cam");
   machine_add_reset_hook(cam_reset, nullptr);
 }
@@ -455,3 +466,7 @@ bool cam_model_sensor_load(const char* path) {
   g_cam.rgb = std::move(rgb);
   return true;
 }
+
+u32 cam_model_frames() { return g_cam.frames; }
+
+void cam_model_lose_frames(u32 count) { g_cam.frames_to_lose = count; }

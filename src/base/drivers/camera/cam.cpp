@@ -11,7 +11,7 @@
 namespace {
 
 constexpr u32 kViCcl = 0x000, kViId = 0x008, kViIccl = 0x010, kViIrcl = 0x014, kViDpcl = 0x018;
-constexpr u32 kIspCtrl = 0x400, kIspAcqHSize = 0x410, kIspAcqVSize = 0x414, kIspAcqNrFrames = 0x418;
+constexpr u32 kIspCtrl = 0x400, kIspAcqProp = 0x404, kIspAcqHOffs = 0x408, kIspAcqVOffs = 0x40C, kIspAcqHSize = 0x410, kIspAcqVSize = 0x414, kIspAcqNrFrames = 0x418;
 constexpr u32 kMrszCtrl = 0xC00, kMrszHy = 0xC04, kMrszHcb = 0xC08, kMrszHcr = 0xC0C, kMrszVy = 0xC10, kMrszVc = 0xC14;
 constexpr u32 kMiCtrl = 0x1400, kMiInit = 0x1404, kMiMpY = 0x1408, kMiMpYIrqOffs = 0x1414, kMiMpCb = 0x1418;
 constexpr u32 kMiMpCr = 0x1424, kMiSpY = 0x1430, kMiSpCb = 0x1440, kMiSpCr = 0x144C, kMiSpPic = 0x1478;
@@ -153,6 +153,17 @@ void set_jpe_config(const t_CAMJpeSetConfig& c) {
   wr(kJpeVSize, c.usVSize);
   wr(kJpeYScale, c.usYScaleEn);
   wr(kJpeCbCrScale, c.usCbCrScaleEn);
+}
+
+u32 set_input_acquisition(const t_CAMIspSetInputAcquisitionData& a) {
+  if (a.tBusWidth > 4 || a.tSampleEdge > 1 || a.tFieldInversion > 1 || a.tFieldSelection > 2) return CAM_ERR_BAD;
+  wr(kIspAcqProp, static_cast<u32>(a.tSampleEdge) | static_cast<u32>(a.tFieldInversion) << 1 |
+                      static_cast<u32>(a.tFieldSelection) << 2 | static_cast<u32>(a.tBusWidth) << 4);
+  wr(kIspAcqHOffs, a.usHOffs);
+  wr(kIspAcqVOffs, a.usVOffs);
+  wr(kIspAcqHSize, a.usHSize);
+  wr(kIspAcqVSize, a.usVSize);
+  return KID_OK;
 }
 
 void isp_start(u32 frames) {
@@ -403,6 +414,9 @@ t_kidIoctlResult CAM2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
       modify(kIspImsc, CAM_ISP_V_START, 0);
       wr(kIspAcqNrFrames, static_cast<u32>(arg));
       if (active() != nullptr) active()->tDone |= CAM_DONE_WAIT_VSTART;
+      break;
+    case 18:
+      r = arg == 0 ? CAM_ERR_BAD : set_input_acquisition(*reinterpret_cast<const t_CAMIspSetInputAcquisitionData*>(arg));
       break;
     case 31: r = rd(kIspImsc + kRis); break;
     case 36:

@@ -119,6 +119,15 @@ constexpr u32 CAM_EV_V_START = 0x10, CAM_EV_BUFFER = 0x20, CAM_EV_WRP_SY = 0x40,
 constexpr u32 CAM_EV_DMA_READY = 0x400, CAM_EV_AHB_ERR = 0x800, CAM_EV_VLC_SYM = 0x2000, CAM_EV_DCT = 0x4000;
 constexpr u32 CAM_EV_SIZE = 0x8000, CAM_EV_VLC_TABLE = 0x10000, CAM_EV_HEADER_DONE = 0x20000;
 
+// Control 18: the sensor's input acquisition.
+struct t_CAMIspSetInputAcquisitionData {
+  u8 tBusWidth;        // 0 8 bits, 1 9, 2 10, 3 11, 4 12
+  u8 tSampleEdge;      // 0 rising, 1 falling
+  u8 tFieldInversion;  // 0 or 1
+  u8 tFieldSelection;  // 0 both fields, 1 even, 2 odd
+  u16 usHOffs, usVOffs, usHSize, usVSize;  // the window taken from the sensor's frame
+};
+
 // Control 46: a quantisation table in the encoder's order (column by column).
 struct t_CAMJpeQTable {
   u8 ucTableId;  // 0..3
@@ -135,7 +144,8 @@ struct t_CAMJpeHuffTable {
 // deregister, 3/4 suspend/resume the service, 5 error callback, 6 clear interrupts and abort,
 // 7 identification (result), 9 module resets (bits 0..9), 10 restart the ISP, 12 init,
 // 13/14/15 enable/disable/clear interrupts (t_CAMInterruptData*), 16 start the ISP for N
-// frames, 17 start on the next vertical start, 31 ISP raw status (result), 36 main resizer,
+// frames, 17 start on the next vertical start, 18 input acquisition
+// (t_CAMIspSetInputAcquisitionData*; a field out of range: 64), 31 ISP raw status (result), 36 main resizer,
 // 38/39 main buffers set/read start offsets (u32[3]), 40/41 self buffers set/read, 42
 // memory-interface data path, 44 reset the buffer offsets, 45 memory-interface raw status,
 // 46 quantisation table, 47 Huffman table, 48 table selection, 49 encoder configuration,

@@ -1,0 +1,455 @@
+// The camera driver's capture flow on the kernel: a client's task opens sessions, sets
+// their data paths and reads; snapshots wait on the driver's semaphores while the camera
+// interface captures the sensor's picture (an image file) in virtual time. Lost and
+// oversized captures restart; previews give way to a snapshot and come back after it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "camera/cam.h"
+#include "camera/cam_driver.h"
+#include "chip/cam.h"
+#include "platform/bus.h"
+#include "process_kit.h"
+
+namespace {
+
+constexpr t_ProcessName kClient = 54;  // the camera's client: a double in its own task
+
+// ---- what the callbacks saw (interrupt and task context) -----------------------------------------
+struct Seen {
+  std::vector<tmErrorCode_t> session_errors;
+  std::vector<tmErrorCode_t> jpeg_errors;
+  std::vector<u32> jpeg_sizes;
+  u32 session_done = 0;
+};
+Seen g_seen;
+
+void on_done(tmHadSmm_SessionID_t, t_kidIORB*, void* data) {
+  if (data != nullptr) ++*static_cast<u32*>(data);
+  ++g_seen.session_done;
+}
+tmErrorCode_t on_error(tmHadSmm_SessionID_t, tmErrorCode_t error, void*) {
+  g_seen.session_errors.push_back(error);
+  return TM_OK;
+}
+void on_jpeg(t_kidIORB*, u32 size, void*) { g_seen.jpeg_sizes.push_back(size); }
+void on_jpeg_error(tmErrorCode_t error, void*) { g_seen.jpeg_errors.push_back(error); }
+
+// ---- the sensor's picture ------------------------------------------------------------------------------
+std::string write_sensor(u32 w, u32 h, bool noise) {
+  std::vector<u8> rgb(static_cast<size_t>(w) * h * 3);
+  std::mt19937 random(7);
+  for (size_t p = 0; p < rgb.size(); ++p) {
+    const u32 x = static_cast<u32>((p / 3) % w), y = static_cast<u32>((p / 3) / w);
+    rgb[p] = noise ? static_cast<u8>(random()) : static_cast<u8>((x * 255 / w + y * 128 / h + p % 3 * 60) % 256);
+  }
+  const std::string path = testing::TempDir() + "cam_capture_" + std::to_string(getpid()) + ".ppm";
+  std::ofstream f(path, std::ios::binary);
+  f << "P6\n" << w << " " << h << "\n255\n";
+  f.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  return path;
+}
+
+// Boots the kernel with the client's task and the camera interface, loads the sensor's
+// picture and brings the driver up for a frame of w x h (state 3).
+void boot(u32 w, u32 h, bool noise = false) {
+  const std::string path = write_sensor(w, h, noise);
+  ASSERT_TRUE(cam_model_sensor_load(path.c_str()));
+  std::remove(path.c_str());
+  g_seen = Seen{};
+  KitOptions o;
+  o.tasks = {{14, 150, nullptr, {}, {kClient}}};
+  o.frames = false;
+  o.before_tasks = [] {
+    // The semaphores as the image's configuration sets them; the camera interface's entries
+    // on the driver table.
+    RtkInitSem(TMDRVCAM_SEM_DONE, 0, 1);
+    RtkInitSem(TMDRVCAM_SEM_STARTED, 0, 1);
+    RtkInitSem(TMDRVCAM_SEM_JPEG, 1, 1);
+    kid3apiSetup(CAM, CAM2_00Init, CAM2_01Reset, CAM2_02Read, nullptr, CAM2_04Ioctl);
+  };
+  kit_Boot(o);
+  kit_Run(5 * VTIME_NS_PER_MS);
+  tmErrorCode_t init = 1, props = 1;
+  ASSERT_TRUE(kit_Call(kClient, [&] {
+    init = tmDrvCam_Init(0, 0);
+    const tmDrvCam_SetProperties_t p{0, 0, 0, 0, w, h};
+    props = tmDrvCam_Ioctl(0, 0, reinterpret_cast<t_kidArg>(&p));
+  }));
+  ASSERT_EQ(init, TM_OK);
+  ASSERT_EQ(props, TM_OK);
+  ASSERT_EQ(tmDrvCam_State(), HAD_READY);
+}
+
+tmHadSmm_SessionID_t open_session(u32* frames = nullptr) {
+  tmHadSmm_SessionID_t id = 0;
+  tmErrorCode_t r = 1;
+  EXPECT_TRUE(kit_Call(kClient, [&] {
+    const tmHadSmm_SessionInfo_t info{on_done, on_error, 0, HAD_SESSION_SHARED, frames};
+    r = tmDrvCam_Open(0, &info, &id);
+  }));
+  EXPECT_EQ(r, TM_OK);
+  return id;
+}
+
+tmDrvCam_SetDataPath_t path_of(u32 out_id, u32 format, u32 w, u32 h, u32 mode, u32 in_w = 2600, u32 in_h = 2048) {
+  tmDrvCam_SetDataPath_t p{};
+  p.tInput = {in_w, in_h, nullptr, nullptr, nullptr, TMDRVCAM_IN_SENSOR, 12};
+  p.tOutput = {w, h, out_id, format, mode};
+  return p;
+}
+
+tmErrorCode_t ioctl(tmHadSmm_SessionID_t id, u32 code, const void* arg) {
+  tmErrorCode_t r = 1;
+  EXPECT_TRUE(kit_Call(kClient, [&] { r = tmDrvCam_Ioctl(id, code, reinterpret_cast<t_kidArg>(arg)); }));
+  return r;
+}
+
+// A JPEG acquisition of w x h into a buffer of `size` bytes (and `guard` bytes after it).
+struct JpegAcq {
+  tmHadSmm_SessionID_t id;
+  t_kidIORB* block;
+  u8* buffer;
+  u32 size;
+};
+constexpr u32 kGuard = 256;
+constexpr u8 kFill = 0xA5;
+
+JpegAcq jpeg_acquisition(u32 w, u32 h, u32 quality, u32 size) {
+  JpegAcq j{open_session(), static_cast<t_kidIORB*>(arena_alloc(ARENA_HOST, sizeof(t_kidIORB), 16)),
+            static_cast<u8*>(arena_alloc(ARENA_HOST, size + kGuard, 16)), size};
+  for (u32 k = 0; k < size + kGuard; ++k) j.buffer[k] = kFill;
+  *j.block = t_kidIORB{};
+  j.block->pucDataStart = j.buffer;
+  j.block->slLen = static_cast<s32>(size);
+  const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_JPEG, 12, w, h, TMDRVCAM_SNAPSHOT);
+  EXPECT_EQ(ioctl(j.id, 2, &p), TM_OK);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(j.id), TMDRVCAM_ACQ_CONFIGURED);
+  const tmDrvCam_SetJpegSpecificParameters_t params{j.block, on_jpeg, on_jpeg_error, nullptr, 1, quality};
+  EXPECT_EQ(ioctl(j.id, 7, &params), TM_OK);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(j.id), TMDRVCAM_ACQ_IDLE);
+  return j;
+}
+
+tmErrorCode_t read(tmHadSmm_SessionID_t id, t_kidIORB* block = nullptr) {
+  tmErrorCode_t r = 1;
+  EXPECT_TRUE(kit_Call(kClient, [&] { r = tmDrvCam_Read(id, block); }, 10 * VTIME_NS_PER_S));
+  return r;
+}
+
+bool guard_intact(const JpegAcq& j) {
+  for (u32 k = j.size; k < j.size + kGuard; ++k) {
+    if (j.buffer[k] != kFill) return false;
+  }
+  return true;
+}
+
+// ---- snapshots that lose their frames ---------------------------------------------------------------
+struct LossCase {
+  u32 lost;            // frames the memory interface loses in a row
+  tmErrorCode_t result;
+  u32 frames;          // frames the sensor delivered for the snapshot
+  bool picture;        // a JPEG reached the client
+};
+
+TEST(CameraCapture, ALostSnapshotIsCapturedAgainAndFourLossesInARowGiveUpWith88104801) {
+  const LossCase cases[] = {
+      {0, TM_OK, 1, true},
+      {1, TM_OK, 2, true},
+      {3, TM_OK, 4, true},
+      {4, TM_ERR_DRIVER_REFUSED, 4, false},
+  };
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE("lost " + std::to_string(c.lost));
+    boot(320, 240);
+    const JpegAcq j = jpeg_acquisition(320, 240, 2, 256 * 1024);
+    cam_model_lose_frames(c.lost);
+    const u32 before = cam_model_frames();
+    EXPECT_EQ(read(j.id), c.result);
+    EXPECT_EQ(cam_model_frames() - before, c.frames);
+    if (c.picture) {
+      ASSERT_EQ(g_seen.jpeg_sizes.size(), 1u);
+      const u32 size = g_seen.jpeg_sizes[0];
+      ASSERT_GT(size, 4u);
+      EXPECT_EQ(static_cast<u32>(j.block->slCount), size);
+      EXPECT_EQ(j.buffer[0], 0xFF);
+      EXPECT_EQ(j.buffer[1], 0xD8);
+      EXPECT_EQ(j.buffer[size - 2], 0xFF);
+      EXPECT_EQ(j.buffer[size - 1], 0xD9);
+      EXPECT_EQ(g_seen.session_done, 1u);
+      EXPECT_TRUE(g_seen.session_errors.empty());
+    } else {
+      EXPECT_TRUE(g_seen.jpeg_sizes.empty());
+      EXPECT_EQ(g_seen.jpeg_errors, std::vector<tmErrorCode_t>{TM_ERR_DRIVER_REFUSED});
+      EXPECT_EQ(g_seen.session_errors, std::vector<tmErrorCode_t>{TM_ERR_DRIVER_REFUSED});
+      EXPECT_EQ(g_seen.session_done, 0u);
+    }
+    // Back to the configured list either way, the JPEG semaphore free: the next snapshot
+    // (with its JPEG parameters again) is taken at once.
+    EXPECT_EQ(tmDrvCam_AcquisitionState(j.id), TMDRVCAM_ACQ_CONFIGURED);
+    EXPECT_EQ(read(j.id), TM_ERR_NOT_READY);
+    const tmDrvCam_SetJpegSpecificParameters_t again{j.block, on_jpeg, on_jpeg_error, nullptr, 1, 2};
+    EXPECT_EQ(ioctl(j.id, 7, &again), TM_OK);
+    const u32 next = cam_model_frames();
+    EXPECT_EQ(read(j.id), TM_OK);
+    EXPECT_EQ(cam_model_frames() - next, 1u);
+    EXPECT_TRUE(kit_Defenses().empty());
+  }
+}
+
+// ---- oversized pictures ---------------------------------------------------------------------------------
+struct SizeCase {
+  const char* name;
+  bool limits_off;  // control 20
+  u32 buffer;
+  tmErrorCode_t result;
+  u32 frames;
+};
+
+TEST(CameraCapture, AJpegOver1600000BytesOrOverItsBufferRestartsTheCaptureUnlessTheLimitsAreOff) {
+  constexpr u32 kW = 1280, kH = 960;  // of noise: some 1.9 MB at 95 %
+  const SizeCase cases[] = {
+      {"over the limit", false, 8u << 20, TM_ERR_DRIVER_REFUSED, 4},
+      {"limits off", true, 8u << 20, TM_OK, 1},
+      {"over its buffer", true, 1u << 20, TM_ERR_DRIVER_REFUSED, 4},
+  };
+  boot(kW, kH, true);
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen = Seen{};
+    const JpegAcq j = jpeg_acquisition(kW, kH, 3, c.buffer);
+    ASSERT_EQ(ioctl(0, 20, reinterpret_cast<const void*>(c.limits_off ? 1 : 0)), TM_OK);
+    const u32 before = cam_model_frames();
+    EXPECT_EQ(read(j.id), c.result);
+    EXPECT_EQ(cam_model_frames() - before, c.frames);
+    EXPECT_TRUE(guard_intact(j));
+    if (c.result == TM_OK) {
+      ASSERT_EQ(g_seen.jpeg_sizes.size(), 1u);
+      EXPECT_GT(g_seen.jpeg_sizes[0], TMDRVCAM_JPEG_SIZE_LIMIT);
+      EXPECT_EQ(j.buffer[g_seen.jpeg_sizes[0] - 1], 0xD9);
+    } else {
+      EXPECT_TRUE(g_seen.jpeg_sizes.empty());
+      EXPECT_EQ(g_seen.session_errors, std::vector<tmErrorCode_t>{TM_ERR_DRIVER_REFUSED});
+      EXPECT_EQ(static_cast<u32>(j.block->slCount), 0u);
+    }
+  }
+}
+
+// ---- a preview and a snapshot ---------------------------------------------------------------------------
+TEST(CameraCapture, ASnapshotStopsThePreviewCapturesAndThePreviewStreamsAgainAfterIt) {
+  boot(640, 480);
+  u32 preview_frames = 0;
+  const tmHadSmm_SessionID_t preview = open_session(&preview_frames);
+  constexpr u32 kW = 320, kH = 240;
+  const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 12, kW, kH, TMDRVCAM_STREAMING);
+  ASSERT_EQ(ioctl(preview, 2, &p), TM_OK);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(preview), TMDRVCAM_ACQ_IDLE);
+  EXPECT_EQ(read(preview), TM_ERR_BAD_ARGUMENT);  // no buffers yet
+  tmDrvCam_Buffers_t b{};
+  b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, kW * kH, 16));
+  b.pucCb = static_cast<u8*>(arena_alloc(ARENA_HOST, kW * kH / 2, 16));
+  b.pucCr = static_cast<u8*>(arena_alloc(ARENA_HOST, kW * kH / 2, 16));
+  b.ulYSize = kW * kH;
+  b.ulCbSize = b.ulCrSize = kW * kH / 2;
+  ASSERT_EQ(ioctl(preview, 14, &b), TM_OK);
+  ASSERT_EQ(read(preview), TM_OK);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(preview), TMDRVCAM_ACQ_CAPTURING);
+  kit_Run(10 * CAM_FRAME_NS + CAM_FRAME_NS / 2);
+  EXPECT_GE(preview_frames, 9u);
+  EXPECT_LE(preview_frames, 10u);
+  // The picture is on the planes: the luma is not the blank arena.
+  u32 lit = 0;
+  for (u32 k = 0; k < kW * kH; ++k) lit += b.pucY[k] != 0 ? 1 : 0;
+  EXPECT_GT(lit, kW * kH / 2);
+  EXPECT_EQ(ioctl(preview, 2, &p), TM_ERR_NOT_READY);  // no new data path while capturing
+
+  const JpegAcq j = jpeg_acquisition(640, 480, 2, 256 * 1024);
+  EXPECT_EQ(read(j.id), TM_OK);
+  ASSERT_EQ(g_seen.jpeg_sizes.size(), 1u);
+  EXPECT_EQ(j.buffer[g_seen.jpeg_sizes[0] - 1], 0xD9);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(preview), TMDRVCAM_ACQ_CAPTURING);
+  // The preview streams again with a new transaction.
+  const u32 after_snapshot = preview_frames;
+  kit_Run(5 * CAM_FRAME_NS + CAM_FRAME_NS / 2);
+  EXPECT_GE(preview_frames - after_snapshot, 4u);
+  // Closing refuses the capturing session; a stop returns it to idle and the frames end.
+  tmErrorCode_t closed = 1;
+  ASSERT_TRUE(kit_Call(kClient, [&] { closed = tmDrvCam_Close(preview); }));
+  EXPECT_EQ(closed, TM_ERR_NOT_READY);
+  EXPECT_EQ(ioctl(preview, 4, nullptr), TM_OK);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(preview), TMDRVCAM_ACQ_IDLE);
+  const u32 stopped = preview_frames;
+  kit_Run(5 * CAM_FRAME_NS);
+  EXPECT_EQ(preview_frames, stopped);
+  ASSERT_TRUE(kit_Call(kClient, [&] { closed = tmDrvCam_Close(preview); }));
+  EXPECT_EQ(closed, TM_OK);
+  EXPECT_TRUE(kit_Defenses().empty());
+}
+
+// ---- the driver's states and refusals --------------------------------------------------------------------
+TEST(CameraCapture, TheDriverGoesThroughItsStatesAndRefusesWhatTheyDoNotAllow) {
+  boot(320, 240);
+  tmErrorCode_t again = 0, bad_props = 0, bad_code = 0, deinit = 0;
+  ASSERT_TRUE(kit_Call(kClient, [&] {
+    again = tmDrvCam_Init(0, 0);
+    const tmDrvCam_SetProperties_t wrong{5, 0, 0, 0, 320, 240};
+    bad_props = tmDrvCam_Ioctl(0, 0, reinterpret_cast<t_kidArg>(&wrong));
+    bad_code = tmDrvCam_Ioctl(0, 28, 0);
+  }));
+  EXPECT_EQ(again, TM_ERR_ALREADY_INITIALISED);
+  EXPECT_EQ(bad_props, TM_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(bad_code, TM_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(tmDrvCam_State(), HAD_READY);
+  u32 flags = 0;
+  ASSERT_EQ(ioctl(0, 21, nullptr), TM_OK);
+  ASSERT_EQ(ioctl(0, 27, &flags), TM_OK);
+  EXPECT_EQ(flags & TMDRVCAM_FLAG_CONTROL_21, TMDRVCAM_FLAG_CONTROL_21);
+
+  std::vector<tmHadSmm_SessionID_t> ids;
+  for (u32 k = 0; k < TMDRVCAM_MAX_SESSIONS; ++k) ids.push_back(open_session());
+  EXPECT_EQ(tmDrvCam_State(), HAD_OPEN_SHARED);
+  tmErrorCode_t fifth = 0, wrong_type = 0;
+  ASSERT_TRUE(kit_Call(kClient, [&] {
+    tmHadSmm_SessionID_t id = 0;
+    const tmHadSmm_SessionInfo_t info{on_done, on_error, 0, HAD_SESSION_SHARED, nullptr};
+    fifth = tmDrvCam_Open(0, &info, &id);
+    const tmHadSmm_SessionInfo_t single{on_done, on_error, 0, HAD_SESSION_SINGLE, nullptr};
+    wrong_type = tmDrvCam_Open(0, &single, &id);
+  }));
+  EXPECT_EQ(fifth, TMDRVCAM_ERR_NO_MEMORY);
+  EXPECT_EQ(wrong_type, TM_ERR_BAD_ARGUMENT);
+
+  struct Row {
+    const char* what;
+    u32 code;
+    tmDrvCam_SetDataPath_t path;
+    tmErrorCode_t expected;
+  };
+  const Row rows[] = {
+      {"JPEG 16 wide", 2, path_of(TMDRVCAM_OUT_JPEG, 12, 16, 240, TMDRVCAM_SNAPSHOT), TM_ERR_BAD_ARGUMENT},
+      {"JPEG 17 wide", 2, path_of(TMDRVCAM_OUT_JPEG, 12, 17, 240, TMDRVCAM_SNAPSHOT), TM_OK},
+      {"YUV format 0", 2, path_of(TMDRVCAM_OUT_YUV, 0, 320, 240, TMDRVCAM_STREAMING), TM_ERR_BAD_ARGUMENT},
+      {"mode 2", 2, path_of(TMDRVCAM_OUT_YUV, 12, 320, 240, 2), TM_ERR_BAD_ARGUMENT},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ioctl(ids[0], r.code, &r.path), r.expected) << r.what;
+  // The JPEG acquisition waits in the configured list for its parameters; a read before
+  // them is refused, and so are parameters without a request block or of quality 4.
+  EXPECT_EQ(tmDrvCam_AcquisitionState(ids[0]), TMDRVCAM_ACQ_CONFIGURED);
+  EXPECT_EQ(read(ids[0]), TM_ERR_NOT_READY);
+  const tmDrvCam_SetJpegSpecificParameters_t no_block{nullptr, on_jpeg, on_jpeg_error, nullptr, 1, 2};
+  EXPECT_EQ(ioctl(ids[0], 7, &no_block), TM_ERR_BAD_ARGUMENT);
+  t_kidIORB block{};
+  u8* buffer = static_cast<u8*>(arena_alloc(ARENA_HOST, 1024, 16));
+  block.pucDataStart = buffer;
+  block.slLen = 1024;
+  const tmDrvCam_SetJpegSpecificParameters_t quality4{&block, on_jpeg, on_jpeg_error, nullptr, 1, 4};
+  EXPECT_EQ(ioctl(ids[0], 7, &quality4), TM_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(ioctl(ids[1], 7, &quality4), TM_ERR_NOT_READY);  // not a JPEG acquisition
+
+  for (tmHadSmm_SessionID_t id : ids) {
+    tmErrorCode_t closed = 1;
+    ASSERT_TRUE(kit_Call(kClient, [&] { closed = tmDrvCam_Close(id); }));
+    EXPECT_EQ(closed, TM_OK);
+  }
+  EXPECT_EQ(tmDrvCam_State(), HAD_READY);
+  ASSERT_TRUE(kit_Call(kClient, [&] { deinit = tmDrvCam_Deinit(0); }));
+  EXPECT_EQ(deinit, TM_OK);
+  EXPECT_EQ(tmDrvCam_State(), HAD_NOT_INITIALISED);
+  // Initialised again, the driver waits for the properties before it takes sessions.
+  tmErrorCode_t init = 1, early_open = 0;
+  ASSERT_TRUE(kit_Call(kClient, [&] {
+    init = tmDrvCam_Init(0, 1);
+    tmHadSmm_SessionID_t id = 0;
+    const tmHadSmm_SessionInfo_t info{on_done, on_error, 0, HAD_SESSION_SHARED, nullptr};
+    early_open = tmDrvCam_Open(0, &info, &id);
+  }));
+  EXPECT_EQ(init, TM_OK);
+  EXPECT_EQ(tmDrvCam_State(), TMDRVCAM_STATE_NO_PROPERTIES);
+  EXPECT_EQ(early_open, TM_ERR_DRIVER_REFUSED);
+}
+
+// ---- events ---------------------------------------------------------------------------------------------------
+TEST(CameraCapture, InterfaceEventsReachTheCapturingSessionAsTheirErrorCodes) {
+  struct Row {
+    u32 event;
+    t_kidError answer;
+    tmErrorCode_t reported;  // 0: nothing reported
+  };
+  const Row rows[] = {
+      {CAM_EV, KID_ST_ABORTED, TMDRVCAM_ERR_NO_CAUSE},
+      {CAM_EV | CAM_EV_FRAME, KID_OK, 0},
+      {CAM_EV | CAM_EV_AWB | CAM_EV_V_START | CAM_EV_BUFFER, KID_OK, 0},
+      {CAM_EV | CAM_EV_WRP_MY, KID_OK, 0},
+      {CAM_EV | CAM_EV_DATA_LOSS, KID_ST_ABORTED, TMDRVCAM_ERR_DATA_LOSS},
+      {CAM_EV | CAM_EV_PIC_ERR | CAM_EV_FRAME, KID_ST_ABORTED, TM_ERR_NOT_READY},
+      {CAM_EV | CAM_EV_AHB_ERR, KID_ST_ABORTED, TM_ERR_BAD_ARGUMENT},
+      {CAM_EV | CAM_EV_VLC_SYM, KID_ST_ABORTED, TMDRVCAM_ERR_HUFFMAN_SYMBOL},
+      {CAM_EV | CAM_EV_DCT, KID_ST_ABORTED, TMDRVCAM_ERR_RESTART},
+      {CAM_EV | CAM_EV_VLC_TABLE, KID_ST_ABORTED, TMDRVCAM_ERR_NO_MEMORY},
+      {CAM_EV | CAM_EV_SIZE, KID_ST_ABORTED, TMDRVCAM_ERR_JPEG_SIZE},
+      {CAM_EV | 0x1000, KID_ST_ABORTED, TMDRVCAM_ERR_UNKNOWN_EVENT},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.event);
+    boot(320, 240);
+    const tmHadSmm_SessionID_t id = open_session();
+    const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 13, 160, 120, TMDRVCAM_STREAMING);
+    ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
+    tmDrvCam_Buffers_t b{};
+    b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, 160 * 120 * 2, 16));
+    b.pucCb = b.pucY + 160 * 120;
+    b.ulYSize = b.ulCbSize = 160 * 120;
+    ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
+    ASSERT_EQ(read(id), TM_OK);
+    kit_Run(CAM_FRAME_NS + CAM_FRAME_NS / 2);
+    EXPECT_EQ(g_seen.session_done, 1u);
+    t_kidError answer = 0;
+    kit_InIrq([&] { answer = tmDrvCam_OnError(CAM, 0, static_cast<t_kidError>(r.event)); });
+    kit_Run(VTIME_NS_PER_MS);
+    EXPECT_EQ(answer, r.answer);
+    if (r.reported == 0) {
+      EXPECT_TRUE(g_seen.session_errors.empty());
+    } else {
+      EXPECT_EQ(g_seen.session_errors, std::vector<tmErrorCode_t>{r.reported});
+    }
+  }
+}
+
+// ---- priorities ------------------------------------------------------------------------------------------------
+TEST(CameraCapture, SnapshotsOutrankStreamsAndJpegSnapshotsOtherSnapshotsAndPreviewsPairAsAllowed) {
+  const auto jpeg_snap = path_of(TMDRVCAM_OUT_JPEG, 12, 640, 480, TMDRVCAM_SNAPSHOT);
+  const auto yuv_snap = path_of(TMDRVCAM_OUT_YUV, 12, 640, 480, TMDRVCAM_SNAPSHOT);
+  const auto yuv_stream = path_of(TMDRVCAM_OUT_YUV, 12, 320, 240, TMDRVCAM_STREAMING);
+  const auto semi_stream = path_of(TMDRVCAM_OUT_YUV, 13, 320, 240, TMDRVCAM_STREAMING);
+  const auto wide_stream = path_of(TMDRVCAM_OUT_YUV, 12, 800, 600, TMDRVCAM_STREAMING);
+  const auto rgb_stream = path_of(TMDRVCAM_OUT_RGB, 0, 320, 240, TMDRVCAM_STREAMING);
+  struct Row {
+    const char* what;
+    tmDrvCam_SetDataPath_t a, b;
+    bool outranks, compatible;
+  };
+  const Row rows[] = {
+      {"JPEG snapshot, YUV preview", jpeg_snap, yuv_stream, true, true},
+      {"JPEG snapshot, RGB preview", jpeg_snap, rgb_stream, true, true},
+      {"YUV snapshot, YUV preview", yuv_snap, yuv_stream, true, false},
+      {"JPEG snapshot, YUV snapshot", jpeg_snap, yuv_snap, true, false},
+      {"YUV snapshot, JPEG snapshot", yuv_snap, jpeg_snap, false, false},
+      {"stream, snapshot", yuv_stream, jpeg_snap, false, false},
+      {"two planar streams", yuv_stream, yuv_stream, false, true},
+      {"planar and semi-planar streams", yuv_stream, semi_stream, false, false},
+      {"second stream wider than 640", yuv_stream, wide_stream, false, false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(tmDrvCam_25CompareDatapathPriority(r.a, r.b), r.outranks) << r.what;
+    EXPECT_EQ(tmDrvCam_Compatible(r.a, r.b), r.compatible) << r.what;
+  }
+}
+
+}  // namespace
