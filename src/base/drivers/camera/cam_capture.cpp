@@ -45,6 +45,9 @@ struct tmDrvCam_SessionManager_Context_t {
   t_CAMJpeSelectTables tJpeTables;
   t_CAMJpeSetConfig tJpeConfig;
   u32 tHeaderMode;
+  t_CAMSourceImageParameters tSourceImage;
+  t_CAMDmaCtrl tDmaCtrl;
+  bool bFromMemory;  // the running transaction reads its picture from memory
   Acq* ptMainPath;  // the acquisitions of the running transaction (null: none)
   Acq* ptSelfPath;
   bool bRunning;
@@ -90,6 +93,7 @@ bool is_jpeg(const Acq* a) { return a->tDataPathProperties.tOutput.tDataPathId =
 bool is_rgb(const Acq* a) { return a->tDataPathProperties.tOutput.tDataPathId == TMDRVCAM_OUT_RGB; }
 bool is_snapshot(const Acq* a) { return a->tDataPathProperties.tOutput.tAcquisitionMode == TMDRVCAM_SNAPSHOT; }
 bool planar(u32 format) { return format == 6 || format == 12 || format == 16 || format == 18; }
+bool from_memory(const Acq* a) { return a->tDataPathProperties.tInput.tDataPathId == TMDRVCAM_IN_MEMORY; }
 
 // ---- semaphores -------------------------------------------------------------------------------
 // From task context: releases `id` when a task waits on it.
@@ -252,6 +256,27 @@ void tmDrvCam_20StopCurrentAcqNoSync() {
   tmDrvCam_37ResetModule(kResetAll);
 }
 
+// The source image of a memory input: its buffers moved to the memory-read window's
+// first line and column, the window clipped to the picture.
+tmErrorCode_t tmDrvCam_30SetReadFromMemBuffers(const tmDrvCam_InputDataPath_t& in, tmDrvCam_Zone_t* window,
+                                               t_CAMSourceImageParameters* out) {
+  const tmDrvCam_Zone_t& w = ctx().tWOIParameters.tWoi_dma;
+  if (w.ulX >= in.ulWidth || w.ulY >= in.ulHeight || w.ulWidth == 0 || w.ulHeight == 0) return TM_ERR_BAD_ARGUMENT;
+  const bool semi = !planar(in.tPixelFormat);
+  const u32 x = w.ulX & ~1u;  // a chroma pair starts on an even column
+  *window = tmDrvCam_Zone_t{x, w.ulY, std::min(w.ulWidth, in.ulWidth - x), std::min(w.ulHeight, in.ulHeight - w.ulY)};
+  const u32 chroma_line = semi ? in.ulWidth : in.ulWidth / 2;
+  const u32 chroma_x = semi ? x : x / 2;
+  *out = t_CAMSourceImageParameters{in.pucY + w.ulY * in.ulWidth + x,
+                                    window->ulWidth,
+                                    in.ulWidth,
+                                    window->ulHeight * in.ulWidth,
+                                    in.pucCb + w.ulY * chroma_line + chroma_x,
+                                    semi ? in.pucCb + w.ulY * chroma_line + chroma_x : in.pucCr + w.ulY * chroma_line + chroma_x,
+                                    1};
+  return TM_OK;
+}
+
 u8 main_write_format(u32 pixel_format) {
   switch (pixel_format) {
     case 6: return CAM_MP_PLANAR_420;
@@ -280,12 +305,24 @@ tmErrorCode_t tmDrvCam_18SmGetKIDTransaction(Acq* main, Acq* self) {
   tmDrvCam_SessionManager_Context_t& m = mgr();
   t_CAMTransaction& t = m.tTransaction;
   t = t_CAMTransaction{};
-  const tmDrvCam_Zone_t window = input_window();
-  if (!apply_input(ctx().tIspProperties, window)) return TM_ERR_DRIVER_REFUSED;
   const Acq* lead = main != nullptr ? main : self;
+  const bool memory = from_memory(lead);
+  tmDrvCam_Zone_t window{};
+  if (memory) {
+    const tmErrorCode_t r = tmDrvCam_30SetReadFromMemBuffers(lead->tDataPathProperties.tInput, &window, &m.tSourceImage);
+    if (r != TM_OK) return r;
+    const bool semi = !planar(lead->tDataPathProperties.tInput.tPixelFormat);
+    m.tDmaCtrl = t_CAMDmaCtrl{0, 0, static_cast<u8>(semi ? 1 : 0), 1, 0, 0, 0};
+    t.ptImageParameters = &m.tSourceImage;
+    t.ptDMACtrl = &m.tDmaCtrl;
+  } else {
+    window = input_window();
+    if (!apply_input(ctx().tIspProperties, window)) return TM_ERR_DRIVER_REFUSED;
+  }
+  m.bFromMemory = memory;
   const bool jpeg = main != nullptr && is_jpeg(main);
-  m.tViDataPath = t_CAMViSetDataPathData{static_cast<u8>(jpeg ? CAM_VI_MODE_JPEG : 0), 0, 0,
-                                         static_cast<u8>(self != nullptr ? 1 : 0), 0};
+  m.tViDataPath = t_CAMViSetDataPathData{static_cast<u8>(jpeg ? CAM_VI_MODE_JPEG : 0), static_cast<u8>(memory ? 1 : 0),
+                                         0, static_cast<u8>(self != nullptr ? 1 : 0), 0};
   m.tMiDataPath = t_CAMMiSetDataPath{CAM_MP_OFF, static_cast<u8>(self != nullptr ? 1 : 0), 0, 0};
   t.ptViDataPath = &m.tViDataPath;
   t.ptMiDataPath = &m.tMiDataPath;
@@ -346,7 +383,7 @@ tmErrorCode_t tmDrvCam_18SmGetKIDTransaction(Acq* main, Acq* self) {
 tmErrorCode_t submit(Acq* main, Acq* self) {
   const tmErrorCode_t built = tmDrvCam_18SmGetKIDTransaction(main, self);
   if (built != TM_OK) return built;
-  const t_CAMInterruptData wanted{CAM_ISP_DATA_LOSS | CAM_ISP_PIC_ERR,
+  const t_CAMInterruptData wanted{mgr().bFromMemory ? 0u : CAM_ISP_DATA_LOSS | CAM_ISP_PIC_ERR,
                                   CAM_MI_FRAME_END | CAM_MI_DMA_FRAME_END | CAM_MI_AHB_ERR | CAM_MI_DMA_READY,
                                   CAM_JPE_VLC_SYM_ERR | CAM_JPE_DCT_ERR | CAM_JPE_SIZE_ERR | CAM_JPE_VLC_TABLE_ERR,
                                   CAM_JPE_ENCODE_DONE | CAM_JPE_HEADER_DONE};
@@ -700,8 +737,10 @@ tmErrorCode_t tmDrvCam_Read(tmHadSmm_SessionID_t session, t_kidIORB* block) {
   }
   const tmErrorCode_t started = restart_capturing();
   if (started != TM_OK) {
-    move(a, is_jpeg(a) ? TMDRVCAM_ACQ_CONFIGURED : TMDRVCAM_ACQ_IDLE);
+    // Nothing was captured: the acquisition may be read again as it is.
+    move(a, TMDRVCAM_ACQ_IDLE);
     if (jpeg) RtkSemProduce(TMDRVCAM_SEM_JPEG);
+    restart_capturing();  // the preview it stopped goes on
     return started;
   }
   if (!is_snapshot(a)) return TM_OK;
@@ -745,6 +784,15 @@ tmErrorCode_t tmDrvCam_Ioctl(tmHadSmm_SessionID_t session, u32 code, t_kidArg ar
       const u32 saved = SC1_11SuspendInterrupts();
       ctx().tWOIParameters.tWoi = even;
       ctx().tstatusFlags |= TMDRVCAM_FLAG_WOI_CHANGED;
+      SC1_12ResumeInterrupts(saved);
+      return TM_OK;
+    }
+    case 17: {
+      if (!ready) return TM_ERR_NOT_READY;
+      const auto* z = reinterpret_cast<const tmDrvCam_Zone_t*>(arg);
+      if (z == nullptr || z->ulWidth == 0 || z->ulHeight == 0) return TM_ERR_BAD_ARGUMENT;
+      const u32 saved = SC1_11SuspendInterrupts();
+      ctx().tWOIParameters.tWoi_dma = *z;
       SC1_12ResumeInterrupts(saved);
       return TM_OK;
     }
@@ -867,7 +915,11 @@ t_kidError tmDrvCam_OnError(t_kidDevType, t_kidDevInst, t_kidError event) {
   tmDrvCam_SessionManager_Context_t& m = mgr();
   if (bits == CAM_EV_HEADER_DONE) {
     cam(51, 1);
-    cam(16, m.tTransaction.usNumberOfFrames);
+    if (m.bFromMemory) {
+      cam(57);
+    } else {
+      cam(16, m.tTransaction.usNumberOfFrames);
+    }
     return KID_OK;
   }
   // Frame, measurement and start reports, and the ring buffers' wraps (a JPEG larger than

@@ -4,12 +4,15 @@
 // oversized captures restart; previews give way to a snapshot and come back after it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
 #include <unistd.h>
 
 #include "camera/cam.h"
@@ -290,6 +293,125 @@ TEST(CameraCapture, ASnapshotStopsThePreviewCapturesAndThePreviewStreamsAgainAft
   EXPECT_EQ(preview_frames, stopped);
   ASSERT_TRUE(kit_Call(kClient, [&] { closed = tmDrvCam_Close(preview); }));
   EXPECT_EQ(closed, TM_OK);
+  EXPECT_TRUE(kit_Defenses().empty());
+}
+
+// ---- pictures read from memory -----------------------------------------------------------------------
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+void jpeg_fail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
+
+// The luma plane of a JPEG (empty when it does not decode).
+std::vector<u8> decode_luma(const u8* data, u32 size, u32* w, u32* h) {
+  jpeg_decompress_struct d{};
+  JpegError err{};
+  d.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_fail;
+  std::vector<u8> luma;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&d);
+    return {};
+  }
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data, size);
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_YCbCr;
+  jpeg_start_decompress(&d);
+  *w = d.output_width;
+  *h = d.output_height;
+  std::vector<u8> row(static_cast<size_t>(d.output_width) * 3);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW r = row.data();
+    jpeg_read_scanlines(&d, &r, 1);
+    for (u32 x = 0; x < d.output_width; ++x) luma.push_back(row[x * 3]);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return luma;
+}
+
+double psnr(const std::vector<u8>& a, const std::vector<u8>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double se = 0;
+  for (size_t k = 0; k < a.size(); ++k) se += (a[k] - b[k]) * (a[k] - b[k]);
+  return se == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / se);
+}
+
+struct MemoryCase {
+  const char* name;
+  u32 format;  // 12 planar, 13 semi-planar 4:2:2
+  tmDrvCam_Zone_t window;
+  tmErrorCode_t result;
+};
+
+TEST(CameraCapture, APictureInMemoryIsReadByDmaThroughTheEncoderFromItsWindow) {
+  constexpr u32 kW = 320, kH = 240;
+  const MemoryCase cases[] = {
+      {"planar, whole", 12, {0, 0, 2600, 2048}, TM_OK},
+      {"semi-planar, whole", 13, {0, 0, 2600, 2048}, TM_OK},
+      {"planar, lower right quarter", 12, {160, 120, 160, 120}, TM_OK},
+      {"window outside", 12, {320, 0, 32, 32}, TM_ERR_BAD_ARGUMENT},
+  };
+  boot(kW, kH);
+  // A Y ramp with a bright square, neutral chroma with a tint.
+  u8* y = static_cast<u8*>(arena_alloc(ARENA_HOST, kW * kH, 16));
+  u8* cb = static_cast<u8*>(arena_alloc(ARENA_HOST, kW * kH, 16));
+  u8* cr = static_cast<u8*>(arena_alloc(ARENA_HOST, kW * kH / 2, 16));
+  for (u32 r = 0; r < kH; ++r) {
+    for (u32 x = 0; x < kW; ++x) {
+      const bool square = x >= 200 && x < 280 && r >= 150 && r < 210;
+      y[r * kW + x] = static_cast<u8>(square ? 235 : 20 + (x + r) * 180 / (kW + kH));
+    }
+  }
+  for (const MemoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen = Seen{};
+    for (u32 k = 0; k < kW * kH / 2; ++k) {
+      cr[k] = 140;
+      cb[k] = 110;
+    }
+    for (u32 k = 0; k < kW * kH; k += 2) {
+      if (c.format == 13) {
+        cb[k] = 110;
+        cb[k + 1] = 140;
+      }
+    }
+    const u32 out_w = c.window.ulWidth > kW ? kW : c.window.ulWidth, out_h = c.window.ulHeight > kH ? kH : c.window.ulHeight;
+    const tmHadSmm_SessionID_t id = open_session();
+    tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_JPEG, c.format, out_w, out_h, TMDRVCAM_SNAPSHOT, kW, kH);
+    p.tInput = {kW, kH, y, cb, cr, TMDRVCAM_IN_MEMORY, c.format};
+    ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
+    ASSERT_EQ(ioctl(id, 17, &c.window), TM_OK);
+    auto* block = static_cast<t_kidIORB*>(arena_alloc(ARENA_HOST, sizeof(t_kidIORB), 16));
+    *block = t_kidIORB{};
+    block->pucDataStart = static_cast<u8*>(arena_alloc(ARENA_HOST, 128 * 1024, 16));
+    block->slLen = 128 * 1024;
+    const tmDrvCam_SetJpegSpecificParameters_t params{block, on_jpeg, on_jpeg_error, nullptr, 1, 3};
+    ASSERT_EQ(ioctl(id, 7, &params), TM_OK);
+    const u32 frames = cam_model_frames();
+    EXPECT_EQ(read(id), c.result);
+    EXPECT_EQ(cam_model_frames(), frames);  // the sensor took no part
+    if (c.result == TM_OK) {
+      ASSERT_EQ(g_seen.jpeg_sizes.size(), 1u);
+      u32 w = 0, h = 0;
+      const std::vector<u8> luma = decode_luma(block->pucDataStart, g_seen.jpeg_sizes[0], &w, &h);
+      ASSERT_EQ(w, out_w);
+      ASSERT_EQ(h, out_h);
+      std::vector<u8> expected;
+      for (u32 r = c.window.ulY; r < c.window.ulY + out_h; ++r) {
+        for (u32 x = c.window.ulX; x < c.window.ulX + out_w; ++x) expected.push_back(y[r * kW + x]);
+      }
+      EXPECT_GT(psnr(luma, expected), 38.0);
+    } else {
+      EXPECT_TRUE(g_seen.jpeg_sizes.empty());
+      EXPECT_EQ(tmDrvCam_AcquisitionState(id), TMDRVCAM_ACQ_IDLE);
+    }
+    tmErrorCode_t closed = 1;
+    ASSERT_TRUE(kit_Call(kClient, [&] { closed = tmDrvCam_Close(id); }));
+    EXPECT_EQ(closed, TM_OK);
+  }
   EXPECT_TRUE(kit_Defenses().empty());
 }
 

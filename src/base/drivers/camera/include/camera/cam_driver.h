@@ -137,6 +137,8 @@ tmErrorCode_t tmDrvCam_Close(tmHadSmm_SessionID_t session);
 tmErrorCode_t tmDrvCam_Read(tmHadSmm_SessionID_t session, t_kidIORB* block);
 // Codes: 0 properties, 1 data-path capabilities, 2 data paths, 4 stop, 5 window of
 // interest, 7 JPEG parameters, 9 capabilities, 13 hardware restart, 14 output buffers,
+// 17 the memory-read window (a memory input's picture is read from its first line and
+// column; a window that starts outside the picture: 0x88104800 at the read),
 // 20 size limits off (argument not 0) or on, 21 set flag 0x800, 27 the status flags (u32*);
 // other 0x88104800.
 tmErrorCode_t tmDrvCam_Ioctl(tmHadSmm_SessionID_t session, u32 code, t_kidArg arg);
