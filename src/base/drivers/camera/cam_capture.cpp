@@ -48,6 +48,9 @@ struct tmDrvCam_SessionManager_Context_t {
   t_CAMSourceImageParameters tSourceImage;
   t_CAMDmaCtrl tDmaCtrl;
   bool bFromMemory;  // the running transaction reads its picture from memory
+  t_CAMImageEffectData tEffect;  // in force (mode 255: bypass)
+  u8 ucBrightness, ucConstrast, ucSaturation;
+  bool bColorPending;
   Acq* ptMainPath;  // the acquisitions of the running transaction (null: none)
   Acq* ptSelfPath;
   bool bRunning;
@@ -277,6 +280,38 @@ tmErrorCode_t tmDrvCam_30SetReadFromMemBuffers(const tmDrvCam_InputDataPath_t& i
   return TM_OK;
 }
 
+// Colour processing and the image effect as they were last set (task context at a
+// transaction's start, or the completion's for the next frame).
+void apply_pending() {
+  tmDrvCam_SessionManager_Context_t& m = mgr();
+  if ((ctx().tstatusFlags & TMDRVCAM_FLAG_EFFECT_PENDING) != 0) {
+    ctx().tstatusFlags &= ~TMDRVCAM_FLAG_EFFECT_PENDING;
+    cam(52, &m.tEffect);
+  }
+  if (m.bColorPending) {
+    m.bColorPending = false;
+    if ((ctx().tstatusFlags & TMDRVCAM_FLAG_COLOR_PROC) != 0) {
+      const t_CAMCpColorProcessingData cp{&m.ucConstrast, &m.ucBrightness, &m.ucSaturation, nullptr, 1, 1, 1};
+      cam(33, &cp);
+    } else {
+      cam(33);
+    }
+  }
+}
+
+// The session's custom tables for `quality` as the encoder's tables 0 and 1.
+bool load_custom_tables(const Acq* a, u32 quality) {
+  for (u32 k = 0; k < 2; ++k) {
+    const u16* zigzag = a->tCustomTables.apusTables[2 * quality + k];
+    if (zigzag == nullptr) return false;
+    u16 encoder[64];
+    for (u32 i = 0; i < 64; ++i) encoder[i] = zigzag[QTable_InvertZigZagAndTransposeScan[i]];
+    const t_CAMJpeQTable q{static_cast<u8>(k), encoder};
+    if (!cam(46, &q)) return false;
+  }
+  return true;
+}
+
 u8 main_write_format(u32 pixel_format) {
   switch (pixel_format) {
     case 6: return CAM_MP_PLANAR_420;
@@ -341,6 +376,10 @@ tmErrorCode_t tmDrvCam_18SmGetKIDTransaction(Acq* main, Acq* self) {
                               ? main->tJpeg.tQualityFactor - ctx().ulQualityDrop : 0;
       if (tmDrvCam_29SetJPEGHighQuality(quality >= 2) != TMDRVCAM_OK) return TM_ERR_DRIVER_REFUSED;
       m.tJpeTables = tmDrvCam_TablesForQuality(quality);
+      if (main->bHasCustomTables && (ctx().tstatusFlags & TMDRVCAM_FLAG_CUSTOM_TABLES) != 0) {
+        if (!load_custom_tables(main, quality)) return TM_ERR_DRIVER_REFUSED;
+        m.tJpeTables = tmDrvCam_TablesForQuality(0);
+      }
       m.tJpeConfig = t_CAMJpeSetConfig{static_cast<u16>(out.ulWidth), static_cast<u16>(out.ulHeight), 0, 0};
       m.tHeaderMode = main->tJpeg.tHeader != 0 ? CAM_HEADER_JFIF : CAM_HEADER_NONE;
       t.ptJpeSelectTables = &m.tJpeTables;
@@ -368,6 +407,7 @@ tmErrorCode_t tmDrvCam_18SmGetKIDTransaction(Acq* main, Acq* self) {
                                         1};
     t.ptSelfBuffers = &m.tSelfBuffers;
   }
+  apply_pending();
   const bool streaming = !is_snapshot(lead);
   t.usNumberOfFrames = streaming ? 0 : 1;
   m.tIorb = t_kidIORB{};
@@ -474,6 +514,7 @@ void tmDrvCam_SoftwareInitialisation() {
   c.ulQualityDrop = 0;
   c.usErrorCount = 0;
   c.tManager = tmDrvCam_SessionManager_Context_t{};
+  c.tManager.tEffect.tEffectMode = CAM_IE_BYPASS;
   for (Acq& a : c.atAcquisitions) a = Acq{};
 }
 
@@ -693,7 +734,14 @@ tmErrorCode_t tmDrvCam_Close(tmHadSmm_SessionID_t session) {
   if (removed != TM_OK) return removed;
   move(a, TMDRVCAM_ACQ_NONE);
   a->bInUse = false;
-  if (ctx().tDrvCam_Descriptor[0].tNumberOfSessions == 0) set_flags(0, TMDRVCAM_FLAG_COLOR_PROC);
+  if (ctx().tDrvCam_Descriptor[0].tNumberOfSessions == 0) {
+    // The last session leaves neither an effect nor colour processing behind.
+    mgr().tEffect = t_CAMImageEffectData{};
+    mgr().tEffect.tEffectMode = CAM_IE_BYPASS;
+    mgr().bColorPending = true;
+    set_flags(TMDRVCAM_FLAG_EFFECT_PENDING, TMDRVCAM_FLAG_COLOR_PROC | TMDRVCAM_FLAG_EFFECT_SET);
+    if (!mgr().bRunning) apply_pending();
+  }
   return TM_OK;
 }
 
@@ -814,6 +862,41 @@ tmErrorCode_t tmDrvCam_Ioctl(tmHadSmm_SessionID_t session, u32 code, t_kidArg ar
       release_if_waited(TMDRVCAM_SEM_STARTED);
       return TM_OK;
     }
+    case 3: {
+      if (!ready) return TM_ERR_NOT_READY;
+      const auto* c = reinterpret_cast<const tmDrvCam_SetColorProcessingParameters*>(arg);
+      const u32 saved = SC1_11SuspendInterrupts();
+      if (c == nullptr) {
+        ctx().tstatusFlags &= ~TMDRVCAM_FLAG_COLOR_PROC;
+      } else {
+        mgr().ucBrightness = c->pucBrightness != nullptr ? *c->pucBrightness : 0;
+        mgr().ucConstrast = c->pucContrast != nullptr ? *c->pucContrast : 0;
+        mgr().ucSaturation = c->pucSaturation != nullptr ? *c->pucSaturation : 0;
+        ctx().tstatusFlags |= TMDRVCAM_FLAG_COLOR_PROC;
+      }
+      mgr().bColorPending = true;
+      SC1_12ResumeInterrupts(saved);
+      if (!mgr().bRunning) apply_pending();
+      return TM_OK;
+    }
+    case 15: {
+      if (!ready) return TM_ERR_NOT_READY;
+      const auto* e = reinterpret_cast<const t_CAMImageEffectData*>(arg);
+      if (e != nullptr && e->tEffectMode > 5 && e->tEffectMode != CAM_IE_BYPASS) return TM_ERR_BAD_ARGUMENT;
+      const bool bypass = e == nullptr || e->tEffectMode == CAM_IE_BYPASS;
+      const u32 saved = SC1_11SuspendInterrupts();
+      if (bypass) {
+        mgr().tEffect = t_CAMImageEffectData{};
+        mgr().tEffect.tEffectMode = CAM_IE_BYPASS;
+      } else {
+        mgr().tEffect = *e;
+      }
+      ctx().tstatusFlags = (ctx().tstatusFlags | TMDRVCAM_FLAG_EFFECT_PENDING | (bypass ? 0 : TMDRVCAM_FLAG_EFFECT_SET)) &
+                           ~(bypass ? TMDRVCAM_FLAG_EFFECT_SET : 0);
+      SC1_12ResumeInterrupts(saved);
+      if (!mgr().bRunning) apply_pending();
+      return TM_OK;
+    }
     case 20: set_flags(arg != 0 ? TMDRVCAM_FLAG_NO_SIZE_LIMITS : 0, arg != 0 ? 0 : TMDRVCAM_FLAG_NO_SIZE_LIMITS); return TM_OK;
     case 21: set_flags(TMDRVCAM_FLAG_CONTROL_21, 0); return TM_OK;
     case 27:
@@ -823,7 +906,7 @@ tmErrorCode_t tmDrvCam_Ioctl(tmHadSmm_SessionID_t session, u32 code, t_kidArg ar
     default: break;
   }
   // The codes of one session's acquisition.
-  if (code != 2 && code != 4 && code != 7 && code != 14) return TM_ERR_BAD_ARGUMENT;
+  if (code != 2 && code != 4 && code != 7 && code != 14 && code != 16) return TM_ERR_BAD_ARGUMENT;
   Acq* a = nullptr;
   const tmErrorCode_t found = check_session(session, &a);
   if (found != TM_OK) return found;
@@ -852,6 +935,18 @@ tmErrorCode_t tmDrvCam_Ioctl(tmHadSmm_SessionID_t session, u32 code, t_kidArg ar
       a->tJpeg = *j;
       a->bHasJpeg = true;
       move(a, TMDRVCAM_ACQ_IDLE);
+      return TM_OK;
+    }
+    case 16: {
+      const auto* q = reinterpret_cast<const tmDrvCam_CustomQTables_t*>(arg);
+      if (!a->bHasDataPath || !is_jpeg(a) || busy) return TM_ERR_NOT_READY;
+      if (q == nullptr) return TM_ERR_BAD_ARGUMENT;
+      for (const u16* t : q->apusTables) {
+        if (t == nullptr) return TM_ERR_BAD_ARGUMENT;
+      }
+      a->tCustomTables = *q;
+      a->bHasCustomTables = true;
+      set_flags(TMDRVCAM_FLAG_CUSTOM_TABLES, 0);
       return TM_OK;
     }
     case 14: {
@@ -905,6 +1000,7 @@ t_kidError tmDrvCam_WhenDone(t_kidIORB* block) {
     release_done();
     return KID_ST_ABORTED;
   }
+  apply_pending();
   if (m.ptMainPath != nullptr ? is_snapshot(m.ptMainPath) : is_snapshot(a)) release_done();
   return KID_OK;
 }

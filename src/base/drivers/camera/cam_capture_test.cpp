@@ -415,6 +415,128 @@ TEST(CameraCapture, APictureInMemoryIsReadByDmaThroughTheEncoderFromItsWindow) {
   EXPECT_TRUE(kit_Defenses().empty());
 }
 
+// ---- colour processing, effects and custom tables ---------------------------------------------------------
+u32 status_flags() {
+  u32 f = 0;
+  EXPECT_EQ(ioctl(0, 27, &f), TM_OK);
+  return f;
+}
+
+TEST(CameraCapture, ColourProcessingAndEffectsReachTheInterfaceFromTheNextFrameOfAPreview) {
+  boot(320, 240);
+  const tmHadSmm_SessionID_t id = open_session();
+  const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 13, 160, 120, TMDRVCAM_STREAMING);
+  ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
+  tmDrvCam_Buffers_t b{};
+  b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, 160 * 120 * 2, 16));
+  b.pucCb = b.pucY + 160 * 120;
+  b.ulYSize = b.ulCbSize = 160 * 120;
+  ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
+  ASSERT_EQ(read(id), TM_OK);
+  kit_Run(CAM_FRAME_NS + CAM_FRAME_NS / 2);
+  auto interface_state = [](t_CAMCpColorProcessingValues* cp, u32* effect_ctrl) {
+    EXPECT_TRUE(kit_Call(kClient, [&] {
+      kid3_04Ioctl(CAM, 0, 34, reinterpret_cast<t_kidArg>(cp));
+      *effect_ctrl = hw_read32(CAM_MODEL_BASE + 0x200);
+    }));
+  };
+  const u8 brightness = 0x20, contrast = 0x80, saturation = 0x40;
+  const tmDrvCam_SetColorProcessingParameters colours{&brightness, &contrast, &saturation};
+  t_CAMImageEffectData sepia{};
+  sepia.tEffectMode = 2;
+  sepia.ucIncrCr = 9;
+  t_CAMImageEffectData seven{};
+  seven.tEffectMode = 7;
+  struct Step {
+    const char* what;
+    u32 code;
+    const void* arg;
+    tmErrorCode_t result;
+    u32 flags_on, flags_off;  // after the next frame
+    u8 colour_enabled;
+    u32 effect_ctrl;  // the interface's effect control after the next frame
+  };
+  const Step steps[] = {
+      {"colours", 3, &colours, TM_OK, TMDRVCAM_FLAG_COLOR_PROC, 0, 1, 0},
+      {"sepia", 15, &sepia, TM_OK, TMDRVCAM_FLAG_EFFECT_SET, TMDRVCAM_FLAG_EFFECT_PENDING, 1, 0x15},
+      {"mode 7", 15, &seven, TM_ERR_BAD_ARGUMENT, TMDRVCAM_FLAG_EFFECT_SET, TMDRVCAM_FLAG_EFFECT_PENDING, 1, 0x15},
+      {"colours off", 3, nullptr, TM_OK, 0, TMDRVCAM_FLAG_COLOR_PROC, 0, 0x15},
+      {"bypass", 15, nullptr, TM_OK, 0, TMDRVCAM_FLAG_EFFECT_SET | TMDRVCAM_FLAG_EFFECT_PENDING, 0, 0x14},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    // Within one call of the client's task no frame passes: an effect is held for the next.
+    tmErrorCode_t r = 1;
+    u32 pending = 0, ctrl_before = 0, ctrl_now = 0;
+    ASSERT_TRUE(kit_Call(kClient, [&] {
+      ctrl_before = hw_read32(CAM_MODEL_BASE + 0x200);
+      r = tmDrvCam_Ioctl(id, st.code, reinterpret_cast<t_kidArg>(st.arg));
+      u32 f = 0;
+      tmDrvCam_Ioctl(id, 27, reinterpret_cast<t_kidArg>(&f));
+      pending = f & TMDRVCAM_FLAG_EFFECT_PENDING;
+      ctrl_now = hw_read32(CAM_MODEL_BASE + 0x200);
+    }));
+    EXPECT_EQ(r, st.result);
+    if (st.result == TM_OK && st.code == 15) {
+      EXPECT_NE(pending, 0u);
+      EXPECT_EQ(ctrl_now, ctrl_before);
+    }
+    kit_Run(CAM_FRAME_NS);
+    const u32 f = status_flags();
+    EXPECT_EQ(f & st.flags_on, st.flags_on);
+    EXPECT_EQ(f & st.flags_off, 0u);
+    t_CAMCpColorProcessingValues cp{};
+    u32 ctrl = 0;
+    interface_state(&cp, &ctrl);
+    EXPECT_EQ(cp.ucEnabled, st.colour_enabled);
+    if (st.colour_enabled != 0) {
+      EXPECT_EQ(cp.ucBrightness, brightness);
+      EXPECT_EQ(cp.ucContrast, contrast);
+      EXPECT_EQ(cp.ucSaturation, saturation);
+    }
+    EXPECT_EQ(ctrl & 0x1Fu, st.effect_ctrl);
+  }
+}
+
+TEST(CameraCapture, CustomQuantisationTablesGivenInZigZagOrderAreTheOnesInTheJpeg) {
+  boot(320, 240);
+  const JpegAcq j = jpeg_acquisition(320, 240, 2, 256 * 1024);
+  std::vector<u16> luma(64), chroma(64), other(64, 50);
+  for (u32 k = 0; k < 64; ++k) {
+    luma[k] = static_cast<u16>(k + 1);
+    chroma[k] = static_cast<u16>(64 - k);
+  }
+  tmDrvCam_CustomQTables_t tables{};
+  for (u32 k = 0; k < 8; ++k) tables.apusTables[k] = other.data();
+  tables.apusTables[4] = luma.data();  // quality 2
+  tables.apusTables[5] = chroma.data();
+  const tmHadSmm_SessionID_t yuv = open_session();
+  const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 12, 160, 120, TMDRVCAM_STREAMING);
+  ASSERT_EQ(ioctl(yuv, 2, &p), TM_OK);
+  EXPECT_EQ(ioctl(yuv, 16, &tables), TM_ERR_NOT_READY);
+  tmDrvCam_CustomQTables_t missing = tables;
+  missing.apusTables[7] = nullptr;
+  EXPECT_EQ(ioctl(j.id, 16, &missing), TM_ERR_BAD_ARGUMENT);
+  ASSERT_EQ(ioctl(j.id, 16, &tables), TM_OK);
+  EXPECT_NE(status_flags() & TMDRVCAM_FLAG_CUSTOM_TABLES, 0u);
+  ASSERT_EQ(read(j.id), TM_OK);
+  ASSERT_EQ(g_seen.jpeg_sizes.size(), 1u);
+  // The define-quantisation-table segments hold the tables in zig-zag order.
+  std::vector<std::vector<u8>> found(2);
+  const u32 size = g_seen.jpeg_sizes[0];
+  for (u32 k = 0; k + 4 < size; ++k) {
+    if (j.buffer[k] != 0xFF || j.buffer[k + 1] != 0xDB) continue;
+    const u32 length = static_cast<u32>(j.buffer[k + 2]) << 8 | j.buffer[k + 3];
+    for (u32 at = k + 4; at + 65 <= k + 2 + length; at += 65) {
+      const u32 id = j.buffer[at] & 0xF;
+      if (id < 2) found[id].assign(j.buffer + at + 1, j.buffer + at + 65);
+    }
+  }
+  std::vector<u8> want_luma(luma.begin(), luma.end()), want_chroma(chroma.begin(), chroma.end());
+  EXPECT_EQ(found[0], want_luma);
+  EXPECT_EQ(found[1], want_chroma);
+}
+
 // ---- the driver's states and refusals --------------------------------------------------------------------
 TEST(CameraCapture, TheDriverGoesThroughItsStatesAndRefusesWhatTheyDoNotAllow) {
   boot(320, 240);

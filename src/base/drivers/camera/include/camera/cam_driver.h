@@ -44,6 +44,8 @@ constexpr u16 TMDRVCAM_SEM_DONE = 313, TMDRVCAM_SEM_STARTED = 314, TMDRVCAM_SEM_
 
 // Status flags (control 27).
 constexpr u32 TMDRVCAM_FLAG_REARMED = 0x1, TMDRVCAM_FLAG_JPEG_DONE = 0x2, TMDRVCAM_FLAG_WOI_CHANGED = 0x4;
+constexpr u32 TMDRVCAM_FLAG_EFFECT_PENDING = 0x8, TMDRVCAM_FLAG_EFFECT_SET = 0x10;
+constexpr u32 TMDRVCAM_FLAG_CUSTOM_TABLES = 0x40;
 constexpr u32 TMDRVCAM_FLAG_COLOR_PROC = 0x80, TMDRVCAM_FLAG_RESTART_OVERFLOW = 0x100;
 constexpr u32 TMDRVCAM_FLAG_RESTART_DATA_LOSS = 0x200, TMDRVCAM_FLAG_NO_SIZE_LIMITS = 0x400;
 constexpr u32 TMDRVCAM_FLAG_CONTROL_21 = 0x800, TMDRVCAM_FLAG_CRITICAL = 0x2000;
@@ -90,6 +92,19 @@ struct tmDrvCam_SetJpegSpecificParameters_t {
   u32 tQualityFactor;  // 0..3: 25, 55, 75, 95 %
 };
 
+// Control 3: colour processing (null entries: 0).
+struct tmDrvCam_SetColorProcessingParameters {
+  const u8* pucBrightness;
+  const u8* pucContrast;
+  const u8* pucSaturation;
+};
+
+// Control 16: custom quantisation tables, in zig-zag order, luma and chroma for each of
+// the four qualities (0 and 1 for 25 %, 2 and 3 for 55 %, ...).
+struct tmDrvCam_CustomQTables_t {
+  const u16* apusTables[8];
+};
+
 // Control 1.
 struct tmDrvCam_DataPathCapability_t {
   u32 tDataPathId;
@@ -117,6 +132,8 @@ struct tmDrvCam_SessionIDLocalContext_t {
   bool bHasJpeg;
   tmDrvCam_Buffers_t tBuffers;
   bool bHasBuffers;
+  tmDrvCam_CustomQTables_t tCustomTables;
+  bool bHasCustomTables;
   t_kidIORB* ptIorb;    // the client's block of the running read
   void* ptSessionData;  // the client's session data
   u32 ulFrames;         // frames completed since the acquisition started
@@ -137,6 +154,9 @@ tmErrorCode_t tmDrvCam_Close(tmHadSmm_SessionID_t session);
 tmErrorCode_t tmDrvCam_Read(tmHadSmm_SessionID_t session, t_kidIORB* block);
 // Codes: 0 properties, 1 data-path capabilities, 2 data paths, 4 stop, 5 window of
 // interest, 7 JPEG parameters, 9 capabilities, 13 hardware restart, 14 output buffers,
+// 3 colour processing (tmDrvCam_SetColorProcessingParameters*, null: off), 15 image
+// effect (t_CAMImageEffectData*, null: bypass; applied from the next frame), 16 custom
+// quantisation tables of the session's JPEG acquisition (tmDrvCam_CustomQTables_t*),
 // 17 the memory-read window (a memory input's picture is read from its first line and
 // column; a window that starts outside the picture: 0x88104800 at the read),
 // 20 size limits off (argument not 0) or on, 21 set flag 0x800, 27 the status flags (u32*);
