@@ -537,6 +537,51 @@ TEST(CameraCapture, CustomQuantisationTablesGivenInZigZagOrderAreTheOnesInTheJpe
   EXPECT_EQ(found[1], want_chroma);
 }
 
+// ---- hardware restart and de-initialisation while capturing -------------------------------------------------
+TEST(CameraCapture, AHardwareRestartOrADeinitialisationEndsTheCaptureAndLeavesTheDriverUsable) {
+  for (const bool deinit : {false, true}) {
+    SCOPED_TRACE(deinit ? "deinit" : "restart");
+    boot(320, 240);
+    u32 frames = 0;
+    const tmHadSmm_SessionID_t id = open_session(&frames);
+    const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 12, 160, 120, TMDRVCAM_STREAMING);
+    ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
+    tmDrvCam_Buffers_t b{};
+    b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, 160 * 120 * 2, 16));
+    b.pucCb = b.pucY + 160 * 120;
+    b.pucCr = b.pucCb + 160 * 60;
+    b.ulYSize = 160 * 120;
+    b.ulCbSize = b.ulCrSize = 160 * 60;
+    ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
+    ASSERT_EQ(read(id), TM_OK);
+    kit_Run(3 * CAM_FRAME_NS);
+    EXPECT_GE(frames, 2u);
+    tmErrorCode_t r = 1;
+    ASSERT_TRUE(kit_Call(kClient, [&] { r = deinit ? tmDrvCam_Deinit(0) : tmDrvCam_Ioctl(id, 13, 0); }));
+    EXPECT_EQ(r, TM_OK);
+    const u32 stopped = frames;
+    kit_Run(3 * CAM_FRAME_NS);
+    EXPECT_EQ(frames, stopped);
+    if (deinit) {
+      EXPECT_EQ(tmDrvCam_State(), HAD_NOT_INITIALISED);
+      tmErrorCode_t init = 1;
+      ASSERT_TRUE(kit_Call(kClient, [&] { init = tmDrvCam_Init(0, 0); }));
+      EXPECT_EQ(init, TM_OK);
+      continue;
+    }
+    // Back to idle; it streams again when read.
+    EXPECT_EQ(tmDrvCam_AcquisitionState(id), TMDRVCAM_ACQ_IDLE);
+    ASSERT_EQ(read(id), TM_OK);
+    kit_Run(3 * CAM_FRAME_NS);
+    EXPECT_GE(frames - stopped, 2u);
+    // A JPEG snapshot after the restart is taken as usual.
+    const JpegAcq j = jpeg_acquisition(320, 240, 1, 128 * 1024);
+    EXPECT_EQ(read(j.id), TM_OK);
+    EXPECT_EQ(g_seen.jpeg_sizes.size(), 1u);
+    EXPECT_TRUE(kit_Defenses().empty());
+  }
+}
+
 // ---- the driver's states and refusals --------------------------------------------------------------------
 TEST(CameraCapture, TheDriverGoesThroughItsStatesAndRefusesWhatTheyDoNotAllow) {
   boot(320, 240);
