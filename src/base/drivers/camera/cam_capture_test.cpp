@@ -147,6 +147,25 @@ tmErrorCode_t read(tmHadSmm_SessionID_t id, t_kidIORB* block = nullptr) {
   return r;
 }
 
+// Starts a streaming YUV acquisition of w x h (4:2:2, planar 12 or semi-planar 13) into
+// planes of its own.
+void start_preview(tmHadSmm_SessionID_t id, u32 format, u32 w, u32 h) {
+  const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, format, w, h, TMDRVCAM_STREAMING);
+  ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
+  tmDrvCam_Buffers_t b{};
+  b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, w * h * 2, 16));
+  b.pucCb = b.pucY + w * h;
+  b.ulYSize = w * h;
+  if (format == 13) {
+    b.ulCbSize = w * h;
+  } else {
+    b.pucCr = b.pucCb + w * h / 2;
+    b.ulCbSize = b.ulCrSize = w * h / 2;
+  }
+  ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
+  ASSERT_EQ(read(id), TM_OK);
+}
+
 bool guard_intact(const JpegAcq& j) {
   for (u32 k = j.size; k < j.size + kGuard; ++k) {
     if (j.buffer[k] != kFill) return false;
@@ -425,14 +444,7 @@ u32 status_flags() {
 TEST(CameraCapture, ColourProcessingAndEffectsReachTheInterfaceFromTheNextFrameOfAPreview) {
   boot(320, 240);
   const tmHadSmm_SessionID_t id = open_session();
-  const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 13, 160, 120, TMDRVCAM_STREAMING);
-  ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
-  tmDrvCam_Buffers_t b{};
-  b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, 160 * 120 * 2, 16));
-  b.pucCb = b.pucY + 160 * 120;
-  b.ulYSize = b.ulCbSize = 160 * 120;
-  ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
-  ASSERT_EQ(read(id), TM_OK);
+  start_preview(id, 13, 160, 120);
   kit_Run(CAM_FRAME_NS + CAM_FRAME_NS / 2);
   auto interface_state = [](t_CAMCpColorProcessingValues* cp, u32* effect_ctrl) {
     EXPECT_TRUE(kit_Call(kClient, [&] {
@@ -544,16 +556,7 @@ TEST(CameraCapture, AHardwareRestartOrADeinitialisationEndsTheCaptureAndLeavesTh
     boot(320, 240);
     u32 frames = 0;
     const tmHadSmm_SessionID_t id = open_session(&frames);
-    const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 12, 160, 120, TMDRVCAM_STREAMING);
-    ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
-    tmDrvCam_Buffers_t b{};
-    b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, 160 * 120 * 2, 16));
-    b.pucCb = b.pucY + 160 * 120;
-    b.pucCr = b.pucCb + 160 * 60;
-    b.ulYSize = 160 * 120;
-    b.ulCbSize = b.ulCrSize = 160 * 60;
-    ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
-    ASSERT_EQ(read(id), TM_OK);
+    start_preview(id, 12, 160, 120);
     kit_Run(3 * CAM_FRAME_NS);
     EXPECT_GE(frames, 2u);
     tmErrorCode_t r = 1;
@@ -689,14 +692,7 @@ TEST(CameraCapture, InterfaceEventsReachTheCapturingSessionAsTheirErrorCodes) {
     SCOPED_TRACE(r.event);
     boot(320, 240);
     const tmHadSmm_SessionID_t id = open_session();
-    const tmDrvCam_SetDataPath_t p = path_of(TMDRVCAM_OUT_YUV, 13, 160, 120, TMDRVCAM_STREAMING);
-    ASSERT_EQ(ioctl(id, 2, &p), TM_OK);
-    tmDrvCam_Buffers_t b{};
-    b.pucY = static_cast<u8*>(arena_alloc(ARENA_HOST, 160 * 120 * 2, 16));
-    b.pucCb = b.pucY + 160 * 120;
-    b.ulYSize = b.ulCbSize = 160 * 120;
-    ASSERT_EQ(ioctl(id, 14, &b), TM_OK);
-    ASSERT_EQ(read(id), TM_OK);
+    start_preview(id, 13, 160, 120);
     kit_Run(CAM_FRAME_NS + CAM_FRAME_NS / 2);
     EXPECT_EQ(g_seen.session_done, 1u);
     t_kidError answer = 0;
