@@ -532,11 +532,12 @@ void finish_snapshot(Acq* a) {
 
 // Waits for the snapshot of `a`, restarting lost or oversized captures.
 tmErrorCode_t wait_snapshot(Acq* a) {
+  const bool jpeg = is_jpeg(a);  // the context may be cleared meanwhile (de-initialisation)
   for (;;) {
     RtkSemConsume(TMDRVCAM_SEM_DONE);
     if (a->tSessionState != TMDRVCAM_ACQ_CAPTURING) {
-      // Stopped meanwhile (control 4 or a hardware restart).
-      if (is_jpeg(a)) RtkSemProduce(TMDRVCAM_SEM_JPEG);
+      // Stopped meanwhile (control 4, a hardware restart or a de-initialisation).
+      if (jpeg) RtkSemProduce(TMDRVCAM_SEM_JPEG);
       return TM_ERR_DRIVER_REFUSED;
     }
     const u32 f = flags();
@@ -617,9 +618,10 @@ tmErrorCode_t stop(Acq* a) {
   const u32 saved = SC1_11SuspendInterrupts();
   mgr().tEventState = 1;
   SC1_12ResumeInterrupts(saved);
-  tmDrvCam_20StopCurrentAcqNoSync();
-  // A snapshot's Read wakes up and gives the JPEG semaphore back itself.
+  // Out of the capturing list before a waiting Read wakes up: it finds its acquisition
+  // stopped and gives the JPEG semaphore back itself.
   move(a, is_jpeg(a) ? TMDRVCAM_ACQ_CONFIGURED : TMDRVCAM_ACQ_IDLE);
+  tmDrvCam_20StopCurrentAcqNoSync();
   tmDrvCam_17SmGetTheCapturingAcquisitions();
   return restart_capturing();
 }
@@ -846,12 +848,12 @@ tmErrorCode_t tmDrvCam_Ioctl(tmHadSmm_SessionID_t session, u32 code, t_kidArg ar
     }
     case 13: {
       if (s == HAD_NOT_INITIALISED) return TM_ERR_NOT_READY;
-      tmDrvCam_20StopCurrentAcqNoSync();
       for (Acq& a : ctx().atAcquisitions) {
         if (a.bInUse && (a.tSessionState == TMDRVCAM_ACQ_QUEUED || a.tSessionState == TMDRVCAM_ACQ_CAPTURING)) {
           move(&a, TMDRVCAM_ACQ_IDLE);
         }
       }
+      tmDrvCam_20StopCurrentAcqNoSync();
       if (tmDrvCam_01PerformHardwareInitialisation() != TM_OK) {
         set_state(HAD_NOT_INITIALISED);
         return TMDRVCAM_ERR_RESTART;

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr t_ProcessName kClient = 54;  // the camera's client: a double in its own task
+constexpr t_ProcessName kOther = 9;    // a second client, in a task of lower priority
+constexpr t_OperationType kStopIt = 0x7E01;
 
 // ---- what the callbacks saw (interrupt and task context) -----------------------------------------
 struct Seen {
@@ -68,7 +70,7 @@ void boot(u32 w, u32 h, bool noise = false) {
   std::remove(path.c_str());
   g_seen = Seen{};
   KitOptions o;
-  o.tasks = {{14, 150, nullptr, {}, {kClient}}};
+  o.tasks = {{14, 150, nullptr, {}, {kClient}}, {15, 140, nullptr, {}, {kOther}}};
   o.frames = false;
   o.before_tasks = [] {
     // The semaphores as the image's configuration sets them; the camera interface's entries
@@ -583,6 +585,37 @@ TEST(CameraCapture, AHardwareRestartOrADeinitialisationEndsTheCaptureAndLeavesTh
     EXPECT_EQ(g_seen.jpeg_sizes.size(), 1u);
     EXPECT_TRUE(kit_Defenses().empty());
   }
+}
+
+// ---- a snapshot stopped while its Read waits ------------------------------------------------------------------
+TEST(CameraCapture, ASnapshotStoppedByAnotherTaskWhileItsReadWaitsEndsItAndFreesTheJpegCapture) {
+  boot(320, 240);
+  const JpegAcq j = jpeg_acquisition(320, 240, 2, 256 * 1024);
+  // The other client stops the acquisition as soon as it runs: once the Read waits.
+  tmErrorCode_t stopped = 1;
+  u8 state_when_stopped = 0;
+  g_kit_script = [&](const t_MsgHeader* m) {
+    if (m->v_OperationType != kStopIt) return;
+    state_when_stopped = tmDrvCam_AcquisitionState(j.id);
+    stopped = tmDrvCam_Ioctl(j.id, 4, 0);
+  };
+  tmErrorCode_t r = 1;
+  ASSERT_TRUE(kit_Call(kClient, [&] {
+    kit_Post(kClient, kOther, kStopIt, sizeof(t_MsgHeader));
+    r = tmDrvCam_Read(j.id, nullptr);
+  }));
+  g_kit_script = nullptr;
+  EXPECT_EQ(state_when_stopped, TMDRVCAM_ACQ_CAPTURING);
+  EXPECT_EQ(stopped, TM_OK);
+  EXPECT_EQ(r, TM_ERR_DRIVER_REFUSED);
+  EXPECT_EQ(tmDrvCam_AcquisitionState(j.id), TMDRVCAM_ACQ_CONFIGURED);
+  EXPECT_TRUE(g_seen.jpeg_sizes.empty());
+  // The JPEG semaphore is free again: the next snapshot is taken.
+  const tmDrvCam_SetJpegSpecificParameters_t again{j.block, on_jpeg, on_jpeg_error, nullptr, 1, 2};
+  ASSERT_EQ(ioctl(j.id, 7, &again), TM_OK);
+  EXPECT_EQ(read(j.id), TM_OK);
+  EXPECT_EQ(g_seen.jpeg_sizes.size(), 1u);
+  EXPECT_TRUE(kit_Defenses().empty());
 }
 
 // ---- the driver's states and refusals --------------------------------------------------------------------
