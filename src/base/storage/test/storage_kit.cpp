@@ -22,6 +22,7 @@
 #include "storage/nvmgr.h"
 #include "storage/pmg.h"
 #include "storage/qwrite.h"
+#include "storage/spa.h"
 #include "storage/tffsal.h"
 #include "storage/volman.h"
 #include "usb/usb.h"
@@ -41,6 +42,7 @@ t_FsmCtx s_PROCESS_FMM;
 t_FsmCtx s_PROCESS_QWRT;
 t_FsmCtx s_PROCESS_BGC;
 t_FsmCtx s_PROCESS_MEA;
+t_FsmCtx s_PROCESS_SPA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 
@@ -92,7 +94,7 @@ const t_TaskDescriptor TaskDesc51 = {a_Task51, 51, 51, 1};
 const t_ProcessDescriptor a_Task16[] = {{{.p_FsmPointer = &s_PROCESS_BGC}, a_bgc_Idle, RTK_PROCESS_FSM, BGC_PROCESS, &s_NAMES_BGC}};
 const t_TaskDescriptor TaskDesc16 = {a_Task16, 16, 16, 1};
 const t_ProcessDescriptor a_Task22[] = {
-    {{.p_CFunction = nullptr}, nullptr, 0xFF, 76, nullptr},
+    {{.p_FsmPointer = &s_PROCESS_SPA}, a_spa_Ready, RTK_PROCESS_FSM, SPA_PROCESS, &s_NAMES_SPA},
     {{.p_FsmPointer = &s_PROCESS_MEA}, a_mea_Idle, RTK_PROCESS_FSM, MEA_PROCESS, &s_NAMES_MEA}};
 const t_TaskDescriptor TaskDesc22 = {a_Task22, 22, 22, 2};
 const t_ProcessDescriptor a_Task46[] = {
@@ -116,6 +118,7 @@ void task12() { loop(&TaskDesc12); }
 void task51() { loop(&TaskDesc51); }
 void task16() { loop(&TaskDesc16); }
 void task22() {
+  spa0_0InitInstance();
   mea0_0InitInstance();
   loop(&TaskDesc22);
 }
@@ -158,12 +161,14 @@ void task_b() {
 }
 
 void setup() {
-  for (t_FsmCtx* c : {&s_PROCESS_FMM, &s_PROCESS_QWRT, &s_PROCESS_BGC, &s_PROCESS_MEA, &s_PROCESS_VOLMAN, &s_PROCESS_PMG}) {
+  for (t_FsmCtx* c : {&s_PROCESS_FMM, &s_PROCESS_QWRT, &s_PROCESS_BGC, &s_PROCESS_MEA, &s_PROCESS_SPA, &s_PROCESS_VOLMAN,
+                    &s_PROCESS_PMG}) {
     *c = t_FsmCtx{};
   }
   s_ProcessImplementationTable[FMM_PROCESS] = {&TaskDesc12, 0};
   s_ProcessImplementationTable[QWRT_PROCESS] = {&TaskDesc51, 0};
   s_ProcessImplementationTable[BGC_PROCESS] = {&TaskDesc16, 0};
+  s_ProcessImplementationTable[SPA_PROCESS] = {&TaskDesc22, 0};
   s_ProcessImplementationTable[MEA_PROCESS] = {&TaskDesc22, 1};
   s_ProcessImplementationTable[VOLMAN_PROCESS] = {&TaskDesc46, 0};
   s_ProcessImplementationTable[PMG_PROCESS] = {&TaskDesc50, 0};

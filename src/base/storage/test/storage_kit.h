@@ -1,6 +1,6 @@
 // Test kit of the storage processes: the image's start-up units and frame treatment, the
 // kernel with the flash manager FMM (task 12), the queued writer QWRT (51), the background
-// clean process BGC (16), the memory status process MEA (22), the volume manager VOLMAN
+// clean process BGC (16), the file services SPA and the memory status process MEA (22), the volume manager VOLMAN
 // (46), the parameter manager PMG (50) and the memory-card handler's own task (44), as
 // the image hosts them, on the board's NOR flash and memory-card slot. A double of ENV
 // (process 9) records what it receives and, when the options ask, drives the power-on as
