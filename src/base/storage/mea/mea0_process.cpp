@@ -365,7 +365,9 @@ const t_OperationDescriptor* mea_GetGlobalMemoryStatus(t_FsmObject* obj) {
       const t_mea_ApplicationContentTypeDefinition& e = table[i];
       details[i] = t_mea_DetailledMemoryStatus{e.v_ApplicationId, 0, 0};
       char path[kPathMax];
-      if (e.p_DirPath == nullptr) continue;
+      // An application whose volume is not there has no files to count: its record
+      // stays at zero rather than failing the whole request.
+      if (e.p_DirPath == nullptr || e.v_State != 1) continue;
       t_mea_WalkResult r{};
       const u8 cause = full_path(e, path) ? walk(path, MEA_MODE_WITH_SUBDIRECTORIES, &r) : MEA_CAUSE_DIR_OPEN;
       if (cause != 0) {

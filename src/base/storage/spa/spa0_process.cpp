@@ -707,6 +707,7 @@ const t_OperationDescriptor* spa_Request(t_FsmObject* obj) {
   if (f.v_ApplicationID != v_spa_ApplicationID || p_spa_PathName == nullptr) {
     forget_application();
     v_spa_ApplicationID = f.v_ApplicationID;
+    tra1_3trace(SPA_PROCESS, "application 0x%04X: directory asked of MEA", unsigned(f.v_ApplicationID));
     auto* req = new_message<t_mea_MapiGetApplicationPathReq>();
     req->v_ApplicationId = f.v_ApplicationID;
     Rtk05_2SendMsgToProcess(SPA_PROCESS, MEA_PROCESS, MAPI_MEA_GET_APPLICATION_PATH_REQ, req);

@@ -269,6 +269,39 @@ std::vector<VkMessage> vk_Received(u16 operation) {
   return out;
 }
 
+std::vector<VkMessage> vk_ReceivedByMmi(u16 operation) {
+  std::vector<VkMessage> out;
+  for (const VkMessage& m : g_vk_messages) {
+    if (m.operation == operation && m.receiver == VK_MMI_PROCESS) out.push_back(m);
+  }
+  return out;
+}
+
+VkMessage vk_Ask(u8 to, u16 operation, const void* record, u32 size, std::initializer_list<u16> answers,
+                        u32 ticks) {
+  auto count = [&] {
+    size_t n = 0;
+    for (u16 a : answers) n += vk_ReceivedByMmi(a).size();
+    return n;
+  };
+  const size_t before = count();
+  auto* m = static_cast<u8*>(RtkGetMemory(size));
+  std::memcpy(m + sizeof(t_MsgHeader), static_cast<const u8*>(record) + sizeof(t_MsgHeader), size - sizeof(t_MsgHeader));
+  Rtk05_2SendMsgToProcess(VK_MMI_PROCESS, to, operation, m);
+  for (u32 t = 0; t <= ticks; ++t) {
+    if (count() > before) {
+      for (auto it = g_vk_messages.rbegin(); it != g_vk_messages.rend(); ++it) {
+        if (it->receiver != VK_MMI_PROCESS) continue;
+        for (u16 a : answers) {
+          if (it->operation == a) return *it;
+        }
+      }
+    }
+    if (t < ticks) vk_Sleep(1);
+  }
+  return VkMessage{};
+}
+
 NorFlash* vk_Flash() { return board_nor_flash(); }
 
 std::vector<u8> vk_ReadFile(const std::string& path) {

@@ -1,7 +1,8 @@
 // Test kit of the storage processes: the image's start-up units and frame treatment, the
 // kernel with the flash manager FMM (task 12), the queued writer QWRT (51), the background
-// clean process BGC (16), the file services SPA and the memory status process MEA (22), the volume manager VOLMAN
-// (46), the parameter manager PMG (50) and the memory-card handler's own task (44), as
+// clean process BGC (16), the file services SPA and the memory status process MEA (22),
+// the volume manager VOLMAN (46), the parameter manager PMG (50) and the memory-card
+// handler's own task (44), as
 // the image hosts them, on the board's NOR flash and memory-card slot. A double of ENV
 // (process 9) records what it receives and, when the options ask, drives the power-on as
 // ENV does: the flash manager's start mode, the volume manager's initialisation, the mount
@@ -15,7 +16,9 @@
 // what the last boot left unless the options wipe it, and the card slot keeps its card.
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,22 @@ std::vector<u32> vk_NonFatalReports();
 std::vector<std::string> vk_Traces(const std::string& source);
 // The messages ENV's double received with that operation.
 std::vector<VkMessage> vk_Received(u16 operation);
+
+// In a body: sends an application message (a record beginning with the 12-byte header, of
+// `size` bytes; its header is filled here) from the user interface's double to process
+// `to`, and waits up to `ticks` ticks for the double to receive one more message of an
+// operation in `answers`: a copy of the last such message (operation 0 when none came).
+VkMessage vk_Ask(u8 to, u16 operation, const void* record, u32 size, std::initializer_list<u16> answers,
+                        u32 ticks = 200);
+// The messages the user interface's double received with that operation.
+std::vector<VkMessage> vk_ReceivedByMmi(u16 operation);
+// A received message as its record (bytes past the message are zero).
+template <class T>
+T vk_As(const VkMessage& m) {
+  T t{};
+  std::memcpy(&t, m.bytes.data(), m.bytes.size() < sizeof(T) ? m.bytes.size() : sizeof(T));
+  return t;
+}
 
 NorFlash* vk_Flash();
 
