@@ -134,7 +134,9 @@ TEST(MemoryStatus, OwnersAreToldOfVolumesThatComeAndGo) {
   static size_t rsp_before_owner, rsp_after_owner;
   static std::string path_during_removal;
   static u8 rsp_volume;
-  vk_Run(volumes_only(), [] {
+  VkOptions o = volumes_only();
+  o.mmi_lets_directories_go = false;  // the test answers for the owner
+  vk_Run(o, [] {
     vk_WaitPowerOn();
     vk_Sleep(5);
     a_mea_ApplicationContentTypeDefinition[5].v_VolumeId = 5;  // entries 4 and 5 now share volume 5
@@ -389,6 +391,36 @@ TEST(MemoryStatus, CaseBlindComparison) {
       {"Text/Plain", "text/plain", 10, 0},
   };
   for (const Row& r : rows) EXPECT_EQ(strncasecmp(r.a, r.b, r.n), r.result) << r.a << " " << r.b << " " << r.n;
+}
+
+}  // namespace
+
+namespace {
+
+// Operations a state does not take reach the supervisor's unexpected-event report with
+// the process's module and the state's position: MEA (229) and SPA (230), both idle.
+TEST(MemoryStatus, UnexpectedOperationsAreReported) {
+  struct Row {
+    u8 process;
+    u16 operation;
+    u8 module;
+  };
+  static const Row rows[] = {{MEA_PROCESS, MAPI_MEA_SHUT_DOWN_APPLI_CNF, 229}, {76, 0x4C48, 230}};
+  static std::vector<u32> reports;
+  vk_Run(volumes_only(), [] {
+    vk_WaitPowerOn();
+    vk_Sleep(5);
+    for (const Row& r : rows) {
+      auto* m = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+      Rtk05_2SendMsgToProcess(VK_MMI_PROCESS, r.process, r.operation, m);
+      vk_Sleep(2);
+    }
+    reports = vk_NonFatalReports();
+  });
+  for (const Row& r : rows) {
+    const u32 code = UPV_ERR_UNEXPECTED_EVENT | (u32(r.module) << 24) | (0x80u << 16) | r.operation;
+    EXPECT_NE(std::find(reports.begin(), reports.end(), code), reports.end()) << std::hex << code;
+  }
 }
 
 }  // namespace

@@ -76,13 +76,18 @@ u32 env_double(t_RtkObject* obj) {
   return 0;
 }
 
-// The user interface's double: records the indications of the volume manager.
+// The user interface's double: records what it receives and lets its directories go when
+// MEA says their volume goes.
 u32 mmi_double(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
   const u8* b = reinterpret_cast<const u8*>(m);
   g_vk_messages.push_back(VkMessage{vtime_now_ns(), m->s_Receiver, m->s_Transmitter, m->v_OperationType,
                                     std::vector<u8>(b, b + m->v_Length)});
+  if (m->v_OperationType == MAPI_MEA_REMOVE_DIR_IND && g_opts.mmi_lets_directories_go) {
+    auto* rsp = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+    Rtk05_2SendMsgToProcess(VK_MMI_PROCESS, MEA_PROCESS, MAPI_MEA_REMOVE_DIR_RSP, rsp);
+  }
   return 0;
 }
 

@@ -7,7 +7,9 @@
 // (process 9) records what it receives and, when the options ask, drives the power-on as
 // ENV does: the flash manager's start mode, the volume manager's initialisation, the mount
 // of category 1, then the parameter manager's start-up check of the sections asked for.
-// A double of the user interface (process 54) records the volume manager's indications; the
+// A double of the user interface (process 54) records the volume manager's and MEA's
+// messages and, unless the options say otherwise, lets its directories go at once when MEA
+// says a volume goes (as the user interface does); the
 // USB process's slice (99) answers the mass-storage messages.
 // Two test bodies run in tasks of their own (A at priority 100 unless the options say
 // otherwise, B at 85).
@@ -33,6 +35,7 @@ struct VkOptions {
   u32 sections = 0xFFFFFFFF;       // the parameter sections checked at power-on (0: none)
   void (*before_boot)() = nullptr; // on the host, after the kit has set the flash up
   u8 a_priority = 100;
+  bool mmi_lets_directories_go = true;  // the user interface's double answers MEA's 4D4B at once
 };
 
 struct VkMessage {
