@@ -424,3 +424,77 @@ TEST(MemoryStatus, UnexpectedOperationsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application file layer's directory and path calls on the parameter volume: what
+// they answer, and the reason kept for each refusal (a volume the layer does not route, a
+// missing entry, a name that is a directory).
+TEST(MemoryStatus, FileLayerDirectoryCalls) {
+  struct Row {
+    const char* what;
+    s32 result;
+    s32 error;  // gfl11_01Errno after a failure
+  };
+  static std::vector<std::pair<s32, s32>> got;
+  static std::vector<std::string> listed;
+  static t_gfl_VolStat vs;
+  static t_gfl_Stat file_stat, dir_stat;
+  static u8 is_dir[3];
+  static const Row rows[] = {
+      {"mkdir /sysv/w", 0, 0},
+      {"mkdir on a volume not routed", -1, tffs::FS_ENOENT},
+      {"chdir /sysv/w", 0, 0},
+      {"stat of a missing file", -1, tffs::FS_ENOENT},
+      {"rename a file", 0, 0},
+      {"remove the renamed file", 0, 0},
+      {"remove it again", -1, tffs::FS_ENOENT},
+      {"vstat of a volume that is not there", -1, tffs::FS_ENOENT},
+      {"closedir of no directory", -1, tffs::FS_EBADF},
+  };
+  vk_Run(volumes_only(), [] {
+    vk_WaitPowerOn();
+    auto note = [](s32 r) { got.emplace_back(r, r == 0 ? 0 : gfl11_01Errno()); };
+    note(gfl05_03Mkdir("/sysv/w", 4088));
+    note(gfl05_03Mkdir("/app/w", 4088));
+    note(gfl05_01Chdir("/sysv/w"));
+    t_gfl_Stat s{};
+    note(gfl05_06Stat("/sysv/w/none", &s));
+    put("/sysv/w/f", 12);
+    put("/sysv/w/g", 3);
+    note(gfl05_05Rename("/sysv/w/g", "/sysv/w/h"));
+    note(gfl05_04Remove("/sysv/w/h"));
+    note(gfl05_04Remove("/sysv/w/h"));
+    t_gfl_VolStat none{};
+    note(gfl06_04Vstat("nothing", &none));
+    note(gfl04_01Closedir(nullptr));
+    gfl05_03Mkdir("/sysv/w/sub", 4088);
+    t_gfl_Dir* d = gfl04_02Opendir("/sysv/w");
+    for (const char* n; d != nullptr && (n = gfl04_03Readdir(d)) != nullptr;) listed.emplace_back(n);
+    if (d != nullptr) gfl04_01Closedir(d);
+    gfl05_06Stat("/sysv/w/f", &file_stat);
+    gfl05_06Stat("/sysv/w/sub", &dir_stat);
+    is_dir[0] = gfl01_01IsDirWithStat("sub");  // relative to the current directory
+    is_dir[1] = gfl01_01IsDirWithStat("f");
+    is_dir[2] = gfl01_01IsDirWithStat("none");
+    gfl06_04Vstat("/sysv", &vs);
+  });
+  ASSERT_EQ(got.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(got[i].first, rows[i].result) << rows[i].what;
+    EXPECT_EQ(got[i].second, rows[i].error) << rows[i].what;
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, std::vector<std::string>({"f", "sub"}));
+  EXPECT_EQ(file_stat.v_Size, 12u);
+  EXPECT_EQ(file_stat.v_IsDir, 0);
+  EXPECT_EQ(dir_stat.v_IsDir, 1);
+  EXPECT_EQ(is_dir[0], 1);
+  EXPECT_EQ(is_dir[1], 0);
+  EXPECT_EQ(is_dir[2], 0);
+  EXPECT_GT(vs.v_TotalSize, vs.v_FreeSizeBeforeGarbage);
+  EXPECT_GT(vs.v_FreeSizeBeforeGarbage, 0u);
+  EXPECT_GE(vs.v_FreeSizeAfterGarbage, vs.v_FreeSizeBeforeGarbage);
+}
+
+}  // namespace
