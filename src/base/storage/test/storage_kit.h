@@ -2,15 +2,14 @@
 // kernel with the flash manager FMM (task 12), the queued writer QWRT (51), the background
 // clean process BGC (16), the file services SPA and the memory status process MEA (22),
 // the volume manager VOLMAN (46), the parameter manager PMG (50) and the memory-card
-// handler's own task (44), as
-// the image hosts them, on the board's NOR flash and memory-card slot. A double of ENV
-// (process 9) records what it receives and, when the options ask, drives the power-on as
-// ENV does: the flash manager's start mode, the volume manager's initialisation, the mount
-// of category 1, then the parameter manager's start-up check of the sections asked for.
-// A double of the user interface (process 54) records the volume manager's and MEA's
-// messages and, unless the options say otherwise, lets its directories go at once when MEA
-// says a volume goes (as the user interface does); the
-// USB process's slice (99) answers the mass-storage messages.
+// handler's own task (44), as the image hosts them, on the board's NOR flash and
+// memory-card slot. A double of ENV (process 9) records what it receives and, when the
+// options ask, drives the power-on as ENV does: the flash manager's start mode, the volume
+// manager's initialisation, the mount of category 1, then the parameter manager's start-up
+// check of the sections asked for. A double of the user interface (process 54) records
+// the volume manager's and MEA's messages and, unless the options say otherwise, lets its
+// directories go at once when MEA says a volume goes, as the user interface does; the USB
+// process's slice (99) answers the mass-storage messages.
 // Two test bodies run in tasks of their own (A at priority 100 unless the options say
 // otherwise, B at 85).
 //
