@@ -1,0 +1,257 @@
+// The test cell through the DSP model's radio port: its FCCH, SCH and system information
+// reach the DSP with the BSIC, frame numbers and contents the script set; an access burst
+// is answered by an immediate assignment naming it; SABM/UA and I-frames pass on SDCCH;
+// the script fails on an unexpected block or a time-out; malformed datagrams are dropped.
+#include <gtest/gtest.h>
+
+#include "cell_test_kit.h"
+#include "gsmtap/gsmtap.h"
+
+using namespace cell_test;
+
+namespace {
+
+CellConfig config() {
+  CellConfig c;
+  c.arfcn = kArfcn;
+  c.bsic = kBsic;
+  c.mcc = 262;
+  c.mnc = 42;
+  c.lac = 0x1234;
+  c.cell_id = 0x0042;
+  return c;
+}
+
+std::string hex(const std::vector<u8>& v) {
+  std::string s;
+  char b[4];
+  for (const u8 x : v) {
+    std::snprintf(b, sizeof b, "%02x ", x);
+    s += b;
+  }
+  return s;
+}
+
+// An FCH search from frame 90 finds the FCCH of fn 49296 and reads the SCH of 49297 after
+// it (BSIC 13, T1 37, T2 1, T3' 3); the BCCH blocks of three multiframes carry SI4, SI1
+// and SI3 as the cell coded them, with the location area and cell identity set.
+TEST(TestCell, FcchSchAndSystemInformationReachTheDsp) {
+  u64 fch_frame = 0, sch_frame = 0;
+  u16 d0 = 0, d1 = 0;
+  std::vector<std::vector<u8>> bcch, want;
+  const u32 bcch_fns[] = {49319, 49370, 49472};  // TC 7, 0 and 2: SI4, SI1, SI3
+  run_on_core([&] {
+    Cell* cell = open_cell(config());
+    ASSERT_NE(cell, nullptr);
+    run_to_frame(89);
+    program_search(5);
+    next_frame();
+    clear_descriptors();
+    fch_frame = wait_result(fru_dsp(2), 0x0002, 20);
+    sch_frame = wait_result(fru_dsp(1), 0x0001, 4);
+    d0 = dp(0x13A);
+    d1 = dp(0x13C);
+    put_descriptor(0, 1, kStopRx[0], kStopRx[1], 50);
+    next_frame();
+    clear_descriptors();
+    for (const u32 fn : bcch_fns) bcch.push_back(read_block(fn, 0));
+    for (const u8 n : {4, 1, 3}) want.push_back(cell_system_information(cell, n));
+    close_cell();
+  });
+  EXPECT_EQ(fch_frame, frame_of(49296) + 1);
+  EXPECT_EQ(sch_frame, frame_of(49297) + 1);
+  EXPECT_EQ(d0, 0x1234);  // BSIC 13 << 2 in the low octet
+  EXPECT_EQ(d1, 0x0185);
+  ASSERT_EQ(bcch.size(), 3u);
+  const u8 types[] = {0x1C, 0x19, 0x1B};
+  for (u32 i = 0; i < 3; ++i) {
+    ASSERT_EQ(bcch[i].size(), 23u) << i;
+    EXPECT_EQ(bcch[i], want[i]) << hex(bcch[i]);
+    EXPECT_EQ(bcch[i][1], 0x06) << i;
+    EXPECT_EQ(bcch[i][2], types[i]) << i;
+  }
+  // SI4: LAI at octets 3..7; SI3: cell identity at 3..4, LAI at 5..9 (MCC 262, MNC 42).
+  const std::vector<u8> lai = {0x62, 0xF2, 0x24, 0x12, 0x34};
+  EXPECT_EQ(std::vector<u8>(bcch[0].begin() + 3, bcch[0].begin() + 8), lai);
+  EXPECT_EQ(std::vector<u8>(bcch[2].begin() + 3, bcch[2].begin() + 5), (std::vector<u8>{0x00, 0x42}));
+  EXPECT_EQ(std::vector<u8>(bcch[2].begin() + 5, bcch[2].begin() + 10), lai);
+}
+
+// A paging the script queued goes out in the next CCCH block; an idle CCCH block is an
+// empty paging request.
+TEST(TestCell, PagingInTheNextCcchBlock) {
+  std::vector<u8> paged, idle;
+  run_on_core([&] {
+    Cell* cell = open_cell(config());
+    ASSERT_NE(cell, nullptr);
+    run_to_frame(10);
+    cell_page_tmsi(cell, 0x12345678);
+    const u32 first = next_at(kFirstFn + 11, 6);
+    paged = read_block(first, 0);
+    idle = read_block(first + 6, 0);
+    close_cell();
+  });
+  ASSERT_EQ(paged.size(), 23u);
+  EXPECT_EQ(paged[2], 0x21) << hex(paged);
+  EXPECT_EQ(std::vector<u8>(paged.begin() + 4, paged.begin() + 10), (std::vector<u8>{0x05, 0xF4, 0x12, 0x34, 0x56, 0x78}))
+      << hex(paged);
+  ASSERT_EQ(idle.size(), 23u);
+  EXPECT_EQ(idle[2], 0x21);
+  EXPECT_EQ(idle[5], 0xF0) << hex(idle);
+}
+
+// Request reference of an access burst in frame fn (T1' T3 T2 packed as on the air).
+std::vector<u8> request_reference(u8 ra, u32 fn) {
+  const u32 t1 = fn / 1326 % 32, t2 = fn % 26, t3 = fn % 51;
+  return {ra, static_cast<u8>(t1 << 3 | t3 >> 3), static_cast<u8>((t3 & 7) << 5 | t2)};
+}
+
+// An access burst is answered in the next CCCH block by an immediate assignment of SDCCH/4
+// sub-channel 0 whose request reference names the burst; the mobile's SABM gets a UA with
+// the same information, its I-frame the network's I-frame acknowledging it.
+TEST(TestCell, AccessBurstThenSabmUaAndIFramesOnSdcch) {
+  constexpr u8 kRa = 0x05;
+  const std::vector<u8> layer3 = {0x05, 0x08, 0x70};  // the start of a location updating request
+  const std::vector<u8> answer = {0x05, 0x02};
+  const u32 access_fn = next_at(kFirstFn + 20, 30);
+  const u32 sabm_fn = next_at(access_fn + 20, 30);
+  const u32 ifn = next_at(sabm_fn + 10, 30);
+  std::vector<u8> assignment, ua, iframe;
+  std::vector<CellAccess> accesses;
+  std::vector<std::string> failures;
+  bool done = false;
+  run_on_core([&] {
+    Cell* cell = open_cell(config());
+    ASSERT_NE(cell, nullptr);
+    cell_expect(cell, {"SABM", CELL_SDCCH, lapdm_sabm(layer3, false), lapdm_ua(layer3, true)});
+    cell_expect(cell, {"I 0/0", CELL_SDCCH, {0x01, 0x00, 0x0D}, lapdm_i(0, 1, answer, true)});
+    send_access(access_fn, kRa);
+    assignment = read_block(next_at(access_fn, 6), 0);
+    send_block(sabm_fn, lapdm_sabm(layer3, false));
+    ua = read_block(next_at(sabm_fn, 22), 0);
+    send_block(ifn, lapdm_i(0, 0, {0x05, 0x08, 0x70}, false));
+    iframe = read_block(next_at(ifn, 22), 0);
+    accesses = cell_accesses(cell);
+    failures = cell_failures(cell);
+    done = cell_script_done(cell);
+    close_cell();
+  });
+  ASSERT_EQ(assignment.size(), 23u);
+  EXPECT_EQ(assignment[2], 0x3F) << hex(assignment);
+  EXPECT_EQ(assignment[4], 0x20) << "SDCCH/4 sub-channel 0, timeslot 0";
+  EXPECT_EQ(assignment[5], 0xA0) << "TSC 5 (BSIC 13), ARFCN high bits";
+  EXPECT_EQ(assignment[6], kArfcn);
+  EXPECT_EQ(std::vector<u8>(assignment.begin() + 7, assignment.begin() + 10), request_reference(kRa, access_fn));
+  ASSERT_EQ(accesses.size(), 1u);
+  EXPECT_EQ(accesses[0].fn, access_fn);
+  EXPECT_EQ(accesses[0].answered_fn, next_at(access_fn, 6));
+  EXPECT_EQ(ua, lapdm_ua(layer3, true)) << hex(ua);
+  EXPECT_EQ(ua[1], 0x73);
+  EXPECT_EQ(iframe, lapdm_i(0, 1, answer, true)) << hex(iframe);
+  EXPECT_EQ(iframe[0], 0x03);
+  EXPECT_EQ(iframe[1], 0x20);  // N(R) 1, N(S) 0
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The script fails where the mobile strays: a block nobody expected is shown; an
+// expectation not met in time is reported; fill frames are not blocks.
+TEST(TestCell, ScriptFailuresShowTheBlock) {
+  struct Case {
+    const char* name;
+    std::vector<u8> sent;   // on SDCCH, empty: nothing
+    u32 within;
+    const char* failure;    // the start of the failure, nullptr: none
+  };
+  const Case cases[] = {
+      {"the expected SABM", lapdm_sabm({}, false), 204, nullptr},
+      {"an I-frame instead", lapdm_i(0, 0, {0x05}, false), 204, "unexpected uplink block on SDCCH at fn "},
+      {"nothing within 40 frames", {}, 40, "timed out waiting for SABM on SDCCH at fn "},
+      {"a fill frame, then nothing", {0x01, 0x03, 0x01}, 40, "timed out waiting for SABM"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> failures;
+    bool done = false;
+    run_on_core([&] {
+      Cell* cell = open_cell(config());
+      ASSERT_NE(cell, nullptr);
+      cell_expect(cell, {"SABM", CELL_SDCCH, {0x01, 0x3F}, {}, c.within});
+      if (!c.sent.empty()) send_block(kFirstFn + 30, c.sent);
+      run_to_frame(100);
+      read_block(kFirstFn + 102, 0);  // a window: the frames up to it are closed
+      failures = cell_failures(cell);
+      done = cell_script_done(cell);
+      close_cell();
+    });
+    if (c.failure == nullptr) {
+      EXPECT_TRUE(done) << c.name;
+      EXPECT_TRUE(failures.empty()) << c.name << ": " << failures.front();
+      continue;
+    }
+    EXPECT_FALSE(done) << c.name;
+    ASSERT_EQ(failures.size(), 1u) << c.name;
+    EXPECT_EQ(failures[0].rfind(c.failure, 0), 0u) << c.name << ": " << failures[0];
+    if (!c.sent.empty() && c.sent[1] != 0x03) {
+      EXPECT_NE(failures[0].find(": 01 00 05 05 2b"), std::string::npos) << failures[0];
+    }
+  }
+}
+
+// Each malformed uplink datagram is dropped and counted, never taken as a block: a wrong
+// version, header length or channel type, a downlink datagram, a block of a wrong length.
+TEST(TestCell, MalformedUplinkDatagramsAreDroppedAndCounted) {
+  auto uplink = [](u8 type, u8 sub_type, std::vector<u8> payload) {
+    GsmtapHeader h{};
+    h.type = type;
+    h.sub_type = sub_type;
+    h.arfcn = kArfcn;
+    h.uplink = true;
+    h.frame_number = 1000;
+    std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
+    d.resize(gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size())));
+    return d;
+  };
+  const std::vector<u8> good = uplink(GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4, lapdm_sabm({}, false));
+  auto changed = [&](u32 at, u8 value) {
+    std::vector<u8> d = good;
+    d[at] = value;
+    return d;
+  };
+  struct Case {
+    const char* name;
+    std::vector<u8> d;
+  };
+  const Case cases[] = {
+      {"version 1", changed(0, 1)},
+      {"header length below 16 bytes", changed(1, 2)},
+      {"header length beyond the datagram", changed(1, 0x30)},
+      {"shorter than the header", std::vector<u8>(good.begin(), good.begin() + 15)},
+      {"channel type BCCH", changed(12, GSMTAP_CHAN_BCCH)},
+      {"channel type 0x7F", changed(12, 0x7F)},
+      {"a downlink datagram", changed(4, 0x00)},
+      {"another carrier", changed(5, kArfcn + 1)},
+      {"a 22-octet block", std::vector<u8>(good.begin(), good.end() - 1)},
+      {"a burst record other than a marker", uplink(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_SCH, {1, 2, 3, 4})},
+  };
+  std::vector<std::string> failures;
+  bool done = false;
+  cell_net_open({});
+  Cell* cell = cell_net_add(config());
+  cell_expect(cell, {"SABM", CELL_SDCCH, {0x01, 0x3F}, {}});
+  u32 dropped = 0;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(cell_net_uplink(c.d.data(), static_cast<u32>(c.d.size()))) << c.name;
+    EXPECT_EQ(cell_net_dropped(), ++dropped) << c.name;
+  }
+  EXPECT_FALSE(cell_script_done(cell));
+  EXPECT_TRUE(cell_failures(cell).empty());
+  EXPECT_TRUE(cell_net_uplink(good.data(), static_cast<u32>(good.size())));
+  EXPECT_EQ(cell_net_dropped(), dropped);
+  done = cell_script_done(cell);
+  failures = cell_failures(cell);
+  cell_net_close();
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(failures.empty());
+}
+
+}  // namespace
