@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
   for (;;) {
     const ssize_t n = ::recv(sock.fd, buf, sizeof buf, 0);
     if (n < 0) break;
-    cell_net_uplink(buf, static_cast<u32>(n));
+    if (!cell_net_uplink(buf, static_cast<u32>(n))) {
+      std::printf("test_cell: dropped a malformed datagram (%u so far)\n", cell_net_dropped());
+      std::fflush(stdout);
+    }
     for (; failures < cell_failures(cell).size(); ++failures) {
       std::printf("test_cell: %s\n", cell_failures(cell)[failures].c_str());
       std::fflush(stdout);

@@ -19,6 +19,18 @@ constexpr u64 frame_of(u32 fn) { return fn - kFirstFn; }
 // The first frame after `fn` whose place in the 51-multiframe is `t`.
 constexpr u32 next_at(u32 fn, u32 t) { return fn + 1 + (t + 51 - (fn + 1) % 51) % 51; }
 
+// The cell the tests script: carrier 10, BSIC 13, MCC 262, MNC 42, LAC 0x1234, cell 0x0042.
+inline CellConfig scripted_config() {
+  CellConfig c;
+  c.arfcn = kArfcn;
+  c.bsic = kBsic;
+  c.mcc = 262;
+  c.mnc = 42;
+  c.lac = 0x1234;
+  c.cell_id = 0x0042;
+  return c;
+}
+
 // Opens the radio port in lockstep with the cells; the DSP is booted and framing.
 inline Cell* open_cell(const CellConfig& config) {
   radio_port_open({.band = DSP_BAND_900, .arfcn = config.arfcn, .first_fn = kFirstFn, .lockstep = true});
@@ -32,18 +44,6 @@ inline Cell* open_cell(const CellConfig& config) {
 inline void close_cell() {
   radio_port_close();
   cell_net_close();
-}
-
-// Waits frame by frame for a flag, clearing it as the hardware layer does; the frame.
-inline u64 wait_result(u32 reg, u16 bit, u32 frames) {
-  for (u32 i = 0; i < frames; ++i) {
-    if ((hw_read32(reg) & bit) != 0) {
-      hw_write32(reg, static_cast<u16>(~bit));
-      return timebase_model_frames();
-    }
-    next_frame();
-  }
-  return 0;
 }
 
 // Receives the block whose first frame is `fn` on timeslot `tn`: its 23 octets (empty

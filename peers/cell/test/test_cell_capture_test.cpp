@@ -3,17 +3,15 @@
 // request reference the script set, the LAPDm frames' types and sequence numbers, the
 // USF of PDTCH blocks; two runs give the same bytes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "cell_test_kit.h"
+#include "test_support/command.h"
+#include "test_support/temp_dir.h"
 
 using namespace cell_test;
 
@@ -24,21 +22,6 @@ constexpr u32 kAccessFn = kFirstFn + 30;             // FN mod 51 = 15
 constexpr u32 kSabmFn = next_at(kFirstFn + 60, 30);
 constexpr u32 kIFn = next_at(kSabmFn + 10, 30);
 constexpr u32 kLastFn = kFirstFn + 420;              // eight multiframes: every TC
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
-}
-
-std::vector<char> bytes_of(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
 
@@ -53,13 +36,7 @@ struct Outcome {
 Outcome scenario(const std::string& pcap) {
   Outcome out;
   run_on_core([&] {
-    CellConfig config;
-    config.arfcn = kArfcn;
-    config.bsic = kBsic;
-    config.mcc = 262;
-    config.mnc = 42;
-    config.lac = 0x1234;
-    config.cell_id = 0x0042;
+    CellConfig config = scripted_config();
     config.gprs = true;
     config.rac = 7;
     Cell* cell = open_cell(config);
@@ -87,19 +64,18 @@ Outcome scenario(const std::string& pcap) {
 std::string tshark(const std::string& pcap, const std::string& filter, const std::vector<std::string>& fields) {
   std::string cmd = "tshark -r " + pcap + " -Y '" + filter + "' -T fields -E separator=';'";
   for (const std::string& f : fields) cmd += " -e " + f;
-  return run(cmd + " 2>/dev/null");
+  return test_run_command(cmd + " 2>/dev/null");
 }
 
 TEST(TestCellCapture, TsharkDecodesTheSessionAndRunsRepeat) {
-  const std::string dir = std::filesystem::temp_directory_path() / ("test_cell_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const std::string dir = test_own_dir();
   const std::string first = dir + "/first.pcap";
   const std::string second = dir + "/second.pcap";
   const Outcome a = scenario(first);
   const Outcome b = scenario(second);
   EXPECT_EQ(a.dropped, 1u);
   EXPECT_TRUE(a.failures.empty()) << a.failures.front();
-  EXPECT_EQ(bytes_of(first), bytes_of(second));
+  EXPECT_EQ(test_file_bytes(first), test_file_bytes(second));
   const std::vector<std::string> gsmtap = {"gsmtap.arfcn", "gsmtap.uplink", "gsmtap.ts", "gsmtap.sub_slot", "gsmtap.frame_nr",
                                            "gsmtap.chan_type"};
 
@@ -152,11 +128,7 @@ TEST(TestCellCapture, TsharkDecodesTheSessionAndRunsRepeat) {
 
   // The USF of PDTCH blocks.
   EXPECT_EQ(first_line(tshark(first, "gsmtap.chan_type == 13", {"gsm_rlcmac.usf"})), "5");
-  if (HasFailure()) {
-    std::printf("the captures are kept in %s\n", dir.c_str());
-  } else {
-    std::filesystem::remove_all(dir);
-  }
+  if (HasFailure()) std::printf("the captures are kept in %s\n", dir.c_str());
 }
 
 }  // namespace

@@ -11,17 +11,6 @@ using namespace cell_test;
 
 namespace {
 
-CellConfig config() {
-  CellConfig c;
-  c.arfcn = kArfcn;
-  c.bsic = kBsic;
-  c.mcc = 262;
-  c.mnc = 42;
-  c.lac = 0x1234;
-  c.cell_id = 0x0042;
-  return c;
-}
-
 std::string hex(const std::vector<u8>& v) {
   std::string s;
   char b[4];
@@ -41,7 +30,7 @@ TEST(TestCell, FcchSchAndSystemInformationReachTheDsp) {
   std::vector<std::vector<u8>> bcch, want;
   const u32 bcch_fns[] = {49319, 49370, 49472};  // TC 7, 0 and 2: SI4, SI1, SI3
   run_on_core([&] {
-    Cell* cell = open_cell(config());
+    Cell* cell = open_cell(scripted_config());
     ASSERT_NE(cell, nullptr);
     run_to_frame(89);
     program_search(5);
@@ -82,7 +71,7 @@ TEST(TestCell, FcchSchAndSystemInformationReachTheDsp) {
 TEST(TestCell, PagingInTheNextCcchBlock) {
   std::vector<u8> paged, idle;
   run_on_core([&] {
-    Cell* cell = open_cell(config());
+    Cell* cell = open_cell(scripted_config());
     ASSERT_NE(cell, nullptr);
     run_to_frame(10);
     cell_page_tmsi(cell, 0x12345678);
@@ -121,7 +110,7 @@ TEST(TestCell, AccessBurstThenSabmUaAndIFramesOnSdcch) {
   std::vector<std::string> failures;
   bool done = false;
   run_on_core([&] {
-    Cell* cell = open_cell(config());
+    Cell* cell = open_cell(scripted_config());
     ASSERT_NE(cell, nullptr);
     cell_expect(cell, {"SABM", CELL_SDCCH, lapdm_sabm(layer3, false), lapdm_ua(layer3, true)});
     cell_expect(cell, {"I 0/0", CELL_SDCCH, {0x01, 0x00, 0x0D}, lapdm_i(0, 1, answer, true)});
@@ -173,7 +162,7 @@ TEST(TestCell, ScriptFailuresShowTheBlock) {
     std::vector<std::string> failures;
     bool done = false;
     run_on_core([&] {
-      Cell* cell = open_cell(config());
+      Cell* cell = open_cell(scripted_config());
       ASSERT_NE(cell, nullptr);
       cell_expect(cell, {"SABM", CELL_SDCCH, {0x01, 0x3F}, {}, c.within});
       if (!c.sent.empty()) send_block(kFirstFn + 30, c.sent);
@@ -236,7 +225,7 @@ TEST(TestCell, MalformedUplinkDatagramsAreDroppedAndCounted) {
   std::vector<std::string> failures;
   bool done = false;
   cell_net_open({});
-  Cell* cell = cell_net_add(config());
+  Cell* cell = cell_net_add(scripted_config());
   cell_expect(cell, {"SABM", CELL_SDCCH, {0x01, 0x3F}, {}});
   u32 dropped = 0;
   for (const Case& c : cases) {
@@ -252,6 +241,68 @@ TEST(TestCell, MalformedUplinkDatagramsAreDroppedAndCounted) {
   cell_net_close();
   EXPECT_TRUE(done);
   EXPECT_TRUE(failures.empty());
+}
+
+// Datagram level: a block the script queues on a channel leaves in that channel's next
+// block, on its timeslot, with its GSMTAP channel type; the PDTCH's idle blocks carry the
+// USF set. Frames are marked one by one from 0 (a 52-multiframe start) without the DSP.
+TEST(TestCell, EachChannelInItsBlocks) {
+  struct Case {
+    const char* name;
+    u8 channel;
+    u8 sub_type;
+    u8 tn;
+    u32 fn;        // the first frame the queued block leaves in
+    u8 first;      // its first octet
+  };
+  const Case cases[] = {
+      {"FACCH/F on timeslot 2", CELL_FACCH, GSMTAP_CHAN_TCH_F, 2, 4, 0x03},
+      {"PDTCH on timeslot 3", CELL_PDTCH, GSMTAP_CHAN_PDCH, 3, 4, 0x4F},
+      {"CCCH (labelled PCH)", CELL_CCCH, GSMTAP_CHAN_PCH, 0, 6, 0x55},
+  };
+  struct Sent {
+    std::vector<std::vector<u8>> d;
+  };
+  for (const Case& c : cases) {
+    Sent sent;
+    cell_net_open({[](void* ctx, const u8* d, u32 n) { static_cast<Sent*>(ctx)->d.emplace_back(d, d + n); }, &sent});
+    CellConfig conf = scripted_config();
+    conf.gprs = true;
+    Cell* cell = cell_net_add(conf);
+    cell_set_usf(cell, 6);
+    auto mark = [](u32 fn) {
+      GsmtapHeader h{};
+      h.type = GSMTAP_TYPE_UM_BURST;
+      h.arfcn = kArfcn;
+      h.uplink = true;
+      h.frame_number = fn;
+      u8 d[GSMTAP_HEADER_BYTES];
+      return cell_net_uplink(d, gsmtap_encode(h, nullptr, 0, d, sizeof d));
+    };
+    ASSERT_TRUE(mark(0)) << c.name;
+    cell_send(cell, c.channel, {c.first, 0x01});
+    for (u32 fn = 1; fn <= 8; ++fn) ASSERT_TRUE(mark(fn)) << c.name;
+    cell_net_close();
+    std::vector<u8> found, idle_pdtch;
+    for (const std::vector<u8>& d : sent.d) {
+      GsmtapHeader h{};
+      const u8* p = nullptr;
+      u32 n = 0;
+      ASSERT_EQ(gsmtap_decode(d.data(), static_cast<u32>(d.size()), &h, &p, &n), GSMTAP_OK);
+      EXPECT_FALSE(h.uplink);
+      EXPECT_EQ(h.signal_dbm, -70);
+      if (h.type == GSMTAP_TYPE_UM && h.sub_type == GSMTAP_CHAN_PDCH && h.frame_number == 0) idle_pdtch.assign(p, p + n);
+      if (h.type != GSMTAP_TYPE_UM || h.sub_type != c.sub_type || h.timeslot != c.tn || h.frame_number != c.fn) continue;
+      found.assign(p, p + n);
+    }
+    ASSERT_EQ(found.size(), 23u) << c.name;
+    EXPECT_EQ(found[0], c.first) << c.name;
+    EXPECT_EQ(found[1], 0x01) << c.name;
+    EXPECT_EQ(found[2], 0x2B) << c.name;
+    ASSERT_EQ(idle_pdtch.size(), 23u) << c.name;
+    EXPECT_EQ(idle_pdtch[0] & 0x07, 6) << c.name;  // USF 6 in the MAC header
+    EXPECT_EQ(idle_pdtch[1], 0x25 << 2) << c.name;  // packet downlink dummy control block
+  }
 }
 
 }  // namespace
