@@ -161,7 +161,7 @@ void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
     bool match = e.channel == channel && e.match.size() <= n;
     for (u32 i = 0; match && i < e.match.size(); ++i) match = p[i] == e.match[i];
     if (match) {
-      if (!e.answer.empty()) c->queue[channel].push_back(msg_padded(e.answer));
+      if (!e.answer.empty()) cell_send(c, channel, e.answer);
       ++c->head;
       c->armed = false;
       return;

@@ -10,7 +10,8 @@
 //     request the script queued, else an empty paging request (all labelled PCH, as the
 //     network's virtual air interface labels them);
 //   SDCCH/4 sub-channel 0 at 22 and its SACCH at 42 (even multiframes) once assigned: the
-//     LAPDm frames the script queued or the expectations answer;
+//     LAPDm frames the script queued or the expectations answer, else a fill frame (on
+//     SACCH behind the layer-1 header: power level 5, the timing advance);
 //   FACCH/F on the traffic timeslot (26-multiframe blocks) and PDTCH on the packet timeslot
 //     (52-multiframe blocks, a dummy control block carrying the USF the script set).
 // The messages are coded with libosmocore: system information and their rest octets,
