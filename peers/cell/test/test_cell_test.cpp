@@ -305,4 +305,50 @@ TEST(TestCell, EachChannelInItsBlocks) {
   }
 }
 
+// Datagram level: once an access burst is answered, SDCCH/4 sub-channel 0 carries fill
+// frames where the script has nothing, and its SACCH puts the layer-1 header (power level,
+// the configured timing advance) in front of the frame the script queued.
+TEST(TestCell, DedicatedChannelAfterTheAssignment) {
+  std::vector<std::vector<u8>> sent;
+  cell_net_open({[](void* ctx, const u8* d, u32 n) { static_cast<std::vector<std::vector<u8>>*>(ctx)->emplace_back(d, d + n); },
+                 &sent});
+  CellConfig conf = scripted_config();
+  conf.timing_advance = 3;
+  Cell* cell = cell_net_add(conf);
+  auto uplink = [](u8 type, u8 sub_type, u32 fn, std::vector<u8> payload) {
+    GsmtapHeader h{};
+    h.type = type;
+    h.sub_type = sub_type;
+    h.arfcn = kArfcn;
+    h.uplink = true;
+    h.frame_number = fn;
+    std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
+    d.resize(gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size())));
+    return cell_net_uplink(d.data(), static_cast<u32>(d.size()));
+  };
+  ASSERT_TRUE(uplink(GSMTAP_TYPE_UM, GSMTAP_CHAN_RACH, 0, {0x05}));
+  cell_send(cell, CELL_SACCH, {0x01, 0x03, 0x49, 0x06, 0x1D});
+  for (u32 fn = 0; fn <= 50; ++fn) ASSERT_TRUE(uplink(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, fn, {}));
+  cell_net_close();
+  struct Want {
+    const char* name;
+    u8 sub_type;
+    u32 fn;
+    std::vector<u8> start;
+  };
+  const Want wants[] = {
+      {"immediate assignment", GSMTAP_CHAN_PCH, 6, {0x2D, 0x06, 0x3F}},
+      {"SDCCH fill frame", GSMTAP_CHAN_SDCCH4, 22, {0x01, 0x03, 0x01, 0x2B}},
+      {"SACCH", GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH, 42, {0x05, 0x03, 0x01, 0x03, 0x49, 0x06, 0x1D, 0x2B}},
+  };
+  for (const Want& w : wants) {
+    std::vector<u8> found;
+    for (const std::vector<u8>& d : sent) {
+      if (d[2] == GSMTAP_TYPE_UM && d[12] == w.sub_type && d[11] == w.fn) found.assign(d.begin() + GSMTAP_HEADER_BYTES, d.end());
+    }
+    ASSERT_EQ(found.size(), 23u) << w.name;
+    EXPECT_EQ(std::vector<u8>(found.begin(), found.begin() + static_cast<long>(w.start.size())), w.start) << w.name << ": " << hex(found);
+  }
+}
+
 }  // namespace
