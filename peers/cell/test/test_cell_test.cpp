@@ -21,6 +21,19 @@ std::string hex(const std::vector<u8>& v) {
   return s;
 }
 
+// An uplink datagram from the mobile on the cell's carrier.
+std::vector<u8> uplink_datagram(u8 type, u8 sub_type, u32 fn, const std::vector<u8>& payload) {
+  GsmtapHeader h{};
+  h.type = type;
+  h.sub_type = sub_type;
+  h.arfcn = kArfcn;
+  h.uplink = true;
+  h.frame_number = fn;
+  std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
+  d.resize(gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size())));
+  return d;
+}
+
 // An FCH search from frame 90 finds the FCCH of fn 49296 and reads the SCH of 49297 after
 // it (BSIC 13, T1 37, T2 1, T3' 3); the BCCH blocks of three multiframes carry SI4, SI1
 // and SI3 as the cell coded them, with the location area and cell identity set.
@@ -189,17 +202,7 @@ TEST(TestCell, ScriptFailuresShowTheBlock) {
 // Each malformed uplink datagram is dropped and counted, never taken as a block: a wrong
 // version, header length or channel type, a downlink datagram, a block of a wrong length.
 TEST(TestCell, MalformedUplinkDatagramsAreDroppedAndCounted) {
-  auto uplink = [](u8 type, u8 sub_type, std::vector<u8> payload) {
-    GsmtapHeader h{};
-    h.type = type;
-    h.sub_type = sub_type;
-    h.arfcn = kArfcn;
-    h.uplink = true;
-    h.frame_number = 1000;
-    std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
-    d.resize(gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size())));
-    return d;
-  };
+  auto uplink = [](u8 type, u8 sub_type, const std::vector<u8>& payload) { return uplink_datagram(type, sub_type, 1000, payload); };
   const std::vector<u8> good = uplink(GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4, lapdm_sabm({}, false));
   auto changed = [&](u32 at, u8 value) {
     std::vector<u8> d = good;
@@ -271,13 +274,8 @@ TEST(TestCell, EachChannelInItsBlocks) {
     Cell* cell = cell_net_add(conf);
     cell_set_usf(cell, 6);
     auto mark = [](u32 fn) {
-      GsmtapHeader h{};
-      h.type = GSMTAP_TYPE_UM_BURST;
-      h.arfcn = kArfcn;
-      h.uplink = true;
-      h.frame_number = fn;
-      u8 d[GSMTAP_HEADER_BYTES];
-      return cell_net_uplink(d, gsmtap_encode(h, nullptr, 0, d, sizeof d));
+      const std::vector<u8> d = uplink_datagram(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, fn, {});
+      return cell_net_uplink(d.data(), static_cast<u32>(d.size()));
     };
     ASSERT_TRUE(mark(0)) << c.name;
     cell_send(cell, c.channel, {c.first, 0x01});
@@ -315,15 +313,8 @@ TEST(TestCell, DedicatedChannelAfterTheAssignment) {
   CellConfig conf = scripted_config();
   conf.timing_advance = 3;
   Cell* cell = cell_net_add(conf);
-  auto uplink = [](u8 type, u8 sub_type, u32 fn, std::vector<u8> payload) {
-    GsmtapHeader h{};
-    h.type = type;
-    h.sub_type = sub_type;
-    h.arfcn = kArfcn;
-    h.uplink = true;
-    h.frame_number = fn;
-    std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
-    d.resize(gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size())));
+  auto uplink = [](u8 type, u8 sub_type, u32 fn, const std::vector<u8>& payload) {
+    const std::vector<u8> d = uplink_datagram(type, sub_type, fn, payload);
     return cell_net_uplink(d.data(), static_cast<u32>(d.size()));
   };
   ASSERT_TRUE(uplink(GSMTAP_TYPE_UM, GSMTAP_CHAN_RACH, 0, {0x05}));
