@@ -23,6 +23,8 @@ constexpr u32 kAcqNrFrames = 0x418;
 constexpr u32 kMrszCtrl = 0xC00, kMrszHy = 0xC04, kMrszVy = 0xC10;
 constexpr u32 kMiCtrl = 0x1400, kMiInit = 0x1404, kMiMpY = 0x1408, kMiMpCb = 0x1418, kMiMpCr = 0x1424;
 constexpr u32 kMiByteCnt = 0x1458;
+constexpr u32 kMiDmaY = 0x14B0, kMiDmaWidth = 0x14B4, kMiDmaLLength = 0x14B8, kMiDmaSize = 0x14BC;
+constexpr u32 kMiDmaCb = 0x14C0, kMiDmaCr = 0x14C4, kMiDmaCtrl = 0x14C8, kMiDmaStart = 0x14CC;
 constexpr u32 kJpeGenHeader = 0x1800, kJpeEncode = 0x1804, kJpeInit = 0x1808, kJpeHSize = 0x1818, kJpeVSize = 0x181C;
 constexpr u32 kJpeTqY = 0x1828, kJpeTqU = 0x182C, kJpeTableData = 0x183C, kJpeTableId = 0x1840, kJpeHeaderMode = 0x185C;
 
@@ -34,16 +36,17 @@ constexpr IrqBlock kIsp{0x5BC}, kMi{0x14F8}, kJpeErr{0x1870}, kJpeStat{0x1884};
 constexpr std::array<IrqBlock, 4> kIrqBlocks = {kIsp, kMi, kJpeErr, kJpeStat};
 
 constexpr u32 kIspEn = 1u << 0, kGenCfgUpd = 1u << 10;
-constexpr u32 kIspOff = 1u << 0, kOutFrameEnd = 1u << 1, kVStart = 1u << 6;
-constexpr u32 kMiFrameEnd = 1u << 0, kMiWrpMY = 1u << 4, kMiWrpMCb = 1u << 5, kMiWrpMCr = 1u << 6;
+constexpr u32 kIspOff = 1u << 0, kOutFrameEnd = 1u << 1, kDataLoss = 1u << 2, kVStart = 1u << 6;
+constexpr u32 kMiFrameEnd = 1u << 0, kMiDmaFrameEnd = 1u << 1, kMiAhbErr = 1u << 10, kMiWrpMY = 1u << 4, kMiWrpMCb = 1u << 5, kMiWrpMCr = 1u << 6;
 constexpr u32 kEncodeDone = 1u << 4, kHeaderDone = 1u << 5;
 constexpr u32 kMiMainPath = 1u << 0, kMiJpeg = 1u << 2;
 constexpr u32 kResetJpe = 1u << 5, kResetMi = 1u << 7;
 constexpr u64 kHeaderNs = 20'000;
+constexpr u64 kDmaReadNs = 5'000'000;
 
 struct Cam {
   std::array<u32, kSize / 4> regs{};
-  VtimeEventId frame_event = 0, header_event = 0;
+  VtimeEventId frame_event = 0, header_event = 0, dma_event = 0;
   u32 frames_left = 0;     // 0 with a continuous acquisition
   bool continuous = false;
   bool encode_armed = false;
@@ -53,6 +56,8 @@ struct Cam {
   // The sensor's picture, RGB.
   u32 width = 0, height = 0;
   std::vector<u8> rgb;
+  u32 frames = 0;        // frames the sensor delivered since the install
+  u32 frames_to_lose = 0;
 };
 
 Cam g_cam;
@@ -270,6 +275,63 @@ void write_jpeg(const Ycc& f) {
   raise(kJpeStat, kEncodeDone);
 }
 
+// A frame at the resizer's output goes to the encoder (JPEG path, encoding armed) or
+// through the main path to memory.
+void deliver(const Ycc& f) {
+  const bool jpeg_path = (reg(kViDpcl) & 3) == 2 && (reg(kMiCtrl) & kMiJpeg) != 0;
+  if (jpeg_path) {
+    if (g_cam.encode_armed) {
+      g_cam.encode_armed = false;
+      write_jpeg(f);
+      raise(kMi, kMiFrameEnd);
+    }
+  } else if ((reg(kMiCtrl) & kMiMainPath) != 0) {
+    write_main_path(f);
+    raise(kMi, kMiFrameEnd);
+  }
+}
+
+u8 memory_byte(u32 address) {
+  return bus_is_memory(address) ? *static_cast<const u8*>(bus_ptr(address)) : 0;
+}
+
+// Reading a picture from memory: the source image's Y plane of width x (size / line
+// length) lines, its chroma half as wide, planar (Cb and Cr planes) or semi-planar (Cb Cr
+// pairs in the Cb plane), through the main resizer to the encoder or the main path.
+void dma_read(void*) {
+  g_cam.dma_event = 0;
+  const u32 w = reg(kMiDmaWidth), line = reg(kMiDmaLLength), size = reg(kMiDmaSize);
+  if (w < 2 || line < w || size < line) {
+    raise(kMi, kMiAhbErr);
+    return;
+  }
+  const bool semi = ((reg(kMiDmaCtrl) >> 4) & 3) == 1;
+  Ycc f;
+  f.w = w;
+  f.h = size / line;
+  const size_t n = static_cast<size_t>(f.w) * f.h;
+  f.y.resize(n);
+  f.cb.resize(n);
+  f.cr.resize(n);
+  const u32 y0 = reg(kMiDmaY), cb0 = reg(kMiDmaCb), cr0 = reg(kMiDmaCr);
+  const u32 chroma_line = semi ? line : line / 2;
+  for (u32 r = 0; r < f.h; ++r) {
+    for (u32 x = 0; x < f.w; ++x) {
+      const size_t at = static_cast<size_t>(r) * f.w + x;
+      f.y[at] = memory_byte(y0 + r * line + x);
+      if (semi) {
+        f.cb[at] = memory_byte(cb0 + r * chroma_line + (x / 2) * 2);
+        f.cr[at] = memory_byte(cb0 + r * chroma_line + (x / 2) * 2 + 1);
+      } else {
+        f.cb[at] = memory_byte(cb0 + r * chroma_line + x / 2);
+        f.cr[at] = memory_byte(cr0 + r * chroma_line + x / 2);
+      }
+    }
+  }
+  deliver(main_resize(f));
+  raise(kMi, kMiDmaFrameEnd);
+}
+
 void stop_isp() {
   if (g_cam.frame_event != 0) vtime_cancel(g_cam.frame_event);
   g_cam.frame_event = 0;
@@ -280,19 +342,13 @@ void stop_isp() {
 void frame(void*) {
   g_cam.frame_event = 0;
   raise(kIsp, kVStart);
-  if (g_cam.width > 0) {
-    const Ycc f = main_resize(acquire());
-    const bool jpeg_path = (reg(kViDpcl) & 3) == 2 && (reg(kMiCtrl) & kMiJpeg) != 0;
-    if (jpeg_path) {
-      if (g_cam.encode_armed) {
-        g_cam.encode_armed = false;
-        write_jpeg(f);
-        raise(kMi, kMiFrameEnd);
-      }
-    } else if ((reg(kMiCtrl) & kMiMainPath) != 0) {
-      write_main_path(f);
-      raise(kMi, kMiFrameEnd);
-    }
+  ++g_cam.frames;
+  if (g_cam.frames_to_lose > 0) {
+    // The memory interface could not keep up: nothing of this frame reaches memory.
+    --g_cam.frames_to_lose;
+    raise(kIsp, kDataLoss);
+  } else if (g_cam.width > 0) {
+    deliver(main_resize(acquire()));
     raise(kIsp, kOutFrameEnd);
   }
   if (!g_cam.continuous && --g_cam.frames_left == 0) {
@@ -313,6 +369,11 @@ void start_isp() {
 void header_done(void*) {
   g_cam.header_event = 0;
   raise(kJpeStat, kHeaderDone);
+}
+
+void stop_dma() {
+  if (g_cam.dma_event != 0) vtime_cancel(g_cam.dma_event);
+  g_cam.dma_event = 0;
 }
 
 void reset_encoder() {
@@ -359,7 +420,10 @@ void cam_write(void*, u32 offset, u32 value, u32 width) {
     case kViIrcl:
       reg(offset) = value;
       if ((value & kResetJpe) != 0) reset_encoder();
-      if ((value & kResetMi) != 0) reg(kMiByteCnt) = 0;
+      if ((value & kResetMi) != 0) {
+        reg(kMiByteCnt) = 0;
+        stop_dma();
+      }
       return;
     case kIspCtrl: {
       const bool was = (reg(kIspCtrl) & kIspEn) != 0;
@@ -389,6 +453,11 @@ void cam_write(void*, u32 offset, u32 value, u32 width) {
       return;
     case kJpeInit:
       return;
+    case kMiDmaStart:
+      if ((value & 1) != 0 && g_cam.dma_event == 0) {
+        g_cam.dma_event = vtime_schedule_in(kDmaReadNs, dma_read, nullptr, "cam dma read");
+      }
+      return;
     case kJpeTableId:
       reg(offset) = value & 7;
       g_cam.table_index = 0;
@@ -417,10 +486,13 @@ const BusDeviceOps kCamOps = {cam_read, cam_write};
 
 void cam_reset(void*) {
   stop_isp();
+  stop_dma();
   reset_encoder();
-  const u32 w = g_cam.width, h = g_cam.height;
+  const u32 w = g_cam.width, h = g_cam.height, frames = g_cam.frames, lose = g_cam.frames_to_lose;
   std::vector<u8> rgb = std::move(g_cam.rgb);
   g_cam = Cam{};
+  g_cam.frames = frames;
+  g_cam.frames_to_lose = lose;
   // The sensor's picture is the board's, not the chip's: it survives a reset.
   g_cam.width = w;
   g_cam.height = h;
@@ -431,6 +503,8 @@ void cam_reset(void*) {
 
 void cam_model_install() {
   cam_reset(nullptr);
+  g_cam.frames = 0;
+  g_cam.frames_to_lose = 0;
   bus_map(CAM_MODEL_BASE, kSize, &kCamOps, nullptr, "cam");
   machine_add_reset_hook(cam_reset, nullptr);
 }
@@ -455,3 +529,7 @@ bool cam_model_sensor_load(const char* path) {
   g_cam.rgb = std::move(rgb);
   return true;
 }
+
+u32 cam_model_frames() { return g_cam.frames; }
+
+void cam_model_lose_frames(u32 count) { g_cam.frames_to_lose = count; }

@@ -44,6 +44,7 @@
 #include "apps_settings/settings.h"
 #include "drivers/dpw.h"
 #include "had/had.h"
+#include "camera/cam_driver.h"
 #include "hwlayer/hwladm.h"
 #include "pmu/dpc.h"
 #include "pmu/heci.h"
@@ -205,7 +206,7 @@ namespace {
 // The data initialisers of the libraries whose state must not outlive a start: the error
 // handler's bookkeeping, the trace, the kernel libraries, ENV, the sleep-veto word, the
 // parameter manager's changed sections, the display engine's driver, the panel driver and
-// the display handler, the NV manager. (The kernel sets itself up in RtkInitKernel; the
+// the display handler, the camera driver, the NV manager. (The kernel sets itself up in RtkInitKernel; the
 // processes in their initialisers, which the configuration runs.)
 typedef void (*t_din2_DataInit)();
 constexpr t_din2_DataInit a_din2_DataInit[] = {
@@ -214,7 +215,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     gaudio_InitData, dbt_InitData, pmg_InitData, hbat_InitData,
     hcl_InitData, tmdt_InitData, set_InitData,
     VDE1_InitData, lcd_InitData, hsc_InitData,
-    upv_InitLibraryData, dsys_InitData,
+    upv_InitLibraryData, dsys_InitData, tmDrvCam_InitData,
     Nvmgr0_Init,
 };
 }  // namespace

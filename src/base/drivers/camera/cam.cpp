@@ -11,7 +11,7 @@
 namespace {
 
 constexpr u32 kViCcl = 0x000, kViId = 0x008, kViIccl = 0x010, kViIrcl = 0x014, kViDpcl = 0x018;
-constexpr u32 kIspCtrl = 0x400, kIspAcqHSize = 0x410, kIspAcqVSize = 0x414, kIspAcqNrFrames = 0x418;
+constexpr u32 kIspCtrl = 0x400, kIspAcqProp = 0x404, kIspAcqHOffs = 0x408, kIspAcqVOffs = 0x40C, kIspAcqHSize = 0x410, kIspAcqVSize = 0x414, kIspAcqNrFrames = 0x418;
 constexpr u32 kMrszCtrl = 0xC00, kMrszHy = 0xC04, kMrszHcb = 0xC08, kMrszHcr = 0xC0C, kMrszVy = 0xC10, kMrszVc = 0xC14;
 constexpr u32 kMiCtrl = 0x1400, kMiInit = 0x1404, kMiMpY = 0x1408, kMiMpYIrqOffs = 0x1414, kMiMpCb = 0x1418;
 constexpr u32 kMiMpCr = 0x1424, kMiSpY = 0x1430, kMiSpCb = 0x1440, kMiSpCr = 0x144C, kMiSpPic = 0x1478;
@@ -20,11 +20,27 @@ constexpr u32 kJpeGenHeader = 0x1800, kJpeEncode = 0x1804, kJpeInit = 0x1808, kJ
 constexpr u32 kJpeCbCrScale = 0x1810, kJpeHSize = 0x1818, kJpeVSize = 0x181C, kJpeTqY = 0x1828;
 constexpr u32 kJpeTqU = 0x182C, kJpeTqV = 0x1830, kJpeDcSelect = 0x1834, kJpeAcSelect = 0x1838;
 constexpr u32 kJpeTableData = 0x183C, kJpeTableId = 0x1840, kJpeHeaderMode = 0x185C;
+constexpr u32 kIeCtrl = 0x200, kIeColorSel = 0x204, kIeMat1 = 0x208, kIeTint = 0x21C;
+constexpr u32 kGammaDxLo = 0x420, kGammaDxHi = 0x424, kGammaR = 0x428, kGammaG = 0x46C, kGammaB = 0x4B0;
+constexpr u32 kAwbProp = 0x510, kAwbHOffs = 0x514, kAwbFrames = 0x524, kAwbRef = 0x528, kAwbThresh = 0x52C;
+constexpr u32 kAwbGainG = 0x538, kAwbGainRB = 0x53C, kAwbWhiteCnt = 0x540, kAwbMean = 0x544;
+constexpr u32 kDemosaic = 0x56C, kCcCoeff0 = 0x570, kOutHOffs = 0x594, kCtOffsetR = 0x5F4;
+constexpr u32 kCprocCtrl = 0x800, kCprocContrast = 0x804, kCprocBrightness = 0x808, kCprocSaturation = 0x80C;
+constexpr u32 kCprocHue = 0x810;
+constexpr u32 kSrszCtrl = 0x1000;
+constexpr u32 kMiDmaY = 0x14B0, kMiDmaWidth = 0x14B4, kMiDmaLLength = 0x14B8, kMiDmaSize = 0x14BC;
+constexpr u32 kMiDmaCb = 0x14C0, kMiDmaCr = 0x14C4, kMiDmaCtrl = 0x14C8, kMiDmaStart = 0x14CC;
+constexpr u32 kExpCtrl = 0x2600, kExpHOffs = 0x2604, kExpMean = 0x2614;
+constexpr u32 kBlsCtrl = 0x2700, kBlsFixed = 0x2730, kBlsMeasured = 0x2740;
 // Interrupt blocks: mask, raw, masked, clear, set.
 constexpr u32 kIspImsc = 0x5BC, kMiImsc = 0x14F8, kJpeErrImsc = 0x1870, kJpeStatImsc = 0x1884;
 constexpr u32 kRis = 4, kMis = 8, kIcr = 12;
 
 constexpr u32 kIspEn = 1u << 0, kInputEn = 1u << 4, kCfgUpd = 1u << 9, kGenCfgUpd = 1u << 10;
+constexpr u32 kBlsEn = 1u << 5, kGamInEn = 1u << 6, kAwbEn = 1u << 7, kAeEn = 1u << 8, kGamOutEn = 1u << 11;
+constexpr u32 kIspFlags = 3u << 13;
+constexpr u32 kIeEnable = 1u << 0, kIeUpdate = 1u << 4;
+constexpr u32 kMiSelfMirror = 7u << 4;
 constexpr u32 kAllIsp = 0x3F3FF, kAllMi = 0xFFF, kAllJpeErr = 0x690, kAllJpeStat = 0x30;
 constexpr u32 kMiMainPath = 1u << 0, kMiSelfPath = 1u << 1, kMiJpeg = 1u << 2;
 constexpr u32 kMiInitBase = 1u << 4, kMiInitOffset = 1u << 5;
@@ -121,10 +137,10 @@ u32 set_mi_path(const t_CAMMiSetDataPath& p) {
   return KID_OK;
 }
 
-void set_scale(const t_CAMScaleData& s) {
+void set_scale(const t_CAMScaleData& s, u32 block = kMrszCtrl) {
   const u16 f[5] = {s.usScaleHY, s.usScaleHCb, s.usScaleHCr, s.usScaleVY, s.usScaleVC};
   const u32 regs[5] = {kMrszHy, kMrszHcb, kMrszHcr, kMrszVy, kMrszVc};
-  for (u32 k = 0; k < 5; ++k) wr(regs[k], f[k]);
+  for (u32 k = 0; k < 5; ++k) wr(regs[k] - kMrszCtrl + block, f[k]);
   u32 ctrl = 0;
   if (s.usScaleHY != 0x4000) ctrl |= 1u << 0;
   if (s.usScaleHCb != 0x4000) ctrl |= 1u << 1;
@@ -132,8 +148,155 @@ void set_scale(const t_CAMScaleData& s) {
   if (s.usScaleVC != 0x4000) ctrl |= 1u << 3;
   ctrl |= (s.ucUpHY & 1u) << 4 | (s.ucUpHC & 1u) << 5 | (s.ucUpVY & 1u) << 6 | (s.ucUpVC & 1u) << 7;
   if (s.ucImmediate != 0) ctrl |= 1u << 8;
-  wr(kMrszCtrl, ctrl);
+  wr(block, ctrl);
 }
+
+// ---- the ISP's processing blocks -------------------------------------------------------------------
+void set_black_level(const t_CAMIspSetBlackLevelData* b) {
+  if (b == nullptr) {
+    modify(kIspCtrl, 0, kBlsEn);
+    return;
+  }
+  wr(kBlsCtrl, b->ucAutomatic != 0 ? 1u : 0u);
+  for (u32 k = 0; k < 4; ++k) wr(kBlsFixed + 4 * k, b->ausFixed[k]);
+  modify(kIspCtrl, kBlsEn, 0);
+}
+
+void set_gamma(const t_CAMIspSetGammaData* g) {
+  if (g == nullptr) {
+    modify(kIspCtrl, 0, kGamInEn | kGamOutEn);
+    return;
+  }
+  const std::pair<u32, const u16*> curves[3] = {{kGammaR, g->ausRed}, {kGammaG, g->ausGreen}, {kGammaB, g->ausBlue}};
+  for (const auto& [first, curve] : curves) {
+    for (u32 k = 0; k < 17; ++k) wr(first + 4 * k, curve[k]);
+  }
+  wr(kGammaDxLo, g->ulDxLow);
+  wr(kGammaDxHi, g->ulDxHigh);
+  modify(kIspCtrl, kGamOutEn | (g->ucInputGamma != 0 ? kGamInEn : 0), g->ucInputGamma != 0 ? 0 : kGamInEn);
+}
+
+void set_white_balance(const t_CAMIspAwbData* a) {
+  if (a == nullptr) {
+    modify(kIspCtrl, 0, kAwbEn);
+    return;
+  }
+  const u16 window[4] = {a->usHOffs, a->usVOffs, a->usHSize, a->usVSize};
+  for (u32 k = 0; k < 4; ++k) wr(kAwbHOffs + 4 * k, window[k]);
+  wr(kAwbFrames, a->ucFrames);
+  wr(kAwbRef, static_cast<u32>(a->ucRefCr) << 8 | a->ucRefCb);
+  wr(kAwbThresh, static_cast<u32>(a->ucMaxY) << 16 | static_cast<u32>(a->ucMinY) << 8 | a->ucMaxCSum);
+  wr(kAwbGainG, a->usGainGreen);
+  wr(kAwbGainRB, static_cast<u32>(a->usGainRed) << 16 | a->usGainBlue);
+  wr(kAwbProp, 1);
+  modify(kIspCtrl, kAwbEn, 0);
+}
+
+void set_exposure(const t_CAMIspSetAecData& e) {
+  const u16 window[4] = {e.usHOffs, e.usVOffs, e.usHSize, e.usVSize};
+  for (u32 k = 0; k < 4; ++k) wr(kExpHOffs + 4 * k, window[k]);
+  wr(kExpCtrl, (e.ucStart != 0 ? 1u : 0u) | (e.ucAutoStop != 0 ? 2u : 0u));
+  modify(kIspCtrl, kAeEn, 0);
+}
+
+void set_output_formatter(const t_CAMIspSetOutputFormatter& o) {
+  const u16 window[4] = {o.usHOffs, o.usVOffs, o.usHSize, o.usVSize};
+  for (u32 k = 0; k < 4; ++k) wr(kOutHOffs + 4 * k, window[k]);
+  if (o.ucImmediate != 0) modify(kIspCtrl, kCfgUpd, 0);
+}
+
+void set_color_processing(const t_CAMCpColorProcessingData* c) {
+  if (c == nullptr) {
+    wr(kCprocCtrl, 0);
+    return;
+  }
+  const std::pair<u32, const u8*> values[4] = {{kCprocContrast, c->pucContrast},
+                                               {kCprocBrightness, c->pucBrightness},
+                                               {kCprocSaturation, c->pucSaturation},
+                                               {kCprocHue, c->pucHue}};
+  for (const auto& [reg, value] : values) {
+    if (value != nullptr) wr(reg, *value);
+  }
+  wr(kCprocCtrl, 1u | (c->ucLumaInFull & 1u) << 1 | (c->ucLumaOutFull & 1u) << 2 | (c->ucChromaOutFull & 1u) << 3);
+}
+
+// ---- image effects ------------------------------------------------------------------------------------
+constexpr u8 kIeSepia = 2, kIeColorSelection = 3, kIeEmboss = 4, kIeSketch = 5;
+
+// A 3 x 3 matrix as five registers of nine 4-bit fields: {enable, 3-bit value} each.
+void write_matrix(const t_CAMIeCoefficient* m) {
+  u32 words[5] = {};
+  for (u32 k = 0; k < 9; ++k) {
+    const u32 field = (m[k].ucEnable & 1u) << 3 | (m[k].ucValue & 7u);
+    words[k / 2] |= field << (4 * (k % 2));
+  }
+  for (u32 k = 0; k < 5; ++k) wr(kIeMat1 + 4 * k, words[k]);
+}
+
+void read_matrix(t_CAMIeCoefficient* m) {
+  for (u32 k = 0; k < 9; ++k) {
+    const u32 field = rd(kIeMat1 + 4 * (k / 2)) >> (4 * (k % 2));
+    m[k] = {static_cast<u8>((field >> 3) & 1u), static_cast<u8>(field & 7u)};
+  }
+}
+
+u32 set_image_effect(const t_CAMImageEffectData* e) {
+  if (e == nullptr || e->tEffectMode == CAM_IE_BYPASS) {
+    wr(kIeCtrl, (rd(kIeCtrl) & ~kIeEnable) | kIeUpdate);
+    return KID_OK;
+  }
+  if (e->tEffectMode > kIeSketch) return CAM_ERR_BAD;
+  if (e->tEffectMode == kIeSepia) wr(kIeTint, static_cast<u32>(e->ucIncrCr) << 8 | e->ucIncrCb);
+  if (e->tEffectMode == kIeColorSelection) {
+    wr(kIeColorSel, static_cast<u32>(e->ucColorThreshold) << 8 | (e->tColorSelection & 7u));
+  }
+  if (e->tEffectMode == kIeEmboss || e->tEffectMode == kIeSketch) write_matrix(e->atMatrix);
+  wr(kIeCtrl, kIeEnable | static_cast<u32>(e->tEffectMode) << 1 | kIeUpdate);
+  return KID_OK;
+}
+
+u32 read_image_effect(t_CAMImageEffectData* e) {
+  switch (e->tEffectMode) {
+    case kIeSepia:
+      e->ucIncrCr = static_cast<u8>(rd(kIeTint) >> 8);
+      e->ucIncrCb = static_cast<u8>(rd(kIeTint));
+      return KID_OK;
+    case kIeColorSelection:
+      e->ucColorThreshold = static_cast<u8>(rd(kIeColorSel) >> 8);
+      e->tColorSelection = static_cast<u8>(rd(kIeColorSel) & 7u);
+      return KID_OK;
+    case kIeEmboss:
+    case kIeSketch: read_matrix(e->atMatrix); return KID_OK;
+    default: return CAM_ERR_BAD;
+  }
+}
+
+// ---- reading from memory ---------------------------------------------------------------------------
+void set_source_image(const t_CAMSourceImageParameters& p) {
+  wr(kMiDmaY, bus_addr(p.pucY));
+  wr(kMiDmaWidth, p.ulWidth);
+  wr(kMiDmaLLength, p.ulLineLength);
+  wr(kMiDmaSize, p.ulSize);
+  wr(kMiDmaCb, bus_addr(p.pucCb));
+  wr(kMiDmaCr, bus_addr(p.pucCr));
+}
+
+void read_source_image(t_CAMSourceImageParameters& p) {
+  auto ptr = [](u32 a) { return a == 0 ? nullptr : static_cast<u8*>(bus_ptr(a)); };
+  p.pucY = ptr(rd(kMiDmaY));
+  p.ulWidth = rd(kMiDmaWidth);
+  p.ulLineLength = rd(kMiDmaLLength);
+  p.ulSize = rd(kMiDmaSize);
+  p.pucCb = ptr(rd(kMiDmaCb));
+  p.pucCr = ptr(rd(kMiDmaCr));
+}
+
+void set_dma_ctrl(const t_CAMDmaCtrl& d) {
+  wr(kMiDmaCtrl, (d.ucBurstY & 3u) | (d.ucBurstC & 3u) << 2 | (d.ucReadFormat & 3u) << 4 | (d.ucReadIo & 3u) << 6 |
+                     (d.ucByteSwap & 1u) << 8 | (d.ucContinuous & 1u) << 9 | (d.ucFrameEndDisable & 1u) << 10);
+}
+
+void start_dma_read() { wr(kMiDmaStart, 1); }
 
 void set_vi_path(const t_CAMViSetDataPathData& d) {
   wr(kViDpcl, (d.tMode & 3u) | (d.tSwitch & 1u) << 2 | (d.tIESwitch & 1u) << 3 | (d.tSpSwitch & 1u) << 4 |
@@ -153,6 +316,17 @@ void set_jpe_config(const t_CAMJpeSetConfig& c) {
   wr(kJpeVSize, c.usVSize);
   wr(kJpeYScale, c.usYScaleEn);
   wr(kJpeCbCrScale, c.usCbCrScaleEn);
+}
+
+u32 set_input_acquisition(const t_CAMIspSetInputAcquisitionData& a) {
+  if (a.tBusWidth > 4 || a.tSampleEdge > 1 || a.tFieldInversion > 1 || a.tFieldSelection > 2) return CAM_ERR_BAD;
+  wr(kIspAcqProp, static_cast<u32>(a.tSampleEdge) | static_cast<u32>(a.tFieldInversion) << 1 |
+                      static_cast<u32>(a.tFieldSelection) << 2 | static_cast<u32>(a.tBusWidth) << 4);
+  wr(kIspAcqHOffs, a.usHOffs);
+  wr(kIspAcqVOffs, a.usVOffs);
+  wr(kIspAcqHSize, a.usHSize);
+  wr(kIspAcqVSize, a.usVSize);
+  return KID_OK;
 }
 
 void isp_start(u32 frames) {
@@ -181,17 +355,24 @@ void start_transaction(t_CAMTransaction* t) {
   CGU1_44SetDeviceBusyEnabled(CGU_DOMAIN_ISS, kClockMask);
   interrupts(kAll, 15);
   INTC1_04EnableIID(source());
+  if (t->ptIspOutputFormat != nullptr) set_output_formatter(*t->ptIspOutputFormat);
   if (t->ptViDataPath != nullptr) set_vi_path(*t->ptViDataPath);
   if (t->ptMainScale != nullptr) set_scale(*t->ptMainScale);
+  if (t->ptSelfScale != nullptr) set_scale(*t->ptSelfScale, kSrszCtrl);
   if (t->ptMainBuffers != nullptr) set_main_buffers(*t->ptMainBuffers);
   if (t->ptSelfBuffers != nullptr) set_self_buffers(*t->ptSelfBuffers);
   if (t->ptMiDataPath != nullptr) set_mi_path(*t->ptMiDataPath);
+  if (t->ptImageEffectData != nullptr) set_image_effect(t->ptImageEffectData);
+  if (t->ptDMACtrl != nullptr) set_dma_ctrl(*t->ptDMACtrl);
+  if (t->ptImageParameters != nullptr) set_source_image(*t->ptImageParameters);
+  const bool memory = t->ptViDataPath != nullptr && t->ptViDataPath->tSwitch != 0;
   const bool jpeg = t->ptViDataPath != nullptr && t->ptViDataPath->tMode == CAM_VI_MODE_JPEG;
   if (jpeg) {
     if (t->ptJpeSelectTables != nullptr) select_tables(*t->ptJpeSelectTables);
     if (t->ptJpeSetConfig != nullptr) set_jpe_config(*t->ptJpeSetConfig);
   }
   if ((rd(kMiCtrl) & (kMiMainPath | kMiSelfPath | kMiJpeg)) != 0) t->usReserved |= CAM_PENDING_MI;
+  if (memory) t->usReserved |= CAM_PENDING_DMA;
   if (jpeg) {
     // The encoder's owner starts the ISP once the header is out or the encoder armed.
     if (t->ptHeaderMode != nullptr) {
@@ -199,6 +380,10 @@ void start_transaction(t_CAMTransaction* t) {
     } else {
       start_encoding(false);
     }
+    return;
+  }
+  if (memory) {
+    start_dma_read();
     return;
   }
   if ((rd(kIspCtrl) & kIspEn) != 0) return;
@@ -404,7 +589,106 @@ t_kidIoctlResult CAM2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
       wr(kIspAcqNrFrames, static_cast<u32>(arg));
       if (active() != nullptr) active()->tDone |= CAM_DONE_WAIT_VSTART;
       break;
+    case 18:
+      r = arg == 0 ? CAM_ERR_BAD : set_input_acquisition(*reinterpret_cast<const t_CAMIspSetInputAcquisitionData*>(arg));
+      break;
+    case 19: set_black_level(reinterpret_cast<const t_CAMIspSetBlackLevelData*>(arg)); break;
+    case 20:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        auto* b = reinterpret_cast<t_CAMIspBlackLevels*>(arg);
+        for (u32 k = 0; k < 4; ++k) b->ausMeasured[k] = static_cast<u16>(rd(kBlsMeasured + 4 * k));
+      }
+      break;
+    case 21: set_gamma(reinterpret_cast<const t_CAMIspSetGammaData*>(arg)); break;
+    case 22: wr(kDemosaic, static_cast<u32>(arg) & 0xFF); break;
+    case 23: set_white_balance(reinterpret_cast<const t_CAMIspAwbData*>(arg)); break;
+    case 24:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        auto* m = reinterpret_cast<t_CAMIspAwbMeasure*>(arg);
+        const u32 mean = rd(kAwbMean);
+        *m = {rd(kAwbWhiteCnt), static_cast<u8>(mean >> 16), static_cast<u8>(mean >> 8), static_cast<u8>(mean)};
+      }
+      break;
+    case 25:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        const auto* c = reinterpret_cast<const t_CAMIspColorConversion*>(arg);
+        for (u32 k = 0; k < 9; ++k) wr(kCcCoeff0 + 4 * k, c->ausCoeff[k]);
+        wr(kIspAcqProp, (rd(kIspAcqProp) & ~(3u << 8)) | (c->ucConv422 & 3u) << 8);
+      }
+      break;
+    case 26:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        set_exposure(*reinterpret_cast<const t_CAMIspSetAecData*>(arg));
+      }
+      break;
+    case 27:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        auto* m = reinterpret_cast<t_CAMIspGetAecMeanData*>(arg);
+        for (u32 k = 0; k < 25; ++k) m->aucMean[k] = static_cast<u8>(rd(kExpMean + 4 * k));
+      }
+      break;
+    case 28:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        set_output_formatter(*reinterpret_cast<const t_CAMIspSetOutputFormatter*>(arg));
+      }
+      break;
+    case 29: modify(kIspCtrl, (static_cast<u32>(arg) & 3u) << 13, kIspFlags & ~((static_cast<u32>(arg) & 3u) << 13)); break;
+    case 30:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        const auto* o = reinterpret_cast<const t_CAMIspCrossTalkOffsets*>(arg);
+        wr(kCtOffsetR, o->usRed);
+        wr(kCtOffsetR + 4, o->usGreen);
+        wr(kCtOffsetR + 8, o->usBlue);
+      }
+      break;
     case 31: r = rd(kIspImsc + kRis); break;
+    case 33: set_color_processing(reinterpret_cast<const t_CAMCpColorProcessingData*>(arg)); break;
+    case 34:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        *reinterpret_cast<t_CAMCpColorProcessingValues*>(arg) = {
+            static_cast<u8>(rd(kCprocContrast)), static_cast<u8>(rd(kCprocBrightness)),
+            static_cast<u8>(rd(kCprocSaturation)), static_cast<u8>(rd(kCprocHue)), static_cast<u8>(rd(kCprocCtrl) & 1u)};
+      }
+      break;
+    case 35:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        set_vi_path(*reinterpret_cast<const t_CAMViSetDataPathData*>(arg));
+      }
+      break;
+    case 37:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        set_scale(*reinterpret_cast<const t_CAMScaleData*>(arg), kSrszCtrl);
+      }
+      break;
+    case 43:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        const auto* m = reinterpret_cast<const t_CAMMiSetSelfMirror*>(arg);
+        const u32 bits = ((m->ucHorizontalFlip & 1u) << 4) | ((m->ucVerticalFlip & 1u) << 5) | ((m->ucRotate & 1u) << 6);
+        modify(kMiCtrl, bits, kMiSelfMirror & ~bits);
+      }
+      break;
     case 36:
       if (arg == 0) {
         r = CAM_ERR_BAD;
@@ -464,6 +748,30 @@ t_kidIoctlResult CAM2_04Ioctl(t_kidDevType, t_kidDevInst, t_kidFuncCode code, t_
       break;
     case 50: gen_header(static_cast<u32>(arg)); break;
     case 51: start_encoding(arg != 0); break;
+    case 52: r = set_image_effect(reinterpret_cast<const t_CAMImageEffectData*>(arg)); break;
+    case 53: r = arg == 0 ? CAM_ERR_BAD : read_image_effect(reinterpret_cast<t_CAMImageEffectData*>(arg)); break;
+    case 54:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        set_source_image(*reinterpret_cast<const t_CAMSourceImageParameters*>(arg));
+      }
+      break;
+    case 55:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        read_source_image(*reinterpret_cast<t_CAMSourceImageParameters*>(arg));
+      }
+      break;
+    case 56:
+      if (arg == 0) {
+        r = CAM_ERR_BAD;
+      } else {
+        set_dma_ctrl(*reinterpret_cast<const t_CAMDmaCtrl*>(arg));
+      }
+      break;
+    case 57: start_dma_read(); break;
     default: r = CAM_ERR_BAD; break;
   }
   clock_out();

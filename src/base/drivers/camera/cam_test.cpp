@@ -305,4 +305,120 @@ TEST(CameraInterface, MisalignedBuffersUnknownCodesAndBadArgumentsAreRefusedWith
   EXPECT_EQ(id, CAM_MODEL_ID);
 }
 
+// The processing blocks' controls: each row sets something through a control and checks
+// the registers, or what the matching read control gives back.
+TEST(CameraInterface, ProcessingControlsWriteTheirBlocksAndReadThemBack) {
+  struct Outcome {
+    const char* what;
+    u32 got, expected;
+  };
+  std::vector<Outcome> out;
+  run_on_core([&] {
+    CamKitRecord run;
+    camkit_Boot(&run);
+    const u32 b = atCAM_TableOfInstances[0].ulBase;
+    auto reg = [b](u32 offset) { return hw_read32(b + offset); };
+    auto call = [](u32 code, const void* arg) {
+      return static_cast<u32>(kid3_04Ioctl(CAM, 0, code, reinterpret_cast<t_kidArg>(arg)));
+    };
+    // Image effects.
+    t_CAMImageEffectData sepia{};
+    sepia.tEffectMode = 2;
+    sepia.ucIncrCr = 0x12;
+    sepia.ucIncrCb = 0x34;
+    out.push_back({"sepia", call(52, &sepia), KID_OK});
+    out.push_back({"sepia control: on, mode 2, update", reg(0x200), 0x1 | 2u << 1 | 0x10});
+    t_CAMImageEffectData back{};
+    back.tEffectMode = 2;
+    out.push_back({"sepia read", call(53, &back), KID_OK});
+    out.push_back({"sepia Cr", back.ucIncrCr, 0x12});
+    out.push_back({"sepia Cb", back.ucIncrCb, 0x34});
+    t_CAMImageEffectData emboss{};
+    emboss.tEffectMode = 4;
+    for (u32 k = 0; k < 9; ++k) emboss.atMatrix[k] = {static_cast<u8>(k % 2), static_cast<u8>((k * 3) % 8)};
+    out.push_back({"emboss", call(52, &emboss), KID_OK});
+    t_CAMImageEffectData matrix{};
+    matrix.tEffectMode = 5;
+    out.push_back({"matrix read", call(53, &matrix), KID_OK});
+    for (u32 k = 0; k < 9; ++k) {
+      out.push_back({"matrix enable", matrix.atMatrix[k].ucEnable, emboss.atMatrix[k].ucEnable});
+      out.push_back({"matrix value", matrix.atMatrix[k].ucValue, emboss.atMatrix[k].ucValue});
+    }
+    const u32 before_bad = reg(0x200);
+    t_CAMImageEffectData six{};
+    six.tEffectMode = 6;
+    out.push_back({"effect mode 6", call(52, &six), CAM_ERR_BAD});
+    out.push_back({"mode 6 leaves the control", reg(0x200), before_bad});
+    t_CAMImageEffectData one{};
+    one.tEffectMode = 1;
+    out.push_back({"read mode 1", call(53, &one), CAM_ERR_BAD});
+    out.push_back({"bypass", call(52, nullptr), KID_OK});
+    out.push_back({"bypass: off, update", reg(0x200) & 0x11u, 0x10});
+    // Colour processing: only the values given change.
+    const u8 contrast = 0x90, brightness = 0x10;
+    t_CAMCpColorProcessingData cp{&contrast, &brightness, nullptr, nullptr, 1, 0, 1};
+    out.push_back({"colour processing", call(33, &cp), KID_OK});
+    const u8 contrast2 = 0x70;
+    t_CAMCpColorProcessingData cp2{&contrast2, nullptr, nullptr, nullptr, 0, 0, 0};
+    call(33, &cp2);
+    t_CAMCpColorProcessingValues v{};
+    out.push_back({"colour read", call(34, &v), KID_OK});
+    out.push_back({"contrast", v.ucContrast, 0x70});
+    out.push_back({"brightness kept", v.ucBrightness, 0x10});
+    out.push_back({"enabled", v.ucEnabled, 1});
+    call(33, nullptr);
+    call(34, &v);
+    out.push_back({"disabled", v.ucEnabled, 0});
+    // ISP flags, black level, gamma, white balance, exposure.
+    call(29, reinterpret_cast<const void*>(3));
+    out.push_back({"ISP flags 3", reg(0x400) >> 13 & 3u, 3});
+    call(29, reinterpret_cast<const void*>(1));
+    out.push_back({"ISP flags 1", reg(0x400) >> 13 & 3u, 1});
+    const t_CAMIspSetBlackLevelData bls{0, {16, 17, 18, 19}};
+    call(19, &bls);
+    out.push_back({"black level on", reg(0x400) >> 5 & 1u, 1});
+    out.push_back({"black level D", reg(0x273C), 19});
+    call(19, nullptr);
+    out.push_back({"black level off", reg(0x400) >> 5 & 1u, 0});
+    t_CAMIspSetGammaData gamma{};
+    gamma.ucInputGamma = 1;
+    for (u32 k = 0; k < 17; ++k) gamma.ausBlue[k] = static_cast<u16>(k * 256);
+    call(21, &gamma);
+    out.push_back({"gamma in and out on", reg(0x400) & (1u << 6 | 1u << 11), 1u << 6 | 1u << 11});
+    out.push_back({"last blue point", reg(0x4B0 + 16 * 4), 16 * 256});
+    call(21, nullptr);
+    out.push_back({"gamma off", reg(0x400) & (1u << 6 | 1u << 11), 0});
+    for (u32 k = 0; k < 25; ++k) hw_write32(b + 0x2614 + 4 * k, 100 + k);
+    t_CAMIspGetAecMeanData means{};
+    out.push_back({"exposure means", call(27, &means), KID_OK});
+    out.push_back({"first mean", means.aucMean[0], 100});
+    out.push_back({"last mean", means.aucMean[24], 124});
+    // Self resizer and mirroring: the main path's bits stay.
+    t_CAMScaleData self{};
+    self.usScaleHY = 0x2000;
+    call(37, &self);
+    out.push_back({"self resizer HY", reg(0x1004), 0x2000});
+    out.push_back({"main resizer untouched", reg(0xC04) == 0x2000 ? 1u : 0u, 0});
+    const t_CAMMiSetDataPath main{CAM_MP_YUV, 0, CAM_MP_SEMI_420, 0};
+    call(42, &main);
+    const t_CAMMiSetSelfMirror mirror{1, 0, 1};
+    call(43, &mirror);
+    out.push_back({"mirror bits", reg(0x1400) >> 4 & 7u, 5});
+    out.push_back({"main path kept", reg(0x1400) & 1u, 1});
+    out.push_back({"write format kept", reg(0x1400) >> 8 & 3u, CAM_MP_SEMI_420});
+    // The source image of a memory read.
+    u8* mem = arena_new<u8>(4096);
+    const t_CAMSourceImageParameters src{mem + 64, 32, 48, 48 * 20, mem + 1024, mem + 2048, 1};
+    call(54, &src);
+    t_CAMSourceImageParameters read_back{};
+    call(55, &read_back);
+    out.push_back({"source Y", read_back.pucY == src.pucY ? 1u : 0u, 1});
+    out.push_back({"source Cr", read_back.pucCr == src.pucCr ? 1u : 0u, 1});
+    out.push_back({"source size", read_back.ulSize, 48 * 20});
+    out.push_back({"source line", read_back.ulLineLength, 48});
+  });
+  ASSERT_FALSE(out.empty());
+  for (const Outcome& o : out) EXPECT_EQ(o.got, o.expected) << o.what;
+}
+
 }  // namespace

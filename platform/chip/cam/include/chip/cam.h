@@ -32,6 +32,13 @@
 // H x V size) into the Y buffer: BYTE_CNT gets the stream's length, bytes past the
 // buffer are dropped (wrpMY), then encodeDone and frameEnd. GEN_HEADER sets headerDone a
 // little later. After ACQ_NR_FRAMES frames the ISP stops (ispOff).
+//
+// Reading from memory: DMA Y, WIDTH, LLENGTH, SIZE, Cb, Cr at 0x14B0..0x14C4, DMA_CTRL
+// 0x14C8 (bits 4..5 read format: 0 planar 4:2:2, 1 semi-planar), DMA_START 0x14CC: a
+// little later the picture is read (width x size / line length, chroma half as wide),
+// scaled by the main resizer and delivered as a sensor frame is, then dmaFrameEnd; a
+// source image without width, line or size gets ahbErr. A frame the memory
+// interface loses (cam_model_lose_frames) writes nothing and raises dataLoss instead.
 #pragma once
 
 #include "base/types.h"
@@ -43,3 +50,7 @@ constexpr u64 CAM_FRAME_NS = 66'666'667;  // 15 frames a second
 void cam_model_install();
 // The sensor's picture: a binary PPM (P6, 8 bits) file; false when it does not read.
 bool cam_model_sensor_load(const char* path);
+// Frames the sensor delivered since the model was installed.
+u32 cam_model_frames();
+// The next `count` frames are lost on their way to memory (dataLoss, nothing written).
+void cam_model_lose_frames(u32 count);

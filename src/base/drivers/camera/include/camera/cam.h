@@ -78,9 +78,18 @@ constexpr u32 CAM_DONE_HEADER = 0x8, CAM_DONE_DMA_FRAME_END = 0x10, CAM_DONE_WAI
 constexpr u16 CAM_PENDING_DMA = 0x100, CAM_PENDING_MI = 0x200;
 
 // The data of a transaction request block; null parts are left as they are.
+struct t_CAMIspSetOutputFormatter;
+struct t_CAMImageEffectData;
+struct t_CAMDmaCtrl;
+struct t_CAMSourceImageParameters;
 struct t_CAMTransaction {
+  const t_CAMIspSetOutputFormatter* ptIspOutputFormat;
   const t_CAMViSetDataPathData* ptViDataPath;
   const t_CAMScaleData* ptMainScale;
+  const t_CAMScaleData* ptSelfScale;
+  const t_CAMImageEffectData* ptImageEffectData;
+  const t_CAMDmaCtrl* ptDMACtrl;
+  const t_CAMSourceImageParameters* ptImageParameters;  // with the data path's tSwitch 1
   const t_CAMMiSetDataPath* ptMiDataPath;
   const t_CAMMiSetBuffer* ptMainBuffers;
   const t_CAMMiSpSetBuffer* ptSelfBuffers;
@@ -119,6 +128,108 @@ constexpr u32 CAM_EV_V_START = 0x10, CAM_EV_BUFFER = 0x20, CAM_EV_WRP_SY = 0x40,
 constexpr u32 CAM_EV_DMA_READY = 0x400, CAM_EV_AHB_ERR = 0x800, CAM_EV_VLC_SYM = 0x2000, CAM_EV_DCT = 0x4000;
 constexpr u32 CAM_EV_SIZE = 0x8000, CAM_EV_VLC_TABLE = 0x10000, CAM_EV_HEADER_DONE = 0x20000;
 
+// Control 18: the sensor's input acquisition.
+struct t_CAMIspSetInputAcquisitionData {
+  u8 tBusWidth;        // 0 8 bits, 1 9, 2 10, 3 11, 4 12
+  u8 tSampleEdge;      // 0 rising, 1 falling
+  u8 tFieldInversion;  // 0 or 1
+  u8 tFieldSelection;  // 0 both fields, 1 even, 2 odd
+  u16 usHOffs, usVOffs, usHSize, usVSize;  // the window taken from the sensor's frame
+};
+
+// Control 19: black level (null argument: off).
+struct t_CAMIspSetBlackLevelData {
+  u8 ucAutomatic;  // 1: measured, 0: the fixed values
+  u16 ausFixed[4];  // A..D
+};
+// Control 20: the measured black levels A..D.
+struct t_CAMIspBlackLevels {
+  u16 ausMeasured[4];
+};
+// Control 21: gamma (null argument: off).
+struct t_CAMIspSetGammaData {
+  u8 ucInputGamma;  // 1: input gamma on
+  u16 ausRed[17], ausGreen[17], ausBlue[17];
+  u32 ulDxLow, ulDxHigh;  // segment widths
+};
+// Control 23: white balance (null argument: off).
+struct t_CAMIspAwbData {
+  u16 usHOffs, usVOffs, usHSize, usVSize;
+  u8 ucFrames;
+  u8 ucRefCr, ucRefCb, ucMaxY, ucMinY, ucMaxCSum;
+  u16 usGainGreen, usGainRed, usGainBlue;
+};
+// Control 24: the white count and the mean Y, Cb, Cr.
+struct t_CAMIspAwbMeasure {
+  u32 ulWhiteCount;
+  u8 ucMeanY, ucMeanCb, ucMeanCr;
+};
+// Control 25: colour conversion.
+struct t_CAMIspColorConversion {
+  u16 ausCoeff[9];
+  u8 ucConv422;  // 0 co-sited, 1 interleaved, 2 non-cosited
+};
+// Control 26: exposure measurement.
+struct t_CAMIspSetAecData {
+  u16 usHOffs, usVOffs, usHSize, usVSize;
+  u8 ucStart, ucAutoStop;
+};
+// Control 27: the 25 exposure means.
+struct t_CAMIspGetAecMeanData {
+  u8 aucMean[25];
+};
+// Control 28: the output formatter's window.
+struct t_CAMIspSetOutputFormatter {
+  u16 usHOffs, usVOffs, usHSize, usVSize;
+  u8 ucImmediate;
+};
+// Control 30: cross-talk offsets.
+struct t_CAMIspCrossTalkOffsets {
+  u16 usRed, usGreen, usBlue;
+};
+// Control 33 (null argument: off) and 34. Null entries are left as they are.
+struct t_CAMCpColorProcessingData {
+  const u8* pucContrast;
+  const u8* pucBrightness;
+  const u8* pucSaturation;
+  const u8* pucHue;
+  u8 ucLumaInFull, ucLumaOutFull, ucChromaOutFull;  // clipping: 1 full range
+};
+struct t_CAMCpColorProcessingValues {
+  u8 ucContrast, ucBrightness, ucSaturation, ucHue;
+  u8 ucEnabled;
+};
+// Control 43.
+struct t_CAMMiSetSelfMirror {
+  u8 ucHorizontalFlip, ucVerticalFlip, ucRotate;
+};
+// Controls 52 and 53: image effects.
+constexpr u8 CAM_IE_BYPASS = 255;
+struct t_CAMIeCoefficient {
+  u8 ucEnable;  // 1: the coefficient takes part
+  u8 ucValue;   // 3 bits
+};
+struct t_CAMImageEffectData {
+  u8 tEffectMode;  // 0..5, 255 bypass
+  u8 ucIncrCr, ucIncrCb;                 // 2 sepia
+  u8 ucColorThreshold, tColorSelection;  // 3 colour selection
+  t_CAMIeCoefficient atMatrix[9];        // 4 emboss, 5 sketch
+};
+// Controls 54 and 55: the source image read from memory.
+struct t_CAMSourceImageParameters {
+  u8* pucY;
+  u32 ulWidth, ulLineLength, ulSize;
+  u8 *pucCb, *pucCr;
+  u32 ulImmediate;
+};
+// Control 56: DMA reading.
+struct t_CAMDmaCtrl {
+  u8 ucBurstY, ucBurstC;
+  u8 ucReadFormat;  // 0 planar, 1 semi-planar, 2 interleaved
+  u8 ucReadIo;      // 4:2:0, 4:2:2, 4:4:4 (0..2)
+  u8 ucByteSwap, ucContinuous, ucFrameEndDisable;
+};
+
 // Control 46: a quantisation table in the encoder's order (column by column).
 struct t_CAMJpeQTable {
   u8 ucTableId;  // 0..3
@@ -135,11 +246,20 @@ struct t_CAMJpeHuffTable {
 // deregister, 3/4 suspend/resume the service, 5 error callback, 6 clear interrupts and abort,
 // 7 identification (result), 9 module resets (bits 0..9), 10 restart the ISP, 12 init,
 // 13/14/15 enable/disable/clear interrupts (t_CAMInterruptData*), 16 start the ISP for N
-// frames, 17 start on the next vertical start, 31 ISP raw status (result), 36 main resizer,
+// frames, 17 start on the next vertical start, 18 input acquisition
+// (t_CAMIspSetInputAcquisitionData*; a field out of range: 64), 19 black level, 20 read
+// the measured black levels, 21 gamma, 22 demosaic threshold (value), 23 white balance,
+// 24 read the white measure, 25 colour conversion, 26 exposure measurement, 27 read its
+// 25 means, 28 output formatter, 29 ISP flags (bits 0 and 1), 30 cross-talk offsets,
+// 31 ISP raw status (result), 36 main resizer,
 // 38/39 main buffers set/read start offsets (u32[3]), 40/41 self buffers set/read, 42
 // memory-interface data path, 44 reset the buffer offsets, 45 memory-interface raw status,
 // 46 quantisation table, 47 Huffman table, 48 table selection, 49 encoder configuration,
-// 50 generate a header (mode), 51 start encoding (non-zero: initialise first); other 64.
+// 50 generate a header (mode), 51 start encoding (non-zero: initialise first), 52 image
+// effects (null: bypass; an unknown mode: 64), 53 read the effect's parameters (modes 2..5;
+// another: 64), 54/55 source image set/read, 56 DMA control, 57 start the DMA read; 33/34
+// colour processing set/read, 35 video-interface data path, 37 self resizer, 43 self-path
+// mirroring; other 64. Read codes take an out argument of their type.
 t_kidError CAM2_00Init(t_kidDevType type, t_kidDevInst instance, const void* init_data);
 t_kidError CAM2_01Reset(t_kidDevType type, t_kidDevInst instance, t_kidResetLevel level, t_kidCancelAttrib cancel);
 t_kidError CAM2_02Read(t_kidDevType type, t_kidDevInst instance, t_kidIORB* first);
