@@ -76,9 +76,15 @@ void lk2_30SaveMessage(t_mes* mes, const t_FsmObject* object) {
 
 const t_mes* lkcore_GetCurrentMessage() { return p_mes; }
 
+extern u8 gv_lk_Replaying, gv_lk_StoredAgain;
+
+// A replayed message that the waiting script keeps again ends the replay of this dispatch:
+// offering it again would go round for ever; the next dispatch offers it once more.
 const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
   t_me& me = gs_look.s_me;
   gv_lk_StateAtEntry = me.v_State;
+  gv_lk_Replaying = 0;
+  gv_lk_StoredAgain = 0;
   lk2_30SaveMessage(&s_mes, object);
   for (;;) {
     gv_GetContextCountBefore = lk6_GetContextCount();
@@ -104,9 +110,12 @@ const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
     if ((gs_look.v_flag & FL_NO_REPLAY) != 0) break;
     if (broadcast) continue;
     lk_ReleaseReplayed();
+    if (gv_lk_StoredAgain != 0) break;
     if (lk5_1GetStoredMsg(filter) == 0) break;
+    gv_lk_Replaying = 1;
   }
   lk_ReleaseReplayed();
+  gv_lk_Replaying = 0;
   din2_29StartWDTimer();
   gv_MMIKeyEventFull = 0;
   return nullptr;

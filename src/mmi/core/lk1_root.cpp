@@ -55,7 +55,7 @@ void lk_StateInitWait(const t_lk_RootRow* indications, const char* name) {
   } else if (p_mes->v_MessageType != LK_MSG_IND) {
     // other kinds: nothing
   } else if (lk_IsKeyInfo()) {
-    lk_AutoTestRule();
+    if (gv_lk_StateAtEntry == MCC_ZERO_S) lk_AutoTestRule();
   } else if (lk_IsSlide()) {
     tra1_3trace(LK_PROCESS, "%s(MOBI_HECI_PHONE_OPEN_DETECTION_IND)--> gv_PhoneClosedFlag:%d", name, gv_PhoneClosedFlag);
     if (gv_PhoneClosedFlag == 1) lk_Start(mcc_lk_phone_close_root_init_wait, nullptr);

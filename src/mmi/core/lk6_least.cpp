@@ -43,7 +43,11 @@ void lk6_0StoreContext(u8 kind, u8 cause) {
 }
 
 // ---- deferred and broadcast messages ---------------------------------------------------------------
+u8 gv_lk_Replaying = 0;     // the current message is a replayed one
+u8 gv_lk_StoredAgain = 0;  // ... and the script kept it again
+
 u8 lk5_0StoreMsg(const t_mes* mes) {
+  if (gv_lk_Replaying != 0) gv_lk_StoredAgain = 1;
   if (v_lk_DeferredCount == LK_DEFERRED_MAX) {
     tra1_3trace(LK_PROCESS, "deferred store full: 0x%04X not kept", mes->v_OperationType);
     return 0;
@@ -70,6 +74,11 @@ u8 lk5_1GetStoredMsg(u16 filter) {
   return 0;
 }
 u8 lk5_StoredCount() { return v_lk_DeferredCount; }
+u8 lk5_IsStored(t_OperationType operation) {
+  for (u8 i = 0; i < v_lk_DeferredCount; ++i)
+    if (!a_lk_Deferred[i].s_Mes.v_IsTimer && a_lk_Deferred[i].s_Mes.v_OperationType == operation) return 1;
+  return 0;
+}
 u8 lk5_11GetStoredBroadcastMsg() { return 0; }
 void lk5_12DeleteAllStoredBroadcastMsg() {}
 
@@ -85,6 +94,8 @@ void lk6_InitLeast() {
   // Blocks kept by an earlier run belong to a kernel that has been set up again.
   std::memset(a_lk_Deferred, 0, sizeof a_lk_Deferred);
   v_lk_DeferredCount = 0;
+  gv_lk_Replaying = 0;
+  gv_lk_StoredAgain = 0;
   gv_KeyToneKeyInfo = 0;
   gv_KeyToneTypeOfPress = 0;
   gv_lk_KeyTonesPlayed = 0;

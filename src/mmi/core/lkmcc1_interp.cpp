@@ -294,7 +294,7 @@ u8 MCFN_MCC_BSRP_S(t_me* me) {
     return 1;
   }
   if (op == APPI_CALL_ASYNC_DISCONNECT_IND && me->v_BSRP != MCC_ICFBSRP) {
-    if (gs_look.v_State == MMI_STATE_JAVA) return lk_StoreMessage();
+    if (gs_look.v_State == MMI_STATE_JAVA || lk5_IsStored(APPI_CALL_USER_ALERT_IND) != 0) return lk_StoreMessage();
     lk6_0StoreContext(2, 1);
     lk2_ResetM(1, me);
     return 2;

@@ -121,6 +121,51 @@ TEST(Look, RequestErrorWithoutErrorScriptEndsTheScriptAndReachesTheRoot) {
   EXPECT_EQ(lkdbg_GetLastMcc(), mcc_call_mo_setup_rsp);
 }
 
+struct WaitCase {
+  const char* what;
+  u8 opcode;            // the request instruction
+  u8 low_battery;
+  t_OperationType op;   // what arrives during the wait (a key when APPI_EDP_KEY_INFO_IND)
+  u8 key;
+  u8 state_after;       // the script's state afterwards
+  u8 stored;            // messages in the deferred store afterwards
+};
+const WaitCase kWaits[] = {
+    {"IBSRP keeps a low-battery indication", MCC_IBSRP, 0, APPI_MMI_LOW_BATTERY_IND, 0, MCC_BSRP_S, 1},
+    {"ICFBSRP with the battery low ends the wait", MCC_ICFBSRP, 1, APPI_MMI_LOW_BATTERY_IND, 0, MCC_ZERO_S, 0},
+    {"ICFBSRP swallows it otherwise", MCC_ICFBSRP, 0, APPI_MMI_LOW_BATTERY_IND, 0, MCC_BSRP_S, 0},
+    {"IBSRP ends on another indication", MCC_IBSRP, 0, APPI_SMS_SERVICES_IND, 0, MCC_ZERO_S, 0},
+    {"BSRP keeps an indication for later", MCC_BSRP, 0, APPI_SMS_SERVICES_IND, 0, MCC_BSRP_S, 1},
+    {"CBSRP: a cancel key goes on", MCC_CBSRP, 0, APPI_EDP_KEY_INFO_IND, HKBD_KEY_SEND, MCC_GETKEY_S, 0},
+    {"CBSRP: another key is refused", MCC_CBSRP, 0, APPI_EDP_KEY_INFO_IND, HKBD_KEY_END, MCC_BSRP_S, 0},
+    {"BSRP: keys are swallowed", MCC_BSRP, 0, APPI_EDP_KEY_INFO_IND, HKBD_KEY_SEND, MCC_BSRP_S, 0},
+};
+
+TEST(Look, WaitingRequestTakesWhatItsVariantAllows) {
+  static t_mcc script[2];
+  for (const WaitCase& c : kWaits) {
+    SCOPED_TRACE(c.what);
+    // Cancel keys of the C variants: send (v_attrib4 high half 0, v_attrib5 low half 1).
+    script[0] = {c.opcode, 0, 0, 0, 0, kAfterError, 0x0001};
+    script[1] = {MCC_GETKEY, 0, 0, 0x0001, 0, nullptr, 0};
+    boot();
+    const u8 low = c.low_battery;
+    in_look([low] {
+      gv_LowBattery = low;
+      lk2_12start_menu_edit_fsm(script, nullptr);
+    });
+    ASSERT_EQ(script_state(), MCC_BSRP_S);
+    if (c.op == APPI_EDP_KEY_INFO_IND) {
+      key(c.key);
+    } else {
+      send(kSpc, c.op);
+    }
+    EXPECT_EQ(script_state(), c.state_after);
+    EXPECT_EQ(lk5_StoredCount(), c.stored);
+    EXPECT_EQ(kit_FatalCode(), 0u);
+  }
+}
+
 // ---- the root state machine --------------------------------------------------------------------------
 struct RootCase {
   const char* what;

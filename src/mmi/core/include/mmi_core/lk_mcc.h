@@ -261,6 +261,7 @@ u8 lk6_GetContextCount();
 u8 lk5_0StoreMsg(const t_mes* mes);
 u8 lk5_1GetStoredMsg(u16 filter);
 u8 lk5_StoredCount();
+u8 lk5_IsStored(t_OperationType operation);  // 1 when a message of the operation is kept
 u8 lk5_11GetStoredBroadcastMsg();
 void lk5_12DeleteAllStoredBroadcastMsg();
 void lkoem11_BlackUIPlayKeyTone(u8 kind, u8 key, u8 press);
