@@ -7,6 +7,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
+#include "serial/mis.h"
 #include "startup/din_services.h"
 #include "trace/trace.h"
 
@@ -28,6 +29,9 @@ constexpr t_NameRow a_lk_MsgNames[] = {
     {APPI_EDP_KEY_INFO_IND, "APPI_EDP_KEY_INFO_IND"},
     {MOBI_HECI_PHONE_OPEN_DETECTION_IND, "MOBI_HECI_PHONE_OPEN_DETECTION_IND"},
     {MOBI_HECI_PHONE_CLOSE_DETECTION_IND, "MOBI_HECI_PHONE_CLOSE_DETECTION_IND"},
+    {MOBI_CLK_EVENT_IND, "MOBI_CLK_EVENT_IND"},
+    {MOBI_CLK_ALARM_EVENT_IND, "MOBI_CLK_ALARM_EVENT_IND"},
+    {MIS_DEVICE_CONNECTED_IND, "MIS_DEVICE_CONNECTED_IND"},
 };
 const char* lk2_35GetMsgDebugString(t_OperationType op) {
   for (const t_NameRow& row : a_lk_MsgNames)

@@ -26,12 +26,25 @@ namespace {
 
 void lk_Start(const t_mcc* script, const char* string) { lk2_12start_menu_edit_fsm(script, string); }
 
+// What no table of the state names gets one trace line.
+void lk_Ignored() {
+  if (p_mes->p_DebugString != nullptr) {
+    tra1_3trace(LK_PROCESS, "%s not handled in look state %u", p_mes->p_DebugString, gs_look.v_State);
+  } else {
+    tra1_3trace(LK_PROCESS, "0x%04X not handled in look state %u", p_mes->v_OperationType, gs_look.v_State);
+  }
+}
+
 // Looks the operation up and starts the row's script; false when no row names it.
 bool lk_StartFromTable(const t_lk_RootRow* table) {
   const t_lk_RootRow* row = lk_FindRootRow(table, p_mes->v_OperationType);
   if (row == nullptr) return false;
   lk_Start(row->p_Script, "");
   return true;
+}
+// The same, tracing an operation that no row names.
+void lk_StartOrTrace(const t_lk_RootRow* table) {
+  if (!lk_StartFromTable(table)) lk_Ignored();
 }
 
 bool lk_IsKeyInfo() { return p_mes->v_OperationType == APPI_EDP_KEY_INFO_IND; }
@@ -49,18 +62,18 @@ bool lk_AutoTestRule() {
 
 void lk_StateInitWait(const t_lk_RootRow* indications, const char* name) {
   if (p_mes->v_MessageType == LK_MSG_CNF) {
-    lk_StartFromTable(ga_cnf_mmi);
+    lk_StartOrTrace(ga_cnf_mmi);
   } else if (p_mes->v_MessageType == LK_MSG_ERR) {
-    lk_StartFromTable(ga_err_mmi);
+    lk_StartOrTrace(ga_err_mmi);
   } else if (p_mes->v_MessageType != LK_MSG_IND) {
-    // other kinds: nothing
+    lk_Ignored();
   } else if (lk_IsKeyInfo()) {
     if (gv_lk_StateAtEntry == MCC_ZERO_S) lk_AutoTestRule();
   } else if (lk_IsSlide()) {
     tra1_3trace(LK_PROCESS, "%s(MOBI_HECI_PHONE_OPEN_DETECTION_IND)--> gv_PhoneClosedFlag:%d", name, gv_PhoneClosedFlag);
     if (gv_PhoneClosedFlag == 1) lk_Start(mcc_lk_phone_close_root_init_wait, nullptr);
   } else {
-    lk_StartFromTable(indications);
+    lk_StartOrTrace(indications);
   }
 }
 
@@ -85,16 +98,16 @@ void lk_StateOperational() {
 
 void lk_StateFailure() {
   if (p_mes->v_MessageType == LK_MSG_CNF) {
-    lk_StartFromTable(ga_cnf_mmi);
+    lk_StartOrTrace(ga_cnf_mmi);
   } else if (p_mes->v_MessageType == LK_MSG_ERR) {
-    lk_StartFromTable(ga_err_mmi);
+    lk_StartOrTrace(ga_err_mmi);
   } else if (lk_IsKeyInfo()) {
     if (!lk_AutoTestRule()) {
       lkoem11_BlackUIPlayKeyTone(0x6C, gv_KeyToneKeyInfo, gv_KeyToneTypeOfPress);
       gs_look.v_UpdateIdleScreen = 0;
     }
   } else if (!lk_IsSlide() && p_mes->v_MessageType == LK_MSG_IND) {
-    lk_StartFromTable(ga_ind_failure);
+    lk_StartOrTrace(ga_ind_failure);
   }
 }
 
@@ -154,7 +167,7 @@ void lk_StateJava() {
     }
     return;
   }
-  lk_StartFromTable(ga_ind_java_no_disp);
+  lk_StartOrTrace(ga_ind_java_no_disp);
 }
 
 }  // namespace
@@ -181,6 +194,6 @@ void lk1_3root_fsm() {
     case MMI_STATE_FAILURE: lk_StateFailure(); break;
     case MMI_STATE_WAP: lk_StateWap(); break;
     case MMI_STATE_JAVA: lk_StateJava(); break;
-    default: break;
+    default: lk_Ignored(); break;
   }
 }
