@@ -1,5 +1,5 @@
 // The calls of the look into the other share of the framework, in their least form until
-// that share is built: the routing stage claims nothing (it only follows the slide), no
+// that share is built: the routing stage claims only MEA's messages (and follows the slide), no
 // context is stored, the deferred store keeps messages in arrival order, the key tone is
 // recorded, and every customer option reads off.
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
+#include "storage/mea.h"
 #include "trace/trace.h"
 
 u8 gv_KeyToneKeyInfo = 0;
@@ -25,11 +26,42 @@ u8 v_lk_DeferredCount;
 }  // namespace
 
 // ---- routing stage ---------------------------------------------------------------------------------
+namespace {
+// MEA's word on the applications' directories: they are noted; when they go the user
+// interface lets them go at once, and at a power-off it has nothing to close.
+u8 lk_MeaDirectories(t_mea_MapiAvailableDirInd* m) {
+  const t_OperationType op = m->s_Header.s_FsmHeader.v_OperationType;
+  tra1_3trace(LK_PROCESS, "volume %u: %u application directories %s", unsigned(m->v_VolumeId),
+              unsigned(m->s_ApplicationIdList.v_ApplicationIdListNb),
+              op == MAPI_MEA_AVAILABLE_DIR_IND ? "available" : "gone");
+  if (m->s_ApplicationIdList.p_ApplicationIdList != nullptr) RtkReleaseMemory(m->s_ApplicationIdList.p_ApplicationIdList);
+  m->s_ApplicationIdList.p_ApplicationIdList = nullptr;
+  if (op == MAPI_MEA_REMOVE_DIR_IND) {
+    auto* rsp = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+    Rtk05_2SendMsgToProcess(LK_PROCESS, MEA_PROCESS, MAPI_MEA_REMOVE_DIR_RSP, rsp);
+  }
+  return 1;
+}
+
+u8 lk_MeaShutDown() {
+  auto* cnf = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+  Rtk05_2SendMsgToProcess(LK_PROCESS, MEA_PROCESS, MAPI_MEA_SHUT_DOWN_APPLI_CNF, cnf);
+  return 1;
+}
+}  // namespace
+
+// Claims (1) what the look's own services answer: MEA's directory indications and its
+// shut-down request. The slide is followed for the root state machine.
 u8 lk1_1rout_fsm() {
   if (p_mes->v_IsTimer) return 0;
-  if (p_mes->v_OperationType == MOBI_HECI_PHONE_OPEN_DETECTION_IND) gv_PhoneClosedFlag = 0;
-  if (p_mes->v_OperationType == MOBI_HECI_PHONE_CLOSE_DETECTION_IND) gv_PhoneClosedFlag = 1;
-  return 0;
+  switch (p_mes->v_OperationType) {
+    case MOBI_HECI_PHONE_OPEN_DETECTION_IND: gv_PhoneClosedFlag = 0; return 0;
+    case MOBI_HECI_PHONE_CLOSE_DETECTION_IND: gv_PhoneClosedFlag = 1; return 0;
+    case MAPI_MEA_AVAILABLE_DIR_IND:
+    case MAPI_MEA_REMOVE_DIR_IND: return lk_MeaDirectories(static_cast<t_mea_MapiAvailableDirInd*>(p_mes->v_Inparam));
+    case MAPI_MEA_SHUT_DOWN_APPLI_REQ: return lk_MeaShutDown();
+    default: return 0;
+  }
 }
 
 // ---- contexts --------------------------------------------------------------------------------------
