@@ -386,7 +386,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),
     NOT_BUILT(53, "dnr0_1TreatEvent"),
-    FSM(54, "MMI", &s_PROCESS_MMI, s_lk_Idle, &s_NAMES_MMI),
+    FSM(54, "MMI", &s_PROCESS_MMI, a_lk_StandbyLook, &s_NAMES_MMI),
     NOT_BUILT(55, "ATP_PS"),
     FSM(56, "ATPCTM", &s_PROCESS_ATPCTM, s_atpctm_Idle, &s_NAMES_ATPCTM),
     FSM(57, "STK", &s_PROCESS_STK, s_stk_Idle, &s_NAMES_STK),

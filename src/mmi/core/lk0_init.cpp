@@ -1,133 +1,89 @@
-// The user-interface process's first slice (see mmi_core/lk.h).
-#include "mmi_core/lk.h"
+// The look's initialisers and its one state: every message and expired timer goes to the
+// dispatcher.
+#include <cstring>
 
 #include "apps_settings/settings.h"
-#include "clock/rtc.h"
+#include "mmi_core/lk.h"
+#include "mmi_core/lk_apps.h"
+#include "mmi_core/lk_mcc.h"
 #include "mmi_draw/lk_draw.h"
 #include "serial/mis.h"
-#include "storage/mea.h"
 #include "trace/trace.h"
 
-u8 v_lk_PhoneOpen = 255;
-u8 v_lk_LastConnectedMedium = 255;
-u32 v_lk_ClockEvents = 0;
-t_gda_DateBitField v_lk_LastClockEvent{};
-u32 v_lk_AlarmEvents = 0;
 u8 gv_SOSMessage_wait_call_status = 0;
+u8 gv_IgnoreLongPressAftershort = 0;
 
-u8 v_lk_LookState = 1;
+void lkmcc0_0init();
+void lkmcc1_InitInterpreter();
+void lk1_InitDispatch();
+void lk6_InitLeast();
 
-namespace {
-
-constexpr t_OperationType kPhoneOpened = 0x4B3B;
-constexpr t_OperationType kPhoneClosed = 0x4B43;
-
-const t_OperationDescriptor* lk_DeviceConnected(t_FsmObject* obj) {
-  const auto* m = reinterpret_cast<const t_mis_DeviceConnectedInd*>(obj->u_ReceivedObj.p_MessageAddress);
-  v_lk_LastConnectedMedium = m->v_Medium;
-  tra1_3trace(LK_PROCESS, "device connected, medium %u, service type %u", m->v_Medium, m->v_ServiceType);
-  return nullptr;
-}
-
-const t_OperationDescriptor* lk_MisAnswer(t_FsmObject* obj) {
-  tra1_3trace(LK_PROCESS, "MIS 0x%04X", RtkObjectOperation(obj));
-  return nullptr;
-}
-
-const t_OperationDescriptor* lk_PhoneOpenClose(t_FsmObject* obj) {
-  v_lk_PhoneOpen = RtkObjectOperation(obj) == kPhoneOpened ? 1 : 0;
-  tra1_3trace(LK_PROCESS, "phone %s", v_lk_PhoneOpen != 0 ? "opened" : "closed");
-  return nullptr;
-}
-
-const t_OperationDescriptor* lk_ClockEvent(t_FsmObject* obj) {
-  const auto* m = reinterpret_cast<const t_clk_DateTimeInd*>(obj->u_ReceivedObj.p_MessageAddress);
-  v_lk_LastClockEvent = m->s_DateTime;
-  ++v_lk_ClockEvents;
-  const t_gda_DateBitField& d = m->s_DateTime;
-  tra1_3trace(LK_PROCESS, "clock %04u-%02u-%02u %02u:%02u", d.v_YearBitField, d.v_MonthBitField, d.v_DayBitField,
-              d.v_HourBitField, d.v_MinutesBitField);
-  return nullptr;
-}
-
-const t_OperationDescriptor* lk_AlarmEvent(t_FsmObject* obj) {
-  const auto* m = reinterpret_cast<const t_clk_AlarmEventInd*>(obj->u_ReceivedObj.p_MessageAddress);
-  ++v_lk_AlarmEvents;
-  tra1_3trace(LK_PROCESS, "alarm mode %u index %u", m->Alarm.mode, m->Alarm.descIndex);
-  return nullptr;
-}
-
-// MEA's word on the applications' directories: they are noted; when they go the user
-// interface lets them go at once, and at a power-off it has nothing to close.
-const t_OperationDescriptor* lk_MeaDirectories(t_FsmObject* obj) {
-  auto* m = reinterpret_cast<t_mea_MapiAvailableDirInd*>(obj->u_ReceivedObj.p_MessageAddress);
-  const t_OperationType op = m->s_Header.s_FsmHeader.v_OperationType;
-  tra1_3trace(LK_PROCESS, "volume %u: %u application directories %s", unsigned(m->v_VolumeId),
-              unsigned(m->s_ApplicationIdList.v_ApplicationIdListNb),
-              op == MAPI_MEA_AVAILABLE_DIR_IND ? "available" : "gone");
-  if (m->s_ApplicationIdList.p_ApplicationIdList != nullptr) RtkReleaseMemory(m->s_ApplicationIdList.p_ApplicationIdList);
-  m->s_ApplicationIdList.p_ApplicationIdList = nullptr;
-  if (op == MAPI_MEA_REMOVE_DIR_IND) {
-    auto* rsp = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
-    Rtk05_2SendMsgToProcess(LK_PROCESS, MEA_PROCESS, MAPI_MEA_REMOVE_DIR_RSP, rsp);
-  }
-  return nullptr;
-}
-
-const t_OperationDescriptor* lk_MeaShutDown(t_FsmObject*) {
-  auto* cnf = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
-  Rtk05_2SendMsgToProcess(LK_PROCESS, MEA_PROCESS, MAPI_MEA_SHUT_DOWN_APPLI_CNF, cnf);
-  return nullptr;
-}
-
-}  // namespace
-
-const t_OperationDescriptor s_lk_Idle[] = {
-    RTK_FSM_ROW(lk_DeviceConnected, nullptr, MIS_DEVICE_CONNECTED_IND),
-    RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x1343),
-    RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x1331),
-    RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x1332),
-    RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x1339),
-    RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x133B),
-    RTK_FSM_ROW(lk_MisAnswer, nullptr, 0x1383),
-    RTK_FSM_ROW(lk_PhoneOpenClose, nullptr, kPhoneOpened),
-    RTK_FSM_ROW(lk_PhoneOpenClose, nullptr, kPhoneClosed),
-    RTK_FSM_ROW(lk_ClockEvent, nullptr, MOBI_CLK_EVENT_IND),
-    RTK_FSM_ROW(lk_AlarmEvent, nullptr, MOBI_CLK_ALARM_EVENT_IND),
-    RTK_FSM_ROW(lk_MeaDirectories, nullptr, MAPI_MEA_AVAILABLE_DIR_IND),
-    RTK_FSM_ROW(lk_MeaDirectories, nullptr, MAPI_MEA_REMOVE_DIR_IND),
-    RTK_FSM_ROW(lk_MeaShutDown, nullptr, MAPI_MEA_SHUT_DOWN_APPLI_REQ),
-    RTK_FSM_UNEXPECTED_ROW,
+const t_OperationDescriptor a_lk_StandbyLook[] = {
+    RTK_FSM_ROW(lk1_0dispatch, nullptr, RTK_OP_DEFAULT),
 };
 
 namespace {
 constexpr t_NameRow a_lk_OperationNames[] = {
-    {kPhoneOpened, "HECI_PHONE_OPENED_IND"},
-    {kPhoneClosed, "HECI_PHONE_CLOSED_IND"},
-    {MOBI_CLK_EVENT_IND, "MOBI_CLK_EVENT_IND"},
-    {MOBI_CLK_ALARM_EVENT_IND, "MOBI_CLK_ALARM_EVENT_IND"},
-    {MAPI_MEA_AVAILABLE_DIR_IND, "MAPI_MEA_AVAILABLE_DIR_IND"},
-    {MAPI_MEA_REMOVE_DIR_IND, "MAPI_MEA_REMOVE_DIR_IND"},
-    {MAPI_MEA_SHUT_DOWN_APPLI_REQ, "MAPI_MEA_SHUT_DOWN_APPLI_REQ"},
+    {0x4B3B, "MOBI_HECI_PHONE_OPEN_DETECTION_IND"},
+    {0x4B43, "MOBI_HECI_PHONE_CLOSE_DETECTION_IND"},
+    {0x3A53, "APPI_EDP_KEY_INFO_IND"},
 };
-constexpr t_StateName a_lk_StateNames[] = {{s_lk_Idle, "s_lk_Idle"}};
+constexpr t_StateName a_lk_StateNames[] = {{a_lk_StandbyLook, "a_lk_StandbyLook"}};
+
+constexpr u16 OPT_SYNCML_WEBSYNC_DM = 143;
+
+// The applications' initialisers in the order the look runs them (the organiser's runs a
+// second time after the phonebook's).
+typedef void (*t_lk_AppInit)();
+constexpr t_lk_AppInit ga_lk_AppInitsBeforeDm[] = {
+    acc0_0init,    aoc0_0init,    cal0_0init,   cb0_0init,       ed0_0init,        net0_0init,      pap0_0init,
+    sec0_0init,    set0_0init,    pim0_0init,   app0_0init,      tst0_0init,       alarm0_0init,    tmdt0_0init,
+    calc0_0init,   watch0_0init,  sms0_0init,   ss0_0init,       st0_0init,        pb0_0init,       pim0_0init,
+    srg0_0init,    wap0_0init,    at0_0init,    int0_0init,      camera0_0init,    imgeditor0_0init, camcorder0_0init,
+    mp0_0init,     mpa0_0init,    mpv0_0init,   mps0_0init,      mplib0_0init,     mms0_0init,      fbox0_0init,
+    mx0_0init,     email0_0init,  bt0_0init,    fm0_0init,       prt0_0init,       mmids0_0init,
+};
+constexpr t_lk_AppInit ga_lk_AppInitsAfterDm[] = {vnt0_0init, messages0_0init, mmid0_0init, ucs0_0init, nset0_0init};
 }  // namespace
 const t_ProcessNames s_NAMES_MMI = {"MMI", a_lk_StateNames, a_lk_OperationNames, a_mis_OperationNames};
 
-void lk0_0InitLook() {
-  v_lk_LookState = 1;
-  lk_InitDrawData();
-  v_lk_PhoneOpen = 255;
-  v_lk_LastConnectedMedium = 255;
-  v_lk_ClockEvents = 0;
-  v_lk_LastClockEvent = t_gda_DateBitField{};
-  v_lk_AlarmEvents = 0;
-  gv_SOSMessage_wait_call_status = 0;
-  t_ProcessInstance instance = 0;
-  Rtk05_3CreateProcessInstance(LK_PROCESS, &instance);
+void lk2_10init_mmi_root_fsm() {
+  std::memset(&gs_look, 0, sizeof gs_look);
+  gs_look.v_State = MMI_STATE_INIT;
+  gs_look.v_flag = 0;
 }
 
-u8 GetLookState() { return v_lk_LookState; }
+void lk0_0InitLook() {
+  t_ProcessInstance instance = 0;
+  Rtk05_3CreateProcessInstance(LK_PROCESS, &instance);
+  lkmcc1_InitInterpreter();
+  lk1_InitDispatch();
+  lk6_InitLeast();
+  lk2_10init_mmi_root_fsm();
+  lk2_11init_menu_edit_fsm();
+  lkmcc0_0init();
+  for (t_lk_AppInit init : ga_lk_AppInitsBeforeDm) init();
+  if (lkoem26_CommonBinaryCheckOption(OPT_SYNCML_WEBSYNC_DM) != 0) mmidm0_0init();
+  for (t_lk_AppInit init : ga_lk_AppInitsAfterDm) init();
+
+  gv_IgnoreLongPressAftershort = 0;
+  lk6_ClearOneContext(3, 0);
+  gs_look.s_me.v_IndicatorSubDisplay = 0;
+  gs_look.s_me.s_MpRestoreData = {};
+  gs_look.v_flag |= FL_SWITCH_ON;
+  gv_PhoneClosedFlag = 0;
+  gv_SOSMessage_wait_call_status = 0;
+  lk_InitDrawData();
+  tra1_3trace(LK_PROCESS, "look initialised, state %u", gs_look.v_State);
+}
+
+void lk0_1PowerOnLook() {
+  gv_StartupCause = 0;
+  lk6_ClearOneContext(3, 0);
+  gs_look.v_flag |= FL_SWITCH_ON;
+}
+
+u8 GetLookState() { return gs_look.v_State; }
 u8 lkoem11_SoundStop() { return 0; }
 
 u8 lk_IsChargingPowerOn() {

@@ -15,6 +15,7 @@
 #include "env/env.h"
 #include "init/din_status.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_mcc.h"
 #include "mmi_draw/lk_draw.h"
 #include "pmu/dpc.h"
 #include "test/handler_kit.h"
@@ -89,7 +90,7 @@ TEST(DisplayHandler, InvalidatedRectangleMakesThePanelEqualTheBufferThere) {
       o.panel = kind;
       hk_Boot(o);
       for (u32 s = 0; s < LK_NB_SCREENS; ++s) fill_screen(s);
-      v_lk_LookState = kOperational;
+      gs_look.v_State = kOperational;
       lk_SetUIDirection(&gs_UIDirection, c.landscape ? LK_UI_LANDSCAPE : LK_UI_PORTRAIT);
       const std::vector<u16> before = frame();
       invalidate(c.x, c.y, c.w, c.h, c.screen);

@@ -13,6 +13,7 @@
 #include "keypad/hkbd.h"
 #include "keypad/keypad_backend.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_mcc.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_editor/edp.h"
 #include "rtk_internal.h"
@@ -100,7 +101,7 @@ void task_action() {
 void before_kernel() {
   sk_StartUpUnits();
   lk_InitDrawData();
-  v_lk_LookState = 1;
+  gs_look.v_State = 1;
   // The start-up's display step.
   din2_36Gpio(LCD_RESET_GPIO, DIN_GPIO_HIGH);
   lcd_MainInit();

@@ -1,11 +1,8 @@
-// The user-interface process MMI (process 54, task 15): the first slice of the MMI
-// framework core. It takes the indications the device handlers send it and records
-// them; screens, scripts and applications join here.
-//
-//   s_lk_Idle: MIS's device connected (0x1313), medium in use (0x1343), activation and
-//   deactivation answers (0x1331, 0x1332, 0x1339, 0x133B), bypass confirm (0x1383); HECI's
-//   phone opened (0x4B3B) and closed (0x4B43); the clock's minute indication (0x241B) and
-//   alarm event (0x243B): each traced and recorded. Anything else is not expected.
+// The user-interface process MMI, the look (process 54, task 15, beside the editor
+// process). It has one state, a_lk_StandbyLook, whose only row hands every message and
+// expired timer to the dispatcher (lk1_0dispatch): the routing stage and the context parser
+// see it first, then the running screen script, then the root state machine, which starts
+// the screen script its table names for the look state (mmi_core/lk_mcc.h).
 #pragma once
 
 #include "base/types.h"
@@ -13,12 +10,14 @@
 
 constexpr t_ProcessName LK_PROCESS = 54;
 
-// Initialiser run by task 15: the process instance; the look state is 1; the drawing's
-// screen buffers and direction set up.
+// Initialiser run by task 15: the process instance, the look state 1, the interpreter and
+// the look's own slot, every application's initialiser in their fixed order, then the
+// look's stored context, flags and drawing data.
 void lk0_0InitLook();
-// The user interface's look state: 1 from its initialisation until it sets another.
+// Re-initialisation at each power-on.
+void lk0_1PowerOnLook();
+// The user interface's look state: 1 from its initialisation until a script sets another.
 u8 GetLookState();
-extern u8 v_lk_LookState;
 // Stops the engineering sound test when one plays; 0 when stopped or none played.
 u8 lkoem11_SoundStop();
 // 1 when the phone was switched on by plugging a charger (start-up cause 66 or 194).
@@ -26,16 +25,8 @@ u8 lk_IsChargingPowerOn();
 // Non-zero while the SOS-message function waits for a call (the alarm checker then skips
 // alarm-clock alarms).
 extern u8 gv_SOSMessage_wait_call_status;
+// A customer option's value (0 off); the options are not read yet, so every option is off.
+u8 lkoem26_CommonBinaryCheckOption(u16 option);
 
-// What the slice has recorded: the slide (1 opened, 0 closed, 255 nothing yet) and the
-// medium of the last device-connected indication (255 none).
-extern u8 v_lk_PhoneOpen;
-extern u8 v_lk_LastConnectedMedium;
-// The clock's minute indications received, and the date of the last; alarm events received.
-extern u32 v_lk_ClockEvents;
-struct t_gda_DateBitField;
-extern t_gda_DateBitField v_lk_LastClockEvent;
-extern u32 v_lk_AlarmEvents;
-
-extern const t_OperationDescriptor s_lk_Idle[];
+extern const t_OperationDescriptor a_lk_StandbyLook[];
 extern const t_ProcessNames s_NAMES_MMI;

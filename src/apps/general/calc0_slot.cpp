@@ -1,0 +1,19 @@
+// Application slot 22 (SG_CALC): its least form, the initialiser and the callbacks
+// the look's slot tables name. Requests, answers, indications, conditions, actions and
+// menus join with the application; until then a condition is false and the routing
+// callback claims nothing (2).
+#include "mmi_core/lk.h"
+#include "mmi_core/lk_apps.h"
+#include "trace/trace.h"
+
+void calc0_0init() { tra1_3trace(LK_PROCESS, "calc0_0init"); }
+void calc0_1bs(const t_mcc* instruction) {
+  tra1_3trace(LK_PROCESS, "SG_CALC: request %u not built", instruction->v_attrib2);
+}
+void calc0_2rp(void*, u8) {}
+void calc0_3ip(void*, const t_mcc*) {}
+u8 calc0_4if(void*, const t_mcc*) { return 0; }
+void calc0_5task(const t_mcc*) {}
+void calc0_6menu(const t_mcc*) {}
+u8 calc0_7rout(void*) { return 2; }
+const t_ce_table ga_calc_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -1,0 +1,19 @@
+// Application slot 5 (SG_PAP): its least form, the initialiser and the callbacks
+// the look's slot tables name. Requests, answers, indications, conditions, actions and
+// menus join with the application; until then a condition is false and the routing
+// callback claims nothing (2).
+#include "mmi_core/lk.h"
+#include "mmi_core/lk_apps.h"
+#include "trace/trace.h"
+
+void pap0_0init() { tra1_3trace(LK_PROCESS, "pap0_0init"); }
+void pap0_1bs(const t_mcc* instruction) {
+  tra1_3trace(LK_PROCESS, "SG_PAP: request %u not built", instruction->v_attrib2);
+}
+void pap0_2rp(void*, u8) {}
+void pap0_3ip(void*, const t_mcc*) {}
+u8 pap0_4if(void*, const t_mcc*) { return 0; }
+void pap0_5task(const t_mcc*) {}
+void pap0_6menu(const t_mcc*) {}
+u8 pap0_7rout(void*) { return 2; }
+const t_ce_table ga_pap_cnf_err_tab{nullptr, 0};  // no request built yet
