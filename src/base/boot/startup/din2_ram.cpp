@@ -45,6 +45,10 @@
 #include "drivers/dpw.h"
 #include "had/had.h"
 #include "hwlayer/hwladm.h"
+#include "hwlayer/hwlcsl.h"
+#include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlsyn.h"
+#include "hwlayer/hwltra.h"
 #include "pmu/dpc.h"
 #include "pmu/heci.h"
 #include "media_recorder/dsys.h"
@@ -216,6 +220,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     VDE1_InitData, lcd_InitData, hsc_InitData,
     upv_InitLibraryData, dsys_InitData,
     Nvmgr0_Init,
+    hwltra_InitData, hwlcsl_InitData, hwlgpm_InitData, hwlsyn_InitData,
 };
 }  // namespace
 
