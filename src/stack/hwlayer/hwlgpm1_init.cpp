@@ -138,9 +138,6 @@ bool download() {
   return send_words(start, 2);
 }
 
-void clear_fint0_request() {
-  hw_write16(HWL_TBU_CON, static_cast<u16>((hw_read16(HWL_TBU_CON) & ~TBU_con_fInt0sc) | TBU_con_fInt1sc));
-}
 
 void* shared(u32 bytes) { return arena_alloc(ARENA_EXT_RAM, bytes, 8); }
 
@@ -162,7 +159,9 @@ bool start_dsp() {
   // The processor's FINT1 follows the DSP's, late in the frame, after the frame's
   // programming and the DSP's results (at 0 it would come together with FINT0).
   hw_write16(HWL_TBU_F1SC, kFint1Position);
-  clear_fint0_request();
+  // A FINT0 request pending now is the running frame's own (the time base's flag is no
+  // latched stale edge): it stays, and is served when the line is enabled again, so that
+  // no frame goes missing from the kernel's tick and layer 1's frame count.
 
   // 3. The download.
   const u32 sr = mc_rtk_save_disable_all_int();
@@ -321,9 +320,10 @@ void hwlgpm1_0Init() {
   hwlcsl2_0Write(&s_hwlgpm_IORB_InitBai);
   hwladm1_0Init();
 
-  // 11. The three treatments.
+  // 11. The three treatments. The FINT0 request of the frame the start waited for stays
+  // pending and is served as soon as the line is enabled, early in that frame: clearing it
+  // would drop the frame from the kernel's tick and from layer 1's frame count.
   v_hwlgpm_HwlInitDone = 1;
-  clear_fint0_request();
   while ((hw_read32(HWL_PIO_POS) & 2u) != 0) (void)hw_read32(HWL_PIO_SPI);
   din2_8ResetFrameIntTo(hwlgpm2_0Fint0Treatment);
   din2_109ResetFint1to(hwlgpm2_4Fint1Treatment);
