@@ -48,7 +48,7 @@ void BM_Fint0TreatmentIdle(benchmark::State& state) {
   }
   if (calls > 0) state.counters["share_of_frame_%"] = 100.0 * (total / calls) / kFrameNs;
 }
-BENCHMARK(BM_Fint0TreatmentIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_Fint0TreatmentIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.05);
 
 }  // namespace
 
