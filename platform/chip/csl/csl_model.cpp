@@ -57,10 +57,16 @@ void* g_adc_ctx = nullptr;
 
 u32 filter(u32 n) { return n < 4 ? (g_csl.flt0 >> (8 * n)) & 0x3F : (g_csl.flt1 >> (8 * (n - 4))) & 0x3F; }
 
+bool read_only(u32 address) {
+  return (address >= COMPANION_REG_ADC0 && address < COMPANION_REG_ADC0 + 4) || address == COMPANION_REG_ADC_TX ||
+         address == COMPANION_REG_ADC_STATUS;
+}
+
 u16 companion_value(u32 address) {
   if (address >= COMPANION_REG_ADC0 && address < COMPANION_REG_ADC0 + 4 && g_adc_fn != nullptr) {
     return static_cast<u16>(g_adc_fn(g_adc_ctx, address - COMPANION_REG_ADC0) & 0xFFF);
   }
+  if (address == COMPANION_REG_ADC_TX && g_adc_fn != nullptr) return static_cast<u16>(g_adc_fn(g_adc_ctx, 0) & 0xFFF);
   return g_csl.companion[address & 0x3F];
 }
 
@@ -98,8 +104,9 @@ void ctl_step(void*) {
           m.int_status |= 1u << (2 + n);
         }
       }
-    } else if (address < COMPANION_REG_ADC0 || address >= COMPANION_REG_ADC0 + 4) {
+    } else if (!read_only(address)) {
       m.companion[address] = static_cast<u16>(data);
+      if (address == COMPANION_REG_ADC_COMMAND) m.companion[COMPANION_REG_ADC_STATUS] = (data & 0x20) != 0 ? 0x40 : 0;
     }
   }
   kick();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "chip/csl.h"
 #include "chip/csl_backend.h"
 #include "chip/iis_backend.h"
 #include "devices/accessories.h"
@@ -52,7 +53,7 @@ TEST(Csl, ReadOfThreeCompanionRegisters) {
   csl_model_set_companion_reg(5, 0x123);
   csl_model_set_companion_reg(6, 0x456);
   acc_model_set_adc(2, 0x789);
-  u32 words[3] = {5, 6, 0x32};
+  u32 words[3] = {5, 6, COMPANION_REG_ADC0 + 2};
   t_kidIORB b = block(reinterpret_cast<u8*>(words), 3);
   b.ucDirection = KID_DIR_FROM_DEVICE;
   u16 int_enable = 0;
@@ -66,7 +67,7 @@ TEST(Csl, ReadOfThreeCompanionRegisters) {
   EXPECT_TRUE(g_done);
   EXPECT_EQ(words[0], (0x123u << 6) | 5);
   EXPECT_EQ(words[1], (0x456u << 6) | 6);
-  EXPECT_EQ(words[2], (0x789u << 6) | 0x32);
+  EXPECT_EQ(words[2], (0x789u << 6) | (COMPANION_REG_ADC0 + 2));
 }
 
 TEST(Csl, FiltersAndControlFifoWrites) {

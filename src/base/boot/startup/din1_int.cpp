@@ -11,6 +11,7 @@
 // the kernel runs. The dispatcher runs in IRQ mode and enables IRQ around the handler.
 #include <array>
 
+#include "hwlayer/hwlgpm.h"
 #include "drivers/cgu.h"
 #include "drivers/csl_iis.h"
 #include "drivers/dmau.h"
@@ -465,10 +466,12 @@ void InterruptHandler_IRQ(t_kidDevAddrTblElm* element) {
     v_din1_KbsTick = static_cast<u8>(Rtk80_14GetTickCounterValue());
     v_din1_KbsMasked = 1;
   }
+  hwlgpm4_3InterruptQbc(source, 1);
   if (source < DIN_NB_INT_SOURCES) {
     t_KID1IST handler = entry_of(source).pfnHandler;
     if (handler != nullptr) handler(element);
   }
+  hwlgpm4_3InterruptQbc(source, 0);
   mc_rtk_save_disable_int();
 }
 

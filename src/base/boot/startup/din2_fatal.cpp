@@ -13,6 +13,7 @@
 //
 // All waits are busy waits: on the host each poll passes a safe point of the virtual
 // processor, so the DMA unit and the line move on while the core waits.
+#include "hwlayer/hwltra.h"
 #include "startup/din_fatal.h"
 
 #include "drivers/cgu.h"
@@ -191,4 +192,5 @@ const t_din_FatalHardware k_din2_FatalHardware = {
     din2_FatalClockControl,
     din2_FatalClockEnable,
     din6_5CleanDCache,
+    hwltra1_3FatalSteps,
 };

@@ -46,6 +46,10 @@
 #include "had/had.h"
 #include "camera/cam_driver.h"
 #include "hwlayer/hwladm.h"
+#include "hwlayer/hwlcsl.h"
+#include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlsyn.h"
+#include "hwlayer/hwltra.h"
 #include "pmu/dpc.h"
 #include "pmu/heci.h"
 #include "media_recorder/dsys.h"
@@ -217,6 +221,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     VDE1_InitData, lcd_InitData, hsc_InitData,
     upv_InitLibraryData, dsys_InitData, tmDrvCam_InitData,
     Nvmgr0_Init,
+    hwltra_InitData, hwlcsl_InitData, hwlgpm_InitData, hwlsyn_InitData,
 };
 }  // namespace
 

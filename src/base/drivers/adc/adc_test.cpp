@@ -89,10 +89,12 @@ TEST(Ha2d, TwoOutstandingRequestsAreAnsweredInTheOrderOfTheirCompletions) {
   kit_Run(50 * VTIME_NS_PER_MS);
   const auto cnf = kit_Received(36, MOBI_HA2D_READ_CNF);
   ASSERT_EQ(cnf.size(), 2u);
-  EXPECT_EQ(id_of(cnf[0]), 2) << "the temperature was converted first";
-  EXPECT_EQ(value_of(cnf[0]), 0);
-  EXPECT_EQ(id_of(cnf[1]), 1);
-  EXPECT_EQ(value_of(cnf[1]), 1765000);
+  // The temperature's conversion starts at once, the battery's at the next frame start; the
+  // manager reads the results of both at the same frame end, channel 0 (the battery) first.
+  EXPECT_EQ(id_of(cnf[0]), 1);
+  EXPECT_EQ(value_of(cnf[0]), 1765000);
+  EXPECT_EQ(id_of(cnf[1]), 2);
+  EXPECT_EQ(value_of(cnf[1]), 0);
 }
 
 TEST(Ha2d, TimingTheChannelRefusesIsAnsweredWithAReadError) {

@@ -34,6 +34,18 @@ void record_outcome(s32 outcome) { g_outcomes.push_back(outcome); }
 
 // Boots the kit, sets the power manager's context up from a task, and has layer 1 in mode 2
 // with a measured radio temperature (no calibration needed).
+// The parallel port's driver on its own: the DSP that stands behind the port once the
+// hardware layer started it is taken off, and the words of its boot are left behind.
+size_t port_alone() {
+  pio_model_companion_set_script(nullptr);
+  return pio_model_companion_received().size();
+}
+
+std::vector<u16> received_since(size_t from) {
+  const std::vector<u16>& all = pio_model_companion_received();
+  return std::vector<u16>(all.begin() + static_cast<long>(from), all.end());
+}
+
 void boot_power() {
   pk_Boot();
   g_outcomes.clear();
@@ -203,6 +215,7 @@ void route_pio() {
 
 TEST(ParallelPort, MovesHalfwordsBothWays) {
   boot_power();
+  const size_t boot_words = port_alone();
   g_done.clear();
   static u16 out_a[3] = {0x4001, 0x0102, 0xBEEF};
   static u16 out_b[2] = {0x1234, 0x5678};
@@ -224,7 +237,7 @@ TEST(ParallelPort, MovesHalfwordsBothWays) {
     EXPECT_EQ(PIO2_03Write(PIO, 0, &a), KID_OK);
   });
   kit_Run(10 * kMs);
-  EXPECT_EQ(pio_model_companion_received(), (std::vector<u16>{0x4001, 0x0102, 0xBEEF, 0x1234, 0x5678}));
+  EXPECT_EQ(received_since(boot_words), (std::vector<u16>{0x4001, 0x0102, 0xBEEF, 0x1234, 0x5678}));
   EXPECT_EQ(g_done, (std::vector<u32>{1, 2}));
   kit_Call(kAs, [] {
     r = t_kidIORB{};
@@ -247,6 +260,7 @@ TEST(ParallelPort, MovesHalfwordsBothWays) {
 
 TEST(ParallelPort, AnOddBufferAddressGets82AndQueuesNothing) {
   boot_power();
+  const size_t boot_words = port_alone();
   static u16 words[4] = {};
   t_kidError write = 0, read = 0;
   kit_Call(kAs, [&] {
@@ -263,7 +277,7 @@ TEST(ParallelPort, AnOddBufferAddressGets82AndQueuesNothing) {
   kit_Run(5 * kMs);
   EXPECT_EQ(write, KID_ERR_BUFFER_ALIGNMENT);
   EXPECT_EQ(read, KID_ERR_BUFFER_ALIGNMENT);
-  EXPECT_TRUE(pio_model_companion_received().empty());
+  EXPECT_TRUE(received_since(boot_words).empty());
   EXPECT_EQ(atIOServTbl_PIO[0].ptIORBRoot, nullptr);
   EXPECT_EQ(atIOServTbl_PIO[1].ptIORBRoot, nullptr);
 }

@@ -211,6 +211,10 @@ void din3_FatalPath(const u8* record) {
   v_din_ErrorByMacro = 1;
   din3_StopTheChip();
   din3_Kick();
+  if (v_din3_Dumping == 0 && p_din3_FatalHardware != nullptr && p_din3_FatalHardware->HardwareLayerSteps != nullptr) {
+    p_din3_FatalHardware->HardwareLayerSteps(code);
+    din3_Kick();
+  }
 
   // A fatal report raised while the output below runs starts the path again; that second
   // run goes straight to the halt or restart rather than into the same output again.

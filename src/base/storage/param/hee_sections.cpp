@@ -20,6 +20,7 @@
 // that owns the block.
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "hee_internal.h"
 
@@ -223,7 +224,6 @@ constexpr auto a_hee_CallRecSectionTable = make_layout<203>(13804, {
 // ---- default images ----------------------------------------------------------------------
 constexpr auto s_hee_DefaultAddrParam = make_default<72>(13);
 constexpr auto s_hee_DefaultImeiParam = make_default<24>(1);
-constexpr auto s_hee_DefaultEepromBaseBand = make_default<4308>(113);
 constexpr auto s_hee_DefaultBatParam = make_default<244>(49);
 constexpr auto s_hee_DefaultAudioParam = make_default<18736>(83);
 constexpr auto s_hee_DefaultSetupParam = make_default<96>(247);
@@ -248,6 +248,26 @@ constexpr std::array<u8, SIZE> with_words(std::array<u8, SIZE> img, u32 offset, 
   return img;
 }
 constexpr auto s_hee_DefaultAdcDataParam = with_words<92>(make_default<92>(4), 8, {2600, 0, 2600, 0});
+// The base-band calibration until the factory writes its own (layout in storage/param.h):
+// the converter's delay before a measurement during a transmit burst, the initial AFC
+// value and the crystal oscillator's tuning words (the tuning word mid-range of the companion's 12-bit DAC).
+template <u16 SIZE>
+constexpr std::array<u8, SIZE> with_halfwords(std::array<u8, SIZE> img, std::initializer_list<std::pair<u32, u16>> fields) {
+  for (const auto& [offset, value] : fields) {
+    img[offset] = u8(value & 0xFF);
+    img[offset + 1] = u8(value >> 8);
+  }
+  u8 sum = 0;
+  for (u32 i = 1; i < SIZE; i++) sum = u8(sum + img[i]);
+  img[0] = sum;
+  return img;
+}
+constexpr auto s_hee_DefaultEepromBaseBand = with_halfwords<HEE_BASEBAND_BYTES>(make_default<HEE_BASEBAND_BYTES>(113), {
+    {HEE_BB_ADC1A_DELAY, 0x0064},
+    {HEE_BB_FOI_INIT, 0x2000},
+    {HEE_BB_ZR_DCXO_TUNE, 0x0800},
+    {HEE_BB_ZR_DCXO_COARSE, 0x0010},
+});
 constexpr auto s_hee_DefaultWapDataParam = make_default<5896>(34);
 constexpr auto s_hee_DefaultWapEncryptedDataParam = make_default<13236>(52);
 constexpr auto s_hee_DefaultGprsAppliParam = make_default<36>(5);
@@ -289,7 +309,8 @@ constexpr t_hee_SectionInformation info(const InfoRow& r) {
 // ---- RAM records, zero at power-on --------------------------------------------------------------
 alignas(4) u8 s_hee_AddrParam[72];
 alignas(4) u8 s_hee_ImeiParam[24];
-alignas(4) u8 s_hee_EepromBaseBand[4308];
+alignas(4) u8 s_hee_EepromBaseBand[HEE_BASEBAND_BYTES];
+const u8* hee_DefaultEepromBaseBand() { return s_hee_DefaultEepromBaseBand.data(); }
 alignas(4) u8 s_hee_BatParam[244];
 alignas(4) u8 s_hee_AudioParam[18736];
 alignas(4) u8 s_hee_OamParam[120];

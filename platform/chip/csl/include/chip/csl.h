@@ -13,9 +13,15 @@ constexpr u64 CSL_MODEL_NS_PER_WORD = 2000;
 // The companion device's registers (6-bit addresses, 12-bit values). A control word
 // {address in bits 0..5, data in bits 6..17} writes the register; a word to address 0 asks
 // for the register named by its data, whose value comes back into every read register
-// whose filter holds that address. Registers 0x30..0x33 are the converter's results of
-// channels 0..3 (read only; the board's analogue model feeds them).
-constexpr u32 COMPANION_REG_ADC0 = 0x30;
+// whose filter holds that address. The converter: registers 59..62 are its results of
+// channels 0..3 and register 42 channel 0 as measured during a transmit burst (read only;
+// the board's analogue model feeds them); a command word to register 57 with bit 5 set
+// (0xA0) starts a conversion, which register 58 reports done in its bit 6 until the next
+// command word without it (0x80, stop).
+constexpr u32 COMPANION_REG_ADC0 = 59;
+constexpr u32 COMPANION_REG_ADC_TX = 42;
+constexpr u32 COMPANION_REG_ADC_COMMAND = 57;
+constexpr u32 COMPANION_REG_ADC_STATUS = 58;
 
 typedef void (*CslIrqFn)(u32 source, bool level);
 void csl_model_install();

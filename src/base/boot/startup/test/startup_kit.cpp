@@ -42,10 +42,12 @@ void sk_StartUpUnits() {
 void sk_StartFrames() {
   l1s_InitData();
   din3_SetFrameNumberSource(l1s9_43GetFn);
-  hwlgpm1_0Init();
-  p_hwlgpm_CurrentFint0Function = l1s58_9TdmaInterrupt;
+  // As ENV: the frame interrupt first, then the hardware layer's start (its DSP boot),
+  // which keeps a frame request pending over the start.
   kid3_04Ioctl(TBU, 0, 4, 0);
   din2_02EnableInterrupt(DIN_MASK_FRAME);
+  hwlgpm1_0Init();
+  p_hwlgpm_CurrentFint0Function = l1s58_9TdmaInterrupt;
 }
 
 void sk_RaiseTestSource() { intc_model_set_source(kTestSource, true); }

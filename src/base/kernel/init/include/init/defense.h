@@ -91,6 +91,8 @@ typedef struct st_din_FatalHardware {
   u32 (*ClockControl)(u32 code, u32 mask);   // the clock unit's control, system devices
   void (*ClockEnable)(u32 mask);             // a system device's clock on (gateSc bits)
   void (*CleanDataCache)();
+  // The hardware layer's evidence of error `code`: its trace kept, the DSP's RAM read out.
+  void (*HardwareLayerSteps)(u32 code);
 } t_din_FatalHardware;
 void din3_SetFatalHardware(const t_din_FatalHardware* hardware);
 

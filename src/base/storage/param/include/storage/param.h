@@ -133,6 +133,17 @@ struct t_hee_InitStatusBis {
 extern t_hee_InitStatus s_hee_InitStatus;
 extern t_hee_InitStatusBis s_hee_InitStatusBis;
 
+// ---- the base-band calibration (the radio section's block) ----------------------------------------
+// The working copy and its default. Little-endian fields after the section header, at byte
+// offsets of the block: the generic parts the hardware layer reads.
+constexpr u32 HEE_BASEBAND_BYTES = 4308;
+constexpr u32 HEE_BB_ADC1A_DELAY = 8;      // u16 converter delay, during-transmission measurements
+constexpr u32 HEE_BB_FOI_INIT = 10;        // u16 initial AFC value
+constexpr u32 HEE_BB_ZR_DCXO_TUNE = 12;    // u16 crystal oscillator tuning word (14 bits)
+constexpr u32 HEE_BB_ZR_DCXO_COARSE = 14;  // u16 its coarse word
+extern u8 s_hee_EepromBaseBand[HEE_BASEBAND_BYTES];
+const u8* hee_DefaultEepromBaseBand();
+
 // ---- calls -----------------------------------------------------------------------------------
 // The block's address inside the RAM image (block 0: the section, header included), or
 // null when the section is not held in RAM or the identifier names no block. Nothing is
