@@ -175,21 +175,9 @@ u16 by_keypad(const t_spd_Research* r, u8* list) {
 
 // ---- number substring search --------------------------------------------------------------
 
-// The full number of a RAM record as text: '+' for an international number, then digits.
-std::string_view full_number(const u8* rec, char* buf) {
-  const u8* number = rec + SPD_OFF_NUMBER;
-  u32 n = 0;
-  if (number[0] != 0xFF && number[0] >= 1 && (number[1] & 0x70) == 0x10) buf[n++] = '+';
-  u8 digits[SPD_MAX_DIGITS];
-  const u32 count = spd_NumberDigits(number, digits);
-  static constexpr char symbol[] = "0123456789*#P?E";
-  for (u32 i = 0; i < count; ++i) buf[n++] = symbol[digits[i]];
-  return std::string_view(buf, n);
-}
-
 bool number_matches(const u8* rec, std::string_view s) {
   char buf[1 + SPD_MAX_DIGITS];
-  const std::string_view num = full_number(rec, buf);
+  const std::string_view num = spd_FullNumber(rec, buf);
   if (s.empty() || num.empty()) return false;
   if (s[0] == '+' && num.substr(0, 2) == "00") return num.substr(2).substr(0, s.size() - 1) == s.substr(1);
   if (s.substr(0, 2) == "00" && num[0] == '+') return num.substr(1).substr(0, s.size() - 2) == s.substr(2);

@@ -289,6 +289,17 @@ u32 spd_NumberDigits(const u8* number, u8* digits) {
   return n;
 }
 
+std::string_view spd_FullNumber(const u8* rec, char* buf) {
+  const u8* number = rec + SPD_OFF_NUMBER;
+  u32 n = 0;
+  if (number[0] != 0xFF && number[0] >= 1 && (number[1] & 0x70) == 0x10) buf[n++] = '+';
+  u8 digits[SPD_MAX_DIGITS];
+  const u32 count = spd_NumberDigits(number, digits);
+  static constexpr char symbol[] = "0123456789*#P?E";
+  for (u32 i = 0; i < count; ++i) buf[n++] = symbol[digits[i]];
+  return std::string_view(buf, n);
+}
+
 u8 spd4_10CopySimRecord(u8 list, u8 record, const u8* sim, u32 len) {
   if (!spd_IsSortedList(list) || len < 14) return 0;
   t_spd_ListConfig& c = a_spd_ListConfig[list];

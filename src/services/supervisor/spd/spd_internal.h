@@ -1,6 +1,8 @@
 // What the storage's files share: the sort arrays and the number-search state.
 #pragma once
 
+#include <string_view>
+
 #include "base/types.h"
 
 constexpr u32 SPD_MAX_DIGITS = 20;
@@ -24,3 +26,6 @@ u32 spd_NumberDigits(const u8* number, u8* digits);
 u32 spd_NameToUcs2(const u8* name, u32 len, u16* out, u32 max);
 u8* spd_NumEntry(u16 i);
 u8* spd_NameEntryBytes(u16 i);
+// The full number of a RAM record as text: "+" for an international number, then its
+// digits and symbols (buf holds 1 + SPD_MAX_DIGITS characters).
+std::string_view spd_FullNumber(const u8* rec, char* buf);

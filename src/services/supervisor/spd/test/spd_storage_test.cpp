@@ -39,7 +39,8 @@ Bytes sim_record(const Bytes& alpha, const std::string& number) {
     num[1] = ton;
     for (size_t i = 0; i < digits.size(); ++i) {
       u8& b = num[2 + i / 2];
-      const u8 d = u8(digits[i] - '0');
+      const char ch = digits[i];
+      const u8 d = ch == '*' ? 0xA : ch == '#' ? 0xB : ch == '?' ? 0xD : u8(ch - '0');
       b = i % 2 == 0 ? u8(0xF0 | d) : u8((b & 0x0F) | d << 4);
     }
   }
@@ -238,6 +239,46 @@ TEST(SpdNumberSearch, TypingAndErasingADigitRefineTheSubset) {
   EXPECT_EQ(spd4_PhoneNumNbSubRecord(), 1u);
   EXPECT_EQ(search("004412"), 5);
   EXPECT_EQ(search("99999999999"), SPD_NOT_FOUND) << "longer than 10";
+}
+
+TEST(SpdNumberCheck, InFixedDiallingModeOnlyWhatAnFdnEntryBeginsPasses) {
+  lay_out({{SPD_FDN, 10}});
+  read_list(SPD_FDN, {sim_record(gsm("office"), "0123"), sim_record(gsm("uk"), "+4412?"), sim_record(gsm("sos"), "112"),
+                      sim_record(gsm("fwd"), "**21*"), sim_record(gsm("centre"), "+44700"),
+                      sim_record(gsm("short"), "01")});
+  struct Case {
+    const char* what;
+    bool fdn_on;
+    u8 type;
+    u8 ussd_type;
+    const char* first;
+    const char* second;
+    u8 cause;
+    u8 length;
+  } cases[] = {
+      {"mode off: anything", false, SPD_CHECK_CALL, 0, "999", nullptr, 0, 0},
+      {"call: begins with an entry", true, SPD_CHECK_CALL, 0, "0123456", nullptr, 0, 2},
+      {"call: the shortest entry counts", true, SPD_CHECK_CALL, 0, "0199", nullptr, 0, 2},
+      {"call: no entry", true, SPD_CHECK_CALL, 0, "0900", nullptr, SPD_CAUSE_NOT_IN_FDN, 0},
+      {"call: shorter than every entry", true, SPD_CHECK_CALL, 0, "0", nullptr, SPD_CAUSE_NOT_IN_FDN, 0},
+      {"call: wildcard in the entry", true, SPD_CHECK_CALL, 0, "+441234", nullptr, 0, 6},
+      {"call: wildcard in the number", true, SPD_CHECK_CALL, 0, "1?2", nullptr, 0, 3},
+      {"service string", true, SPD_CHECK_SS, 0, "**21*0123#", nullptr, 0, 5},
+      {"service string not listed", true, SPD_CHECK_SS, 0, "**61*0123#", nullptr, SPD_CAUSE_NOT_IN_FDN, 0},
+      {"USSD checked", true, SPD_CHECK_USSD, 0, "*100#", nullptr, SPD_CAUSE_NOT_IN_FDN, 0},
+      {"USSD of type 1 passes", true, SPD_CHECK_USSD, 1, "*100#", nullptr, 0, 0},
+      {"SMS: both addresses listed", true, SPD_CHECK_SMS, 0, "+447001", "0123999", 0, 2},
+      {"SMS: centre not listed", true, SPD_CHECK_SMS, 0, "+33600", "0123999", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"SMS: destination not listed", true, SPD_CHECK_SMS, 0, "+447001", "0777", SPD_CAUSE_NOT_IN_FDN, 0},
+  };
+  for (const Case& c : cases) {
+    u8 len = 0xEE;
+    EXPECT_EQ(spd4_CheckPhoneNumber(c.fdn_on, c.type, c.ussd_type, c.first, c.second, &len), c.cause) << c.what;
+    EXPECT_EQ(len, c.length) << c.what;
+  }
+  a_spd_ListConfig[SPD_FDN].v_InitFlag = SPD_FLAG_INIT;
+  u8 len = 0;
+  EXPECT_EQ(spd4_CheckPhoneNumber(true, SPD_CHECK_CALL, 0, "0123", nullptr, &len), SPD_CAUSE_FDN_NOT_READY);
 }
 
 }  // namespace

@@ -130,3 +130,19 @@ u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list);
 // Number substring search state: the level (string length, 15 none) and its count.
 u8 spd4_PhoneNumLevel();
 u16 spd4_PhoneNumNbSubRecord();
+
+// ---- number check in fixed-dialling mode -----------------------------------------------------
+enum : u8 {
+  SPD_CHECK_CALL = 0,     // a dialled number
+  SPD_CHECK_SS = 1,       // a supplementary-service string
+  SPD_CHECK_USSD = 2,     // a USSD string
+  SPD_CHECK_SMS = 3,      // service-centre and destination addresses, both checked
+};
+constexpr u8 SPD_CAUSE_NOT_IN_FDN = 84;
+constexpr u8 SPD_CAUSE_FDN_NOT_READY = 85;
+// Whether a number or string may be used while fixed dialling restricts calls: 0 when an
+// FDN entry matches the start of the checked text ('?' in either standing for any
+// character), with *match_len the length of the shortest matching FDN number; else 84 (no
+// match) or 85 (FDN not ready). With fixed dialling off, or a USSD of ussd_type 1,
+// everything passes (match length 0). For an SMS, second is the destination address.
+u8 spd4_CheckPhoneNumber(bool fdn_on, u8 type, u8 ussd_type, const char* first, const char* second, u8* match_len);
