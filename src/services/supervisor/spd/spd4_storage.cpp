@@ -60,6 +60,7 @@ void spd4_00InitStorage() {
   s_spd_Sort.p_NumArray = a_spd_Phonebook;
   s_spd_Sort.p_NameArray = a_spd_Phonebook;
   s_spd_Sort.v_Level = SPD_LEVEL_NONE;
+  gv_SPDInitIsUnderProgress = 0;
 }
 
 // Rates are single-precision, every product truncated toward zero, as the handset does.
@@ -328,6 +329,7 @@ u8 spd4_10CopySimRecord(u8 list, u8 record, const u8* sim, u32 len) {
   if (c.v_FirstInList == 0) c.v_FirstInList = record;
   c.v_LastInList = record;
   append_sort_entries(list, record);
+  if (gv_SPDInitIsUnderProgress == 1) spd4_BridgeRecord(list, record);
   return 1;
 }
 

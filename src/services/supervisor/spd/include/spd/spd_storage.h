@@ -146,3 +146,13 @@ constexpr u8 SPD_CAUSE_FDN_NOT_READY = 85;
 // match) or 85 (FDN not ready). With fixed dialling off, or a USSD of ussd_type 1,
 // everything passes (match length 0). For an SMS, second is the destination address.
 u8 spd4_CheckPhoneNumber(bool fdn_on, u8 type, u8 ussd_type, const char* first, const char* second, u8* match_len);
+
+// ---- the phone-database bridge ---------------------------------------------------------------
+// 1 while a SIM list of types 0..4 (or a list after a mode change) is being read: each used
+// record copied into RAM is then mirrored into the phone database's SIM tables.
+extern u8 gv_SPDInitIsUnderProgress;
+u8 spd4_ListTypeConvertSPDToRIZIZ(u8 list);  // the database's list type, 255 none
+void spd4_BridgeRecord(u8 list, u8 record);
+// The mailbox number kept by the phone as MBOXN record 1, in a transaction; 0 on success
+// (and when both are empty: nothing to insert).
+u8 spd4_InsertMailbox(const char* number, const char* name);
