@@ -349,6 +349,23 @@ void spd4_21RemoveListFromSort(u8 list) {
   s_spd_Sort.v_NbSortRecord = kept;
 }
 
+void spd4_21RemoveRecordFromSort(u8 list, u8 record) {
+  u16 kept = 0;
+  for (u16 i = 0; i < s_spd_Sort.v_NbSortRecord; ++i) {
+    if (name_entry(i)[0] == list && name_entry(i)[1] == record - 1) continue;
+    std::memmove(name_entry(kept++), name_entry(i), NAME_ENTRY);
+  }
+  u16 kept_num = 0;
+  for (u16 i = 0; i < s_spd_Sort.v_NbSortRecord; ++i) {
+    if ((num_entry(i)[3] & 0x0F) == list && num_entry(i)[2] == record - 1) {
+      if ((num_entry(i)[3] >> 4) == s_spd_Sort.v_Level && s_spd_Sort.v_NbSubRecord != 0) --s_spd_Sort.v_NbSubRecord;
+      continue;
+    }
+    std::memmove(num_entry(kept_num++), num_entry(i), NUM_ENTRY);
+  }
+  s_spd_Sort.v_NbSortRecord = kept;
+}
+
 // ---- orders ----------------------------------------------------------------------------------
 
 namespace {

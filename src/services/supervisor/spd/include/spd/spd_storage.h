@@ -103,6 +103,8 @@ u8 spd4_10CopySimRecord(u8 list, u8 record, const u8* sim, u32 len);
 
 // Takes a list's records out of both sort arrays.
 void spd4_21RemoveListFromSort(u8 list);
+// Takes one record out of both sort arrays (a marked number-search entry lowers the count).
+void spd4_21RemoveRecordFromSort(u8 list, u8 record);
 // Sorts both arrays (stable insertion sorts): after a list's initialisation.
 void spd4_30SortByName();
 void spd4_31SortByNumber();
