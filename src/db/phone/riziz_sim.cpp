@@ -34,6 +34,8 @@ u8 insert_line(const t_riziz_SimLine* l, bool replace) {
 
 }  // namespace
 
+u8 RIZIZ_Open() { return phonedb_open() == 0 ? 0 : 1; }
+
 u8 RIZIZ_PBRizizTableInit(bool new_sim) {
   u8 r = run(
       "CREATE TABLE IF NOT EXISTS sim_main(id INTEGER, type INTEGER, name TEXT, number TEXT, numbers INTEGER, "

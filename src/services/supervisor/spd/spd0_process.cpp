@@ -1,6 +1,7 @@
 // The directory supervisor process (see spd/spd.h).
 #include <cstring>
 
+#include "db/riziz.h"
 #include "sim/sap.h"
 #include "spd/spd.h"
 #include "spd/spd_calls.h"
@@ -25,6 +26,8 @@ struct t_spd_InitConfig {
 t_spd_InitConfig s_spd_InitConfig;
 // Record lengths announced by the list information.
 u8 a_spd_RecordLength[SPD_NB_LIST];
+// The phone database is opened and its SIM tables made at the first list start.
+bool v_spd_DatabaseReady;
 
 u8 list_of_index(u8 index) {
   for (u8 t = 0; t < SPD_CLIST; ++t)
@@ -114,6 +117,10 @@ const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_acc_SpvStartInitReq*>(obj->u_ReceivedObj.p_MessageAddress);
   const u8 t = u8((op - SPV_DIR_START_INIT_ADN_REQ) / 8);
   s_spd_InitConfig = {t, 1, req->v_Confirmation, t_ProcessName(obj->u_ReceivedObj.p_MessageAddress->s_Transmitter & 0xFF)};
+  if (!v_spd_DatabaseReady) {
+    v_spd_DatabaseReady = RIZIZ_Open() == 0 && RIZIZ_PBRizizTableInit(false) == 0;
+    if (!v_spd_DatabaseReady) tra1_3trace(SPD_PROCESS, "phone database not available");
+  }
   t_spd_ListConfig& l = a_spd_ListConfig[t];
   l.v_NbFull = l.v_NbUCS2 = l.v_FirstFreeInList = l.v_FirstInList = l.v_LastInList = 0;
   if (t == SPD_CLIST) {
@@ -276,6 +283,7 @@ void spd0_0InitInstance() {
   spd4_CallsInit();
   std::memset(a_spd_RecordLength, 0, sizeof a_spd_RecordLength);
   s_spd_InitConfig = {0xFF, 0, 0, 0};
+  v_spd_DatabaseReady = false;
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(SPD_PROCESS, &instance);
 }

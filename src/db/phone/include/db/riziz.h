@@ -53,6 +53,9 @@ struct t_riziz_SimLine {
   u8 v_SIMAlphaId;                       // 2 UCS-2 name, 4 otherwise
 };
 
+// Opens the phone database afresh (the state folder's, or a private one without a state
+// folder); 0 on success. The directory supervisor opens it at its first list start.
+u8 RIZIZ_Open();
 // Creates the SIM tables when missing; a new SIM empties them. 0 on success.
 u8 RIZIZ_PBRizizTableInit(bool new_sim);
 // Inserts one SIM record (main and line rows), replacing an earlier copy of that record.

@@ -9,9 +9,11 @@
 
 #include "sim_requests.h"
 #include "simcard/sim_card.h"
+#include "platform/phonedb.h"
 #include "spd/spd.h"
 #include "spd/spd_storage.h"
 #include "supervisor/upv.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -115,6 +117,30 @@ TEST(SpdProcess, AFileThatCannotBeReadMakesTheListUnavailable) {
   EXPECT_EQ(bdn.byte(12), SPD_CAUSE_SELECT);
   EXPECT_EQ(a_spd_ListConfig[SPD_BDN].v_InitFlag, SPD_FLAG_NOT_AVAILABLE);
   EXPECT_EQ(list_status(0x0020).byte(13), SPD_FLAG_NOT_AVAILABLE);
+}
+
+std::string shell(const std::string& db, const std::string& sql) {
+  std::string out;
+  FILE* p = popen(("sqlite3 -separator '|' '" + db + "' \"" + sql + "\"").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[512];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
+  const std::string dir = test_own_dir() + "/db-state";
+  start();
+  machine_set_state_dir(dir.c_str());
+  list_info({{UPV_IDX_ADN, 10, 28}, {14, 2, 28}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_MSISDN).op, SPV_START_INIT_CNF);
+  phonedb_close();
+  EXPECT_EQ(shell(dir + "/phone.db", "SELECT type, id, name, number FROM sim_main ORDER BY type, id"),
+            "7|1|Alice|012345678\n7|2|Bob|+44770011223\n7|3|Voicemail|123\n10|1|Own|010000001\n");
+  machine_set_state_dir(nullptr);
 }
 
 }  // namespace
