@@ -215,6 +215,78 @@ const t_OperationDescriptor* spd_ListStatus(t_FsmObject* obj) {
   return nullptr;
 }
 
+// ---- the dialling modes ----------------------------------------------------------------------
+
+// The request being served while SAP changes the file.
+struct t_spd_ChangeMode {
+  u8 v_Mode;
+  u8 v_Status;
+  u8 v_Length;
+  t_ProcessName v_Requester;
+  u8 v_Index;  // the file invalidated or rehabilitated
+};
+t_spd_ChangeMode s_spd_ChangeModeReq;
+
+void answer_change_mode(t_ProcessName to, u8 mode, u8 status, u8 length, u8 cause_select, u8 cause) {
+  if (cause_select == 0) {
+    auto* m = new_msg<t_spd_AppiChangeModeReq>();
+    m->v_Mode = mode;
+    m->v_Status = status;
+    m->v_RestrictionLength = length;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_CHANGE_MODE_CNF, m);
+    return;
+  }
+  auto* e = new_msg<t_spd_AppiChangeModeErr>();
+  e->v_CauseSelect = cause_select;
+  e->v_Cause = cause;
+  e->v_Mode = mode;
+  e->v_Status = status;
+  e->v_RestrictionLength = length;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_CHANGE_MODE_ERR, e);
+}
+
+const t_OperationDescriptor* spd_ChangeModeReq(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_spd_AppiChangeModeReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  const t_ProcessName to = t_ProcessName(req->s_Header.s_FsmHeader.s_Transmitter & 0xFF);
+  auto activated = [](u8 index) { return upv1_8ActivationStatus(u16(index | UPV_SIM_ITSELF)) == UPV_AVAILABLE; };
+  const bool fdn = req->v_Mode == 0;
+  const bool possible = req->v_Status <= 1 && (fdn ? activated(UPV_IDX_ADN) && activated(UPV_IDX_FDN)
+                                                   : req->v_Mode == 1 && activated(UPV_IDX_BDN));
+  if (!possible) {
+    answer_change_mode(to, req->v_Mode, req->v_Status, req->v_RestrictionLength, SPD_CAUSE_SELECT, SPD_CAUSE_NOT_POSSIBLE);
+    return s_spd_Ready;
+  }
+  const bool on = (fdn ? upv1_11FdnRestrictedMode() : upv1_12BdnRestrictedMode()) != 0;
+  if (on == (req->v_Status == 0)) {
+    answer_change_mode(to, req->v_Mode, req->v_Status, req->v_RestrictionLength, 0, 0);  // already so
+    return s_spd_Ready;
+  }
+  // FDN on invalidates ADN, FDN off rehabilitates it; BDN off invalidates BDN, BDN on
+  // rehabilitates it.
+  const bool invalidate = fdn ? req->v_Status == 0 : req->v_Status == 1;
+  s_spd_ChangeModeReq = {req->v_Mode, req->v_Status, req->v_RestrictionLength, to, u8(fdn ? UPV_IDX_ADN : UPV_IDX_BDN)};
+  upv1_5SendBasicCommand(SPD_PROCESS, SAP_PROCESS, u8(invalidate ? 0x50 : 0x58), s_spd_ChangeModeReq.v_Index, 0);
+  return s_spd_ChangeMode;
+}
+
+const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
+  const t_spd_ChangeMode& c = s_spd_ChangeModeReq;
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  if (op == MOBI_SAP_FILE_INVALIDATE_CNF || op == MOBI_SAP_FILE_REHABILITATE_CNF) {
+    answer_change_mode(c.v_Requester, c.v_Mode, c.v_Status, c.v_Length, 0, 0);
+    // The file table learns the file's new state from its status.
+    upv1_0SimFileEnquireReq(SPD_PROCESS, c.v_Index, 0, nullptr);
+    tra1_3trace(SPD_PROCESS, "%s restricted mode %s", c.v_Mode == 0 ? "FDN" : "BDN", c.v_Status == 0 ? "on" : "off");
+  } else {
+    const auto* err = reinterpret_cast<const t_sap_MobiErr*>(obj->u_ReceivedObj.p_MessageAddress);
+    answer_change_mode(c.v_Requester, c.v_Mode, c.v_Status, c.v_Length, SPD_CAUSE_SELECT_SIM, upv0_90DecodeSimErrorCause(err));
+  }
+  return s_spd_Ready;
+}
+
+// A file status that SAP recorded for the file table.
+const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) { return nullptr; }
+
 constexpr t_OperationType a_spd_InitWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638,
     0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, RTK_OP_LIST_END,
@@ -242,6 +314,18 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {APPI_DIR_LIST_STATUS_REQ, "APPI_DIR_LIST_STATUS_REQ"},
     {MOBI_SAP_RECORD_READ_CNF, "MOBI_SAP_RECORD_READ_CNF"},
     {MOBI_SAP_RECORD_READ_ERR, "MOBI_SAP_RECORD_READ_ERR"},
+    {APPI_DIR_CHANGE_MODE_REQ, "APPI_DIR_CHANGE_MODE_REQ"},
+    {MOBI_SAP_FILE_INVALIDATE_CNF, "MOBI_SAP_FILE_INVALIDATE_CNF"},
+    {MOBI_SAP_FILE_INVALIDATE_ERR, "MOBI_SAP_FILE_INVALIDATE_ERR"},
+    {MOBI_SAP_FILE_REHABILITATE_CNF, "MOBI_SAP_FILE_REHABILITATE_CNF"},
+    {MOBI_SAP_FILE_REHABILITATE_ERR, "MOBI_SAP_FILE_REHABILITATE_ERR"},
+    {MOBI_SAP_FILE_ENQUIRE_CNF, "MOBI_SAP_FILE_ENQUIRE_CNF"},
+};
+
+// Every operation waits while SAP changes a file.
+constexpr t_OperationType a_spd_ChangeModeWaiting[] = {
+    0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668,
+    0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, RTK_OP_LIST_END,
 };
 
 }  // namespace
@@ -260,6 +344,17 @@ const t_OperationDescriptor s_spd_Ready[] = {
     SPD_START_ROW(0x9660), SPD_START_ROW(0x9668), SPD_START_ROW(0x9670),
     RTK_FSM_ROW(spd_ListInfo, nullptr, SPV_LIST_INFO_IND),
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
+    RTK_FSM_ROW(spd_ChangeModeReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_CHANGE_MODE_REQ),
+    RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+const t_OperationDescriptor s_spd_ChangeMode[] = {
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_INVALIDATE_CNF),
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_INVALIDATE_ERR),
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_REHABILITATE_CNF),
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_REHABILITATE_ERR),
+    {{.p_OpTypeToMemorize = a_spd_ChangeModeWaiting}, nullptr, RTK_OP_SAVE},
     RTK_FSM_UNEXPECTED_ROW,
 };
 
@@ -273,7 +368,8 @@ const t_OperationDescriptor s_spd_InitList[] = {
 
 namespace {
 constexpr t_StateName a_spd_StateNames[] = {
-    {s_spd_InitProcess, "s_spd_InitProcess"}, {s_spd_Ready, "s_spd_Ready"}, {s_spd_InitList, "s_spd_InitList"}};
+    {s_spd_InitProcess, "s_spd_InitProcess"}, {s_spd_Ready, "s_spd_Ready"}, {s_spd_InitList, "s_spd_InitList"},
+    {s_spd_ChangeMode, "s_spd_ChangeMode"}};
 }
 
 const t_ProcessNames s_NAMES_SPD = {"SPD", a_spd_StateNames, a_spd_OperationNames, {}};

@@ -119,6 +119,48 @@ TEST(SpdProcess, AFileThatCannotBeReadMakesTheListUnavailable) {
   EXPECT_EQ(list_status(0x0020).byte(13), SPD_FLAG_NOT_AVAILABLE);
 }
 
+StMessage change_mode(u8 mode, u8 status) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_CHANGE_MODE_REQ, APPI_DIR_CHANGE_MODE_REQ, sizeof(t_spd_AppiChangeModeReq),
+                      [=](u8* m) {
+                        auto* r = reinterpret_cast<t_spd_AppiChangeModeReq*>(m);
+                        r->v_Mode = mode;
+                        r->v_Status = status;
+                        r->v_RestrictionLength = 0xFF;
+                      });
+}
+
+// Fixed dialling is switched by invalidating ADN on the card, which needs CHV2.
+TEST(SpdProcess, FixedDiallingSwitchesWithChv2OnTheCard) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}, {UPV_IDX_FDN, 5, 28}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 0);
+
+  const StMessage refused = change_mode(0, 0);
+  ASSERT_EQ(refused.op, APPI_DIR_CHANGE_MODE_ERR) << "CHV2 not verified";
+  EXPECT_EQ(refused.byte(12), SPD_CAUSE_SELECT_SIM);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 0);
+
+  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 2, "5678").op, MOBI_SAP_PIN_VERIFY_CNF);
+  v_upv_SimAccessRights.v_Chv2Status = 1;  // as the SIM-access supervisor records it
+  const StMessage on = change_mode(0, 0);
+  ASSERT_EQ(on.op, APPI_DIR_CHANGE_MODE_CNF);
+  EXPECT_EQ(on.byte(12), 0);
+  EXPECT_EQ(on.byte(13), 0);
+  kit_Run(200 * VTIME_NS_PER_MS);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 1) << "ADN invalidated on the card";
+
+  const size_t apdus = sim_card_apdus().size();
+  EXPECT_EQ(change_mode(0, 0).op, APPI_DIR_CHANGE_MODE_CNF) << "already on";
+  EXPECT_EQ(sim_card_apdus().size(), apdus) << "answered without the card";
+
+  ASSERT_EQ(change_mode(0, 1).op, APPI_DIR_CHANGE_MODE_CNF);
+  kit_Run(200 * VTIME_NS_PER_MS);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 0) << "ADN rehabilitated";
+  EXPECT_EQ(change_mode(1, 0).byte(13), SPD_CAUSE_NOT_POSSIBLE) << "no BDN on this card";
+}
+
 std::string shell(const std::string& db, const std::string& sql) {
   std::string out;
   FILE* p = popen(("sqlite3 -separator '|' '" + db + "' \"" + sql + "\"").c_str(), "r");

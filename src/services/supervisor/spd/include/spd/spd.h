@@ -7,7 +7,10 @@
 //   s_spd_InitProcess --SPV_LIST_INFO_IND--> s_spd_Ready
 //   s_spd_Ready --a list's start request--> s_spd_InitList (records read one by one)
 //   s_spd_InitList --last record, or an error--> s_spd_Ready (the start answered)
-// In s_spd_InitList further start requests wait (saved) until the list is read.
+//   s_spd_Ready --APPI_DIR_CHANGE_MODE_REQ (a file to invalidate or rehabilitate)-->
+//     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered)
+// In s_spd_InitList further start requests wait (saved) until the list is read; in
+// s_spd_ChangeMode every other operation waits.
 #pragma once
 
 #include "base/types.h"
@@ -25,6 +28,9 @@ enum : t_OperationType {
   APPI_DIR_LIST_STATUS_REQ = 0x2E18,
   APPI_DIR_LIST_STATUS_CNF = 0x2E19,
   APPI_DIR_LIST_STATUS_ERR = 0x2E1A,
+  APPI_DIR_CHANGE_MODE_REQ = 0x2E00,
+  APPI_DIR_CHANGE_MODE_CNF = 0x2E01,
+  APPI_DIR_CHANGE_MODE_ERR = 0x2E02,
 };
 
 struct t_acc_SpvFileInfo {
@@ -78,6 +84,23 @@ struct t_spd_AppiListStatusErr {
   u8 v_Cause;
   u16 v_ListType;
 };
+// The switch of fixed dialling (mode 0) or barred dialling (mode 1); the confirm has the
+// same record.
+struct t_spd_AppiChangeModeReq {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_Mode;               // 0 FDN, 1 BDN
+  u8 v_Status;             // 0 restricted mode on, 1 off
+  u8 v_RestrictionLength;
+};
+struct t_spd_AppiChangeModeErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_Mode;
+  u8 v_Status;
+  u8 v_RestrictionLength;
+};
+constexpr u8 SPD_CAUSE_NOT_POSSIBLE = 78;
 constexpr u8 SPD_CAUSE_SELECT = 16;
 constexpr u8 SPD_CAUSE_SELECT_SIM = 71;
 constexpr u8 SPD_CAUSE_ONE_LIST = 75;
@@ -85,6 +108,7 @@ constexpr u8 SPD_CAUSE_ONE_LIST = 75;
 extern const t_OperationDescriptor s_spd_InitProcess[];
 extern const t_OperationDescriptor s_spd_Ready[];
 extern const t_OperationDescriptor s_spd_InitList[];
+extern const t_OperationDescriptor s_spd_ChangeMode[];
 extern const t_ProcessNames s_NAMES_SPD;
 // Sets the process up: its instance, the RAM area empty, every list not initialised.
 void spd0_0InitInstance();
