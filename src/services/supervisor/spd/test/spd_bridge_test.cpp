@@ -12,47 +12,12 @@
 #include "platform/machine.h"
 #include "platform/phonedb.h"
 #include "spd/spd_storage.h"
+#include "spd_test_records.h"
 #include "test_support/temp_dir.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
-constexpr u8 ALPHA = 14;
-
-Bytes sim_record(const Bytes& alpha, const std::string& number) {
-  Bytes r(alpha);
-  r.resize(ALPHA, 0xFF);
-  Bytes num(14, 0xFF);
-  std::string digits = number;
-  u8 ton = 0x81;
-  if (!digits.empty() && digits[0] == '+') {
-    ton = 0x91;
-    digits.erase(0, 1);
-  }
-  if (!digits.empty()) {
-    num[0] = u8(1 + (digits.size() + 1) / 2);
-    num[1] = ton;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      u8& b = num[2 + i / 2];
-      const u8 d = u8(digits[i] - '0');
-      b = i % 2 == 0 ? u8(0xF0 | d) : u8((b & 0x0F) | d << 4);
-    }
-  }
-  r.insert(r.end(), num.begin(), num.end());
-  return r;
-}
-Bytes gsm(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-std::string shell(const std::string& db, const std::string& sql) {
-  std::string out;
-  FILE* p = popen(("sqlite3 -separator '|' '" + db + "' \"" + sql + "\"").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using namespace spd_test;
 
 TEST(SpdBridge, RecordsReadDuringAListInitialisationAppearInThePhoneDatabase) {
   if (std::system("command -v sqlite3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
@@ -88,7 +53,7 @@ TEST(SpdBridge, RecordsReadDuringAListInitialisationAppearInThePhoneDatabase) {
   phonedb_close();
 
   const std::string db = dir + "/phone.db";
-  EXPECT_EQ(shell(db, "SELECT type, id, name, number, numbers, flags FROM sim_main ORDER BY type, id"),
+  EXPECT_EQ(sqlite_shell(db, "SELECT type, id, name, number, numbers, flags FROM sim_main ORDER BY type, id"),
             "7|1|anna|0123|1|0\n"
             "7|2|O'Brien|+4412|1|0\n"
             "7|3|x');DROP--|777|1|0\n"
@@ -96,14 +61,14 @@ TEST(SpdBridge, RecordsReadDuringAListInitialisationAppearInThePhoneDatabase) {
             "7|5||999|1|32\n"
             "8|1|sos|112|1|0\n"
             "11|1|Voice|0777|1|0\n");
-  EXPECT_EQ(shell(db, "SELECT type, id, line, number, alphabet FROM sim_line WHERE type = 7 ORDER BY id"),
+  EXPECT_EQ(sqlite_shell(db, "SELECT type, id, line, number, alphabet FROM sim_line WHERE type = 7 ORDER BY id"),
             "7|1|1|0123|4\n7|2|1|+4412|4\n7|3|1|777|4\n7|4|1|55|2\n7|5|1|999|4\n");
 
   // A SIM refresh of ADN removes its records only.
   ASSERT_EQ(phonedb_open(), 0);
   ASSERT_EQ(pb4_DeleteAllSIMRecord(spd4_ListTypeConvertSPDToRIZIZ(SPD_ADN)), 0);
   phonedb_close();
-  EXPECT_EQ(shell(db, "SELECT type, count(*) FROM sim_main GROUP BY type"), "8|1\n11|1\n");
+  EXPECT_EQ(sqlite_shell(db, "SELECT type, count(*) FROM sim_main GROUP BY type"), "8|1\n11|1\n");
   machine_set_state_dir(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/phonedb.h"
 #include "spd/spd.h"
 #include "spd/spd_storage.h"
+#include "spd_test_records.h"
 #include "supervisor/upv.h"
 #include "test_support/temp_dir.h"
 
@@ -161,17 +162,6 @@ TEST(SpdProcess, FixedDiallingSwitchesWithChv2OnTheCard) {
   EXPECT_EQ(change_mode(1, 0).byte(13), SPD_CAUSE_NOT_POSSIBLE) << "no BDN on this card";
 }
 
-std::string shell(const std::string& db, const std::string& sql) {
-  std::string out;
-  FILE* p = popen(("sqlite3 -separator '|' '" + db + "' \"" + sql + "\"").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   const std::string dir = test_own_dir() + "/db-state";
   start();
@@ -180,7 +170,7 @@ TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
   ASSERT_EQ(start_list(SPD_MSISDN).op, SPV_START_INIT_CNF);
   phonedb_close();
-  EXPECT_EQ(shell(dir + "/phone.db", "SELECT type, id, name, number FROM sim_main ORDER BY type, id"),
+  EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id, name, number FROM sim_main ORDER BY type, id"),
             "7|1|Alice|012345678\n7|2|Bob|+44770011223\n7|3|Voicemail|123\n10|1|Own|010000001\n");
   machine_set_state_dir(nullptr);
 }

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "spd/spd_storage.h"
+#include "spd_test_records.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
-
-constexpr u8 ALPHA = 14;  // alpha length of the test SIM's lists: records of 28 bytes
+using namespace spd_test;
 
 // Lists with these real sizes, split, ready to take records.
 void lay_out(std::initializer_list<std::pair<u8, u8>> sizes) {
@@ -21,37 +20,6 @@ void lay_out(std::initializer_list<std::pair<u8, u8>> sizes) {
     a_spd_ListConfig[list].v_NameLength = ALPHA;
   }
   spd4_01RamSplitAlgo();
-}
-
-// A SIM record: the alpha identifier padded with 0xFF, the number ("+" for international).
-Bytes sim_record(const Bytes& alpha, const std::string& number) {
-  Bytes r(alpha);
-  r.resize(ALPHA, 0xFF);
-  Bytes num(14, 0xFF);
-  std::string digits = number;
-  u8 ton = 0x81;
-  if (!digits.empty() && digits[0] == '+') {
-    ton = 0x91;
-    digits.erase(0, 1);
-  }
-  if (!digits.empty()) {
-    num[0] = u8(1 + (digits.size() + 1) / 2);
-    num[1] = ton;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      u8& b = num[2 + i / 2];
-      const char ch = digits[i];
-      const u8 d = ch == '*' ? 0xA : ch == '#' ? 0xB : ch == '?' ? 0xD : u8(ch - '0');
-      b = i % 2 == 0 ? u8(0xF0 | d) : u8((b & 0x0F) | d << 4);
-    }
-  }
-  r.insert(r.end(), num.begin(), num.end());
-  return r;
-}
-Bytes gsm(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes ucs2_name(std::initializer_list<u16> chars) {
-  Bytes b = {0x80};
-  for (u16 c : chars) b.insert(b.end(), {u8(c >> 8), u8(c)});
-  return b;
 }
 
 void read_list(u8 list, const std::vector<Bytes>& records) {
