@@ -89,12 +89,13 @@ const t_OperationDescriptor* read_next() {
 const t_OperationDescriptor* spd_ListInfo(t_FsmObject* obj) {
   const auto* ind = reinterpret_cast<const t_acc_SpvListInfoInd*>(obj->u_ReceivedObj.p_MessageAddress);
   const u8 n = ind->v_NbOfFileId < 13 ? ind->v_NbOfFileId : 13;
+  bool first = true;
+  for (const t_spd_ListConfig& l : a_spd_ListConfig) first = first && l.p_RamAddress == nullptr;
   for (u8 i = 0; i < n; ++i) {
     const t_acc_SpvFileInfo& f = ind->a_FileInfo[i];
     const u8 t = list_of_index(f.v_IndexId);
     if (t == 0xFF) continue;
     t_spd_ListConfig& l = a_spd_ListConfig[t];
-    if (l.v_InitFlag != SPD_FLAG_NOT_INIT && spd_ListMask(t) != 0 && t != SPD_INFNB) spd4_21RemoveListFromSort(t);
     l.v_InitFlag = SPD_FLAG_NOT_INIT;
     l.v_RealSize = f.v_NumberOfRecord;
     a_spd_RecordLength[t] = f.v_LengthOfRecord;
@@ -106,7 +107,11 @@ const t_OperationDescriptor* spd_ListInfo(t_FsmObject* obj) {
       l.v_NameLength = f.v_LengthOfRecord;
     }
   }
-  spd4_01RamSplitAlgo();
+  if (first) {
+    spd4_01RamSplitAlgo();
+  } else {
+    spd4_01RamSplitKeeping();
+  }
   tra1_3trace(SPD_PROCESS, "list information: %u files, ADN %u of %u records in RAM", unsigned(n),
               unsigned(a_spd_ListConfig[SPD_ADN].v_VisibleSize), unsigned(a_spd_ListConfig[SPD_ADN].v_RealSize));
   return nullptr;
@@ -287,9 +292,10 @@ const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
 // A file status that SAP recorded for the file table.
 const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) { return nullptr; }
 
+// While a list is read, the other starts and a new list information wait for its end.
 constexpr t_OperationType a_spd_InitWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638,
-    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, RTK_OP_LIST_END,
+    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, RTK_OP_LIST_END,
 };
 
 #define SPD_START_ROW(op) RTK_FSM_ROW(spd_StartList, RTK_NEXT_STATE_FROM_HANDLER, op)

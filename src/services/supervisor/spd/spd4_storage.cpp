@@ -28,6 +28,7 @@ constexpr u32 NUM_ENTRY = 4;   // number array entry: digits mask (2), RAM index
 constexpr u32 NAME_ENTRY = 2;  // name array entry: list, RAM index
 
 u8* num_entry(u16 i) { return s_spd_Sort.p_NumArray + u32(i) * NUM_ENTRY; }
+void append_sort_entries(u8 list, u8 record);
 u8* name_entry(u16 i) { return s_spd_Sort.p_NameArray + u32(i) * NAME_ENTRY; }
 
 }  // namespace
@@ -143,6 +144,65 @@ void spd4_01RamSplitAlgo() {
 }
 
 u16 spd4_SortCapacity() { return s_spd_Sort.v_Capacity; }
+
+namespace {
+
+// The area as it was before a later split: its records are moved from here.
+u8 s_spd_Previous[SPD_RAM_SIZE];
+
+void recount(u8 list) {
+  t_spd_ListConfig& c = a_spd_ListConfig[list];
+  c.v_NbFull = c.v_NbUCS2 = c.v_FirstFreeInList = c.v_FirstInList = c.v_LastInList = 0;
+  for (u8 r = 1; r <= c.v_VisibleSize; ++r) {
+    const u8* rec = spd4_RecordAddress(list, r);
+    const bool used = spd_IsSortedList(list) ? rec[SPD_OFF_NAME_INFO] != 0xFF : rec[0] != 0xFF;
+    if (!used) {
+      if (c.v_FirstFreeInList == 0) c.v_FirstFreeInList = r;
+      continue;
+    }
+    ++c.v_NbFull;
+    if (spd_IsSortedList(list) && (rec[SPD_OFF_NAME_INFO] & 0x7F) == 2) ++c.v_NbUCS2;
+    if (c.v_FirstInList == 0) c.v_FirstInList = r;
+    c.v_LastInList = r;
+  }
+}
+
+}  // namespace
+
+void spd4_01RamSplitKeeping() {
+  t_spd_ListConfig previous[SPD_NB_LIST];
+  std::memcpy(previous, a_spd_ListConfig, sizeof previous);
+  const u8* previous_methods = s_spd_Sort.p_ComparisonMethod;
+  std::memcpy(s_spd_Previous, a_spd_Phonebook, SPD_RAM_SIZE);
+  spd4_01RamSplitAlgo();
+  std::memset(a_spd_Phonebook, 0xFF, SPD_RAM_SIZE);
+  for (u8 list = 0; list < SPD_CLIST; ++list) {
+    const t_spd_ListConfig& old = previous[list];
+    t_spd_ListConfig& now = a_spd_ListConfig[list];
+    if (old.p_RamAddress == nullptr || now.v_InitFlag == SPD_FLAG_NOT_INIT) {
+      recount(list);  // nothing kept
+      continue;
+    }
+    // The first records that still have a place keep their content.
+    const u32 keep = old.v_VisibleSize < now.v_VisibleSize ? old.v_VisibleSize : now.v_VisibleSize;
+    std::memcpy(now.p_RamAddress, s_spd_Previous + (old.p_RamAddress - a_spd_Phonebook), keep * spd_RecordSize(list));
+    if (list == SPD_BDN && previous_methods != nullptr)
+      std::memcpy(s_spd_Sort.p_ComparisonMethod, s_spd_Previous + (previous_methods - a_spd_Phonebook), keep);
+    recount(list);
+  }
+  // Both orders again, from the records kept; any number search starts afresh.
+  s_spd_Sort.v_NbSortRecord = 0;
+  for (u8 list = 0; list < SPD_CLIST; ++list) {
+    if (!spd_IsSortedList(list) || a_spd_ListConfig[list].v_InitFlag == SPD_FLAG_NOT_INIT) continue;
+    for (u8 r = 1; r <= a_spd_ListConfig[list].v_VisibleSize; ++r)
+      if (spd4_RecordAddress(list, r)[SPD_OFF_NAME_INFO] != 0xFF) append_sort_entries(list, r);
+  }
+  spd4_30SortByName();
+  spd4_31SortByNumber();
+  s_spd_Sort.v_Level = SPD_LEVEL_NONE;
+  s_spd_Sort.v_NbSubRecord = 0;
+  std::memset(s_spd_Sort.a_String, 0, sizeof s_spd_Sort.a_String);
+}
 
 u8* spd4_RecordAddress(u8 list, u8 record) {
   if (list >= SPD_CLIST || record == 0) return nullptr;

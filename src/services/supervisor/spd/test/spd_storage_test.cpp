@@ -103,6 +103,45 @@ TEST(SpdRamSplit, AFullTruncatedListFillsItsRecordsWithoutReachingPastThem) {
   EXPECT_EQ(*spd4_RecordAddress(SPD_FDN, 1), 0xFF);
 }
 
+TEST(SpdRamSplit, ALaterSplitKeepsTheListsNotAnnouncedAgain) {
+  lay_out({{SPD_ADN, 200}, {SPD_FDN, 5}});
+  std::vector<Bytes> adn(200, sim_record(gsm(""), ""));
+  adn[0] = sim_record(gsm("Zed"), "3");
+  adn[1] = sim_record(gsm("Amy"), "1");
+  adn[149] = sim_record(gsm("Max"), "2");
+  adn[189] = sim_record(gsm("Ian"), "4");
+  read_list(SPD_ADN, adn);
+  read_list(SPD_FDN, {sim_record(gsm("Fay"), "9")});
+  ASSERT_EQ(spd4_NbSortRecord(), 5);
+
+  // FDN announced again, larger: its records go, ADN's stay where they were.
+  a_spd_ListConfig[SPD_FDN].v_InitFlag = SPD_FLAG_NOT_INIT;
+  a_spd_ListConfig[SPD_FDN].v_RealSize = 8;
+  spd4_01RamSplitKeeping();
+  EXPECT_EQ(a_spd_ListConfig[SPD_FDN].v_VisibleSize, 8);
+  EXPECT_EQ(a_spd_ListConfig[SPD_FDN].v_NbFull, 0);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 4);
+  EXPECT_EQ(name_order(), (std::vector<u8>{2, 190, 150, 1}));
+  EXPECT_EQ(number_order(), (std::vector<u8>{2, 150, 1, 190}));
+
+  // Three more lists of 255 records: ADN keeps only its first records, counted again.
+  for (u8 list : {SPD_FDN, SPD_MSISDN, SPD_MBOXN}) {
+    a_spd_ListConfig[list].v_InitFlag = SPD_FLAG_NOT_INIT;
+    a_spd_ListConfig[list].v_RealSize = 255;
+    a_spd_ListConfig[list].v_NameLength = ALPHA;
+  }
+  spd4_01RamSplitKeeping();
+  const u8 visible = a_spd_ListConfig[SPD_ADN].v_VisibleSize;
+  ASSERT_GT(visible, 150);
+  ASSERT_LT(visible, 190);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 3);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_LastInList, 150);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_FirstFreeInList, 3);
+  EXPECT_EQ(name_order(), (std::vector<u8>{2, 150, 1}));
+  const u8* max = spd4_RecordAddress(SPD_ADN, 150);
+  EXPECT_EQ(std::string(max, max + 3), "Max");
+}
+
 TEST(SpdNameOrder, CaseVariantsKeepTheirReadingOrderAndScriptsSortByScript) {
   lay_out({{SPD_ADN, 20}});
   read_list(SPD_ADN, {

@@ -86,6 +86,10 @@ void spd4_00InitStorage();
 // Divides the area among the lists from their real sizes; sets visible sizes, the
 // lists' addresses and the capacity of the sort arrays. Publishes EXT1..EXT4's visible sizes.
 void spd4_01RamSplitAlgo();
+// A later split: lists announced again (flag 'S') lose their records, which they read
+// again; every other list keeps its first records that still have a place, counted again,
+// and both sort orders are rebuilt from them.
+void spd4_01RamSplitKeeping();
 extern u8 gv_EXT1MaxRecord, gv_EXT2MaxRecord, gv_EXT3MaxRecord, gv_EXT4MaxRecord;
 u16 spd4_SortCapacity();  // entries the sort arrays can hold
 
