@@ -3,6 +3,7 @@
 
 #include "db/riziz.h"
 #include "sim/sap.h"
+#include "storage/pmg.h"
 #include "spd/spd.h"
 #include "spd/spd_calls.h"
 #include "spd/spd_write.h"
@@ -129,11 +130,13 @@ const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
   t_spd_ListConfig& l = a_spd_ListConfig[t];
   l.v_NbFull = l.v_NbUCS2 = l.v_FirstFreeInList = l.v_FirstInList = l.v_LastInList = 0;
   if (t == SPD_CLIST) {
-    // The call lists come from the parameter store: an empty order table until it is read.
+    // The call lists come from the parameter store: their order table first.
     spd4_CallsInit();
-    l.v_InitFlag = SPD_FLAG_READY;
-    end_init(0, 0);
-    return s_spd_Ready;
+    l.v_InitFlag = SPD_FLAG_INIT;
+    auto* req = static_cast<t_pmg_ReadBlockNameReq*>(RtkGetMemory(sizeof(t_pmg_ReadBlockNameReq)));
+    req->v_BlockName = SPD_CALLS_ORDER_BLOCK;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, SPD_PMG_PROCESS, MOBI_PMG_READ_BLOCKNAME_REQ, req);
+    return s_spd_InitList;
   }
   if (t <= SPD_SDN) gv_SPDInitIsUnderProgress = 1;
   const u8 access = upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[t]);
@@ -172,6 +175,21 @@ const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
   }
   ++c.v_RecordNum;
   return read_next();
+}
+
+// The call lists' order table from the parameter store: its invalid entries are dropped.
+const t_OperationDescriptor* spd_OrderTable(t_FsmObject* obj) {
+  const auto* cnf = reinterpret_cast<const t_pmg_ReadBlockNameCnf*>(obj->u_ReceivedObj.p_MessageAddress);
+  if (s_spd_InitConfig.v_ListType != SPD_CLIST || cnf->v_BlockName != SPD_CALLS_ORDER_BLOCK) return s_spd_InitList;
+  const u8 dropped = spd4_CallsLoadOrderTable(cnf->a_Data);
+  if (dropped != 0) tra1_3trace(SPD_PROCESS, "call lists: %u invalid entries dropped", unsigned(dropped));
+  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
+  l.v_NbFull = spd4_CallsUsed();
+  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
+  l.v_LastInList = l.v_NbFull;
+  l.v_InitFlag = SPD_FLAG_READY;
+  end_init(0, 0);
+  return s_spd_Ready;
 }
 
 const t_OperationDescriptor* spd_RecordError(t_FsmObject* obj) {
@@ -326,6 +344,7 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {MOBI_SAP_FILE_REHABILITATE_CNF, "MOBI_SAP_FILE_REHABILITATE_CNF"},
     {MOBI_SAP_FILE_REHABILITATE_ERR, "MOBI_SAP_FILE_REHABILITATE_ERR"},
     {MOBI_SAP_FILE_ENQUIRE_CNF, "MOBI_SAP_FILE_ENQUIRE_CNF"},
+    {MOBI_PMG_READ_BLOCKNAME_CNF, "MOBI_PMG_READ_BLOCKNAME_CNF"},
 };
 
 // Every operation waits while SAP changes a file.
@@ -367,6 +386,7 @@ const t_OperationDescriptor s_spd_ChangeMode[] = {
 const t_OperationDescriptor s_spd_InitList[] = {
     RTK_FSM_ROW(spd_RecordRead, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
     RTK_FSM_ROW(spd_RecordError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
+    RTK_FSM_ROW(spd_OrderTable, RTK_NEXT_STATE_FROM_HANDLER, MOBI_PMG_READ_BLOCKNAME_CNF),
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
     RTK_FSM_UNEXPECTED_ROW,

@@ -11,6 +11,8 @@
 #include "simcard/sim_card.h"
 #include "platform/phonedb.h"
 #include "spd/spd.h"
+#include "spd/spd_calls.h"
+#include "storage/pmg.h"
 #include "spd/spd_storage.h"
 #include "spd_test_records.h"
 #include "supervisor/upv.h"
@@ -160,6 +162,36 @@ TEST(SpdProcess, FixedDiallingSwitchesWithChv2OnTheCard) {
   kit_Run(200 * VTIME_NS_PER_MS);
   EXPECT_EQ(upv1_11FdnRestrictedMode(), 0) << "ADN rehabilitated";
   EXPECT_EQ(change_mode(1, 0).byte(13), SPD_CAUSE_NOT_POSSIBLE) << "no BDN on this card";
+}
+
+// The call lists' order table comes from the parameter manager; entries 3 and 7 both name
+// position 12, so entry 3 is dropped.
+TEST(SpdProcess, TheCallListsOrderTableIsReadFromTheParameterStore) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
+    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
+    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
+      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
+      c->v_BlockName = block;
+      std::memset(c->a_Data, 0xFF, sizeof c->a_Data);
+      const u8 entries[][2] = {{15, 1}, {15, 2}, {16, 3}, {17, 12}, {15, 4}, {15, 5}, {16, 6}, {17, 12}};
+      for (size_t i = 0; i < std::size(entries); ++i) {
+        c->a_Data[4 * i] = entries[i][0];
+        c->a_Data[4 * i + 1] = entries[i][1];
+      }
+    });
+  };
+  ASSERT_EQ(start_list(SPD_CLIST).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(st_Received(ST_PMG, MOBI_PMG_READ_BLOCKNAME_REQ).size(), 1u);
+  EXPECT_EQ(st_Received(ST_PMG, MOBI_PMG_READ_BLOCKNAME_REQ)[0].half(sizeof(t_MsgHeader)), SPD_CALLS_ORDER_BLOCK);
+  EXPECT_EQ(spd4_CallsUsed(), 7);
+  EXPECT_EQ(spd4_CallsCount(15), 4);
+  EXPECT_EQ(spd4_CallsCount(16), 2);
+  EXPECT_EQ(spd4_CallsCount(17), 1);
+  EXPECT_EQ(spd4_CallsPosition(17, 1), 12);
+  EXPECT_EQ(a_spd_ListConfig[SPD_CLIST].v_InitFlag, SPD_FLAG_READY);
 }
 
 TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {

@@ -18,6 +18,7 @@
 #include "supervisor/upv_lib.h"
 
 constexpr t_ProcessName SPD_PROCESS = 46;
+constexpr t_ProcessName SPD_PMG_PROCESS = 113;  // the parameter manager: the call lists
 
 enum : t_OperationType {
   SPV_DIR_START_INIT_ADN_REQ = 0x9600,  // + 8 × list type, up to CLIST (0x9670)
