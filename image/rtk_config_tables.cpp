@@ -43,6 +43,7 @@
 #include "at/stk.h"
 #include "supervisor/upv.h"
 #include "supervisor/spp.h"
+#include "spd/spd.h"
 #include "startup/startup.h"
 #include "storage/bgc.h"
 #include "storage/fmm.h"
@@ -219,7 +220,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spm0_0InitProcess", nullptr},
     {14, "spb0_0InitProcess", nullptr},
     {14, "spp0_0InitProcess", spp0_0InitProcess},
-    {14, "spd0_0InitInstance", nullptr},
+    {14, "spd0_0InitInstance", spd0_0InitInstance},
     {14, "sps1_0InitProcess", nullptr},
     {14, "spn0_0Init", nullptr},
     {14, "spc0_0Init", nullptr},
@@ -329,6 +330,7 @@ t_FsmCtx s_PROCESS_SPA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
+t_FsmCtx s_PROCESS_SPD;
 t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
@@ -378,7 +380,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(43, "SPM"),
     NOT_BUILT(44, "SPB"),
     FSM(45, "SPP", &s_PROCESS_SPP, s_spp_Idle, &s_NAMES_SPP),
-    NOT_BUILT(46, "SPD"),
+    FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
     NOT_BUILT(47, "SPS"),
     NOT_BUILT(48, "SPN"),
     NOT_BUILT(49, "SPC"),

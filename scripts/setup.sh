@@ -12,6 +12,7 @@ packages=(
   pngcheck netpbm
   libjpeg-turbo-progs
   dosfstools mtools
+  qprint python3-vobject perl
 )
 
 missing=()

@@ -642,7 +642,9 @@ const t_OperationDescriptor* sap1_06Enquire(t_FsmObject* obj) {
 const t_OperationDescriptor* sap1_07InvalidateOrRehabilitate(t_FsmObject* obj) {
   const bool invalidate = sap_msg(obj)->v_OperationType == MOBI_SAP_FILE_INVALIDATE_REQ;
   v_sap_Flags |= invalidate ? SAP_F_INVALIDATE : SAP_F_REHABILITATE;
-  return file_request(obj, sizeof(t_sap_FileIndexCnf), false, invalidate ? 0x04 : 0x44, 0, 0, 0);
+  // No data either way (P3 = 0): sent as a command with nothing to send, since a command
+  // that receives would wait for 256 bytes the card never sends.
+  return file_request(obj, sizeof(t_sap_FileIndexCnf), true, invalidate ? 0x04 : 0x44, 0, 0, 0);
 }
 
 const t_OperationDescriptor* sap1_08RunGsmAlgo(t_FsmObject* obj) {

@@ -3,66 +3,23 @@
 // Users: name validation of the NOR module (is_utf8), long names of the FAT module (both
 // converters), InvalidName() of the path layer. Load: one short name at a time.
 //
-// One routine, utf8_sequence(), decides whether the bytes at a position start a
+// One routine, utf8_sequence() (base/utf8.h), decides whether the bytes at a position start a
 // well-formed character and how long it is; is_utf8() and utf8_utf16() both use it, so
 // the checker and the decoder can never disagree. The decoder checks every continuation
 // byte: taking them on trust would turn the overlong C0 AF into "/" and C0 80 into NUL.
 #include "storage/utf.h"
+
+#include "base/utf8.h"
 
 #include "storage/fs_errno.h"
 #include "storage/tffsal.h"
 
 namespace tffs {
 
-// Sequence length by the high nibble of the lead byte: 0 for a continuation byte,
-// which cannot start a sequence.
-static constexpr u8 LengthLookup[16] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 2, 2, 3, 4};
-
-static constexpr bool is_cont(u8 b) { return (b & 0xC0) == 0x80; }
-
-// Length of the well-formed character at p (1 to 4), or 0 when the bytes there are not
-// one: a stray continuation byte, a truncated sequence, an overlong form, an encoded
-// surrogate (U+D800..U+DFFF) or a value above U+10FFFF.
-static u32 utf8_sequence(const u8* p, u32 remaining) {
-  const u8 lead = p[0];
-  const u32 len = LengthLookup[lead >> 4];
-  if (len == 0 || len > remaining) return 0;
-  switch (len) {
-    case 1:
-      return 1;
-    case 2:
-      if (lead < 0xC2) return 0;  // C0 and C1 leads are always overlong
-      return is_cont(p[1]) ? 2 : 0;
-    case 3:
-      if (!is_cont(p[1]) || !is_cont(p[2])) return 0;
-      if (lead == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-      if (lead == 0xED && p[1] >= 0xA0) return 0;  // surrogate
-      return 3;
-    case 4:
-      if (lead > 0xF4) return 0;                   // above U+10FFFF (and F8..FF)
-      if (!is_cont(p[1]) || !is_cont(p[2]) || !is_cont(p[3])) return 0;
-      if (lead == 0xF0 && p[1] < 0x90) return 0;   // overlong
-      if (lead == 0xF4 && p[1] > 0x8F) return 0;   // above U+10FFFF
-      return 4;
-    default:
-      AssertError(__LINE__, "utf.c");  // the table holds nothing else
-      return 0;
-  }
-}
-
-static u32 utf8_code_point(const u8* p, u32 len) {
-  switch (len) {
-    case 1:
-      return p[0] & 0x7F;
-    case 2:
-      return (u32(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-    case 3:
-      return (u32(p[0] & 0x0F) << 12) | (u32(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    default:
-      return (u32(p[0] & 0x07) << 18) | (u32(p[1] & 0x3F) << 12) | (u32(p[2] & 0x3F) << 6) |
-             (p[3] & 0x3F);
-  }
-}
+// The sequence check is the image's one UTF-8 check (base/utf8.h), which the string
+// conversion library shares.
+using base::utf8_code_point;
+using base::utf8_sequence;
 
 int is_utf8(const u8* utf8, u32 utf8_len) {
   if (utf8 == nullptr) return 0;

@@ -157,7 +157,12 @@ constexpr auto a_hee_MelodySectionTable = make_layout<9>(532, {});
 constexpr auto a_hee_CbSectionTable = make_layout<2>(7848, {
     {1, 1, 7840, AUTO},  // archive of received cell-broadcast pages
 });
-constexpr auto a_hee_CallListSectionTable = make_layout<32>(1328, {});
+// The call lists (docs/formats/call-lists.md): the order table, then one 57-byte record
+// per position. 1,328 bytes could not hold thirty records of 57 bytes.
+constexpr auto a_hee_CallListSectionTable = make_layout<32>(1838, {
+    {1, 1, 120, AUTO},  // order table, block 3073
+    {2, 31, 57, AUTO},  // call records, blocks 3074..3103
+});
 constexpr auto a_hee_TraceSectionTable = make_layout<8>(240, {
     {3, 3, 96, AUTO},  // power-off causes: dates, times and battery readings of the 8 entries
     {4, 4, 8, AUTO},   // power-off causes, one byte each

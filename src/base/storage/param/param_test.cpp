@@ -36,7 +36,7 @@ const SectionRow kSections[] = {
     {4, 1, 18736, 83, "heeaudio.pmg", true},       {5, 2, 120, 4, "heeoam.pmg", true},
     {6, 1, 288, 6, "heesav.pmg", true},            {7, 9, 96, 247, "heestp.pmg", true},
     {9, 8, 264, 9, "heehtk.pmg", true},            {10, 9, 532, 16, "heemel.pmg", true},
-    {11, 2, 7848, 1, "heecb.pmg", true},           {12, 32, 1328, 1, "heecall.pmg", false},
+    {11, 2, 7848, 1, "heecb.pmg", true},           {12, 32, 1838, 1, "heecall.pmg", false},
     {13, 8, 240, 3, "heetra.pmg", true},           {14, 20, 180, 0, "heedbg.pmg", false},
     {15, 171, 3936, 44, "heestg.pmg", true},       {16, 1, 240, 18, "heekbd.pmg", true},
     {17, 29, 432, 25, "heedata.pmg", true},        {18, 1, 92, 4, "heea2d.pmg", true},

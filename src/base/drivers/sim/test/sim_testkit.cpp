@@ -42,6 +42,7 @@ void init_task8() {
   if (!g_opts.sap_double) sap0_0Initialisation();
 }
 void init_smm() {
+  if (g_opts.task14_init != nullptr) g_opts.task14_init();
   s_PROCESS_SMM = t_FsmCtx{};
   smm1_0InitProcess();
 }
@@ -75,13 +76,15 @@ void st_Boot(const StOptions& options) {
   } else {
     task8.push_back({{.p_FsmPointer = &s_PROCESS_SAP}, s_sap_CardOff, RTK_PROCESS_FSM, SAP_PROCESS, &s_NAMES_SAP});
   }
+  std::vector<t_ProcessDescriptor> task14 = options.task14;
+  task14.push_back({{.p_FsmPointer = &s_PROCESS_SMM}, ar_smm_Init, RTK_PROCESS_FSM, SMM_PROCESS, &s_NAMES_SMM});
   KitOptions kit;
   kit.tasks = {
       {4, 210, init_ha2d, {{{.p_FsmPointer = &s_PROCESS_HA2D}, s_ha2d_Idle, RTK_PROCESS_FSM, HA2D_PROCESS, &s_NAMES_HA2D}}, {}},
       {20, 228, init_hi2c, {{{.p_FsmPointer = &s_PROCESS_HI2C}, s_hi2c_Idle, RTK_PROCESS_FSM, HI2C_PROCESS, &s_NAMES_HI2C}}, {}},
       {21, 225, init_heci, {{{.p_FsmPointer = &s_PROCESS_HECI}, s_heci_Idle, RTK_PROCESS_FSM, HECI_PROCESS, &s_NAMES_HECI}}, {}},
       {8, 170, init_task8, task8, {}},
-      {14, 121, init_smm, {{{.p_FsmPointer = &s_PROCESS_SMM}, ar_smm_Init, RTK_PROCESS_FSM, SMM_PROCESS, &s_NAMES_SMM}}, {}},
+      {14, 121, init_smm, task14, {}},
       {15, 100, nullptr, {}, doubles},
   };
   kit.before_power_on = load_card;

@@ -28,6 +28,10 @@ struct StOptions {
   bool sap_double = false;   // SAP (20) is a double: the tests speak to SMCPROC themselves
   bool start_sap = true;     // the init indication 0x14E3 goes to SAP at boot (unless a double)
   std::string card;          // contents of the card (empty: the board's default card)
+  // Supervisor processes under test in task 14, before SMM (in the image's order), and
+  // their initialiser, run in the task before SMM's.
+  std::vector<t_ProcessDescriptor> task14 = {};
+  void (*task14_init)() = nullptr;
 };
 
 // A message a double received, with the reads the SIM tests use.

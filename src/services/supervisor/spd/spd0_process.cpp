@@ -1,0 +1,411 @@
+// The directory supervisor process (see spd/spd.h).
+#include <cstring>
+
+#include "db/riziz.h"
+#include "sim/sap.h"
+#include "storage/pmg.h"
+#include "spd/spd.h"
+#include "spd/spd_calls.h"
+#include "spd/spd_write.h"
+#include "spd/spd_storage.h"
+#include "supervisor/upv_files.h"
+#include "supervisor/upv_lib.h"
+#include "trace/trace.h"
+
+namespace {
+
+// SIM file index of each list type (0xFF: the call lists, kept in the parameter store).
+constexpr u8 ar_spd_ListTypeToIndexId[SPD_NB_LIST] = {9, 10, 14, 49, 16, 47, 20, 85, 12, 84, 17, 18, 19, 21, 0xFF};
+
+// The list being read and who asked.
+struct t_spd_InitConfig {
+  u8 v_ListType;  // 0xFF none
+  u8 v_RecordNum;
+  u8 v_Confirm;
+  t_ProcessName v_Requester;
+};
+t_spd_InitConfig s_spd_InitConfig;
+// Record lengths announced by the list information.
+u8 a_spd_RecordLength[SPD_NB_LIST];
+// The phone database is opened and its SIM tables made at the first list start.
+bool v_spd_DatabaseReady;
+
+u8 list_of_index(u8 index) {
+  for (u8 t = 0; t < SPD_CLIST; ++t)
+    if (ar_spd_ListTypeToIndexId[t] == index) return t;
+  return 0xFF;
+}
+
+template <typename T>
+T* new_msg() {
+  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
+  std::memset(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), 0, sizeof(T) - sizeof(t_MsgHeader));
+  return m;
+}
+
+// Ends the list's initialisation: answers the start (when asked to) and forgets the list.
+void end_init(u8 cause_select, u8 cause) {
+  const t_spd_InitConfig& c = s_spd_InitConfig;
+  if (c.v_Confirm == 0xFF) {
+    if (cause_select == 0) {
+      auto* m = new_msg<t_acc_SpvStartInitCnf>();
+      m->v_InitId = c.v_ListType;
+      m->v_NextInitId = 0xFF;
+      Rtk05_2SendMsgToProcess(SPD_PROCESS, c.v_Requester, SPV_START_INIT_CNF, m);
+    } else {
+      auto* m = new_msg<t_acc_SpvStartInitErr>();
+      m->v_CauseSelect = cause_select;
+      m->v_Cause = cause;
+      m->v_InitId = c.v_ListType;
+      m->v_NextInitId = 0xFF;
+      Rtk05_2SendMsgToProcess(SPD_PROCESS, c.v_Requester, SPV_START_INIT_ERR, m);
+    }
+  }
+  tra1_3trace(SPD_PROCESS, "list %u %s (%u records used)", unsigned(c.v_ListType), cause_select == 0 ? "ready" : "failed",
+              unsigned(c.v_ListType < SPD_NB_LIST ? a_spd_ListConfig[c.v_ListType].v_NbFull : 0));
+  gv_SPDInitIsUnderProgress = 0;
+  s_spd_InitConfig = {0xFF, 0, 0, 0};
+}
+
+// Asks for the next record, or finishes the list when none is left. Returns the next state.
+const t_OperationDescriptor* read_next() {
+  t_spd_InitConfig& c = s_spd_InitConfig;
+  t_spd_ListConfig& l = a_spd_ListConfig[c.v_ListType];
+  if (c.v_RecordNum <= l.v_VisibleSize) {
+    if (upv1_17SimAllowedRecordReadReq(SPD_PROCESS, ar_spd_ListTypeToIndexId[c.v_ListType], c.v_RecordNum, 0) != 0)
+      return s_spd_InitList;
+    l.v_InitFlag = SPD_FLAG_NOT_AVAILABLE;
+    end_init(SPD_CAUSE_SELECT, upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[c.v_ListType]));
+    return s_spd_Ready;
+  }
+  if (c.v_ListType <= SPD_BDN && c.v_ListType != SPD_INFNB && l.v_NbFull != 0) {
+    spd4_30SortByName();
+    spd4_31SortByNumber();
+  }
+  l.v_InitFlag = SPD_FLAG_READY;
+  end_init(0, 0);
+  return s_spd_Ready;
+}
+
+const t_OperationDescriptor* spd_ListInfo(t_FsmObject* obj) {
+  const auto* ind = reinterpret_cast<const t_acc_SpvListInfoInd*>(obj->u_ReceivedObj.p_MessageAddress);
+  const u8 n = ind->v_NbOfFileId < 13 ? ind->v_NbOfFileId : 13;
+  bool first = true;
+  for (const t_spd_ListConfig& l : a_spd_ListConfig) first = first && l.p_RamAddress == nullptr;
+  for (u8 i = 0; i < n; ++i) {
+    const t_acc_SpvFileInfo& f = ind->a_FileInfo[i];
+    const u8 t = list_of_index(f.v_IndexId);
+    if (t == 0xFF) continue;
+    t_spd_ListConfig& l = a_spd_ListConfig[t];
+    l.v_InitFlag = SPD_FLAG_NOT_INIT;
+    l.v_RealSize = f.v_NumberOfRecord;
+    a_spd_RecordLength[t] = f.v_LengthOfRecord;
+    if (t <= SPD_BDN) {
+      const u8 fixed = t == SPD_BDN ? 15 : 14;
+      l.v_SIMNameLength = f.v_LengthOfRecord > fixed ? u8(f.v_LengthOfRecord - fixed) : 0;
+      l.v_NameLength = l.v_SIMNameLength < SPD_NAME_MAX ? l.v_SIMNameLength : u8(SPD_NAME_MAX);
+    } else {
+      l.v_NameLength = f.v_LengthOfRecord;
+    }
+  }
+  if (first) {
+    spd4_01RamSplitAlgo();
+  } else {
+    spd4_01RamSplitKeeping();
+  }
+  tra1_3trace(SPD_PROCESS, "list information: %u files, ADN %u of %u records in RAM", unsigned(n),
+              unsigned(a_spd_ListConfig[SPD_ADN].v_VisibleSize), unsigned(a_spd_ListConfig[SPD_ADN].v_RealSize));
+  return nullptr;
+}
+
+const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  const auto* req = reinterpret_cast<const t_acc_SpvStartInitReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  const u8 t = u8((op - SPV_DIR_START_INIT_ADN_REQ) / 8);
+  s_spd_InitConfig = {t, 1, req->v_Confirmation, t_ProcessName(obj->u_ReceivedObj.p_MessageAddress->s_Transmitter & 0xFF)};
+  if (!v_spd_DatabaseReady) {
+    v_spd_DatabaseReady = RIZIZ_Open() == 0 && RIZIZ_PBRizizTableInit(false) == 0;
+    if (!v_spd_DatabaseReady) tra1_3trace(SPD_PROCESS, "phone database not available");
+  }
+  t_spd_ListConfig& l = a_spd_ListConfig[t];
+  l.v_NbFull = l.v_NbUCS2 = l.v_FirstFreeInList = l.v_FirstInList = l.v_LastInList = 0;
+  if (t == SPD_CLIST) {
+    // The call lists come from the parameter store: their order table first.
+    spd4_CallsInit();
+    l.v_InitFlag = SPD_FLAG_INIT;
+    auto* req = static_cast<t_pmg_ReadBlockNameReq*>(RtkGetMemory(sizeof(t_pmg_ReadBlockNameReq)));
+    req->v_BlockName = SPD_CALLS_ORDER_BLOCK;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, SPD_PMG_PROCESS, MOBI_PMG_READ_BLOCKNAME_REQ, req);
+    return s_spd_InitList;
+  }
+  if (t <= SPD_SDN) gv_SPDInitIsUnderProgress = 1;
+  const u8 access = upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[t]);
+  if ((access & 0x0F) != UPV_VERDICT_ALLOWED) {
+    l.v_InitFlag = SPD_FLAG_NOT_AVAILABLE;
+    end_init(SPD_CAUSE_SELECT, access);
+    return s_spd_Ready;
+  }
+  l.v_InitFlag = SPD_FLAG_INIT;
+  if (t <= SPD_BDN && t != SPD_INFNB) spd4_21RemoveListFromSort(t);
+  for (u8 r = 1; r <= l.v_VisibleSize; ++r) std::memset(spd4_RecordAddress(t, r), 0xFF, spd_RecordSize(t));
+  return read_next();
+}
+
+const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
+  const auto* cnf = reinterpret_cast<const t_sap_RecordReadCnf*>(obj->u_ReceivedObj.p_MessageAddress);
+  t_spd_InitConfig& c = s_spd_InitConfig;
+  if (c.v_ListType >= SPD_CLIST || cnf->v_RecordNumber != c.v_RecordNum) return s_spd_InitList;  // stale
+  const u8 t = c.v_ListType;
+  t_spd_ListConfig& l = a_spd_ListConfig[t];
+  if (c.v_RecordNum == 1) l.v_FirstFreeInList = 0;
+  if (t <= SPD_BDN && t != SPD_INFNB) {
+    spd4_10CopySimRecord(t, c.v_RecordNum, cnf->a_RecordData, cnf->v_LengthOfRecord);
+  } else if (t > SPD_BDN) {
+    // Capability and extension records: kept as they stand; 0xFF first is an empty one.
+    u8* rec = spd4_RecordAddress(t, c.v_RecordNum);
+    const u32 size = spd_RecordSize(t);
+    if (rec != nullptr && cnf->a_RecordData[0] != 0xFF) {
+      std::memcpy(rec, cnf->a_RecordData, cnf->v_LengthOfRecord < size ? cnf->v_LengthOfRecord : size);
+      ++l.v_NbFull;
+      if (l.v_FirstInList == 0) l.v_FirstInList = c.v_RecordNum;
+      l.v_LastInList = c.v_RecordNum;
+    } else if (l.v_FirstFreeInList == 0) {
+      l.v_FirstFreeInList = c.v_RecordNum;
+    }
+  }
+  ++c.v_RecordNum;
+  return read_next();
+}
+
+// The call lists' order table from the parameter store: its invalid entries are dropped.
+const t_OperationDescriptor* spd_OrderTable(t_FsmObject* obj) {
+  const auto* cnf = reinterpret_cast<const t_pmg_ReadBlockNameCnf*>(obj->u_ReceivedObj.p_MessageAddress);
+  if (s_spd_InitConfig.v_ListType != SPD_CLIST || cnf->v_BlockName != SPD_CALLS_ORDER_BLOCK) return s_spd_InitList;
+  const u8 dropped = spd4_CallsLoadOrderTable(cnf->a_Data);
+  if (dropped != 0) tra1_3trace(SPD_PROCESS, "call lists: %u invalid entries dropped", unsigned(dropped));
+  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
+  l.v_NbFull = spd4_CallsUsed();
+  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
+  l.v_LastInList = l.v_NbFull;
+  l.v_InitFlag = SPD_FLAG_READY;
+  end_init(0, 0);
+  return s_spd_Ready;
+}
+
+const t_OperationDescriptor* spd_RecordError(t_FsmObject* obj) {
+  const auto* err = reinterpret_cast<const t_sap_MobiErr*>(obj->u_ReceivedObj.p_MessageAddress);
+  const u8 t = s_spd_InitConfig.v_ListType;
+  if (t < SPD_NB_LIST) a_spd_ListConfig[t].v_InitFlag = SPD_FLAG_NOT_AVAILABLE;
+  end_init(SPD_CAUSE_SELECT_SIM, upv0_90DecodeSimErrorCause(err));
+  return s_spd_Ready;
+}
+
+const t_OperationDescriptor* spd_ListStatus(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_spd_AppiListStatusReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  const t_ProcessName to = t_ProcessName(req->s_Header.s_FsmHeader.s_Transmitter & 0xFF);
+  u8 t = 0xFF;
+  for (u8 i = 0; i < SPD_CLIST; ++i)
+    if (spd_ListMask(i) != 0 && spd_ListMask(i) == req->v_ListType) t = i;
+  u8 cause = 0;
+  if (t == 0xFF) {
+    cause = SPD_CAUSE_ONE_LIST;
+  } else if (a_spd_ListConfig[t].v_InitFlag != SPD_FLAG_READY) {
+    cause = a_spd_ListConfig[t].v_InitFlag;
+  }
+  if (cause != 0) {
+    auto* e = new_msg<t_spd_AppiListStatusErr>();
+    e->v_CauseSelect = SPD_CAUSE_SELECT;
+    e->v_Cause = cause;
+    e->v_ListType = req->v_ListType;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_LIST_STATUS_ERR, e);
+    return nullptr;
+  }
+  const t_spd_ListConfig& l = a_spd_ListConfig[t];
+  auto* m = new_msg<t_spd_AppiListStatusCnf>();
+  m->v_ListType = req->v_ListType;
+  m->v_NbTotalRecordInListVisible = l.v_VisibleSize;
+  m->v_NbTotalRecordInListSIM = l.v_RealSize;
+  m->v_NbFullRecordInList = l.v_NbFull;
+  m->v_NbUCS2RecordInList = l.v_NbUCS2;
+  const u8 ext = ar_spd_ListTypeToIndexId[spd4_ExtListOf(t)];
+  m->v_PhoneNumberLengthAllowed = (upv1_13TestAllAccessFiles(ext) & 0x0F) == UPV_VERDICT_ALLOWED ? 41 : 21;
+  m->v_NameLength = l.v_NameLength;
+  m->v_BcAllowed = t != SPD_INFNB && (upv1_13TestAllAccessFiles(12) & 0x0F) == UPV_VERDICT_ALLOWED ? 1 : 0;
+  m->v_FirstInList = l.v_FirstInList;
+  m->v_LastInList = l.v_LastInList;
+  m->v_FirstFreeInList = l.v_FirstFreeInList;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_LIST_STATUS_CNF, m);
+  return nullptr;
+}
+
+// ---- the dialling modes ----------------------------------------------------------------------
+
+// The request being served while SAP changes the file.
+struct t_spd_ChangeMode {
+  u8 v_Mode;
+  u8 v_Status;
+  u8 v_Length;
+  t_ProcessName v_Requester;
+  u8 v_Index;  // the file invalidated or rehabilitated
+};
+t_spd_ChangeMode s_spd_ChangeModeReq;
+
+void answer_change_mode(t_ProcessName to, u8 mode, u8 status, u8 length, u8 cause_select, u8 cause) {
+  if (cause_select == 0) {
+    auto* m = new_msg<t_spd_AppiChangeModeReq>();
+    m->v_Mode = mode;
+    m->v_Status = status;
+    m->v_RestrictionLength = length;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_CHANGE_MODE_CNF, m);
+    return;
+  }
+  auto* e = new_msg<t_spd_AppiChangeModeErr>();
+  e->v_CauseSelect = cause_select;
+  e->v_Cause = cause;
+  e->v_Mode = mode;
+  e->v_Status = status;
+  e->v_RestrictionLength = length;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_CHANGE_MODE_ERR, e);
+}
+
+const t_OperationDescriptor* spd_ChangeModeReq(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_spd_AppiChangeModeReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  const t_ProcessName to = t_ProcessName(req->s_Header.s_FsmHeader.s_Transmitter & 0xFF);
+  auto activated = [](u8 index) { return upv1_8ActivationStatus(u16(index | UPV_SIM_ITSELF)) == UPV_AVAILABLE; };
+  const bool fdn = req->v_Mode == 0;
+  const bool possible = req->v_Status <= 1 && (fdn ? activated(UPV_IDX_ADN) && activated(UPV_IDX_FDN)
+                                                   : req->v_Mode == 1 && activated(UPV_IDX_BDN));
+  if (!possible) {
+    answer_change_mode(to, req->v_Mode, req->v_Status, req->v_RestrictionLength, SPD_CAUSE_SELECT, SPD_CAUSE_NOT_POSSIBLE);
+    return s_spd_Ready;
+  }
+  const bool on = (fdn ? upv1_11FdnRestrictedMode() : upv1_12BdnRestrictedMode()) != 0;
+  if (on == (req->v_Status == 0)) {
+    answer_change_mode(to, req->v_Mode, req->v_Status, req->v_RestrictionLength, 0, 0);  // already so
+    return s_spd_Ready;
+  }
+  // FDN on invalidates ADN, FDN off rehabilitates it; BDN off invalidates BDN, BDN on
+  // rehabilitates it.
+  const bool invalidate = fdn ? req->v_Status == 0 : req->v_Status == 1;
+  s_spd_ChangeModeReq = {req->v_Mode, req->v_Status, req->v_RestrictionLength, to, u8(fdn ? UPV_IDX_ADN : UPV_IDX_BDN)};
+  upv1_5SendBasicCommand(SPD_PROCESS, SAP_PROCESS, u8(invalidate ? 0x50 : 0x58), s_spd_ChangeModeReq.v_Index, 0);
+  return s_spd_ChangeMode;
+}
+
+const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
+  const t_spd_ChangeMode& c = s_spd_ChangeModeReq;
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  if (op == MOBI_SAP_FILE_INVALIDATE_CNF || op == MOBI_SAP_FILE_REHABILITATE_CNF) {
+    answer_change_mode(c.v_Requester, c.v_Mode, c.v_Status, c.v_Length, 0, 0);
+    // The file table learns the file's new state from its status.
+    upv1_0SimFileEnquireReq(SPD_PROCESS, c.v_Index, 0, nullptr);
+    tra1_3trace(SPD_PROCESS, "%s restricted mode %s", c.v_Mode == 0 ? "FDN" : "BDN", c.v_Status == 0 ? "on" : "off");
+  } else {
+    const auto* err = reinterpret_cast<const t_sap_MobiErr*>(obj->u_ReceivedObj.p_MessageAddress);
+    answer_change_mode(c.v_Requester, c.v_Mode, c.v_Status, c.v_Length, SPD_CAUSE_SELECT_SIM, upv0_90DecodeSimErrorCause(err));
+  }
+  return s_spd_Ready;
+}
+
+// A file status that SAP recorded for the file table.
+const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) { return nullptr; }
+
+// While a list is read, the other starts and a new list information wait for its end.
+constexpr t_OperationType a_spd_InitWaiting[] = {
+    0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638,
+    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, RTK_OP_LIST_END,
+};
+
+#define SPD_START_ROW(op) RTK_FSM_ROW(spd_StartList, RTK_NEXT_STATE_FROM_HANDLER, op)
+
+constexpr t_NameRow a_spd_OperationNames[] = {
+    {SPV_LIST_INFO_IND, "SPV_LIST_INFO_IND"},
+    {SPV_DIR_START_INIT_ADN_REQ, "SPV_DIR_START_INIT_ADN_REQ"},
+    {0x9608, "SPV_DIR_START_INIT_FDN_REQ"},
+    {0x9610, "SPV_DIR_START_INIT_MSISDN_REQ"},
+    {0x9618, "SPV_DIR_START_INIT_MBOXN_REQ"},
+    {0x9620, "SPV_DIR_START_INIT_SDN_REQ"},
+    {0x9628, "SPV_DIR_START_INIT_INFNB_REQ"},
+    {0x9630, "SPV_DIR_START_INIT_BDN_REQ"},
+    {0x9638, "SPV_DIR_START_INIT_CCPE_REQ"},
+    {0x9640, "SPV_DIR_START_INIT_CCP_REQ"},
+    {0x9648, "SPV_DIR_START_INIT_EXTE_REQ"},
+    {0x9650, "SPV_DIR_START_INIT_EXT1_REQ"},
+    {0x9658, "SPV_DIR_START_INIT_EXT2_REQ"},
+    {0x9660, "SPV_DIR_START_INIT_EXT3_REQ"},
+    {0x9668, "SPV_DIR_START_INIT_EXT4_REQ"},
+    {SPV_DIR_START_INIT_CLIST_REQ, "SPV_DIR_START_INIT_CLIST_REQ"},
+    {APPI_DIR_LIST_STATUS_REQ, "APPI_DIR_LIST_STATUS_REQ"},
+    {MOBI_SAP_RECORD_READ_CNF, "MOBI_SAP_RECORD_READ_CNF"},
+    {MOBI_SAP_RECORD_READ_ERR, "MOBI_SAP_RECORD_READ_ERR"},
+    {APPI_DIR_CHANGE_MODE_REQ, "APPI_DIR_CHANGE_MODE_REQ"},
+    {MOBI_SAP_FILE_INVALIDATE_CNF, "MOBI_SAP_FILE_INVALIDATE_CNF"},
+    {MOBI_SAP_FILE_INVALIDATE_ERR, "MOBI_SAP_FILE_INVALIDATE_ERR"},
+    {MOBI_SAP_FILE_REHABILITATE_CNF, "MOBI_SAP_FILE_REHABILITATE_CNF"},
+    {MOBI_SAP_FILE_REHABILITATE_ERR, "MOBI_SAP_FILE_REHABILITATE_ERR"},
+    {MOBI_SAP_FILE_ENQUIRE_CNF, "MOBI_SAP_FILE_ENQUIRE_CNF"},
+    {MOBI_PMG_READ_BLOCKNAME_CNF, "MOBI_PMG_READ_BLOCKNAME_CNF"},
+};
+
+// Every operation waits while SAP changes a file.
+constexpr t_OperationType a_spd_ChangeModeWaiting[] = {
+    0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668,
+    0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, RTK_OP_LIST_END,
+};
+
+}  // namespace
+
+const t_OperationDescriptor s_spd_InitProcess[] = {
+    RTK_FSM_ROW(spd_ListInfo, s_spd_Ready, SPV_LIST_INFO_IND),
+    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
+    {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+const t_OperationDescriptor s_spd_Ready[] = {
+    SPD_START_ROW(0x9600), SPD_START_ROW(0x9608), SPD_START_ROW(0x9610), SPD_START_ROW(0x9618),
+    SPD_START_ROW(0x9620), SPD_START_ROW(0x9628), SPD_START_ROW(0x9630), SPD_START_ROW(0x9638),
+    SPD_START_ROW(0x9640), SPD_START_ROW(0x9648), SPD_START_ROW(0x9650), SPD_START_ROW(0x9658),
+    SPD_START_ROW(0x9660), SPD_START_ROW(0x9668), SPD_START_ROW(0x9670),
+    RTK_FSM_ROW(spd_ListInfo, nullptr, SPV_LIST_INFO_IND),
+    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
+    RTK_FSM_ROW(spd_ChangeModeReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_CHANGE_MODE_REQ),
+    RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+const t_OperationDescriptor s_spd_ChangeMode[] = {
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_INVALIDATE_CNF),
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_INVALIDATE_ERR),
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_REHABILITATE_CNF),
+    RTK_FSM_ROW(spd_ChangeModeDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_REHABILITATE_ERR),
+    {{.p_OpTypeToMemorize = a_spd_ChangeModeWaiting}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+const t_OperationDescriptor s_spd_InitList[] = {
+    RTK_FSM_ROW(spd_RecordRead, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
+    RTK_FSM_ROW(spd_RecordError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
+    RTK_FSM_ROW(spd_OrderTable, RTK_NEXT_STATE_FROM_HANDLER, MOBI_PMG_READ_BLOCKNAME_CNF),
+    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
+    {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+namespace {
+constexpr t_StateName a_spd_StateNames[] = {
+    {s_spd_InitProcess, "s_spd_InitProcess"}, {s_spd_Ready, "s_spd_Ready"}, {s_spd_InitList, "s_spd_InitList"},
+    {s_spd_ChangeMode, "s_spd_ChangeMode"}};
+}
+
+const t_ProcessNames s_NAMES_SPD = {"SPD", a_spd_StateNames, a_spd_OperationNames, {}};
+
+void spd0_0InitInstance() {
+  spd4_00InitStorage();
+  spd4_CallsInit();
+  std::memset(a_spd_RecordLength, 0, sizeof a_spd_RecordLength);
+  s_spd_InitConfig = {0xFF, 0, 0, 0};
+  v_spd_DatabaseReady = false;
+  t_ProcessInstance instance = 0;
+  Rtk05_3CreateProcessInstance(SPD_PROCESS, &instance);
+}

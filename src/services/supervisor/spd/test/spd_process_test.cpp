@@ -1,0 +1,210 @@
+// The directory supervisor on the kernel beside SAP, SMM and the SIM card model: the
+// SIM-access supervisor (a double, 37) announces the files and starts the lists; SPD reads
+// them from the card, sorts them and answers the list status.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim_requests.h"
+#include "simcard/sim_card.h"
+#include "platform/phonedb.h"
+#include "spd/spd.h"
+#include "spd/spd_calls.h"
+#include "storage/pmg.h"
+#include "spd/spd_storage.h"
+#include "spd_test_records.h"
+#include "supervisor/upv.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+t_FsmCtx s_PROCESS_SPD_KIT;
+
+constexpr u8 kFiles[] = {UPV_IDX_ADN, UPV_IDX_FDN, 14 /* MSISDN */, 16 /* SDN */, 17 /* EXT1 */, 18 /* EXT2 */,
+                         19 /* EXT3 */, 12 /* CCP */};
+
+void start(const std::string& card = "") {
+  StOptions o;
+  o.card = card;
+  o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPD_KIT}, s_spd_InitProcess, RTK_PROCESS_FSM, SPD_PROCESS, &s_NAMES_SPD}};
+  o.task14_init = [] {
+    s_PROCESS_SPD_KIT = t_FsmCtx{};
+    spd0_0InitInstance();
+  };
+  st_Boot(o);
+  st_PmgAnswersFromRam();
+  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
+  st_SupervisorKnowsTheCard({UPV_IDX_ADN, UPV_IDX_FDN, 14, 16, 17, 18, 19, 12});
+  kit_ClearLog();
+}
+
+// The list information ACC sends: each file with its records and record length.
+void list_info(const std::vector<t_acc_SpvFileInfo>& files) {
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_LIST_INFO_IND, sizeof(t_acc_SpvListInfoInd), [&](u8* m) {
+    auto* ind = reinterpret_cast<t_acc_SpvListInfoInd*>(m);
+    ind->v_NbOfFileId = u8(files.size());
+    for (size_t i = 0; i < files.size(); ++i) ind->a_FileInfo[i] = files[i];
+  });
+  kit_Run(20 * VTIME_NS_PER_MS);
+}
+
+// Starts a list as ACC does and waits for the answer (its operation).
+StMessage start_list(u8 type) {
+  const t_OperationType op = t_OperationType(SPV_DIR_START_INIT_ADN_REQ + 8 * type);
+  kit_ClearLog();
+  kit_Send(ST_ACC, SPD_PROCESS, op, sizeof(t_acc_SpvStartInitReq), [&](u8* m) {
+    auto* req = reinterpret_cast<t_acc_SpvStartInitReq*>(m);
+    req->v_InitId = type;
+    req->v_Confirmation = 0xFF;
+  });
+  st_RunUntil([] { return st_Count(ST_ACC, SPV_START_INIT_CNF) + st_Count(ST_ACC, SPV_START_INIT_ERR) != 0; });
+  const auto cnf = st_Received(ST_ACC, SPV_START_INIT_CNF);
+  if (!cnf.empty()) return cnf.front();
+  const auto err = st_Received(ST_ACC, SPV_START_INIT_ERR);
+  return err.empty() ? StMessage{} : err.front();
+}
+
+StMessage list_status(u16 mask) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_LIST_STATUS_REQ, sizeof(t_spd_AppiListStatusReq),
+                      [mask](u8* m) { reinterpret_cast<t_spd_AppiListStatusReq*>(m)->v_ListType = mask; });
+}
+
+std::vector<u8> names_in_order() {
+  std::vector<u8> v;
+  for (u16 i = 0; i < spd4_NbSortRecord(); ++i) {
+    u8 list = 0, record = 0;
+    spd4_NameEntry(i, &list, &record);
+    v.push_back(u8(list * 16 + record));
+  }
+  return v;
+}
+
+TEST(SpdProcess, ListsAreReadFromTheCardSortedAndReported) {
+  start();
+  EXPECT_EQ(list_status(0x0004).op, APPI_DIR_LIST_STATUS_ERR) << "MSISDN before its initialisation";
+  EXPECT_EQ(list_status(0x0004).byte(13), SPD_FLAG_NOT_INIT);
+  list_info({{UPV_IDX_ADN, 10, 28}, {UPV_IDX_FDN, 5, 28}, {14, 2, 28}, {16, 3, 28}, {17, 5, 13}});
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_VisibleSize, 10);
+
+  const StMessage adn = start_list(SPD_ADN);
+  ASSERT_EQ(adn.op, SPV_START_INIT_CNF);
+  EXPECT_EQ(adn.byte(12), SPD_ADN);
+  EXPECT_EQ(adn.byte(13), 0xFF);
+  ASSERT_EQ(start_list(SPD_MSISDN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+
+  // Alice, Bob, Own number (MSISDN 1), Voicemail: by name across the lists.
+  EXPECT_EQ(names_in_order(), (std::vector<u8>{0x01, 0x02, 0x21, 0x03}));
+  const StMessage st = list_status(0x0001);
+  ASSERT_EQ(st.op, APPI_DIR_LIST_STATUS_CNF);
+  const auto* cnf = reinterpret_cast<const t_spd_AppiListStatusCnf*>(st.bytes.data());
+  EXPECT_EQ(cnf->v_NbTotalRecordInListVisible, 10);
+  EXPECT_EQ(cnf->v_NbTotalRecordInListSIM, 10);
+  EXPECT_EQ(cnf->v_NbFullRecordInList, 3);
+  EXPECT_EQ(cnf->v_FirstInList, 1);
+  EXPECT_EQ(cnf->v_LastInList, 3);
+  EXPECT_EQ(cnf->v_FirstFreeInList, 4);
+  EXPECT_EQ(cnf->v_NameLength, 14);
+  EXPECT_EQ(cnf->v_PhoneNumberLengthAllowed, 41) << "EXT1 readable";
+  EXPECT_EQ(list_status(0x0003).byte(13), 75) << "two lists";
+}
+
+TEST(SpdProcess, AFileThatCannotBeReadMakesTheListUnavailable) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}, {UPV_IDX_BDN, 2, 29}});
+  const StMessage bdn = start_list(SPD_BDN);
+  ASSERT_EQ(bdn.op, SPV_START_INIT_ERR);
+  EXPECT_EQ(bdn.byte(12), SPD_CAUSE_SELECT);
+  EXPECT_EQ(a_spd_ListConfig[SPD_BDN].v_InitFlag, SPD_FLAG_NOT_AVAILABLE);
+  EXPECT_EQ(list_status(0x0020).byte(13), SPD_FLAG_NOT_AVAILABLE);
+}
+
+StMessage change_mode(u8 mode, u8 status) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_CHANGE_MODE_REQ, APPI_DIR_CHANGE_MODE_REQ, sizeof(t_spd_AppiChangeModeReq),
+                      [=](u8* m) {
+                        auto* r = reinterpret_cast<t_spd_AppiChangeModeReq*>(m);
+                        r->v_Mode = mode;
+                        r->v_Status = status;
+                        r->v_RestrictionLength = 0xFF;
+                      });
+}
+
+// Fixed dialling is switched by invalidating ADN on the card, which needs CHV2.
+TEST(SpdProcess, FixedDiallingSwitchesWithChv2OnTheCard) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}, {UPV_IDX_FDN, 5, 28}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 0);
+
+  const StMessage refused = change_mode(0, 0);
+  ASSERT_EQ(refused.op, APPI_DIR_CHANGE_MODE_ERR) << "CHV2 not verified";
+  EXPECT_EQ(refused.byte(12), SPD_CAUSE_SELECT_SIM);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 0);
+
+  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 2, "5678").op, MOBI_SAP_PIN_VERIFY_CNF);
+  v_upv_SimAccessRights.v_Chv2Status = 1;  // as the SIM-access supervisor records it
+  const StMessage on = change_mode(0, 0);
+  ASSERT_EQ(on.op, APPI_DIR_CHANGE_MODE_CNF);
+  EXPECT_EQ(on.byte(12), 0);
+  EXPECT_EQ(on.byte(13), 0);
+  kit_Run(200 * VTIME_NS_PER_MS);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 1) << "ADN invalidated on the card";
+
+  const size_t apdus = sim_card_apdus().size();
+  EXPECT_EQ(change_mode(0, 0).op, APPI_DIR_CHANGE_MODE_CNF) << "already on";
+  EXPECT_EQ(sim_card_apdus().size(), apdus) << "answered without the card";
+
+  ASSERT_EQ(change_mode(0, 1).op, APPI_DIR_CHANGE_MODE_CNF);
+  kit_Run(200 * VTIME_NS_PER_MS);
+  EXPECT_EQ(upv1_11FdnRestrictedMode(), 0) << "ADN rehabilitated";
+  EXPECT_EQ(change_mode(1, 0).byte(13), SPD_CAUSE_NOT_POSSIBLE) << "no BDN on this card";
+}
+
+// The call lists' order table comes from the parameter manager; entries 3 and 7 both name
+// position 12, so entry 3 is dropped.
+TEST(SpdProcess, TheCallListsOrderTableIsReadFromTheParameterStore) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
+    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
+    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
+      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
+      c->v_BlockName = block;
+      std::memset(c->a_Data, 0xFF, sizeof c->a_Data);
+      const u8 entries[][2] = {{15, 1}, {15, 2}, {16, 3}, {17, 12}, {15, 4}, {15, 5}, {16, 6}, {17, 12}};
+      for (size_t i = 0; i < std::size(entries); ++i) {
+        c->a_Data[4 * i] = entries[i][0];
+        c->a_Data[4 * i + 1] = entries[i][1];
+      }
+    });
+  };
+  ASSERT_EQ(start_list(SPD_CLIST).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(st_Received(ST_PMG, MOBI_PMG_READ_BLOCKNAME_REQ).size(), 1u);
+  EXPECT_EQ(st_Received(ST_PMG, MOBI_PMG_READ_BLOCKNAME_REQ)[0].half(sizeof(t_MsgHeader)), SPD_CALLS_ORDER_BLOCK);
+  EXPECT_EQ(spd4_CallsUsed(), 7);
+  EXPECT_EQ(spd4_CallsCount(15), 4);
+  EXPECT_EQ(spd4_CallsCount(16), 2);
+  EXPECT_EQ(spd4_CallsCount(17), 1);
+  EXPECT_EQ(spd4_CallsPosition(17, 1), 12);
+  EXPECT_EQ(a_spd_ListConfig[SPD_CLIST].v_InitFlag, SPD_FLAG_READY);
+}
+
+TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
+  const std::string dir = test_own_dir() + "/db-state";
+  start();
+  machine_set_state_dir(dir.c_str());
+  list_info({{UPV_IDX_ADN, 10, 28}, {14, 2, 28}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_MSISDN).op, SPV_START_INIT_CNF);
+  phonedb_close();
+  EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id, name, number FROM sim_main ORDER BY type, id"),
+            "7|1|Alice|012345678\n7|2|Bob|+44770011223\n7|3|Voicemail|123\n10|1|Own|010000001\n");
+  machine_set_state_dir(nullptr);
+}
+
+}  // namespace
