@@ -6,7 +6,8 @@
 // (process 9) records what it receives and, when the options ask, drives the power-on as
 // ENV does: the flash manager's start mode, the volume manager's initialisation, the mount
 // of category 1, then the parameter manager's start-up check of the sections asked for.
-// A double of the user interface (process 54) records the volume manager's indications; the
+// Doubles of the user interface (process 54), MIS (19) and the factory test (68) record what
+// they receive (the volume manager's indications, PMG's replies to the PC tool); the
 // USB process's slice (99) answers the mass-storage messages.
 // Two test bodies run in tasks of their own (A at priority 100 unless the options say
 // otherwise, B at 85).
@@ -46,10 +47,12 @@ struct VkTrace {
   std::string text;
 };
 
-extern std::vector<VkMessage> g_vk_messages;  // what ENV's and the user interface's doubles received
+extern std::vector<VkMessage> g_vk_messages;  // what the doubles received
 extern std::vector<VkTrace> g_vk_traces;      // the handset's trace texts
 
 constexpr u16 VK_MMI_PROCESS = 54;  // the user interface's double (task 14); the USB slice runs in task 39
+constexpr u16 VK_MIS_PROCESS = 19;  // MIS's and the factory test's doubles (task 14 too)
+constexpr u16 VK_TAT_PROCESS = 68;
 
 constexpr u8 VK_TASK_A = 15;
 constexpr u8 VK_TASK_B = 35;
@@ -71,7 +74,7 @@ u32 vk_Ticks();
 std::vector<u32> vk_NonFatalReports();
 // The trace texts of one source.
 std::vector<std::string> vk_Traces(const std::string& source);
-// The messages ENV's double received with that operation.
+// The messages the doubles received with that operation.
 std::vector<VkMessage> vk_Received(u16 operation);
 
 NorFlash* vk_Flash();
