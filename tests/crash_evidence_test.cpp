@@ -20,6 +20,7 @@
 #include "chip/uart_backend.h"
 #include "chip/watchdog.h"
 #include "crashtool.h"
+#include "env/env.h"
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "lcd/lcd_backend.h"
@@ -277,6 +278,29 @@ TEST(HaltScreen, ShowsTheEightDigitsBlinksThemAndRestartsOnKey24ThreeTimes) {
   EXPECT_EQ(machine_run_for(10 * kMs), MACHINE_STOP_TIME) << "two presses are not enough";
   press(1, 1);  // another key does not count
   press(2, 0);
+  EXPECT_EQ(machine_run_for(2 * kS), MACHINE_STOP_RESTART);
+}
+
+// A watchdog expiry that the fatal path did not cause, with the RAM-dump switch on: the start
+// writes the crash record, then shows 0xFFFFFFFF until the restart key.
+void hang_with_switch_on() {
+  v_hen_RamdumpOn = 1;
+  for (;;) cpu_idle();
+}
+
+TEST(HaltScreen, AWatchdogExpiryWithTheSwitchOnShowsFFFFFFFFAndRestartsOnTheKey) {
+  power_on();
+  ASSERT_EQ(nor_flash_erase(board_nor_flash(), DIN_CRASH_BLOCK), NOR_OK);
+  p_din_BackgroundPass = hang_with_switch_on;
+  ASSERT_EQ(machine_run_for(30 * kS), MACHINE_STOP_RESTART);
+  ASSERT_EQ(machine_restart_cause(), WDRU_MODEL_RESTART_CAUSE);
+  machine_reset(din0_RestartEntry(machine_restart_cause()));
+  ASSERT_TRUE(until_shown());
+  const CrashBlock block = crash_block();
+  ASSERT_EQ(block.records.size(), 1u);
+  EXPECT_EQ(block.records[0].code, 0xFFFFFFFFu);
+  EXPECT_EQ(v_din_ErrorByMacro, 2u);
+  for (int i = 0; i < 3; ++i) press(2, 0);
   EXPECT_EQ(machine_run_for(2 * kS), MACHINE_STOP_RESTART);
 }
 

@@ -32,6 +32,7 @@
 #include "startup/din_crash.h"
 #include "startup/din_fatal.h"
 #include "startup/din_services.h"
+#include "startup/startup.h"
 #include "storage/dfd.h"
 #include "storage/param.h"
 
@@ -329,6 +330,9 @@ void din3_10WatchdogRamDump() {
   din3_LayOutScreenBuffers();
   din2_31InitUart(0, DIN_UART_POLLED);
   din2_50SendByteOnUart(0xBD, 0);
+  // The panel comes out of the reset unconfigured: the start-up's own display set-up, then
+  // the display engine as the halt screen drives it.
+  din0_60LCDInitForFastBoot();
   vde_initialize(0, 1, 0, 0, 7, 0, 0, 3, 2, 3);
   vde_set_display(0);
   din3_DrawHaltScreen(0xFFFFFFFF, 1);
