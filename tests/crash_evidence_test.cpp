@@ -65,6 +65,7 @@ void raise_fatal() {
   static u8 on[256];  // the fatal report never returns: nothing of this frame is freed
   on[0] = g_fault.switch_on ? 1 : 0;
   hfd2_31SaveBlockNameInRamImage(DIN_RAMDUMP_BLOCK, on);
+  v_hen_RamdumpOn = on[0];  // the environment's copy, as it reads it at the next start
   auto* ram = static_cast<u32*>(arena_alloc(ARENA_EXT_RAM, 4 * (kRunLength + 2), 4));
   g_pattern_base = bus_addr(ram);
   ram[0] = 0x11111111;

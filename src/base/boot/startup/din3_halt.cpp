@@ -34,7 +34,7 @@
 #include "startup/din_services.h"
 #include "startup/startup.h"
 #include "storage/dfd.h"
-#include "storage/param.h"
+#include "env/env.h"
 
 // ---- the font of the halt screen ----------------------------------------------------------------
 namespace {
@@ -289,14 +289,17 @@ u16 a_DPRAM_TraceBuffer[kDpramWords];
 constexpr u32 kDpram = 0x60000000;
 
 u32 din3_KeepInFlash(u32 code) {
+  // A block is written only when its erase succeeded: programming over old content would
+  // leave a mix of both (the chip may still be busy with an operation the fault cut short).
+  bool erased = true;
   for (const u32 block : {DIN_FLASH_HWL_RAM, DIN_FLASH_PLAYBACK, DIN_FLASH_DSP_TRACE, DIN_FLASH_DPRAM}) {
-    dfd0_4StartAndCheckEraseBlock(block);
+    erased = dfd0_4StartAndCheckEraseBlock(block) == DFD_DONE;
   }
   // The hardware layer's RAM area, layer 1's playback buffer and the DSP's data-RAM trace
   // have no part in this image yet: their blocks stay erased.
   const u8 module = static_cast<u8>(code >> 24);
   if (module < 0xE7 || module > 0xF1) din2_29StartWDTimer();
-  if (bus_is_memory(kDpram)) {
+  if (erased && bus_is_memory(kDpram)) {
     std::memcpy(a_DPRAM_TraceBuffer, bus_ptr(kDpram), sizeof a_DPRAM_TraceBuffer);
     u8 bytes[sizeof a_DPRAM_TraceBuffer];
     for (u32 i = 0; i < kDpramWords; ++i) {
@@ -310,11 +313,9 @@ u32 din3_KeepInFlash(u32 code) {
     trace[2 * i] = static_cast<u8>(a_dpws_TraceBuffer[i]);
     trace[2 * i + 1] = static_cast<u8>(a_dpws_TraceBuffer[i] >> 8);
   }
-  dfd0_1WriteDataFlash(DIN_FLASH_PM_TRACE, trace, DPW_TRACE_WORDS);
-  const u8* ramdump = hfd2_30ReadBlockNameInRamImage(DIN_RAMDUMP_BLOCK);
-  if (ramdump == nullptr) return 0;
-  return static_cast<u32>(ramdump[0]) | (static_cast<u32>(ramdump[1]) << 8) | (static_cast<u32>(ramdump[2]) << 16) |
-         (static_cast<u32>(ramdump[3]) << 24);
+  if (erased) dfd0_1WriteDataFlash(DIN_FLASH_PM_TRACE, trace, DPW_TRACE_WORDS);
+  // The RAM-dump switch as the environment read it from its parameter block at the start.
+  return v_hen_RamdumpOn;
 }
 
 }  // namespace

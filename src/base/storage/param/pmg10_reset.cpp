@@ -292,7 +292,8 @@ const t_OperationDescriptor* pmg09_4ResetSection_ImeiProgram(t_FsmObject* obj) {
     case 13: result = static_cast<u16>(Dod4DeleteCamcorderFiles()); break;
     case 14: Dod4DeleteMultimediaFiles(); break;
     case 15: pmg10_02CE2pSectionResetInFlash(1); break;
-    default: break;  // 0, 2, 7 (see storage/pmg_reset.h) and 16 or above: nothing
+    case 7: result = PMG_TOOL_RESET_NOT_AVAILABLE; break;  // the switch-off is not part of this image
+    default: break;  // 0, 2 and 16 or above: nothing
   }
   auto* reply = static_cast<t_pmg_ToolResetReply*>(RtkGetMemory(sizeof(t_pmg_ToolResetReply)));
   reply->v_ResetType = type;

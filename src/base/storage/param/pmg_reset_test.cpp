@@ -133,6 +133,7 @@ TEST(ToolRequests, TheToolResetAnswersMisWithTheTypeAndResult) {
       after = ram_of(kCustom);
     }, nullptr, 5 * VTIME_NS_PER_S);
     EXPECT_EQ(stop, MACHINE_STOP_TIME);
+    EXPECT_TRUE(vk_Received(MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_ERR).empty());
     const std::vector<VkMessage> cnf = vk_Received(MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_CNF);
     ASSERT_EQ(cnf.size(), 1u);
     EXPECT_EQ(cnf[0].receiver, VK_MIS_PROCESS);
@@ -150,6 +151,19 @@ struct Status {
   u8 status;
   bool named;       // a file name is reported
 };
+
+TEST(ToolRequests, TheSwitchOffResetIsRefusedWithTheError) {
+  vk_Run(all_sections(), [] {
+    enter_test_state();
+    send(VK_TAT_PROCESS, MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, 9, {7});
+    vk_Sleep(20);
+  }, nullptr, 3 * VTIME_NS_PER_S);
+  EXPECT_TRUE(vk_Received(MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_CNF).empty());
+  const std::vector<VkMessage> err = vk_Received(MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(u16_at(err[0], 8), 7u);
+  EXPECT_EQ(u16_at(err[0], 10), PMG_TOOL_RESET_NOT_AVAILABLE);
+}
 
 TEST(ToolRequests, TheSectionStatusReportsTheFileOrSevenAndNoName) {
   static const Status cases[] = {

@@ -12,8 +12,9 @@
 // test state, which only a factory image's test mode opens: they read and write personal
 // data without authentication.
 //
-// Left out of this slice: the tool reset of type 7 (switching the handset off) and the
-// resets' calls into applications the image does not have yet (the phone and file-index
+// Left out of this slice: the tool reset of type 7 (switching the handset off; it is
+// answered with the error and result 0xFF rather than confirmed), the full resets of types
+// 1 and 9, and the resets' calls into applications the image does not have yet (the phone and file-index
 // databases, themes, e-mail, organiser, music, WAP push and browser, Bluetooth sharing).
 #pragma once
 
@@ -60,6 +61,7 @@ struct t_pmg_ToolResetReply {  // 12 bytes
 };
 constexpr u16 PMG_TOOL_RESET_SMS_FAILED = 3;
 constexpr u16 PMG_TOOL_RESET_MMS_FAILED = 4;
+constexpr u16 PMG_TOOL_RESET_NOT_AVAILABLE = 0xFF;  // type 7: refused, not done
 struct t_pmg_TatStatusSectionReq {
   t_MsgHeader header;
   u8 v_SectionNumber;  // section + 1
