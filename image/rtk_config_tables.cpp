@@ -49,6 +49,7 @@
 #include "storage/fmm.h"
 #include "storage/hdlfc.h"
 #include "storage/mea.h"
+#include "storage/spa.h"
 #include "storage/pmg.h"
 #include "storage/qwrite.h"
 #include "storage/volman.h"
@@ -237,7 +238,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {17, "tra12_1TraceInstanceInit", tra12_1TraceInstanceInit},
     {18, "ppp0_0PppInit", nullptr},
     {20, "hi2c0_0InitProcess", hi2c0_0InitProcess},
-    {22, "spa0_0InitInstance", nullptr},
+    {22, "spa0_0InitInstance", spa0_0InitInstance},
     {22, "mea0_0InitInstance", mea0_0InitInstance},
     {24, "codpcm1_0InitProcess", nullptr},
     {26, "ap0_0Init", nullptr},
@@ -326,6 +327,7 @@ t_FsmCtx s_PROCESS_REMA;
 t_FsmCtx s_PROCESS_CYC;
 t_FsmCtx s_PROCESS_BGC;
 t_FsmCtx s_PROCESS_MEA;
+t_FsmCtx s_PROCESS_SPA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
@@ -408,7 +410,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(73, "BTHS", &s_PROCESS_BTHS, s_bths_Idle, &s_NAMES_BTHS),
     FSM(74, "HI2C", &s_PROCESS_HI2C, s_hi2c_Idle, &s_NAMES_HI2C),
     FSM(75, "HECI", &s_PROCESS_HECI, s_heci_Idle, &s_NAMES_HECI),
-    NOT_BUILT(76, "SPA"),
+    FSM(76, "SPA", &s_PROCESS_SPA, a_spa_Ready, &s_NAMES_SPA),
     FSM(77, "MEA", &s_PROCESS_MEA, a_mea_Idle, &s_NAMES_MEA),
     NOT_BUILT(78, ""),
     NOT_BUILT(79, "CODPCM"),

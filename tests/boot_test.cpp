@@ -189,11 +189,17 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
       // The serial-link test serves the trace process by the serial link process: the
       // background task redirects it while ENV waits on the power-management chip, so
       // ENV's trace request (0xC500 from 9 to 66) reaches the tool in one framed message.
+      // Before it goes MEA's word to the user interface, redirected the same way, that the
+      // parameter volume's application directory is there (0x4D43 from 77 to 54).
       const std::string rest = g_tool.seen.substr(2);
-      ASSERT_EQ(rest.size(), 15u) << "one frame after the echo";
+      ASSERT_EQ(rest.size(), 60u) << "two frames after the echo";
       EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
       EXPECT_EQ(static_cast<u8>(rest[1]), 0x83) << "a factory-test frame";
-      EXPECT_EQ(rest.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
+      EXPECT_EQ(rest.substr(6, 6), std::string("\x4D\x00\x36\x00\x43\x4D", 6)) << "MEA's indication";
+      const std::string env = rest.substr(45);
+      EXPECT_EQ(static_cast<u8>(env[0]), 0xAA);
+      EXPECT_EQ(static_cast<u8>(env[1]), 0x83) << "a factory-test frame";
+      EXPECT_EQ(env.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
     } else if (tat_mode) {
       // Then the board's empty card slot: volume category 3 is not mounted (0x3C012303).
       const std::string rest = g_tool.seen.substr(2);

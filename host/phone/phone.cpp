@@ -1,7 +1,7 @@
 // `phone`: the handset on the host.
 //
 //   phone [--run SECONDS] [--trace FILE] [--state DIR] [--realtime] [--wait-tool]
-//         [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE]
+//         [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE] [--cell ADDR:PORT] [--radio-pcap FILE]
 //
 // Boots the image on the virtual processor from its reset entry: the start-up code sets the
 // chip up, offers a PC tool the starting-mode handshake on the first UART and calls the
@@ -19,6 +19,11 @@
 // releases keys and takes screenshots at given virtual times; in real time without a
 // script, keys typed on the terminal tap the handset's keys. A script with a line it
 // cannot take is refused before the run. There is no window: the PNG is the screen.
+//
+// The radio: --cell names the network's UDP address (the test cell program, for example);
+// the DSP model's radio port then exchanges GSMTAP datagrams with it from 127.0.0.1:4729,
+// closing each frame with a marker that the cell answers. --radio-pcap records every
+// datagram the port sends and takes.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +46,7 @@
 #include "chip/uart.h"
 #include "chip/uart_backend.h"
 #include "platform/vtime.h"
+#include "radio/radio_port.h"
 #include "startup/startup.h"
 
 namespace {
@@ -55,12 +61,14 @@ struct Options {
   LcdKind panel = LCD_KIND_LDR6A;
   std::string keys;
   std::string png;
+  std::string cell;        // the network's address, ADDR:PORT
+  std::string radio_pcap;
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: phone [--run SECONDS] [--trace FILE] [--state DIR] [--realtime] [--wait-tool]\n"
-               "             [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE]\n"
+               "             [--panel LDR6A|LDR2B] [--keys SCRIPT] [--png FILE] [--cell ADDR:PORT] [--radio-pcap FILE]\n"
                "  --run SECONDS  run for SECONDS of virtual time, then exit (headless)\n"
                "  --trace FILE   write the platform log to FILE\n"
                "  --state DIR    keep what outlives a run in DIR (default phone-state; none: keep nothing)\n"
@@ -70,6 +78,8 @@ void usage(FILE* out) {
                "  --keys SCRIPT  press keys and take screenshots at given virtual times (a key script:\n"
                "                 lines of 'SECONDS press|release|tap KEY [MS]' or 'SECONDS png FILE')\n"
                "  --png FILE     write the screen (240 x 320) as PNG to FILE when the run ends\n"
+               "  --cell ADDR:PORT  the network's GSMTAP address (the radio port listens on 127.0.0.1:4729)\n"
+               "  --radio-pcap FILE record the radio port's datagrams in FILE (pcap)\n"
                "  key names: %s\n%s",
                key_script_key_names().c_str(), keyboard_help());
 }
@@ -109,6 +119,15 @@ bool parse(int argc, char** argv, Options* o) {
       o->keys = argv[++i];
     } else if (std::strcmp(a, "--png") == 0 && has_value) {
       o->png = argv[++i];
+    } else if (std::strcmp(a, "--cell") == 0 && has_value) {
+      o->cell = argv[++i];
+      const size_t colon = o->cell.rfind(':');
+      if (colon == std::string::npos || colon == 0 || std::atoi(o->cell.c_str() + colon + 1) <= 0) {
+        std::fprintf(stderr, "phone: --cell takes ADDR:PORT, not '%s'\n", o->cell.c_str());
+        return false;
+      }
+    } else if (std::strcmp(a, "--radio-pcap") == 0 && has_value) {
+      o->radio_pcap = argv[++i];
     } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       usage(stdout);
       std::exit(0);
@@ -208,6 +227,29 @@ void attach_uarts() {
   std::fflush(stdout);
 }
 
+// The DSP model's antenna: to the network named by --cell, recorded by --radio-pcap.
+bool open_radio(const Options& o) {
+  if (o.cell.empty() && o.radio_pcap.empty()) return true;
+  radio_port_open({.lockstep = !o.cell.empty()});
+  if (!o.radio_pcap.empty() && !radio_port_record(o.radio_pcap.c_str())) {
+    std::fprintf(stderr, "phone: cannot write the radio capture '%s'\n", o.radio_pcap.c_str());
+    return false;
+  }
+  if (o.cell.empty()) return true;
+  const size_t colon = o.cell.rfind(':');
+  const std::string address = o.cell.substr(0, colon);
+  RadioPortSocket socket;
+  socket.listen_address = "127.0.0.1";
+  socket.send_address = address.c_str();
+  socket.send_port = static_cast<u16>(std::atoi(o.cell.c_str() + colon + 1));
+  if (!radio_port_attach_socket(socket)) {
+    std::fprintf(stderr, "phone: cannot reach the network at '%s' (listening on 127.0.0.1:4729)\n", o.cell.c_str());
+    return false;
+  }
+  std::printf("phone: radio to %s\n", o.cell.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +272,7 @@ int main(int argc, char** argv) {
   board_init();
   lcd_backend_fit(opt.panel);
   attach_uarts();
+  if (!open_radio(opt)) return 1;
   if (opt.wait_tool && !uart_backend_wait_terminal(uart_model(0), 60 * 1000)) {
     std::fprintf(stderr, "phone: no program opened UART0 within 60 s\n");
     return 1;
@@ -272,6 +315,7 @@ int main(int argc, char** argv) {
   apply_due_key_events();
   if (!opt.png.empty() && !write_screen(opt.png)) status = 1;
   std::printf("phone: stopped after %.6f s of virtual time\n", vtime_now_ns() / 1e9);
+  radio_port_close();
   machine_state_save();
   // The handset's own clocks as its frame treatment keeps them, beside virtual time.
   machine_log("phone", "stopped: the handset's system time is %llu ms, its kernel tick %u",

@@ -61,6 +61,9 @@ struct Port {
   GsmtapPcap pcap;
   int fd = -1;                     // the network's socket
   sockaddr_in to{};                // where uplink datagrams go
+  const RadioPortLink* link = nullptr;  // the in-process network
+  u32 next_marker = 0;             // lockstep: the next frame to mark
+  u32 closed_fn = 0;               // lockstep: the last frame the network closed
 };
 
 Port g_port;
@@ -71,10 +74,41 @@ void record(const u8* datagram, u32 len) {
   if (gsmtap_pcap_is_open(&g_port.pcap)) gsmtap_pcap_write(&g_port.pcap, vtime_now_ns(), datagram, len);
 }
 
+// Every datagram the port sends: recorded, then to the socket and the in-process network.
+void to_network(const u8* datagram, u32 n) {
+  record(datagram, n);
+  if (g_port.fd >= 0) {
+    ::sendto(g_port.fd, datagram, n, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&g_port.to), sizeof g_port.to);
+  }
+  if (g_port.link != nullptr) g_port.link->uplink(g_port.link->context, datagram, n);
+}
+
+// Lockstep: marks every frame from the next unmarked one up to `fn` (a frame already
+// marked is behind us: nothing to do).
+void mark_frames_to(u32 fn) {
+  if (!g_port.config.lockstep) return;
+  const u32 ahead = (fn + kHyperframe - g_port.next_marker) % kHyperframe;
+  if (ahead >= kHyperframe / 2) return;
+  for (u32 i = 0; i <= ahead; ++i) {
+    GsmtapHeader h{};
+    h.type = GSMTAP_TYPE_UM_BURST;
+    h.sub_type = GSMTAP_BURST_NONE;
+    h.arfcn = g_port.config.arfcn;
+    h.pcs = g_port.config.band == DSP_BAND_1900;
+    h.uplink = true;
+    h.signal_dbm = kUplinkLevel;
+    h.frame_number = g_port.next_marker;
+    u8 datagram[GSMTAP_HEADER_BYTES];
+    to_network(datagram, gsmtap_encode(h, nullptr, 0, datagram, sizeof datagram));
+    g_port.next_marker = (g_port.next_marker + 1) % kHyperframe;
+  }
+}
+
 // ---- the antenna ---------------------------------------------------------------------------------
 bool frame_number(u64 frame, u32* fn) {
   const s64 n = static_cast<s64>(frame % kHyperframe) + g_port.fn_offset;
   *fn = static_cast<u32>(((n % kHyperframe) + kHyperframe) % kHyperframe);
+  mark_frames_to(*fn);
   return true;
 }
 
@@ -152,10 +186,7 @@ void send(const DspUplink* up) {
   std::vector<u8> datagram(GSMTAP_HEADER_BYTES + up->len);
   const u32 n = gsmtap_encode(h, up->data, up->len, datagram.data(), static_cast<u32>(datagram.size()));
   datagram.resize(n);
-  record(datagram.data(), n);
-  if (g_port.fd >= 0) {
-    ::sendto(g_port.fd, datagram.data(), n, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&g_port.to), sizeof g_port.to);
-  }
+  to_network(datagram.data(), n);
   g_port.uplink.push_back(std::move(datagram));
 }
 
@@ -173,7 +204,8 @@ bool dedicated_type(u8 channel) {
   }
 }
 
-// Checks a datagram's type and length; fills what the DSP will hear.
+// Checks a datagram's type and length; fills what the DSP will hear (a frame marker is
+// taken with kind DSP_AIR_NOTHING).
 bool accept(const GsmtapHeader& h, const u8* payload, u32 len, Heard* out) {
   *out = Heard{};
   out->level = h.signal_dbm > 0 ? kUplinkLevel : h.signal_dbm;
@@ -182,6 +214,10 @@ bool accept(const GsmtapHeader& h, const u8* payload, u32 len, Heard* out) {
   out->sub_slot = h.sub_slot;
   if (h.uplink || h.timeslot > 7) return false;
   if (h.type == GSMTAP_TYPE_UM_BURST) {
+    if (h.sub_type == GSMTAP_BURST_NONE && len == 0) {
+      out->kind = DSP_AIR_NOTHING;
+      return true;
+    }
     if (h.sub_type == GSMTAP_BURST_FCCH) {
       out->kind = DSP_AIR_FCCH;
       return true;
@@ -232,11 +268,14 @@ void radio_port_open(const RadioPortConfig& config) {
   g_port.config = config;
   g_port.open = true;
   g_port.fn_offset = config.first_fn;
+  g_port.next_marker = config.first_fn % kHyperframe;
+  g_port.closed_fn = (g_port.next_marker + kHyperframe - 1) % kHyperframe;
   dsp_model_connect_air(&kAir);
 }
 
 void radio_port_close() {
   dsp_model_connect_air(nullptr);
+  g_port.link = nullptr;
   gsmtap_pcap_close(&g_port.pcap);
   close_socket();
   g_port.open = false;
@@ -253,6 +292,10 @@ bool radio_port_receive(const u8* datagram, u32 len) {
     return false;
   }
   record(datagram, len);
+  if (heard.kind == DSP_AIR_NOTHING) {
+    g_port.closed_fn = h.frame_number;
+    return true;
+  }
   if (g_port.config.follow_heard) {
     g_port.fn_offset = static_cast<s64>(h.frame_number) - static_cast<s64>(timebase_model_frames() % kHyperframe);
   }
@@ -265,6 +308,9 @@ bool radio_port_receive(const u8* datagram, u32 len) {
   forget_old();
   return true;
 }
+
+void radio_port_link(const RadioPortLink* link) { g_port.link = link; }
+u32 radio_port_network_closed_frame() { return g_port.closed_fn; }
 
 u32 radio_port_dropped() { return g_port.dropped; }
 const std::vector<std::vector<u8>>& radio_port_uplink() { return g_port.uplink; }

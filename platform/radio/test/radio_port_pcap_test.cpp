@@ -11,6 +11,7 @@
 #include <string>
 
 #include "radio_test_cell.h"
+#include "test_support/command.h"
 
 using namespace chip_test;
 using namespace radio_test;
@@ -18,21 +19,6 @@ using namespace radio_test;
 namespace {
 
 constexpr u32 kFirstFn = 20000;
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
-}
-
-std::vector<char> bytes_of(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // Downlink FCCH, SCH, BCCH and an SDCCH/8 block; uplink a RACH and an SDCCH/8 block.
 void scenario(const std::string& pcap) {
@@ -59,7 +45,7 @@ TEST(RadioPortPcap, TsharkDecodesEveryDatagramAndRunsRepeat) {
   scenario(first);
   scenario(second);
   const std::string fields =
-      run("tshark -r " + first +
+      test_run_command("tshark -r " + first +
           " -T fields -E separator=';' -e gsmtap.arfcn -e gsmtap.uplink -e gsmtap.frame_nr -e gsmtap.type"
           " -e gsmtap.burst_type -e gsmtap.chan_type -e gsmtap.ts 2>/dev/null");
   const std::string want =
@@ -70,11 +56,11 @@ TEST(RadioPortPcap, TsharkDecodesEveryDatagramAndRunsRepeat) {
       "10;1;20031;1;;3;0\n"
       "10;1;20033;1;;8;2\n";
   EXPECT_EQ(fields, want);
-  const std::string decoded = run("tshark -r " + first + " -T fields -e gsm_a.dtap.msg_rr_type -e _ws.col.Protocol 2>&1");
+  const std::string decoded = test_run_command("tshark -r " + first + " -T fields -e gsm_a.dtap.msg_rr_type -e _ws.col.Protocol 2>&1");
   EXPECT_EQ(decoded.find("Malformed"), std::string::npos) << decoded;
-  const std::vector<char> a = bytes_of(first);
+  const std::vector<char> a = test_file_bytes(first);
   EXPECT_GT(a.size(), 24u);
-  EXPECT_EQ(a, bytes_of(second));
+  EXPECT_EQ(a, test_file_bytes(second));
   std::filesystem::remove_all(dir);
 }
 

@@ -28,18 +28,6 @@ struct Results {
   std::vector<u8> block;
 };
 
-// Waits frame by frame for a flag, clearing it as the hardware layer does; the frame.
-u64 wait_result(u32 reg, u16 bit, u32 frames) {
-  for (u32 i = 0; i < frames; ++i) {
-    if ((hw_read32(reg) & bit) != 0) {
-      hw_write32(reg, static_cast<u16>(~bit));
-      return timebase_model_frames();
-    }
-    next_frame();
-  }
-  return 0;
-}
-
 // An FCH search with the SCH at once, from frame 90, finds the FCCH of fn 49296 (frame 96)
 // and reads the SCH of 49297 after it; then the four bursts of the BCCH block at 49319.
 TEST(RadioPort, ScriptedCellYieldsFchSchAndBlockResults) {
@@ -372,6 +360,76 @@ TEST(RadioPort, NetworkOnALoopbackSocket) {
   EXPECT_EQ(received[0][12], GSMTAP_CHAN_RACH);
   EXPECT_EQ(received[1][12], GSMTAP_CHAN_SDCCH8);  // named after the block the cell sent
   EXPECT_EQ(received[1][14], 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A network in lockstep, in-process: it logs what the port sends and closes every frame
+// marked with its own marker.
+struct Lockstep {
+  std::vector<std::vector<u8>> heard;
+};
+Lockstep g_lockstep;
+
+void lockstep_network(void*, const u8* d, u32 len) {
+  g_lockstep.heard.emplace_back(d, d + len);
+  GsmtapHeader h{};
+  const u8* payload = nullptr;
+  u32 n = 0;
+  if (gsmtap_decode(d, len, &h, &payload, &n) != GSMTAP_OK || h.type != GSMTAP_TYPE_UM_BURST) return;
+  std::vector<u8> marker = datagram(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, h.frame_number, 0, {});
+  feed(marker);
+}
+
+// Before the DSP hears a frame, the port marks it and every frame since the last marked
+// one, in order; an access burst leaves after its frame's marker; the network's markers
+// are taken, not dropped, and name the last frame it closed; a marker with a payload is
+// dropped.
+TEST(RadioPort, LockstepMarksEveryFrameBeforeTheDspHearsIt) {
+  g_lockstep = Lockstep{};
+  u32 closed = 0, dropped_before = 0, dropped_after = 0;
+  const RadioPortLink link = {lockstep_network, nullptr};
+  run_on_core([&] {
+    radio_port_open({.band = DSP_BAND_900, .arfcn = kArfcn, .first_fn = kFirstFn, .lockstep = true});
+    radio_port_link(&link);
+    ASSERT_EQ(download(), 0u);
+    enable_dsp_frames();
+    run_to_frame(9);
+    program_rx(0, 100);  // a window in frame 10
+    next_frame();
+    clear_descriptors();
+    run_to_frame(11);
+    dp(0x404) = 0x0007;
+    hw_write32(fru_sc(2), 0x0001);
+    program_tx(0, true);  // an access burst in frame 12
+    next_frame();
+    clear_descriptors();
+    next_frame();
+    closed = radio_port_network_closed_frame();
+    dropped_before = radio_port_dropped();
+    feed(datagram(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, kFirstFn + 13, 0, {0x00}));
+    dropped_after = radio_port_dropped();
+    radio_port_close();
+  });
+  ASSERT_EQ(g_lockstep.heard.size(), 14u);
+  for (u32 i = 0; i < 14; ++i) {
+    const std::vector<u8>& d = g_lockstep.heard[i];
+    GsmtapHeader h{};
+    const u8* payload = nullptr;
+    u32 len = 0;
+    ASSERT_EQ(gsmtap_decode(d.data(), static_cast<u32>(d.size()), &h, &payload, &len), GSMTAP_OK) << i;
+    EXPECT_TRUE(h.uplink) << i;
+    const bool access = i == 13;
+    EXPECT_EQ(h.type, access ? GSMTAP_TYPE_UM : GSMTAP_TYPE_UM_BURST) << i;
+    EXPECT_EQ(h.sub_type, access ? u8{GSMTAP_CHAN_RACH} : u8{GSMTAP_BURST_NONE}) << i;
+    EXPECT_EQ(h.frame_number, kFirstFn + (access ? 12 : i)) << i;
+    EXPECT_EQ(len, access ? 1u : 0u) << i;
+  }
+  EXPECT_EQ(closed, kFirstFn + 12);
+  EXPECT_EQ(dropped_before, 0u);
+  EXPECT_EQ(dropped_after, 1u);
 }
 
 }  // namespace

@@ -52,6 +52,19 @@ inline void run_to_frame(u64 frame) {
   while (timebase_model_frames() < frame) next_frame();
 }
 
+// Waits frame by frame for a flag, clearing it as the hardware layer does; the frame (0:
+// it did not come).
+inline u64 wait_result(u32 reg, u16 bit, u32 frames) {
+  for (u32 i = 0; i < frames; ++i) {
+    if ((hw_read32(reg) & bit) != 0) {
+      hw_write32(reg, static_cast<u16>(~bit));
+      return timebase_model_frames();
+    }
+    next_frame();
+  }
+  return 0;
+}
+
 // The hardware layer's programming, in the frame before the one the window runs in.
 inline void program_rx(u8 window, u16 date) {
   fill_area(window, kRxBand, kRxSynth);

@@ -5,6 +5,7 @@
 #include "clock/rtc.h"
 #include "mmi_draw/lk_draw.h"
 #include "serial/mis.h"
+#include "storage/mea.h"
 #include "trace/trace.h"
 
 u8 v_lk_PhoneOpen = 255;
@@ -56,6 +57,29 @@ const t_OperationDescriptor* lk_AlarmEvent(t_FsmObject* obj) {
   return nullptr;
 }
 
+// MEA's word on the applications' directories: they are noted; when they go the user
+// interface lets them go at once, and at a power-off it has nothing to close.
+const t_OperationDescriptor* lk_MeaDirectories(t_FsmObject* obj) {
+  auto* m = reinterpret_cast<t_mea_MapiAvailableDirInd*>(obj->u_ReceivedObj.p_MessageAddress);
+  const t_OperationType op = m->s_Header.s_FsmHeader.v_OperationType;
+  tra1_3trace(LK_PROCESS, "volume %u: %u application directories %s", unsigned(m->v_VolumeId),
+              unsigned(m->s_ApplicationIdList.v_ApplicationIdListNb),
+              op == MAPI_MEA_AVAILABLE_DIR_IND ? "available" : "gone");
+  if (m->s_ApplicationIdList.p_ApplicationIdList != nullptr) RtkReleaseMemory(m->s_ApplicationIdList.p_ApplicationIdList);
+  m->s_ApplicationIdList.p_ApplicationIdList = nullptr;
+  if (op == MAPI_MEA_REMOVE_DIR_IND) {
+    auto* rsp = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+    Rtk05_2SendMsgToProcess(LK_PROCESS, MEA_PROCESS, MAPI_MEA_REMOVE_DIR_RSP, rsp);
+  }
+  return nullptr;
+}
+
+const t_OperationDescriptor* lk_MeaShutDown(t_FsmObject*) {
+  auto* cnf = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+  Rtk05_2SendMsgToProcess(LK_PROCESS, MEA_PROCESS, MAPI_MEA_SHUT_DOWN_APPLI_CNF, cnf);
+  return nullptr;
+}
+
 }  // namespace
 
 const t_OperationDescriptor s_lk_Idle[] = {
@@ -70,6 +94,9 @@ const t_OperationDescriptor s_lk_Idle[] = {
     RTK_FSM_ROW(lk_PhoneOpenClose, nullptr, kPhoneClosed),
     RTK_FSM_ROW(lk_ClockEvent, nullptr, MOBI_CLK_EVENT_IND),
     RTK_FSM_ROW(lk_AlarmEvent, nullptr, MOBI_CLK_ALARM_EVENT_IND),
+    RTK_FSM_ROW(lk_MeaDirectories, nullptr, MAPI_MEA_AVAILABLE_DIR_IND),
+    RTK_FSM_ROW(lk_MeaDirectories, nullptr, MAPI_MEA_REMOVE_DIR_IND),
+    RTK_FSM_ROW(lk_MeaShutDown, nullptr, MAPI_MEA_SHUT_DOWN_APPLI_REQ),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
@@ -79,6 +106,9 @@ constexpr t_NameRow a_lk_OperationNames[] = {
     {kPhoneClosed, "HECI_PHONE_CLOSED_IND"},
     {MOBI_CLK_EVENT_IND, "MOBI_CLK_EVENT_IND"},
     {MOBI_CLK_ALARM_EVENT_IND, "MOBI_CLK_ALARM_EVENT_IND"},
+    {MAPI_MEA_AVAILABLE_DIR_IND, "MAPI_MEA_AVAILABLE_DIR_IND"},
+    {MAPI_MEA_REMOVE_DIR_IND, "MAPI_MEA_REMOVE_DIR_IND"},
+    {MAPI_MEA_SHUT_DOWN_APPLI_REQ, "MAPI_MEA_SHUT_DOWN_APPLI_REQ"},
 };
 constexpr t_StateName a_lk_StateNames[] = {{s_lk_Idle, "s_lk_Idle"}};
 }  // namespace

@@ -13,6 +13,7 @@ u8 a_gfs_DbEnabled[kNbDevices];
 void gfl00_01Initialisations() {
   v_gfl_Errno = 0;
   gfl02_00InitStreams();
+  gfl04_00InitDirs();
   for (u8& e : a_gfs_DbEnabled) e = 1;
 }
 

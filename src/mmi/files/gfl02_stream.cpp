@@ -58,6 +58,8 @@ s32 nor_failed() { return fail(tffs::GetErrno()); }
 
 }  // namespace
 
+bool gfl_Routed(const char* path) { return path[0] != '/' || route(path) != GFL_FS_NONE; }
+
 void gfl02_00InitStreams() {
   for (t_gfl_File& s : a_gfl_Streams) s = t_gfl_File{GFL_FS_NONE, nullptr};
 }

@@ -44,6 +44,7 @@ enum GsmtapChannel : u8 {
 
 // Kind of burst of a GSMTAP_TYPE_UM_BURST record (the sub-type field).
 enum GsmtapBurst : u8 {
+  GSMTAP_BURST_NONE = 0,    // no burst: a frame marker (the sender has closed this frame)
   GSMTAP_BURST_FCCH = 1,
   GSMTAP_BURST_SCH = 3,
   GSMTAP_BURST_NORMAL = 6,

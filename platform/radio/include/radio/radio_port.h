@@ -25,6 +25,7 @@ struct RadioPortConfig {
   bool derive_sync = false;  // the cell sends no FCCH or SCH: derive them
   u32 first_fn = 0;          // the network's frame number during the model's frame 0
   bool follow_heard = false; // re-anchor the frame numbers on every downlink datagram
+  bool lockstep = false;     // frame clock: the port closes each frame with a marker
 };
 
 // Connects the port to the DSP model's antenna (forgetting what it heard before).
@@ -60,6 +61,24 @@ struct RadioPortSocket {
 bool radio_port_attach_socket(const RadioPortSocket& socket);
 u16 radio_port_socket_port();
 void radio_port_poll_socket();
+
+// The frame clock in lockstep: before the DSP hears a frame, the port sends the network a
+// frame marker (a burst record of type none, with the uplink flag) for it and for every
+// frame since the last one marked; the network answers with what it sends in that frame
+// and closes it with its own marker. An in-process network answers before the marker's
+// call returns, so the frame is complete when the DSP hears it; a network on a socket
+// answers as fast as it can (real-time mode).
+//
+// An in-process network: every datagram the port sends (uplink blocks, access bursts,
+// frame markers) goes to `uplink`, which may call radio_port_receive at once. Null
+// detaches it.
+struct RadioPortLink {
+  void (*uplink)(void* context, const u8* datagram, u32 len);
+  void* context;
+};
+void radio_port_link(const RadioPortLink* link);
+// The last frame the network closed with its marker.
+u32 radio_port_network_closed_frame();
 
 // The four octets of synchronisation information for a BSIC and a frame number.
 void radio_port_sch_info(u8 bsic, u32 fn, u8 out[4]);

@@ -22,6 +22,7 @@
 #include "storage/nvmgr.h"
 #include "storage/pmg.h"
 #include "storage/qwrite.h"
+#include "storage/spa.h"
 #include "storage/tffsal.h"
 #include "storage/volman.h"
 #include "usb/usb.h"
@@ -41,6 +42,7 @@ t_FsmCtx s_PROCESS_FMM;
 t_FsmCtx s_PROCESS_QWRT;
 t_FsmCtx s_PROCESS_BGC;
 t_FsmCtx s_PROCESS_MEA;
+t_FsmCtx s_PROCESS_SPA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 
@@ -74,13 +76,19 @@ u32 env_double(t_RtkObject* obj) {
   return 0;
 }
 
-// The doubles of the user interface, MIS and the factory test: they record what they receive.
+// The user interface's double: records what it receives and lets its directories go when
+// MEA says their volume goes.
+// MIS's and the factory test's doubles run the same function: they record what they receive.
 u32 mmi_double(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
   const u8* b = reinterpret_cast<const u8*>(m);
   g_vk_messages.push_back(VkMessage{vtime_now_ns(), m->s_Receiver, m->s_Transmitter, m->v_OperationType,
                                     std::vector<u8>(b, b + m->v_Length)});
+  if (m->v_OperationType == MAPI_MEA_REMOVE_DIR_IND && g_opts.mmi_lets_directories_go) {
+    auto* rsp = static_cast<t_mea_MapiHeaderOnly*>(RtkGetMemory(sizeof(t_mea_MapiHeaderOnly)));
+    Rtk05_2SendMsgToProcess(VK_MMI_PROCESS, MEA_PROCESS, MAPI_MEA_REMOVE_DIR_RSP, rsp);
+  }
   return 0;
 }
 
@@ -92,7 +100,7 @@ const t_TaskDescriptor TaskDesc51 = {a_Task51, 51, 51, 1};
 const t_ProcessDescriptor a_Task16[] = {{{.p_FsmPointer = &s_PROCESS_BGC}, a_bgc_Idle, RTK_PROCESS_FSM, BGC_PROCESS, &s_NAMES_BGC}};
 const t_TaskDescriptor TaskDesc16 = {a_Task16, 16, 16, 1};
 const t_ProcessDescriptor a_Task22[] = {
-    {{.p_CFunction = nullptr}, nullptr, 0xFF, 76, nullptr},
+    {{.p_FsmPointer = &s_PROCESS_SPA}, a_spa_Ready, RTK_PROCESS_FSM, SPA_PROCESS, &s_NAMES_SPA},
     {{.p_FsmPointer = &s_PROCESS_MEA}, a_mea_Idle, RTK_PROCESS_FSM, MEA_PROCESS, &s_NAMES_MEA}};
 const t_TaskDescriptor TaskDesc22 = {a_Task22, 22, 22, 2};
 const t_ProcessDescriptor a_Task46[] = {
@@ -119,6 +127,7 @@ void task12() { loop(&TaskDesc12); }
 void task51() { loop(&TaskDesc51); }
 void task16() { loop(&TaskDesc16); }
 void task22() {
+  spa0_0InitInstance();
   mea0_0InitInstance();
   loop(&TaskDesc22);
 }
@@ -161,12 +170,14 @@ void task_b() {
 }
 
 void setup() {
-  for (t_FsmCtx* c : {&s_PROCESS_FMM, &s_PROCESS_QWRT, &s_PROCESS_BGC, &s_PROCESS_MEA, &s_PROCESS_VOLMAN, &s_PROCESS_PMG}) {
+  for (t_FsmCtx* c : {&s_PROCESS_FMM, &s_PROCESS_QWRT, &s_PROCESS_BGC, &s_PROCESS_MEA, &s_PROCESS_SPA, &s_PROCESS_VOLMAN,
+                    &s_PROCESS_PMG}) {
     *c = t_FsmCtx{};
   }
   s_ProcessImplementationTable[FMM_PROCESS] = {&TaskDesc12, 0};
   s_ProcessImplementationTable[QWRT_PROCESS] = {&TaskDesc51, 0};
   s_ProcessImplementationTable[BGC_PROCESS] = {&TaskDesc16, 0};
+  s_ProcessImplementationTable[SPA_PROCESS] = {&TaskDesc22, 0};
   s_ProcessImplementationTable[MEA_PROCESS] = {&TaskDesc22, 1};
   s_ProcessImplementationTable[VOLMAN_PROCESS] = {&TaskDesc46, 0};
   s_ProcessImplementationTable[PMG_PROCESS] = {&TaskDesc50, 0};
@@ -267,6 +278,39 @@ std::vector<VkMessage> vk_Received(u16 operation) {
     if (m.operation == operation) out.push_back(m);
   }
   return out;
+}
+
+std::vector<VkMessage> vk_ReceivedByMmi(u16 operation) {
+  std::vector<VkMessage> out;
+  for (const VkMessage& m : g_vk_messages) {
+    if (m.operation == operation && m.receiver == VK_MMI_PROCESS) out.push_back(m);
+  }
+  return out;
+}
+
+VkMessage vk_Ask(u8 to, u16 operation, const void* record, u32 size, std::initializer_list<u16> answers,
+                        u32 ticks) {
+  auto count = [&] {
+    size_t n = 0;
+    for (u16 a : answers) n += vk_ReceivedByMmi(a).size();
+    return n;
+  };
+  const size_t before = count();
+  auto* m = static_cast<u8*>(RtkGetMemory(size));
+  std::memcpy(m + sizeof(t_MsgHeader), static_cast<const u8*>(record) + sizeof(t_MsgHeader), size - sizeof(t_MsgHeader));
+  Rtk05_2SendMsgToProcess(VK_MMI_PROCESS, to, operation, m);
+  for (u32 t = 0; t <= ticks; ++t) {
+    if (count() > before) {
+      for (auto it = g_vk_messages.rbegin(); it != g_vk_messages.rend(); ++it) {
+        if (it->receiver != VK_MMI_PROCESS) continue;
+        for (u16 a : answers) {
+          if (it->operation == a) return *it;
+        }
+      }
+    }
+    if (t < ticks) vk_Sleep(1);
+  }
+  return VkMessage{};
 }
 
 NorFlash* vk_Flash() { return board_nor_flash(); }

@@ -1,14 +1,17 @@
 // Test kit of the storage processes: the image's start-up units and frame treatment, the
 // kernel with the flash manager FMM (task 12), the queued writer QWRT (51), the background
-// clean process BGC (16), the memory status process MEA (22), the volume manager VOLMAN
-// (46), the parameter manager PMG (50) and the memory-card handler's own task (44), as
-// the image hosts them, on the board's NOR flash and memory-card slot. A double of ENV
-// (process 9) records what it receives and, when the options ask, drives the power-on as
-// ENV does: the flash manager's start mode, the volume manager's initialisation, the mount
-// of category 1, then the parameter manager's start-up check of the sections asked for.
-// Doubles of the user interface (process 54), MIS (19) and the factory test (68) record what
-// they receive (the volume manager's indications, PMG's replies to the PC tool); the
-// USB process's slice (99) answers the mass-storage messages.
+// clean process BGC (16), the file services SPA and the memory status process MEA (22),
+// the volume manager VOLMAN (46), the parameter manager PMG (50) and the memory-card
+// handler's own task (44), as the image hosts them, on the board's NOR flash and
+// memory-card slot. A double of ENV (process 9) records what it receives and, when the
+// options ask, drives the power-on as ENV does: the flash manager's start mode, the volume
+// manager's initialisation, the mount of category 1, then the parameter manager's start-up
+// check of the sections asked for. A double of the user interface (process 54) records
+// the volume manager's and MEA's messages and, unless the options say otherwise, lets its
+// directories go at once when MEA says a volume goes, as the user interface does; the USB
+// process's slice (99) answers the mass-storage messages.
+// Doubles of MIS (19) and the factory test (68) record what they receive (PMG's replies
+// to the PC tool).
 // Two test bodies run in tasks of their own (A at priority 100 unless the options say
 // otherwise, B at 85).
 //
@@ -16,7 +19,9 @@
 // what the last boot left unless the options wipe it, and the card slot keeps its card.
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,7 @@ struct VkOptions {
   u32 sections = 0xFFFFFFFF;       // the parameter sections checked at power-on (0: none)
   void (*before_boot)() = nullptr; // on the host, after the kit has set the flash up
   u8 a_priority = 100;
+  bool mmi_lets_directories_go = true;  // the user interface's double answers MEA's 4D4B at once
 };
 
 struct VkMessage {
@@ -76,6 +82,22 @@ std::vector<u32> vk_NonFatalReports();
 std::vector<std::string> vk_Traces(const std::string& source);
 // The messages the doubles received with that operation.
 std::vector<VkMessage> vk_Received(u16 operation);
+
+// In a body: sends an application message (a record beginning with the 12-byte header, of
+// `size` bytes; its header is filled here) from the user interface's double to process
+// `to`, and waits up to `ticks` ticks for the double to receive one more message of an
+// operation in `answers`: a copy of the last such message (operation 0 when none came).
+VkMessage vk_Ask(u8 to, u16 operation, const void* record, u32 size, std::initializer_list<u16> answers,
+                        u32 ticks = 200);
+// The messages the user interface's double received with that operation.
+std::vector<VkMessage> vk_ReceivedByMmi(u16 operation);
+// A received message as its record (bytes past the message are zero).
+template <class T>
+T vk_As(const VkMessage& m) {
+  T t{};
+  std::memcpy(&t, m.bytes.data(), m.bytes.size() < sizeof(T) ? m.bytes.size() : sizeof(T));
+  return t;
+}
 
 NorFlash* vk_Flash();
 

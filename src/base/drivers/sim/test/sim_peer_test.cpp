@@ -10,19 +10,10 @@
 
 #include "sim_requests.h"
 #include "simcard/sim_card.h"
+#include "test_support/command.h"
 #include "test_support/temp_dir.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
-}
 
 std::string hex(const std::vector<u8>& v) {
   std::string s;
@@ -72,7 +63,7 @@ TEST_P(RunGsmAlgorithm, AnswersWhatOsmoAucGenComputes) {
   const auto* c = reinterpret_cast<const t_sap_RunGsmAlgoCnf*>(m.bytes.data());
   EXPECT_EQ(c->v_ACRefNumber, 5);
   EXPECT_EQ(c->v_CipheringKeySequenceNumber, 3);
-  const std::string out = run(std::string("osmo-auc-gen -2 -a COMP128v1 -k ") + t.ki + " -r " + t.rand + " 2>&1");
+  const std::string out = test_run_command(std::string("osmo-auc-gen -2 -a COMP128v1 -k ") + t.ki + " -r " + t.rand + " 2>&1");
   ASSERT_NE(field(out, "SRES"), "") << out;
   EXPECT_EQ(hex(std::vector<u8>(c->a_SimSres, c->a_SimSres + 4)), field(out, "SRES"));
   EXPECT_EQ(hex(std::vector<u8>(c->a_SimKc, c->a_SimKc + 8)), field(out, "Kc"));
@@ -101,7 +92,7 @@ TEST(SimCapture, TsharkDecodesEveryCommandOfAPowerOnSession) {
   sim_card_record_pcap(nullptr);
   const std::vector<SimCardApdu>& apdus = sim_card_apdus();
   const std::string fields =
-      run("tshark -r " + pcap + " -T fields -E separator=';' -e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.apdu.sw"
+      test_run_command("tshark -r " + pcap + " -T fields -E separator=';' -e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.apdu.sw"
           " -e _ws.malformed 2>/dev/null");
   std::vector<std::string> lines;
   for (size_t b = 0, e; b < fields.size(); b = e + 1) {

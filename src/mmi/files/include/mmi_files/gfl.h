@@ -5,10 +5,11 @@
 // First slice: the initialisation that the start-up code runs once before the kernel
 // starts, the stdio-like stream calls the parameter manager keeps its section files with,
 // the flush of a file to flash, the garbage collection of a volume (for the background
-// clean process) and the disabling of the file-index database (for the section resets).
-// The calls of the layer grow here.
+// clean process) and the disabling of the file-index database (for the section resets);
+// the directory, path and volume-statistics calls of the memory status process and the
+// application file services. The calls of the layer grow here.
 //
-// Stream calls are routed by the path's volume: "/sysv" paths go to the NOR flash file
+// Stream, directory and path calls are routed by the path's volume: "/sysv" paths go to the NOR flash file
 // system. The FAT volumes of phone memory and memory card join with the FAT file system;
 // until then a path on any other volume is refused as a file that does not exist.
 #pragma once
@@ -44,7 +45,44 @@ s32 gfl02_05Ffileno(t_gfl_File* stream);
 // Writes what the file holds only in RAM to flash: 0, or -1.
 s32 gfl03_041Sync(s32 descriptor);
 
+// ---- directories and paths ------------------------------------------------------------------
+// Directory and path calls take absolute paths on a routed volume, or names relative to
+// the calling task's current directory (gfl05_01Chdir). Failures keep their reason for
+// gfl11_01Errno.
+struct t_gfl_Dir;  // an open directory (opaque)
+// The directory, or null.
+t_gfl_Dir* gfl04_02Opendir(const char* path);
+// The next entry's name (valid until the next call on the directory), or null at the end.
+const char* gfl04_03Readdir(t_gfl_Dir* dir);
+// 0, or -1.
+s32 gfl04_01Closedir(t_gfl_Dir* dir);
+// The calling task's current directory becomes `path`: 0, or -1.
+s32 gfl05_01Chdir(const char* path);
+// 0, or -1 (mode as the file systems take it).
+s32 gfl05_03Mkdir(const char* path, s32 mode);
+// Removes a file: 0, or -1.
+s32 gfl05_04Remove(const char* path);
+// 0, or -1.
+s32 gfl05_05Rename(const char* old_path, const char* new_path);
+struct t_gfl_Stat {
+  u32 v_Size;   // bytes, 0 for a directory
+  u8 v_IsDir;   // 1 for a directory
+};
+// 0 with the record filled, or -1.
+s32 gfl05_06Stat(const char* path, t_gfl_Stat* record);
+// Nonzero when the entry (a name in the current directory, or a path) is a directory;
+// 0 for a file or when it cannot be examined.
+u8 gfl01_01IsDirWithStat(const char* entry);
+
 // ---- volumes ------------------------------------------------------------------------------------
+// The statistics of a volume, in bytes.
+struct t_gfl_VolStat {
+  u32 v_TotalSize;
+  u32 v_FreeSizeBeforeGarbage;  // free now
+  u32 v_FreeSizeAfterGarbage;   // free once the garbage is collected
+};
+// The statistics of the volume of that name ("sysv", a leading "/" allowed): 0, or -1.
+s32 gfl06_04Vstat(const char* volume, t_gfl_VolStat* record);
 // Collects garbage on the volume of that name ("sysv"): 0, or -1 for an unknown volume
 // (the reason kept for gfl11_01Errno).
 s32 gfl06_05Vclean(const char* volume);

@@ -1,0 +1,125 @@
+// The test cell: test equipment, not part of the handset. One or more scriptable GSM cells
+// that speak GSMTAP version 2 (docs/formats/radio-gsmtap.md) with the DSP model's radio
+// port, in-process (tests: the same datagram bytes, no socket) or over UDP on loopback
+// (the test_cell program beside `phone --realtime`).
+//
+// What a cell sends, frame by frame (timeslot 0 is a combined BCCH/CCCH with SDCCH/4):
+//   FCCH at FN mod 51 = 0, 10, 20, 30, 40 and SCH at 1, 11, 21, 31, 41 (burst records);
+//   BCCH at 2: System Information 1, 2, 3, 4, 13 (with GPRS; else 3), 2, 3, 4 by TC;
+//   CCCH at 6, 12, 16: an immediate assignment answering an access burst, else a paging
+//     request the script queued, else an empty paging request (all labelled PCH, as the
+//     network's virtual air interface labels them);
+//   SDCCH/4 sub-channel 0 at 22 and its SACCH at 42 (even multiframes) once assigned: the
+//     LAPDm frames the script queued or the expectations answer, else a fill frame (on
+//     SACCH behind the layer-1 header: power level 5, the timing advance);
+//   FACCH/F on the traffic timeslot (26-multiframe blocks) and PDTCH on the packet timeslot
+//     (52-multiframe blocks, a dummy control block carrying the USF the script set).
+// The messages are coded with libosmocore: system information and their rest octets,
+// paging, immediate assignment; the LAPDm frame header is written here.
+//
+// Frame clock: the handset leads. Each frame marker from the radio port (a burst record
+// of type none with the uplink flag) makes every cell send what it has for that frame and
+// close it with its own marker; the cell has no clock of its own.
+//
+// Script: expectations are checked in order against each uplink block (an access burst
+// is answered by the cell itself). A block matching the head expectation's channel and
+// leading octets passes and its answer is queued on the same channel; any other block
+// (a LAPDm fill frame excepted) is a failure that shows the block; an expectation not met
+// within its frames is a failure too. Malformed uplink datagrams (wrong version, header
+// length or channel type) are dropped and counted, never taken as blocks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+
+struct CellConfig {
+  u16 arfcn = 10;
+  u8 bsic = 13;
+  s8 level_dbm = -70;         // the signal level of every downlink datagram
+  u8 timing_advance = 0;      // in the immediate assignment and the SACCH's layer-1 header
+  u16 mcc = 1, mnc = 1;       // mobile country and network code
+  bool mnc_3_digits = false;
+  u16 lac = 1;
+  u16 cell_id = 1;
+  std::vector<u16> neighbours;  // ARFCNs in System Information 2
+  bool gprs = false;          // System Information 13, GPRS indicator in SI3 and SI4
+  u8 rac = 0;                 // routing area code (SI13)
+  u8 tch_tn = 2;              // timeslot of the TCH/F
+  u8 pdch_tn = 3;             // timeslot of the PDTCH
+};
+
+// Logical channels the script names.
+enum CellChannel : u8 {
+  CELL_CCCH,
+  CELL_SDCCH,    // SDCCH/4 sub-channel 0 on timeslot 0
+  CELL_SACCH,    // its slow associated control channel
+  CELL_FACCH,    // FACCH/F on the traffic timeslot
+  CELL_PDTCH,    // PDTCH on the packet timeslot
+  CELL_CHANNELS,
+};
+const char* cell_channel_name(u8 channel);
+
+// One expected uplink block. `match` is compared with the block's first octets;
+// `answer` (when not empty) is queued on the same channel once it is met.
+struct CellExpect {
+  const char* name;
+  u8 channel;                  // CellChannel
+  std::vector<u8> match;
+  std::vector<u8> answer;
+  u32 within_frames = 204;     // from the frame it becomes the head of the script
+};
+
+struct Cell;
+
+// Where a cell's downlink datagrams go.
+struct CellSink {
+  void (*send)(void* context, const u8* datagram, u32 len);
+  void* context;
+};
+
+// The cells (up to kCellMax) and their common state; opening forgets every cell.
+constexpr u32 kCellMax = 4;
+void cell_net_open(const CellSink& sink);
+void cell_net_close();
+Cell* cell_net_add(const CellConfig& config);
+// An uplink datagram (a block, an access burst or a frame marker). False when it was
+// malformed: dropped and counted.
+bool cell_net_uplink(const u8* datagram, u32 len);
+u32 cell_net_dropped();
+// Opens the cells in-process with the DSP model's radio port: they take its uplink and
+// give it their downlink (call after radio_port_open, then add the cells).
+void cell_net_open_on_radio_port();
+
+// ---- one cell's script ---------------------------------------------------------------------
+void cell_expect(Cell* cell, const CellExpect& expect);
+// Queues a layer-2 block (23 octets; shorter is padded with 2B) on a channel, sent in its
+// next block; on SACCH the two-octet layer-1 header is put in front.
+void cell_send(Cell* cell, u8 channel, const std::vector<u8>& l2);
+// Pages a mobile by TMSI in the next free CCCH block.
+void cell_page_tmsi(Cell* cell, u32 tmsi);
+// The USF the following PDTCH blocks carry.
+void cell_set_usf(Cell* cell, u8 usf);
+// Whether every expectation was met and no block came unexpected; what went wrong.
+bool cell_script_done(const Cell* cell);
+const std::vector<std::string>& cell_failures(const Cell* cell);
+
+// What the cell built and heard, for tests.
+// System Information n (1, 2, 3, 4 or 13) as broadcast: 23 octets.
+std::vector<u8> cell_system_information(const Cell* cell, u8 n);
+struct CellAccess {
+  u8 ra;
+  u32 fn;            // the access burst's frame
+  u32 answered_fn;   // the frame of the immediate assignment's block (0: not yet sent)
+};
+const std::vector<CellAccess>& cell_accesses(const Cell* cell);
+
+// LAPDm frames on SAPI 0 (address, control, length indicator, information, 2B fill to
+// 23 octets), sent by the network or by the mobile: a command carries C/R 1 from the
+// network and 0 from the mobile, a response the other way round. The poll/final bit is set
+// on SABM and UA.
+std::vector<u8> lapdm_sabm(const std::vector<u8>& info, bool from_network);
+std::vector<u8> lapdm_ua(const std::vector<u8>& info, bool from_network);
+std::vector<u8> lapdm_i(u8 ns, u8 nr, const std::vector<u8>& info, bool from_network);
+std::vector<u8> lapdm_rr(u8 nr, bool from_network);

@@ -1,0 +1,286 @@
+// The test cells: their frames, their scripts and the datagrams they exchange (see
+// cell/test_cell.h).
+#include "cell/test_cell.h"
+
+#include <array>
+#include <cstdio>
+#include <deque>
+
+#include "cell_messages.h"
+#include "gsmtap/gsmtap.h"
+#include "radio/radio_port.h"
+
+struct Cell {
+  CellConfig config;
+  std::array<std::deque<std::vector<u8>>, CELL_CHANNELS> queue;  // blocks the script queued
+  std::deque<std::pair<std::vector<u8>, u32>> assignments;      // immediate assignments, access index
+  std::vector<CellExpect> script;
+  u32 head = 0;          // the expectation now awaited
+  bool armed = false;    // its time runs: from armed_fn, the first frame marked after it became the head
+  u32 armed_fn = 0;
+  std::vector<std::string> failures;
+  std::vector<CellAccess> accesses;
+  bool sdcch_active = false;  // an immediate assignment went out
+  u8 usf = 0;
+};
+
+namespace {
+
+constexpr u32 kHyperframe = 2715648;
+
+struct Net {
+  CellSink sink{};
+  std::array<Cell, kCellMax> cells;
+  u32 count = 0;
+  u32 dropped = 0;
+};
+
+Net g_net;
+
+// BCCH by TC = (FN div 51) mod 8; 13 stands for SI3 in a cell without GPRS.
+constexpr std::array<u8, 8> kBcchCycle = {1, 2, 3, 4, 13, 2, 3, 4};
+// First frames of the blocks of a 26-multiframe (FACCH/F) and a 52-multiframe (PDTCH).
+constexpr std::array<u8, 6> kFacchStarts = {0, 4, 8, 13, 17, 21};
+constexpr std::array<u8, 12> kPdtchStarts = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+
+constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH"};
+
+template <size_t N>
+bool in(const std::array<u8, N>& starts, u32 v) {
+  for (const u8 s : starts) {
+    if (s == v) return true;
+  }
+  return false;
+}
+
+std::string hex(const u8* p, u32 n) {
+  std::string s;
+  char b[4];
+  for (u32 i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, i == 0 ? "%02x" : " %02x", p[i]);
+    s += b;
+  }
+  return s;
+}
+
+void emit(const Cell& c, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
+  GsmtapHeader h{};
+  h.type = type;
+  h.sub_type = sub_type;
+  h.timeslot = tn;
+  h.arfcn = c.config.arfcn;
+  h.signal_dbm = c.config.level_dbm;
+  h.snr_db = 20;
+  h.frame_number = fn;
+  std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
+  const u32 n = gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size()));
+  if (g_net.sink.send != nullptr) g_net.sink.send(g_net.sink.context, d.data(), n);
+}
+
+std::vector<u8> pop(std::deque<std::vector<u8>>* q) {
+  std::vector<u8> b = std::move(q->front());
+  q->pop_front();
+  return b;
+}
+
+const std::vector<u8> kLapdmFill = {0x01, 0x03, 0x01};
+
+// The CCCH block: an immediate assignment first, then a queued paging, else an idle one.
+std::vector<u8> ccch_block(Cell* c, u32 fn) {
+  if (!c->assignments.empty()) {
+    auto [block, access] = std::move(c->assignments.front());
+    c->assignments.pop_front();
+    c->accesses[access].answered_fn = fn;
+    c->sdcch_active = true;
+    return block;
+  }
+  if (!c->queue[CELL_CCCH].empty()) return pop(&c->queue[CELL_CCCH]);
+  return msg_paging_empty();
+}
+
+void check_timeout(Cell* c, u32 fn) {
+  if (c->head >= c->script.size()) return;
+  const CellExpect& e = c->script[c->head];
+  if (!c->armed) {
+    c->armed = true;
+    c->armed_fn = fn;
+    return;
+  }
+  if ((fn + kHyperframe - c->armed_fn) % kHyperframe <= e.within_frames) return;
+  c->failures.push_back(std::string("timed out waiting for ") + e.name + " on " + kChannelNames[e.channel] + " at fn " +
+                        std::to_string(fn));
+  ++c->head;
+  c->armed = false;
+}
+
+// What one cell sends in frame `fn`, closed with its marker.
+void run_frame(Cell* c, u32 fn) {
+  check_timeout(c, fn);
+  const u32 t = fn % 51;
+  if (t % 10 == 0 && t != 50) emit(*c, GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_FCCH, fn, 0, {});
+  if (t % 10 == 1) {
+    std::vector<u8> info(4);
+    radio_port_sch_info(c->config.bsic, fn, info.data());
+    emit(*c, GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_SCH, fn, 0, info);
+  }
+  if (t == 2) {
+    u8 n = kBcchCycle[fn / 51 % 8];
+    if (n == 13 && !c->config.gprs) n = 3;
+    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_system_information(c->config, n));
+  }
+  if (t == 6 || t == 12 || t == 16) emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PCH, fn, 0, ccch_block(c, fn));
+  if (c->sdcch_active && t == 22) {
+    auto& q = c->queue[CELL_SDCCH];
+    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4, fn, 0, q.empty() ? msg_padded(kLapdmFill) : pop(&q));
+  }
+  if (c->sdcch_active && t == 42 && fn / 51 % 2 == 0) {
+    auto& q = c->queue[CELL_SACCH];
+    std::vector<u8> l2 = q.empty() ? kLapdmFill : pop(&q);
+    std::vector<u8> block = {5, c->config.timing_advance};  // layer-1 header: power level, timing advance
+    block.insert(block.end(), l2.begin(), l2.end());
+    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH, fn, 0, msg_padded(block));
+  }
+  if (in(kFacchStarts, fn % 26) && !c->queue[CELL_FACCH].empty()) {
+    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_TCH_F, fn, c->config.tch_tn, pop(&c->queue[CELL_FACCH]));
+  }
+  if (c->config.gprs && in(kPdtchStarts, fn % 52)) {
+    auto& q = c->queue[CELL_PDTCH];
+    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PDCH, fn, c->config.pdch_tn, q.empty() ? msg_pdtch_dummy(c->usf) : pop(&q));
+  }
+  emit(*c, GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, fn, 0, {});
+}
+
+bool is_fill(const u8* p, u32 n) {
+  return n >= kLapdmFill.size() && p[0] == kLapdmFill[0] && p[1] == kLapdmFill[1] && p[2] == kLapdmFill[2];
+}
+
+void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
+  if (channel != CELL_PDTCH && is_fill(p, n)) return;
+  if (c->head < c->script.size()) {
+    const CellExpect& e = c->script[c->head];
+    bool match = e.channel == channel && e.match.size() <= n;
+    for (u32 i = 0; match && i < e.match.size(); ++i) match = p[i] == e.match[i];
+    if (match) {
+      if (!e.answer.empty()) cell_send(c, channel, e.answer);
+      ++c->head;
+      c->armed = false;
+      return;
+    }
+  }
+  c->failures.push_back(std::string("unexpected uplink block on ") + kChannelNames[channel] + " at fn " + std::to_string(fn) +
+                        ": " + hex(p, n));
+}
+
+Cell* cell_on(u16 arfcn) {
+  for (u32 i = 0; i < g_net.count; ++i) {
+    if (g_net.cells[i].config.arfcn == arfcn) return &g_net.cells[i];
+  }
+  return nullptr;
+}
+
+// The cell's channel of an uplink block's GSMTAP channel type and length; false when the
+// cell does not take such a block.
+bool uplink_channel(u8 sub_type, u32 len, u8* channel) {
+  switch (sub_type) {
+    case GSMTAP_CHAN_SDCCH:
+    case GSMTAP_CHAN_SDCCH4:
+    case GSMTAP_CHAN_SDCCH8: *channel = CELL_SDCCH; return len == kBlockBytes;
+    case GSMTAP_CHAN_SDCCH | GSMTAP_CHAN_ACCH:
+    case GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH:
+    case GSMTAP_CHAN_SDCCH8 | GSMTAP_CHAN_ACCH: *channel = CELL_SACCH; return len == kBlockBytes;
+    case GSMTAP_CHAN_TCH_F:
+    case GSMTAP_CHAN_TCH_H: *channel = CELL_FACCH; return len == kBlockBytes;
+    case GSMTAP_CHAN_PDCH: *channel = CELL_PDTCH; return len == 23 || len == 34 || len == 40 || len == 54;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+const char* cell_channel_name(u8 channel) { return channel < CELL_CHANNELS ? kChannelNames[channel] : "?"; }
+
+void cell_net_open(const CellSink& sink) {
+  g_net = Net{};
+  g_net.sink = sink;
+}
+
+void cell_net_close() { g_net = Net{}; }
+
+Cell* cell_net_add(const CellConfig& config) {
+  if (g_net.count >= kCellMax) return nullptr;
+  Cell* c = &g_net.cells[g_net.count++];
+  *c = Cell{};
+  c->config = config;
+  return c;
+}
+
+bool cell_net_uplink(const u8* datagram, u32 len) {
+  GsmtapHeader h{};
+  const u8* p = nullptr;
+  u32 n = 0;
+  if (gsmtap_decode(datagram, len, &h, &p, &n) != GSMTAP_OK || !h.uplink || h.frame_number >= kHyperframe || h.timeslot > 7) {
+    ++g_net.dropped;
+    return false;
+  }
+  if (h.type == GSMTAP_TYPE_UM_BURST && h.sub_type == GSMTAP_BURST_NONE && n == 0) {
+    for (u32 i = 0; i < g_net.count; ++i) run_frame(&g_net.cells[i], h.frame_number);
+    return true;
+  }
+  Cell* c = cell_on(h.arfcn);
+  u8 channel = 0;
+  if (h.type != GSMTAP_TYPE_UM || c == nullptr) {
+    ++g_net.dropped;
+    return false;
+  }
+  if (h.sub_type == GSMTAP_CHAN_RACH && (n == 1 || n == 2)) {
+    // An 11-bit access reference is not answered: the cell assigns on 8-bit ones only.
+    if (n == 1) {
+      c->accesses.push_back({p[0], h.frame_number, 0});
+      c->assignments.emplace_back(msg_immediate_assignment(c->config, p[0], h.frame_number),
+                                  static_cast<u32>(c->accesses.size() - 1));
+    }
+    return true;
+  }
+  if (!uplink_channel(h.sub_type, n, &channel)) {
+    ++g_net.dropped;
+    return false;
+  }
+  take_block(c, channel, h.frame_number, p, n);
+  return true;
+}
+
+u32 cell_net_dropped() { return g_net.dropped; }
+
+void cell_expect(Cell* c, const CellExpect& e) { c->script.push_back(e); }
+
+void cell_send(Cell* c, u8 channel, const std::vector<u8>& l2) {
+  if (channel >= CELL_CHANNELS) return;
+  c->queue[channel].push_back(channel == CELL_SACCH ? l2 : msg_padded(l2));
+}
+
+void cell_page_tmsi(Cell* c, u32 tmsi) { c->queue[CELL_CCCH].push_back(msg_paging_tmsi(tmsi)); }
+void cell_set_usf(Cell* c, u8 usf) { c->usf = usf & 7; }
+
+bool cell_script_done(const Cell* c) { return c->failures.empty() && c->head >= c->script.size(); }
+const std::vector<std::string>& cell_failures(const Cell* c) { return c->failures; }
+std::vector<u8> cell_system_information(const Cell* c, u8 n) { return msg_system_information(c->config, n); }
+const std::vector<CellAccess>& cell_accesses(const Cell* c) { return c->accesses; }
+
+// ---- LAPDm frames -----------------------------------------------------------------------------
+namespace {
+
+// Address: SAPI 0, C/R, EA 1; length indicator: length, M 0, EL 1.
+std::vector<u8> lapdm(bool cr, u8 control, const std::vector<u8>& info) {
+  std::vector<u8> f = {static_cast<u8>((cr ? 0x02 : 0) | 0x01), control, static_cast<u8>(info.size() << 2 | 1)};
+  f.insert(f.end(), info.begin(), info.end());
+  return msg_padded(f);
+}
+
+}  // namespace
+
+std::vector<u8> lapdm_sabm(const std::vector<u8>& info, bool from_network) { return lapdm(from_network, 0x3F, info); }
+std::vector<u8> lapdm_ua(const std::vector<u8>& info, bool from_network) { return lapdm(!from_network, 0x73, info); }
+std::vector<u8> lapdm_i(u8 ns, u8 nr, const std::vector<u8>& info, bool from_network) {
+  return lapdm(from_network, static_cast<u8>((nr & 7) << 5 | (ns & 7) << 1), info);
+}
+std::vector<u8> lapdm_rr(u8 nr, bool from_network) { return lapdm(!from_network, static_cast<u8>((nr & 7) << 5 | 0x01), {}); }
