@@ -26,6 +26,7 @@
 #include "hwlayer/mel.h"
 #include "fm/hfm.h"
 #include "i2c/hi2c.h"
+#include "hrt/hrt.h"
 #include "klib/version.h"
 #include "layer1/l1s.h"
 #include "mm/mm.h"
@@ -284,6 +285,7 @@ constexpr u32 v_cfg_NbInitialisers = sizeof a_cfg_Initialisers / sizeof a_cfg_In
 t_FsmCtx s_PROCESS_ENV;
 t_FsmCtx s_PROCESS_MIS;
 t_FsmCtx s_PROCESS_TD_SC;
+t_FsmCtx s_PROCESS_HRT;
 t_FsmCtx s_PROCESS_DSL;
 t_FsmCtx s_PROCESS_SL3;
 t_FsmCtx s_PROCESS_TAT;
@@ -355,7 +357,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),
     FSM(20, "SAP", &s_PROCESS_SAP, s_sap_CardOff, &s_NAMES_SAP),
-    NOT_BUILT(21, "HRT"),
+    FSM(21, "HRT", &s_PROCESS_HRT, s_hrt_INIT, &s_NAMES_HRT),
     NOT_BUILT(22, "OBEX"),
     NOT_BUILT(23, "IRMC"),
     NOT_BUILT(24, "FBR"),

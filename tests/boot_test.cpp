@@ -107,9 +107,11 @@ MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 
 }
 
 // The restart the image asked for, at the entry the host takes for its cause.
-MachineStop restart(u64 span = 1 * kS) {
+// The start after a watchdog restart writes the crash record to flash first (a sector
+// erase and 64 KB of programming, about a second).
+MachineStop restart(u64 span = 2 * kS) {
   machine_reset(din0_RestartEntry(machine_restart_cause()));
-  tool_start(kNoAnswer, 1);
+  tool_start(kNoAnswer, 1, span);
   return machine_run_for(span);
 }
 
@@ -299,7 +301,8 @@ TEST(BOOT_SUITE(Exceptions), UndefinedInstructionAndAbortAreFatalWithTheirMode) 
     ASSERT_EQ(power_on(), MACHINE_STOP_TIME);
     g_vector = c.vector;
     p_din_BackgroundPass = fault;
-    ASSERT_EQ(machine_run_for(1 * kS), MACHINE_STOP_RESTART);
+    // The fatal path erases and writes its four flash blocks (two seconds) before the restart.
+    ASSERT_EQ(machine_run_for(4 * kS), MACHINE_STOP_RESTART);
     EXPECT_EQ(machine_restart_cause(), WDRU_MODEL_RESTART_CAUSE) << "the watchdog restarts the phone";
     EXPECT_EQ(v_din_ErrorCode, DIN_ERR_EXCEPTION | c.mode);
     EXPECT_EQ(din1_IllegalExceptionInfo(), 0x20012344u);

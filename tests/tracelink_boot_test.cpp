@@ -227,9 +227,13 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
     t_din_BackgroundPass pass;
     u64 within_ms;
   };
+  // The crash evidence goes to flash first: the fatal path erases four sectors and writes
+  // its blocks, and the start after a watchdog restart erases and writes the crash record
+  // (half a second per sector erase).
+  constexpr u64 kEvidenceMs = 3000;
   std::vector<Restart> restarts = {{"software", software_restart, kFirstOfferMs + 100},
                                    {"watchdog", hang, 30000}};
-  for (u32 i = 0; i < 12; ++i) restarts.push_back({"fatal", fatal_report, kFirstOfferMs + 100});
+  for (u32 i = 0; i < 12; ++i) restarts.push_back({"fatal", fatal_report, kFirstOfferMs + 100 + kEvidenceMs});
   for (u32 i = 0; i < restarts.size(); ++i) {
     const Restart& r = restarts[i];
     SCOPED_TRACE(std::string(r.what) + " restart " + std::to_string(i));
@@ -248,7 +252,7 @@ TEST(TracerOnTheImage, TheLinkOpensAgainAfterEveryKindOfRestart) {
     tracer_start(0);
     // Each start after a fatal error also writes the saved errors into the debug section's
     // file, so later starts find more on the flash to scan before the link opens.
-    ASSERT_EQ(machine_run_for((kFirstOfferMs + 1000) * kMs), MACHINE_STOP_TIME);
+    ASSERT_EQ(machine_run_for((kFirstOfferMs + 1000 + kEvidenceMs) * kMs), MACHINE_STOP_TIME);
     EXPECT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
     EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready again";
   }

@@ -197,6 +197,16 @@ void cpu_delay_ns(u64 ns) {
   cpu_poll();
 }
 
+void cpu_spin_ns(u64 ns) {
+  cpu_delay_ns(ns);
+  if (g_interrupt_run != 0) {
+    g_interrupt_run = 0;
+    stop_run(MACHINE_STOP_TIME);
+  } else if (g_machine.run_limit != kNoLimit && vtime_now_ns() >= g_machine.run_limit) {
+    stop_run(MACHINE_STOP_TIME);
+  }
+}
+
 // ---- host side -----------------------------------------------------------------------
 
 void machine_power_on(const MachineConfig* config, void (*reset_entry)()) {

@@ -108,6 +108,10 @@ u32 cpu_saved_status();
 void cpu_poll();                 // take pending, unmasked interrupts
 void cpu_idle();                 // wait for interrupt: returns once one was pending
 void cpu_delay_ns(u64 ns);       // busy-wait: the clock moves on, events fire, then poll
+// A busy wait in a loop that never idles (a halt screen polling its keys with interrupts
+// off): as cpu_delay_ns, and once the run's time is over the host gets control back, as
+// when the core idles; the loop goes on where it was at the next run.
+void cpu_spin_ns(u64 ns);
 
 // ---- contexts (task stacks) ----------------------------------------------------------
 struct CpuContext {

@@ -45,6 +45,7 @@
 #include "mmi_files/gfl.h"
 #include "platform/bus.h"
 #include "trace/trace.h"
+#include "startup/din_crash.h"
 #include "startup/din_fatal.h"
 #include "startup/din_int.h"
 #include "startup/din_ram.h"
@@ -119,11 +120,13 @@ void din0_FillBuildIdentity() {
 
 }  // namespace
 
-void din0_0Startup(u32 /*entry_register*/) {
+void din0_0Startup(u32 entry_register) {
+  v_din_StackAtReset = entry_register;
   din3_SetTraceOutput(&kFatalPathOutput);
   din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
   din3_SetMailboxWalker(Rtk70_12WalkMailbox);
   din3_SetFatalHardware(&k_din2_FatalHardware);
+  din3_SetCrashEvidence(&k_din_CrashEvidence);
   t_din_Protected* p = din2_Protected();
   if (p->gv_HWReset_OTP_Lock != 0) {
     // The flash driver restarted the phone through the watchdog: not an expiry.
@@ -131,6 +134,7 @@ void din0_0Startup(u32 /*entry_register*/) {
     p->v_din2_WatchdogExpired = 0;
     v_hen_RamdumpOn = 0;
   }
+  din0_50TreatmentRamdumpByTarvik();
   if (p->v_din2_WatchdogExpired == 1) {
     const bool normal = v_din_ErrorByMacro == 1 || v_din_ErrorByMacro == 2 || v_hen_RamdumpOn == 0;
     if (normal) {
@@ -366,6 +370,7 @@ void din0_4RestartInit() {
   din3_SetWatchdogRestart(din2_WatchdogRestartForFatal);
   din3_SetMailboxWalker(Rtk70_12WalkMailbox);
   din3_SetFatalHardware(&k_din2_FatalHardware);
+  din3_SetCrashEvidence(&k_din_CrashEvidence);
   // On the host the restart went through a machine reset: the devices are back at their
   // reset values, so the start-up state and the interrupt table are set up again too.
   din2_00InitRam(DIN_RAM_DRIVER_DATA);

@@ -211,6 +211,24 @@ TEST(FatalError, ParameterStoreResetCodesRestartEvenWithTheSwitchOn) {
   EXPECT_EQ(machine_restart_cause(), 0xBC0A01AEu);
 }
 
+// The environment powers the handset off after too many fatal errors in a row; the fatal
+// reports that end a parameter reset on purpose are not counted among them.
+TEST(FatalError, ResetEndingCodesAreNotCountedAmongTheFatalErrors) {
+  struct Case {
+    u32 code;
+    u8 counted;
+  };
+  const Case cases[] = {{0xBC010501, 0}, {0xBC0A01A9, 0}, {0xBC0A01AE, 0}, {0xBC0A01B3, 0}, {0xBC0A01B6, 0},
+                        {0xBC0A01BF, 0}, {0xBC0A01B7, 1}, {0xBC0A01AD, 1}, {0x01020304, 1}, {0xF30249A9, 1}};
+  for (const Case& c : cases) {
+    ktk_Boot();
+    v_din_NbGeneralDefense = 1;
+    report(DIN_FATAL, c.code);
+    ASSERT_EQ(ktk_Run(kMs), MACHINE_STOP_RESTART) << std::hex << c.code;
+    EXPECT_EQ(v_din_NbGeneralDefense, 1 + c.counted) << std::hex << c.code;
+  }
+}
+
 TEST(FatalError, ExceptionSendsTheExceptionFrameAfterTheErrorFrame) {
   ktk_BringUp();
   for (u32 i = 0; i < DIN_EXCEPTION_RECORD_SIZE; ++i) s_din_StructureError[i] = static_cast<u8>(i);

@@ -21,10 +21,11 @@
 // trace buffer (it is released only when the link confirms it), so it is sent again
 // with the dump: the tool sees those frames twice, whole.
 //
+// The flash blocks and the halt screen are the start-up's (t_din_CrashEvidence).
+//
 // Not done here, because the image has no such parts yet: waking the display and its
 // blocking flag, the power-management chip's register 5 over I2C, the serial-link
-// layer's queued frames, the multimedia trace file, and the flash dump with its halt
-// screen and the RAM-dump label.
+// layer's queued frames and the multimedia trace file.
 #include <cstring>
 
 #include "din3_internal.h"
@@ -45,6 +46,9 @@ void din3_SetMailboxWalker(t_din_MailboxWalker walker) { p_din3_MailboxWalker = 
 
 const t_din_FatalHardware* p_din3_FatalHardware = nullptr;
 void din3_SetFatalHardware(const t_din_FatalHardware* hardware) { p_din3_FatalHardware = hardware; }
+
+static const t_din_CrashEvidence* p_din3_CrashEvidence = nullptr;
+void din3_SetCrashEvidence(const t_din_CrashEvidence* evidence) { p_din3_CrashEvidence = evidence; }
 
 constexpr u8 DIN_FRAME_START = 0xAA;
 constexpr u8 DIN_FRAME_TYPE = 0xC2;
@@ -178,6 +182,11 @@ static bool din3_SwitchForcedOff(u32 code) {
   return (code >= 0xF30249A9 && code <= 0xF30249B4) || (code >= 0xBC0A01A9 && code <= 0xBC0A01BF);
 }
 
+static bool din3_EndsAReset(u32 code) {
+  return code == 0xBC010501 || code == 0xBC0A01A9 || (code >= 0xBC0A01AE && code <= 0xBC0A01B6) ||
+         code == 0xBC0A01BF;
+}
+
 static void din3_Kick() {
   if (p_din3_FatalHardware != nullptr) p_din3_FatalHardware->KickWatchdog();
 }
@@ -205,6 +214,12 @@ static void din3_StopTheChip() {
   hw->ClockControl(DIN_CLOCK_ACG_DISABLE, DIN_CLOCK_UART0);
 }
 
+// Switch on: the halt screen until a key or the PC tool restarts the phone.
+[[noreturn]] static void din3_HaltOnTheCode(u32 code) {
+  if (p_din3_CrashEvidence != nullptr) p_din3_CrashEvidence->HaltLoop(code);
+  machine_halt(code);
+}
+
 void din3_FatalPath(const u8* record) {
   const u32 code = (static_cast<u32>(record[2]) << 24) | (static_cast<u32>(record[3]) << 16) |
                    (static_cast<u32>(record[4]) << 8) | record[5];
@@ -230,7 +245,9 @@ void din3_FatalPath(const u8* record) {
   v_din3_Dumping = 0;
 
   v_din_ErrorCode = code;
-  if (v_din_NbGeneralDefense < 0xFF) ++v_din_NbGeneralDefense;
+  // A reset of the parameter sections ends in a fatal report on purpose, to restart with the
+  // defaults: it is not one of the fatal errors after which the environment powers off.
+  if (v_din_NbGeneralDefense < 0xFF && !din3_EndsAReset(code)) ++v_din_NbGeneralDefense;
   if (p_din3_FatalHardware != nullptr) {
     p_din3_FatalHardware->ClockEnable(DIN_CLOCK_UART0);
     p_din3_FatalHardware->CleanDataCache();
@@ -239,7 +256,8 @@ void din3_FatalPath(const u8* record) {
     p_din3_TraceOutput->SendByteOnUart(DIN_END_OF_DUMP, 0);
   }
 
-  if (din3_RamDumpSwitchOn() && !din3_SwitchForcedOff(code)) machine_halt(code);
+  if (p_din3_CrashEvidence != nullptr) v_din3_RamDumpSwitch = p_din3_CrashEvidence->KeepInFlash(code);
+  if (din3_RamDumpSwitchOn() && !din3_SwitchForcedOff(code)) din3_HaltOnTheCode(code);
   // Switch off: the watchdog restarts the phone at once.
   if (p_din3_WatchdogRestart != nullptr) p_din3_WatchdogRestart();
   machine_request_restart(code);

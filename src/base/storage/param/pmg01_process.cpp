@@ -8,6 +8,8 @@
 #include "hee_internal.h"
 #include "init/defense.h"
 #include "pmg_internal.h"
+#include "storage/pmg_program.h"
+#include "storage/pmg_reset.h"
 #include "trace/trace.h"
 
 namespace {
@@ -232,15 +234,27 @@ const t_OperationDescriptor s_pmg_Idle[] = {
     RTK_FSM_ROW(pmg01_WriteBlockNameRamReq, nullptr, MOBI_PMG_WRITE_BLOCKNAME_RAM_REQ),
     RTK_FSM_ROW(pmg01_UpdateSectionReq, nullptr, MOBI_PMG_UPDATE_SECTION_REQ),
     RTK_FSM_ROW(pmg01_FlushTimer, nullptr, MOBI_PMG_FLUSH_TIMER),
+    RTK_FSM_ROW(pmg01_05MobiResetSectionReq, nullptr, MOBI_PMG_RESET_SECTION_REQ),
+    RTK_FSM_ROW(pmg10_01E2pSectionsResetInFlash, nullptr, MOBI_PMG_E2P_SECTION_RESET_IN_FLASH_IND),
+    RTK_FSM_ROW(pmg10_04MCE2pSectionCustomResetInFlash, nullptr, MOBI_PMG_RESET_TIMER),
+    RTK_FSM_ROW(pmg09_4ResetSection_ImeiProgram, nullptr, MOBI_PMG_ATP_RESET_SECTION_REQ),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
 const t_OperationDescriptor s_pmg_TAT[] = {
     RTK_FSM_ROW(pmg01_ReadBlockNameReq, nullptr, MOBI_PMG_TAT_READ_BLOCKNAME_REQ),
+    RTK_FSM_ROW(pmg01_05MobiResetSectionReq, nullptr, MOBI_PMG_RESET_SECTION_REQ),
+    RTK_FSM_ROW(pmg09_4ResetSection_ImeiProgram, nullptr, MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ),
+    RTK_FSM_ROW(pmg10_TatStatusSectionReq, nullptr, MOBI_PMG_TAT_STATUS_SECTION_REQ),
+    RTK_FSM_ROW(pmg09_ModifySectionReq, nullptr, MOBI_PMG_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ),
+    RTK_FSM_ROW(pmg09_ReadSectionReq, nullptr, MOBI_PMG_TAT_IMEI_PROGRAM_READ_SECTION_REQ),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
-void pmg_InitData() { v_pmg_FlashUpdateSection = 0; }
+void pmg_InitData() {
+  v_pmg_FlashUpdateSection = 0;
+  pmg10_InitData();
+}
 
 // ---- names -------------------------------------------------------------------------------------------------------------
 namespace {
@@ -261,6 +275,15 @@ constexpr t_NameRow a_pmg_OperationNames[] = {
     {MOBI_FMM_READ_BLOCKNAME_REQ, "MOBI_FMM_READ_BLOCKNAME_REQ"},
     {MOBI_FMM_SAVE_BLOCKNAME_REQ, "MOBI_FMM_SAVE_BLOCKNAME_REQ"},
     {MOBI_FMM_SAVE_BLOCKNAME_CNF, "MOBI_FMM_SAVE_BLOCKNAME_CNF"},
+    {MOBI_PMG_RESET_SECTION_REQ, "MOBI_PMG_RESET_SECTION_REQ"},
+    {MOBI_PMG_E2P_SECTION_RESET_IN_FLASH_IND, "MOBI_PMG_E2P_SECTION_RESET_IN_FLASH_IND"},
+    {MOBI_PMG_RESET_TIMER, "MOBI_PMG_RESET_TIMER"},
+    {MOBI_PMG_ATP_RESET_SECTION_REQ, "MOBI_PMG_ATP_RESET_SECTION_REQ"},
+    {MOBI_PMG_TAT_STATUS_SECTION_REQ, "MOBI_PMG_TAT_STATUS_SECTION_REQ"},
+    {MOBI_PMG_TAT_STATUS_SECTION_CNF, "MOBI_PMG_TAT_STATUS_SECTION_CNF"},
+    {MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, "MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ"},
+    {MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_CNF, "MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_CNF"},
+    {MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_ERR, "MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_ERR"},
 };
 constexpr t_StateName a_pmg_StateNames[] = {
     {s_pmg_Init, "s_pmg_Init"}, {s_pmg_Idle, "s_pmg_Idle"}, {s_pmg_TAT, "s_pmg_TAT"}};

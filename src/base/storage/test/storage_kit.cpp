@@ -78,6 +78,7 @@ u32 env_double(t_RtkObject* obj) {
 
 // The user interface's double: records what it receives and lets its directories go when
 // MEA says their volume goes.
+// MIS's and the factory test's doubles run the same function: they record what they receive.
 u32 mmi_double(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
@@ -111,8 +112,11 @@ const t_ProcessDescriptor a_Task44[] = {{{.p_CFunction = nullptr}, nullptr, 0xFF
 const t_TaskDescriptor TaskDesc44 = {a_Task44, 44, 44, 1};
 const t_ProcessDescriptor a_Task5[] = {{{.p_CFunction = env_double}, nullptr, RTK_PROCESS_FUNCTION, FMM_ENV_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc5 = {a_Task5, 5, 5, 1};
-const t_ProcessDescriptor a_Task14[] = {{{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_MMI_PROCESS, nullptr}};
-const t_TaskDescriptor TaskDesc14 = {a_Task14, 14, 14, 1};
+const t_ProcessDescriptor a_Task14[] = {
+    {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_MMI_PROCESS, nullptr},
+    {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_MIS_PROCESS, nullptr},
+    {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_TAT_PROCESS, nullptr}};
+const t_TaskDescriptor TaskDesc14 = {a_Task14, 14, 14, 3};
 const t_ProcessDescriptor a_Task39[] = {{{.p_CFunction = usb0_Process}, nullptr, RTK_PROCESS_FUNCTION, USB_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc39 = {a_Task39, 39, 39, 1};
 
@@ -180,6 +184,8 @@ void setup() {
   s_ProcessImplementationTable[HDLFC_PROCESS] = {&TaskDesc44, 0};
   s_ProcessImplementationTable[FMM_ENV_PROCESS] = {&TaskDesc5, 0};
   s_ProcessImplementationTable[VK_MMI_PROCESS] = {&TaskDesc14, 0};
+  s_ProcessImplementationTable[VK_MIS_PROCESS] = {&TaskDesc14, 1};
+  s_ProcessImplementationTable[VK_TAT_PROCESS] = {&TaskDesc14, 2};
   s_ProcessImplementationTable[USB_PROCESS] = {&TaskDesc39, 0};
   for (t_ProcessName p : {FMM_PROCESS, QWRT_PROCESS, BGC_PROCESS, PMG_PROCESS}) {
     t_ProcessInstance instance;

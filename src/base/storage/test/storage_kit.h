@@ -10,6 +10,8 @@
 // the volume manager's and MEA's messages and, unless the options say otherwise, lets its
 // directories go at once when MEA says a volume goes, as the user interface does; the USB
 // process's slice (99) answers the mass-storage messages.
+// Doubles of MIS (19) and the factory test (68) record what they receive (PMG's replies
+// to the PC tool).
 // Two test bodies run in tasks of their own (A at priority 100 unless the options say
 // otherwise, B at 85).
 //
@@ -51,10 +53,12 @@ struct VkTrace {
   std::string text;
 };
 
-extern std::vector<VkMessage> g_vk_messages;  // what ENV's and the user interface's doubles received
+extern std::vector<VkMessage> g_vk_messages;  // what the doubles received
 extern std::vector<VkTrace> g_vk_traces;      // the handset's trace texts
 
 constexpr u16 VK_MMI_PROCESS = 54;  // the user interface's double (task 14); the USB slice runs in task 39
+constexpr u16 VK_MIS_PROCESS = 19;  // MIS's and the factory test's doubles (task 14 too)
+constexpr u16 VK_TAT_PROCESS = 68;
 
 constexpr u8 VK_TASK_A = 15;
 constexpr u8 VK_TASK_B = 35;
@@ -76,7 +80,7 @@ u32 vk_Ticks();
 std::vector<u32> vk_NonFatalReports();
 // The trace texts of one source.
 std::vector<std::string> vk_Traces(const std::string& source);
-// The messages ENV's double received with that operation.
+// The messages the doubles received with that operation.
 std::vector<VkMessage> vk_Received(u16 operation);
 
 // In a body: sends an application message (a record beginning with the 12-byte header, of

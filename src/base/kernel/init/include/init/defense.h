@@ -96,6 +96,18 @@ typedef struct st_din_FatalHardware {
 } t_din_FatalHardware;
 void din3_SetFatalHardware(const t_din_FatalHardware* hardware);
 
+// The evidence that the fatal path leaves after its frames: the reserved flash blocks, and
+// the halt screen with its keys and serial commands when the RAM-dump switch is on. The
+// start-up installs its own at every start; without one the fatal path only sends its
+// frames and stops the core on the code (machine_halt) instead of running the halt loop.
+typedef struct st_din_CrashEvidence {
+  // Writes the reserved flash blocks (failures are ignored) and returns the RAM-dump
+  // switch as the parameter store holds it (nonzero: on).
+  u32 (*KeepInFlash)(u32 code);
+  void (*HaltLoop)(u32 code);     // the halt screen; ends only in a restart
+} t_din_CrashEvidence;
+void din3_SetCrashEvidence(const t_din_CrashEvidence* evidence);
+
 // ---- frames to the PC tracer --------------------------------------------------------------------
 // The fatal-error record: the kind, a zero byte, the code most significant byte first.
 constexpr u32 DIN_FATAL_RECORD_SIZE = 6;
