@@ -21,6 +21,7 @@
 #include "chip/watchdog.h"
 #include "crashtool.h"
 #include "env/env.h"
+#include "hwlayer/hwltra.h"
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "lcd/lcd_backend.h"
@@ -225,18 +226,33 @@ TEST(CrashRecords, ACountWordOtherThanOneOrTwoStartsAgainWithSlotOne) {
 // ---- the fatal path's flash blocks and the RAM-dump switch --------------------------------------------
 TEST(FatalEvidence, SwitchOffWritesTheFlashBlocksAndRestartsWithoutShowingAnything) {
   power_on();
-  for (u32 block : {DIN_FLASH_HWL_RAM, DIN_FLASH_PLAYBACK, DIN_FLASH_DSP_TRACE}) program32(block, 0x12345678);
+  for (u32 block : {DIN_FLASH_HWL_RAM, DIN_FLASH_PLAYBACK, DIN_FLASH_DSP_TRACE}) {
+    ASSERT_EQ(nor_flash_erase(board_nor_flash(), block), NOR_OK);
+    program32(block, 0x12345678);
+  }
   strike(0x7C000001, false);
   ASSERT_EQ(machine_run_for(10 * kS), MACHINE_STOP_RESTART);
   EXPECT_EQ(red_pixels(), 0u) << "nothing shown";
-  for (u32 block : {DIN_FLASH_HWL_RAM, DIN_FLASH_PLAYBACK, DIN_FLASH_DSP_TRACE}) {
-    EXPECT_EQ(flash(block, 4), std::vector<u8>(4, 0xFF)) << std::hex << block << ": erased";
+  EXPECT_EQ(flash(DIN_FLASH_PLAYBACK, 4), std::vector<u8>(4, 0xFF)) << "layer 1 keeps no playback buffer: erased";
+  // The hardware layer's RAM area and the DSP's data RAM as the hardware layer's steps read
+  // it out, little-endian.
+  const std::vector<u8> hwl = flash(DIN_FLASH_HWL_RAM, HWLTRA_MAIN_WORDS * 4);
+  for (u32 i = 0; i < HWLTRA_MAIN_WORDS; ++i) {
+    const u32 word = hwl[4 * i] | (hwl[4 * i + 1] << 8) | (hwl[4 * i + 2] << 16) | (static_cast<u32>(hwl[4 * i + 3]) << 24);
+    ASSERT_EQ(word, RAM_HWL_Base[i]) << "hardware layer RAM word " << i;
   }
+  const u32 dram_words = hwltra1_4DramWordsRead();
+  ASSERT_GT(dram_words, 0u) << "the DSP's data RAM was read out";
+  const std::vector<u8> dram = flash(DIN_FLASH_DSP_TRACE, dram_words * 2);
+  for (u32 i = 0; i < dram_words; ++i) {
+    ASSERT_EQ(dram[2 * i] | (dram[2 * i + 1] << 8), a_DSPDRAM_TraceBuffer[i]) << "DSP data RAM word " << i;
+  }
+  // The DPRAM as the fatal path left it (the hardware layer's steps reset the DSP first).
   const std::vector<u8> dpram = flash(DIN_FLASH_DPRAM, 2048);
+  const auto* dpram_now = static_cast<const u16*>(bus_ptr(0x60000000));
   const std::vector<u8> pm = flash(DIN_FLASH_PM_TRACE, DPW_TRACE_WORDS * 2);
-  ASSERT_EQ(g_fault.dpram.size(), 1024u);
   for (u32 i = 0; i < 1024; ++i) {
-    ASSERT_EQ(dpram[2 * i] | (dpram[2 * i + 1] << 8), g_fault.dpram[i]) << "DPRAM word " << i;
+    ASSERT_EQ(dpram[2 * i] | (dpram[2 * i + 1] << 8), dpram_now[i]) << "DPRAM word " << i;
   }
   for (u32 i = 0; i < DPW_TRACE_WORDS; ++i) {
     ASSERT_EQ(pm[2 * i] | (pm[2 * i + 1] << 8), g_fault.pm_trace[i]) << "power trace word " << i;

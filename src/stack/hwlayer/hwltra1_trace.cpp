@@ -291,6 +291,8 @@ u32 hwltra1_1ExtractDram() {
   return read;
 }
 
+u32 hwltra1_4DramWordsRead() { return vl_dram_start_addr; }
+
 void hwltra1_3FatalSteps(u32 code) {
   std::memcpy(a_hwltra_FatalCopy, RAM_HWL_Base, HWLTRA_SAVED_BYTES);
   v_hwltra_FatalCopyDone = 1;

@@ -17,6 +17,7 @@
 // Every wait is a busy wait: a polling round is DIN_HALT_ROUND_NS of virtual time, and the
 // keypad is looked at every kRoundsPerLook rounds (its pending bit holds an event until
 // acknowledged, so none is lost between looks).
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,6 +36,7 @@
 #include "startup/startup.h"
 #include "storage/dfd.h"
 #include "env/env.h"
+#include "hwlayer/hwltra.h"
 
 // ---- the font of the halt screen ----------------------------------------------------------------
 namespace {
@@ -288,25 +290,51 @@ constexpr u32 kDpramWords = 1024;
 u16 a_DPRAM_TraceBuffer[kDpramWords];
 constexpr u32 kDpram = 0x60000000;
 
+// Writes `words` 32-bit words little-endian into a flash block, a chunk at a time.
+void din3_WriteWords(u32 block, const u32* words, u32 count) {
+  u8 chunk[1024];
+  for (u32 done = 0; done < count;) {
+    const u32 n = std::min<u32>(count - done, sizeof chunk / 4);
+    for (u32 i = 0; i < n; ++i) {
+      for (u32 b = 0; b < 4; ++b) chunk[4 * i + b] = static_cast<u8>(words[done + i] >> (8 * b));
+    }
+    dfd0_1WriteDataFlash(block + 4 * done, chunk, 2 * n);
+    done += n;
+  }
+}
+
+// Writes `count` half-words little-endian into a flash block, a chunk at a time.
+void din3_WriteHalfWords(u32 block, const u16* words, u32 count) {
+  u8 chunk[1024];
+  for (u32 done = 0; done < count;) {
+    const u32 n = std::min<u32>(count - done, sizeof chunk / 2);
+    for (u32 i = 0; i < n; ++i) {
+      chunk[2 * i] = static_cast<u8>(words[done + i]);
+      chunk[2 * i + 1] = static_cast<u8>(words[done + i] >> 8);
+    }
+    dfd0_1WriteDataFlash(block + 2 * done, chunk, n);
+    done += n;
+  }
+}
+
 u32 din3_KeepInFlash(u32 code) {
   // A block is written only when its erase succeeded: programming over old content would
   // leave a mix of both (the chip may still be busy with an operation the fault cut short).
-  bool erased = true;
-  for (const u32 block : {DIN_FLASH_HWL_RAM, DIN_FLASH_PLAYBACK, DIN_FLASH_DSP_TRACE, DIN_FLASH_DPRAM}) {
-    erased = dfd0_4StartAndCheckEraseBlock(block) == DFD_DONE;
-  }
-  // The hardware layer's RAM area, layer 1's playback buffer and the DSP's data-RAM trace
-  // have no part in this image yet: their blocks stay erased.
+  const bool hwl_erased = dfd0_4StartAndCheckEraseBlock(DIN_FLASH_HWL_RAM) == DFD_DONE;
+  (void)dfd0_4StartAndCheckEraseBlock(DIN_FLASH_PLAYBACK);  // layer 1 keeps no playback buffer yet
+  const bool dsp_erased = dfd0_4StartAndCheckEraseBlock(DIN_FLASH_DSP_TRACE) == DFD_DONE;
+  const bool erased = dfd0_4StartAndCheckEraseBlock(DIN_FLASH_DPRAM) == DFD_DONE;
+  if (hwl_erased) din3_WriteWords(DIN_FLASH_HWL_RAM, RAM_HWL_Base, HWLTRA_MAIN_WORDS);
   const u8 module = static_cast<u8>(code >> 24);
   if (module < 0xE7 || module > 0xF1) din2_29StartWDTimer();
+  // The hardware layer's own steps may have read the DSP's data RAM out already; whatever
+  // is left is read now, and the whole read-out is kept.
+  while (hwltra1_1ExtractDram() != 0) din2_29StartWDTimer();
+  const u32 dram_words = hwltra1_4DramWordsRead();
+  if (dsp_erased && dram_words != 0) din3_WriteHalfWords(DIN_FLASH_DSP_TRACE, a_DSPDRAM_TraceBuffer, dram_words);
   if (erased && bus_is_memory(kDpram)) {
     std::memcpy(a_DPRAM_TraceBuffer, bus_ptr(kDpram), sizeof a_DPRAM_TraceBuffer);
-    u8 bytes[sizeof a_DPRAM_TraceBuffer];
-    for (u32 i = 0; i < kDpramWords; ++i) {
-      bytes[2 * i] = static_cast<u8>(a_DPRAM_TraceBuffer[i]);
-      bytes[2 * i + 1] = static_cast<u8>(a_DPRAM_TraceBuffer[i] >> 8);
-    }
-    dfd0_1WriteDataFlash(DIN_FLASH_DPRAM, bytes, kDpramWords);
+    din3_WriteHalfWords(DIN_FLASH_DPRAM, a_DPRAM_TraceBuffer, kDpramWords);
   }
   static u8 trace[DPW_TRACE_WORDS * 2];
   for (u32 i = 0; i < DPW_TRACE_WORDS; ++i) {

@@ -47,6 +47,9 @@ void hwltra1_0DspReset();
 // Copies the DSP's data RAM into a_DSPDRAM_TraceBuffer: the first call reads both pages
 // (40,960 words), later calls nothing; returns the words read.
 u32 hwltra1_1ExtractDram();
+// The words of the DSP's data RAM that the read-out has put into a_DSPDRAM_TraceBuffer so
+// far, from its start.
+u32 hwltra1_4DramWordsRead();
 // The fatal path's hardware-layer steps for error `code`: saves the start of the main
 // buffer, resets the DSP unless the error is the hardware layer's own (module 0xE7..0xF1,
 // whose report reset it already) and reads the DSP's data RAM out.
