@@ -8,6 +8,8 @@
 // An open directory is a slot of a small table holding the file layer's directory; the
 // calls themselves are the file layer's, after the route check that the stream calls
 // make too.
+#include <cstring>
+
 #include "gfl_internal.h"
 #include "storage/ffs.h"
 #include "storage/tffsal.h"
@@ -150,4 +152,16 @@ s32 gfl06_04Vstat(const char* volume, t_gfl_VolStat* record) {
     return fail(tffs::FS_EINVAL);
   }
   return 0;
+}
+
+bool gfl05_07JoinPath(char* dst, u32 size, const char* dir, const char* name) {
+  const size_t d = std::strlen(dir);
+  const size_t n = std::strlen(name);
+  const bool slash = d > 0 && dir[d - 1] == '/';
+  if (d + (slash ? 0 : 1) + n + 1 > size) return false;
+  std::memcpy(dst, dir, d);
+  size_t at = d;
+  if (!slash) dst[at++] = '/';
+  std::memcpy(dst + at, name, n + 1);
+  return true;
 }

@@ -100,17 +100,7 @@ struct t_mea_WalkResult {
   u16 v_NbFile;
 };
 
-bool join(char* dst, const char* dir, const char* name) {
-  const size_t d = std::strlen(dir);
-  const size_t n = std::strlen(name);
-  const bool slash = d > 0 && dir[d - 1] == '/';
-  if (d + (slash ? 0 : 1) + n + 1 > kPathMax) return false;
-  std::memcpy(dst, dir, d);
-  size_t at = d;
-  if (!slash) dst[at++] = '/';
-  std::memcpy(dst + at, name, n + 1);
-  return true;
-}
+bool join(char* dst, const char* dir, const char* name) { return gfl05_07JoinPath(dst, kPathMax, dir, name); }
 
 t_mea_BrowseDir* push(t_mea_BrowseDir* top, const char* path) {
   auto* b = static_cast<t_mea_BrowseDir*>(RtkGetMemory(sizeof(t_mea_BrowseDir)));

@@ -223,17 +223,7 @@ u8 take_name(const u16* name, char* out) {
   }
 }
 
-bool join(char* dst, const char* dir, const char* name) {
-  const size_t d = std::strlen(dir);
-  const size_t n = std::strlen(name);
-  const bool slash = d > 0 && dir[d - 1] == '/';
-  if (d + (slash ? 0 : 1) + n + 1 > kPathMax) return false;
-  std::memcpy(dst, dir, d);
-  size_t at = d;
-  if (!slash) dst[at++] = '/';
-  std::memcpy(dst + at, name, n + 1);
-  return true;
-}
+bool join(char* dst, const char* dir, const char* name) { return gfl05_07JoinPath(dst, kPathMax, dir, name); }
 
 // The request's directory: the held path, then "dt" for the subdirectory.
 bool set_directory() {

@@ -74,6 +74,10 @@ s32 gfl05_06Stat(const char* path, t_gfl_Stat* record);
 // 0 for a file or when it cannot be examined.
 u8 gfl01_01IsDirWithStat(const char* entry);
 
+// Joins a directory and a name into dst (size bytes with the terminator), with one "/"
+// between them: false, with dst untouched, when the path would not fit.
+bool gfl05_07JoinPath(char* dst, u32 size, const char* dir, const char* name);
+
 // ---- volumes ------------------------------------------------------------------------------------
 // The statistics of a volume, in bytes.
 struct t_gfl_VolStat {
