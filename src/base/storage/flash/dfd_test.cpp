@@ -29,7 +29,10 @@ void put(u32 a, u16 v) {
 std::string n(u64 v) { return std::to_string(v); }
 std::string sizes() {
   std::string s;
-  for (u32 x : nor_chip_buffer_sizes(fk_Chip())) s += (s.empty() ? "" : ",") + n(x);
+  for (u32 x : nor_chip_buffer_sizes(fk_Chip())) {
+    if (!s.empty()) s += ',';
+    s += n(x);
+  }
   return s;
 }
 

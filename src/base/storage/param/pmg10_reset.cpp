@@ -7,6 +7,7 @@
 // restarts and every process starts again from the defaults.
 //
 // Everything runs in PMG's task.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -324,7 +325,10 @@ const t_OperationDescriptor* pmg10_TatStatusSectionReq(t_FsmObject* obj) {
       char main_name[PMG_PATH_MAX], backup_name[PMG_PATH_MAX];
       if (pmg02_FileNames(section, main_name, backup_name)) {
         const char* name = out == PMG_OPEN_BACKUP ? backup_name : main_name;
-        std::strncpy(cnf->a_SectionFileName, name, sizeof cnf->a_SectionFileName - 1);
+        // A name longer than the field is cut; the field always ends with its terminator.
+        const size_t n = std::min(std::strlen(name), sizeof cnf->a_SectionFileName - 1);
+        std::memcpy(cnf->a_SectionFileName, name, n);
+        cnf->a_SectionFileName[n] = '\0';
       }
     }
     const u8* ram = p_hee_RamRecord[section];
