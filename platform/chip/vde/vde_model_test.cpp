@@ -33,12 +33,18 @@ struct Recorder {
 };
 Recorder g_rec;
 
-void rec_command(void*, u8 c) { g_rec.cycles.push_back("C" + std::to_string(c)); }
-void rec_write(void*, u16 v, bool pixel) { g_rec.cycles.push_back((pixel ? "P" : "D") + std::to_string(v)); }
+// A bus cycle as text: its kind, then its value.
+std::string cycle(char kind, unsigned value) {
+  std::string s(1, kind);
+  s += std::to_string(value);
+  return s;
+}
+void rec_command(void*, u8 c) { g_rec.cycles.push_back(cycle('C', c)); }
+void rec_write(void*, u16 v, bool pixel) { g_rec.cycles.push_back(cycle(pixel ? 'P' : 'D', v)); }
 u8 rec_read(void*) {
   const u8 v = g_rec.answers.empty() ? 0 : g_rec.answers.front();
   if (!g_rec.answers.empty()) g_rec.answers.erase(g_rec.answers.begin());
-  g_rec.cycles.push_back("R" + std::to_string(v));
+  g_rec.cycles.push_back(cycle('R', v));
   return v;
 }
 const VdeDisplayPort kRecorderPort = {rec_command, rec_write, rec_read, nullptr};

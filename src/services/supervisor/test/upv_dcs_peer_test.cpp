@@ -19,7 +19,8 @@ void be16(std::vector<u8>& v, u16 x) {
   v.push_back(static_cast<u8>(x));
 }
 void le32(std::vector<u8>& v, u32 x) {
-  for (u32 i = 0; i < 4; ++i) v.push_back(static_cast<u8>(x >> (8 * i)));
+  const u8 b[4] = {static_cast<u8>(x), static_cast<u8>(x >> 8), static_cast<u8>(x >> 16), static_cast<u8>(x >> 24)};
+  v.insert(v.end(), b, b + 4);
 }
 
 // One CBCH block in GSMTAP over UDP to port 4729, in IPv4 (pcap link type 228).

@@ -93,7 +93,8 @@ TEST(SpdRamSplit, AFullTruncatedListFillsItsRecordsWithoutReachingPastThem) {
   const u8 visible = a_spd_ListConfig[SPD_ADN].v_VisibleSize;
   ASSERT_LT(visible, 255);
   for (u32 rec = 1; rec <= 255; ++rec) {
-    const Bytes r = sim_record(gsm("n" + std::to_string(rec)), "0" + std::to_string(rec));
+    const std::string digits = std::to_string(rec);
+    const Bytes r = sim_record(gsm(std::string("n").append(digits)), std::string("0").append(digits));
     EXPECT_EQ(spd4_10CopySimRecord(SPD_ADN, u8(rec), r.data(), u32(r.size())), rec <= visible ? 1 : 0) << rec;
   }
   EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, visible);
