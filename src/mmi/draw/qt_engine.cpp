@@ -224,8 +224,10 @@ void qt_BuildGammaTables() {
   }
 }
 
+// Starts the engine afresh: whatever an engine of an earlier start held is forgotten, not
+// freed (its memory belonged to that start); a running engine is ended with
+// qt_TermFontEngine first.
 int qt_InitFontEngine(int mem_bytes, int cache_bytes) {
-  qt_TermFontEngine();
   g_qt = QtEngine{};
   qt_BuildGammaTables();
   g_qt.mem_bytes = mem_bytes < 0 ? kDefaultPool : mem_bytes;

@@ -50,13 +50,17 @@ TEST_F(Texts, EveryIdentifierAndSoftKeyResolvesInTheFiveLanguages) {
         const char* t = lk_get_text(u16(id));
         ASSERT_NE(t, nullptr) << "lang " << int(lang) << " id " << id;
         const bool has_english = std::strlen(lk_Text[0][id]) > 0;
-        if (has_english) EXPECT_GT(std::strlen(t), 0u) << "lang " << int(lang) << " id " << id;
+        if (has_english) {
+          EXPECT_GT(std::strlen(t), 0u) << "lang " << int(lang) << " id " << id;
+        }
         if (lang == 0 && has_english) ++english_texts;
       }
       for (u32 sk = 0; sk < LK_SOFTKEY_COUNT - 2; ++sk) {
         const char* t = lk_get_sofk(u16(sk));
         ASSERT_NE(t, nullptr) << "lang " << int(lang) << " softkey " << sk;
-        if (std::strlen(lk_SoftKey[0][sk]) > 0) EXPECT_GT(std::strlen(t), 0u) << "lang " << int(lang) << " sk " << sk;
+        if (std::strlen(lk_SoftKey[0][sk]) > 0) {
+          EXPECT_GT(std::strlen(t), 0u) << "lang " << int(lang) << " sk " << sk;
+        }
       }
     }
     EXPECT_GT(english_texts, 0u);
