@@ -9,10 +9,10 @@
 // A pool is one free block and an 8-byte sentinel. Free neighbours are always merged.
 //
 // On the host the links are host pointers, so a free block needs 8 + 16 bytes and the
-// smallest request is 16 bytes (the handset's are 16 and 8). Links are read and written by
-// copy because blocks are only 4-aligned.
+// smallest request is 16 bytes (the handset's are 16 and 8), and sizes are multiples of 8.
 #include "mmi_draw/qt_bget.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +20,12 @@
 
 namespace {
 
-constexpr bufsize kQuant = 4;
+// The size quantum keeps every block aligned for the host's pointers and 64-bit values
+// (the handset's is 4).
+constexpr bufsize kQuant = 8;
+// A directly acquired block keeps its total size in front of its header, in a slot of one
+// quantum.
+constexpr bufsize kDirectSlot = kQuant;
 constexpr bufsize kLinks = 2 * bufsize(sizeof(void*));
 constexpr bufsize ESent = bufsize(0x80000000u);
 constexpr u8 kFill = 0x55;
@@ -131,8 +136,8 @@ bufsize usable(void* buf) {
   u8* b = static_cast<u8*>(buf) - BGET_HEAD;
   if (H(b)->bsize == 0) {
     bufsize tsize;
-    std::memcpy(&tsize, b - sizeof(bufsize), sizeof tsize);
-    return tsize - bufsize(sizeof(bufsize)) - BGET_HEAD;
+    std::memcpy(&tsize, b - kDirectSlot, sizeof tsize);
+    return tsize - kDirectSlot - BGET_HEAD;
   }
   return -H(b)->bsize - BGET_HEAD;
 }
@@ -141,7 +146,9 @@ bufsize usable(void* buf) {
 
 void bpool(void* buf, bufsize len) {
   u8* b = static_cast<u8*>(buf);
-  len &= ~(kQuant - 1);
+  const bufsize skew = bufsize((kQuant - reinterpret_cast<uintptr_t>(b) % kQuant) % kQuant);
+  b += skew;
+  len = (len - skew) & ~(kQuant - 1);
   if (b == nullptr || len < BGET_FREE_HEAD + BGET_HEAD) return;
   if (pool_len == 0) pool_len = len;
   else if (len != pool_len) pool_len = -1;
@@ -169,11 +176,11 @@ void* bget(bufsize requested) {
     if (acqfcn == nullptr) return nullptr;
     if (need > exp_incr - BGET_HEAD) {
       // Too big for a growth pool: a block of its own, with its total size in front.
-      const bufsize tsize = need + bufsize(sizeof(bufsize));
+      const bufsize tsize = need + kDirectSlot;
       u8* d = static_cast<u8*>(acqfcn(tsize));
       if (d == nullptr) return nullptr;
       std::memcpy(d, &tsize, sizeof tsize);
-      u8* b = d + sizeof(bufsize);
+      u8* b = d + kDirectSlot;
       H(b)->prevfree = 0;
       H(b)->bsize = 0;
       count_get(tsize);
@@ -208,13 +215,13 @@ void brel(void* buf) {
   if (buf == nullptr) return;
   u8* b = static_cast<u8*>(buf) - BGET_HEAD;
   if (H(b)->bsize == 0) {
-    u8* d = b - sizeof(bufsize);
+    u8* d = b - kDirectSlot;
     bufsize tsize;
     std::memcpy(&tsize, d, sizeof tsize);
     totalloc -= tsize;
     numdrel++;
     CLIB_ASSERT(relfcn != nullptr);
-    std::memset(b + BGET_HEAD, kFill, size_t(tsize - bufsize(sizeof(bufsize)) - BGET_HEAD));
+    std::memset(b + BGET_HEAD, kFill, size_t(tsize - kDirectSlot - BGET_HEAD));
     if (relfcn != nullptr) relfcn(d);
     return;
   }
@@ -297,6 +304,11 @@ bool overstored(u8* b) {
   return false;
 }
 bool links_mutual(u8* b) { return flink(blink(b)) == b && blink(flink(b)) == b; }
+// A pool's first block, where bpool placed it.
+u8* pool_start(void* pool) {
+  u8* b = static_cast<u8*>(pool);
+  return b + (kQuant - reinterpret_cast<uintptr_t>(b) % kQuant) % kQuant;
+}
 }  // namespace
 
 void bufdump(void* buf) {
@@ -327,7 +339,7 @@ void bufdump(void* buf) {
 }
 
 void bpoold(void* pool, int dumpalloc, int dumpfree) {
-  for (u8* b = static_cast<u8*>(pool); H(b)->bsize != ESent;) {
+  for (u8* b = pool_start(pool); H(b)->bsize != ESent;) {
     const bufsize bs = H(b)->bsize;
     if (bs < 0) {
       std::printf("Allocated buffer: size %6ld bytes.\n", long(-bs));
@@ -347,7 +359,7 @@ void bpoold(void* pool, int dumpalloc, int dumpfree) {
 }
 
 int bpoolv(void* pool) {
-  for (u8* b = static_cast<u8*>(pool); H(b)->bsize != ESent;) {
+  for (u8* b = pool_start(pool); H(b)->bsize != ESent;) {
     const bufsize bs = H(b)->bsize;
     if (bs < 0) {
       b -= bs;

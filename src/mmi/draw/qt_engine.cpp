@@ -492,8 +492,11 @@ int qt_GetGlyphBitmap(PQFont font, int width, int height, int code, int flags, Q
           }
         }
         if (e == 0 && g_qt.rotation != 0) {
+          // The run's direction is turned by the drawing; the pen advances along it.
+          const FT_Vector advance = glyph->advance;
           FT_Vector delta = {0, 0};
           FT_Glyph_Transform(glyph, &g_qt.rotate_matrix, &delta);
+          glyph->advance = advance;
         }
       }
     }

@@ -56,7 +56,7 @@ class Pool : public ::testing::Test {
 
 TEST_F(Pool, RequestSizesAndTheirBlocks) {
   struct Case { bufsize request; bufsize block; };   // block 0: refused
-  const Case cases[] = {{0, 0}, {-5, 0}, {1, BGET_HEAD + 16}, {16, BGET_HEAD + 16}, {17, BGET_HEAD + 20}, {100, BGET_HEAD + 100}};
+  const Case cases[] = {{0, 0}, {-5, 0}, {1, BGET_HEAD + 16}, {16, BGET_HEAD + 16}, {17, BGET_HEAD + 24}, {100, BGET_HEAD + 104}};
   for (const Case& c : cases) {
     void* p = bget(c.request);
     if (c.block == 0) {
@@ -65,7 +65,7 @@ TEST_F(Pool, RequestSizesAndTheirBlocks) {
     }
     ASSERT_NE(p, nullptr) << c.request;
     EXPECT_EQ(block_size(p), c.block) << c.request;
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << "aligned for pointers";
     brel(p);
   }
   EXPECT_EQ(stats().cur, 0);

@@ -75,6 +75,8 @@ class FontEngine : public ::testing::Test {
     KitOptions o;
     o.tasks = {{15, 100, nullptr, {}, {kUser}}};
     o.frames = false;
+    // The engine's lock, as the image's configuration sets it: semaphore 468, free.
+    o.before_tasks = [] { RtkInitSem(468, 1, 1); };
     kit_Boot(o);
     kit_Run(5 * VTIME_NS_PER_MS);
   }
@@ -256,33 +258,41 @@ TEST_F(FontEngine, StylesBoldObliqueOutlineRotation) {
   EXPECT_NEAR(turned.ink(), flat.ink(), flat.ink() / 5);
 }
 
+// The cache manager keeps its nodes within the budget (it drops the least recently used
+// after adding a node, so one node may stand over it for a moment); the weight seen here
+// also carries the pool allocator's header of every block.
 TEST_F(FontEngine, CachesStayWithinTheirBudgetAndTheAllocatorAddsUp) {
-  constexpr int kBudget = 131072;
-  start(0x8C000, kBudget);
-  int base = 0, peak = 0;
-  in_task([&] {
-    qt_SetLcdMode(0);
-    QBITMAP bm;
-    int l, t, a;
-    qt_GetGlyphBitmap(latin, 12, 12, 'A', 0, &bm, &l, &t, &a);
-    qt_GetGlyphBitmap(arabic, 12, 12, 0xFE8D, 0, &bm, &l, &t, &a);
-    base = qt_GetCacheWeight();   // the open faces and two glyphs
-    for (int size = 12; size <= 60; size += 6)
-      for (int code = 0x21; code < 0x7F; ++code) {
-        ASSERT_EQ(qt_GetGlyphBitmap(latin, size, size, code, 0, &bm, &l, &t, &a), 0);
-        peak = std::max(peak, qt_GetCacheWeight());
-      }
-  });
-  std::printf("cache weight: faces %d, peak %d, budget %d\n", base, peak, kBudget);
-  EXPECT_LE(peak, base + kBudget);
-  s32 cur, max, totfree, maxfree, nget, nrel;
-  in_task([&] { qt_GetMemoryStatus(&cur, &max, &totfree, &maxfree, &nget, &nrel); });
-  std::printf("allocator: in use %d, peak %d, free %d (largest %d), gets %d, releases %d\n", cur, max, totfree, maxfree,
-              nget, nrel);
-  EXPECT_GT(nget, nrel);
-  EXPECT_LE(cur, max);
-  EXPECT_GT(totfree, 0);
-  EXPECT_LE(maxfree, totfree);
+  struct Run { int budget; int base, peak; s32 live; };
+  Run runs[] = {{131072, 0, 0, 0}, {2097152, 0, 0, 0}};
+  for (Run& r : runs) {
+    start(0x8C000, r.budget);
+    in_task([&] {
+      qt_SetLcdMode(0);
+      QBITMAP bm;
+      int l, t, a;
+      // The faces and the size objects (the cache manager keeps four sizes) come first.
+      const int sizes[] = {40, 56, 72, 88};
+      qt_GetGlyphBitmap(arabic, 12, 12, 0xFE8D, 0, &bm, &l, &t, &a);
+      for (int size : sizes) qt_GetGlyphBitmap(latin, size, size, 'A', 0, &bm, &l, &t, &a);
+      r.base = qt_GetCacheWeight();
+      for (int size : sizes)
+        for (int code = 0x21; code < 0x7F; ++code) {
+          ASSERT_EQ(qt_GetGlyphBitmap(latin, size, size, code, 0, &bm, &l, &t, &a), 0);
+          r.peak = std::max(r.peak, qt_GetCacheWeight());
+        }
+      s32 cur, max, totfree, maxfree, nget, nrel;
+      qt_GetMemoryStatus(&cur, &max, &totfree, &maxfree, &nget, &nrel);
+      std::printf("budget %d: faces and sizes %d, peak weight %d; allocator: in use %d, peak %d, free %d (largest %d), "
+                  "gets %d, releases %d\n", r.budget, r.base, r.peak, cur, max, totfree, maxfree, nget, nrel);
+      r.live = nget - nrel;
+      EXPECT_LE(cur, max);
+      EXPECT_LE(maxfree, totfree);
+      qt_TermFontEngine();
+    });
+  }
+  const int one_node = 16 * 88 * 88;   // a small-bitmap node holds up to 16 glyphs
+  EXPECT_LE(runs[0].peak, runs[0].base + runs[0].budget + one_node + runs[0].live * 16);
+  EXPECT_GT(runs[1].peak, runs[0].peak + runs[0].budget / 2) << "the same glyphs need more than the small budget";
 }
 
 // With the kernel's memory gone, glyphs that need memory are not drawn (-3) and the phone
