@@ -14,6 +14,7 @@
 
 #include "fat/dod4.h"
 #include "kernel/rtk.h"
+#include "mmi_core/lk_image.h"
 #include "mmi_core/lk_res.h"
 #include "storage_kit.h"
 
@@ -189,6 +190,54 @@ TEST(Resources, TransitionItems) {
   EXPECT_EQ(dst.h, 40);
   EXPECT_EQ(src.y, 10);
   EXPECT_EQ(lk24_9MMITransitionEffectGetSrcDstPos(nullptr, &clip, &src, &dst), LK_TRANS_ERR_NULL_PTR);
+}
+
+// Identifiers resolve to their frames; an identifier in no group's range is reported and
+// yields null.
+TEST(Resources, ImageIdentifiers) {
+  struct Case { u16 id; bool found; };
+  std::vector<Case> cases = {{56500, true}, {56856, true}, {56857, false}, {9600, false}, {1234, false}, {60000, false}};
+  std::vector<u8> found(cases.size());
+  const IconTable_t* last_icon = nullptr;
+  const IconTable_t* past_icon = nullptr;
+  const t_Image2* bin = nullptr;
+  t_Image2 bin_copy{};
+  const t_OGM_Image* ogm = nullptr;
+  const ImageTable_t* still = nullptr;
+  std::vector<u32> reports;
+  vk_Run(volumes_only(), [&] {
+    for (size_t i = 0; i < cases.size(); ++i) found[i] = lkres_GetImageInfo(cases[i].id) != nullptr;
+    last_icon = look_GetIconInfo(56090);
+    past_icon = look_GetIconInfo(56091);
+    bin = lk_GetImageInfoBin(56003, 2);
+    if (bin != nullptr) bin_copy = *bin;
+    ogm = lk_GetImageInfoOgm(56293);
+    still = lkres_GetImageFrameInfo(56600, 5);   // a still: its one frame whatever is asked
+    lk_GetImageInfoBin(999, 0);                  // in no group: reported
+    reports = vk_NonFatalReports();
+  }, nullptr, VTIME_NS_PER_S);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(bool(found[i]), cases[i].found) << cases[i].id;
+  u32 unknown = 0, bin_unknown = 0;
+  for (u32 r : reports) {
+    unknown += r == LK_ERR_IMAGE_UNKNOWN;
+    bin_unknown += r == LK_ERR_IMAGE_BIN_UNKNOWN;
+  }
+  EXPECT_EQ(unknown, 2u) << "1234 and 60000";
+  EXPECT_EQ(bin_unknown, 1u) << "999";
+  ASSERT_NE(last_icon, nullptr);
+  EXPECT_EQ(last_icon->version, LK_IMAGE_RAW);
+  EXPECT_EQ(last_icon->size, u32(last_icon->width * last_icon->height * 2));
+  EXPECT_EQ(past_icon, nullptr);
+  ASSERT_NE(bin, nullptr);
+  EXPECT_EQ(bin_copy.nb_frame, 9);
+  EXPECT_EQ(bin_copy.s_Image.bitmap, look_GetIconInfo(56000 + 3 * 9 + 2)->bitmap);
+  ASSERT_NE(ogm, nullptr);
+  EXPECT_EQ(ogm->nb_frame, 1);
+  EXPECT_NE(still, nullptr);
+  EXPECT_TRUE(lkres_CheckImage(9600));
+  EXPECT_FALSE(lkres_CheckImage(18100));
+  EXPECT_FALSE(lkres_CheckImage(56400));
+  EXPECT_TRUE(lkres_CheckImage(56999));
 }
 
 }  // namespace
