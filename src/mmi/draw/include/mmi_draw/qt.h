@@ -160,3 +160,5 @@ t_qt_Writer qt_WriterOf(int pixel_type);
 void DumpToTarget(PVIDEO_TARGET target, int x, int y, int size, int offset, QBITMAP* bitmap, int left, int top,
                   u32 colour, int flags, u32 attr);
 extern u8 qt_GammaTab[11][256];
+// Fills the gamma tables (row r: 255 x (c / 255)^(0.5 + 0.1 r)); the engine's start does it.
+void qt_BuildGammaTables();
