@@ -1,0 +1,46 @@
+// What the process's files share: message building, the indications, the requests'
+// handlers and the state a request returns to.
+#pragma once
+
+#include <cstring>
+
+#include "kernel/rtk.h"
+#include "spd/spd.h"
+
+// A message of type T from the pool, its body cleared.
+template <typename T>
+T* spd_NewMsg() {
+  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
+  std::memset(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), 0, sizeof(T) - sizeof(t_MsgHeader));
+  return m;
+}
+inline t_ProcessName spd_Sender(const t_FsmObject* obj) {
+  return t_ProcessName(obj->u_ReceivedObj.p_MessageAddress->s_Transmitter & 0xFF);
+}
+
+// The status of one list (a SIM list of types 0..6 or a call sub-list, by its mask) into
+// *cnf: 0, or the cause (75 not one supported list, or the list's flag when not ready).
+u8 spd_ListStatusOf(u16 mask, t_spd_AppiListStatusCnf* cnf);
+// The list-status indication of one list, to the user interface (nothing when not ready).
+void spd_SendListStatusInd(u16 mask);
+// The services indication to the user interface; it ends the phone database's mirroring.
+void spd_SendServicesInd();
+// The sixteen access bytes of the services answers.
+void spd_FillServices(u8* access);
+
+// The state an application request comes back to: the list initialisation's while a list
+// is being read, else s_spd_Ready.
+const t_OperationDescriptor* spd_StateAfterRequest();
+
+// The requests on the call lists (spd1_requests.cpp).
+void spd1_InitRequests();
+const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_SaveReq(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_DeleteReq(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_ActivationReq(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_BlockRead(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_NewSim(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_ServicesReq(t_FsmObject* obj);
+const t_OperationDescriptor* spd1_NewStatus(t_FsmObject* obj);
+// The call lists' order table written back to the parameter store.
+void spd1_WriteOrderTable();
