@@ -32,6 +32,22 @@ void spd_FillServices(u8* access);
 // is being read, else s_spd_Ready.
 const t_OperationDescriptor* spd_StateAfterRequest();
 
+// The application request under way: 0 none, 2 read, 3 save, 4 delete, 5 call-list reload.
+// One at a time; another is refused with 79.
+extern u8 v_spd_AppiReq;
+// A list's SIM file index and its record length from the list information.
+u8 spd_SimIndex(u8 list);
+u8 spd_SimRecordLength(u8 list);
+void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause);
+
+// The requests on the SIM lists (spd2_simrequests.cpp).
+void spd2_InitRequests();
+const t_OperationDescriptor* spd2_SimRead(t_FsmObject* obj);
+const t_OperationDescriptor* spd2_SimSave(t_FsmObject* obj);
+const t_OperationDescriptor* spd2_SimDelete(t_FsmObject* obj);
+// A SIM write answered (obj null: no write could be sent); the request ends with the last.
+const t_OperationDescriptor* spd2_SimWritten(t_FsmObject* obj);
+
 // The requests on the call lists (spd1_requests.cpp).
 void spd1_InitRequests();
 const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj);

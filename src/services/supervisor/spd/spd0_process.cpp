@@ -342,6 +342,8 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {APPI_DIR_SERVICES_REQ, "APPI_DIR_SERVICES_REQ"},
     {SPV_NEW_STATUS_IND, "SPV_NEW_STATUS_IND"},
     {SPV_NEW_SIM_CARD_IN_IND, "SPV_NEW_SIM_CARD_IN_IND"},
+    {MOBI_SAP_RECORD_UPDATE_CNF, "MOBI_SAP_RECORD_UPDATE_CNF"},
+    {MOBI_SAP_RECORD_UPDATE_ERR, "MOBI_SAP_RECORD_UPDATE_ERR"},
 };
 
 // Every operation waits while SAP changes a file.
@@ -439,6 +441,9 @@ void spd_SendServicesInd() {
   gv_SPDInitIsUnderProgress = 0;
 }
 
+u8 spd_SimIndex(u8 list) { return list < SPD_NB_LIST ? ar_spd_ListTypeToIndexId[list] : 0xFF; }
+u8 spd_SimRecordLength(u8 list) { return list < SPD_NB_LIST ? a_spd_RecordLength[list] : 0; }
+
 const t_OperationDescriptor* spd_StateAfterRequest() {
   return s_spd_InitConfig.v_ListType != 0xFF ? s_spd_InitList : s_spd_Ready;
 }
@@ -462,7 +467,7 @@ const t_OperationDescriptor s_spd_Ready[] = {
     RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
     RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
     RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),
-    RTK_FSM_ROW(spd1_DeleteReq, nullptr, APPI_DIR_DELETE_REQ),
+    RTK_FSM_ROW(spd1_DeleteReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_DELETE_REQ),
     RTK_FSM_ROW(spd1_ActivationReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_ACTIVATION_REQ),
     RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
     RTK_FSM_ROW(spd1_NewStatus, nullptr, SPV_NEW_STATUS_IND),
@@ -486,7 +491,7 @@ const t_OperationDescriptor s_spd_InitList[] = {
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
     RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),
-    RTK_FSM_ROW(spd1_DeleteReq, nullptr, APPI_DIR_DELETE_REQ),
+    RTK_FSM_ROW(spd1_DeleteReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_DELETE_REQ),
     RTK_FSM_ROW(spd1_ActivationReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_ACTIVATION_REQ),
     RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
     RTK_FSM_ROW(spd1_NewStatus, nullptr, SPV_NEW_STATUS_IND),
@@ -503,10 +508,20 @@ const t_OperationDescriptor s_spd_Read[] = {
     RTK_FSM_UNEXPECTED_ROW,
 };
 
+// A save or delete waits here for the SIM's answers to its writes.
+const t_OperationDescriptor s_spd_Update[] = {
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_CNF),
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_ERR),
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, 0x32B9),
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, 0x32BA),
+    {{.p_OpTypeToMemorize = a_spd_ReadWaiting}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
 namespace {
 constexpr t_StateName a_spd_StateNames[] = {
     {s_spd_InitProcess, "s_spd_InitProcess"}, {s_spd_Ready, "s_spd_Ready"}, {s_spd_InitList, "s_spd_InitList"},
-    {s_spd_ChangeMode, "s_spd_ChangeMode"}, {s_spd_Read, "s_spd_Read"}};
+    {s_spd_ChangeMode, "s_spd_ChangeMode"}, {s_spd_Read, "s_spd_Read"}, {s_spd_Update, "s_spd_Update"}};
 }
 
 const t_ProcessNames s_NAMES_SPD = {"SPD", a_spd_StateNames, a_spd_OperationNames, {}};
@@ -515,6 +530,7 @@ void spd0_0InitInstance() {
   spd4_00InitStorage();
   spd4_CallsInit();
   spd1_InitRequests();
+  spd2_InitRequests();
   std::memset(a_spd_RecordLength, 0, sizeof a_spd_RecordLength);
   s_spd_InitConfig = {0xFF, 0, 0, 0};
   v_spd_DatabaseReady = false;

@@ -22,7 +22,6 @@ constexpr u32 CALL_NUMBER_BYTES = 22, CALL_BEARER_CONTENT = 8, CALL_SUBADDRESS_B
 
 // The request under way (one at a time).
 struct t_spd_CallRequest {
-  u8 v_AppiReq;                 // REQ_*
   t_ProcessName v_Requester;
   const t_OperationDescriptor* p_Return;  // the state to go back to
   u16 v_Mask;                   // the sub-list's mask
@@ -110,7 +109,7 @@ bool same_call(const u8* a, const u8* b) {
          std::memcmp(a + CALL_SUBADDRESS, b + CALL_SUBADDRESS, CALL_SUBADDRESS_BYTES) == 0;
 }
 
-void end_request() { s_spd_CallReq.v_AppiReq = REQ_NONE; }
+void end_request() { v_spd_AppiReq = REQ_NONE; }
 
 void save_error(t_ProcessName to, u16 mask, u8 record, u8 cause_select, u8 cause, t_OperationType op) {
   auto* e = spd_NewMsg<t_spd_AppiSaveErr>();
@@ -121,7 +120,9 @@ void save_error(t_ProcessName to, u16 mask, u8 record, u8 cause_select, u8 cause
   Rtk05_2SendMsgToProcess(SPD_PROCESS, to, op, e);
 }
 
-void read_error(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause) {
+}  // namespace
+
+void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause) {
   auto* e = spd_NewMsg<t_spd_AppiReadErr>();
   e->v_CauseSelect = SPD_CAUSE_SELECT;
   e->v_Cause = cause;
@@ -133,10 +134,12 @@ void read_error(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause) {
   Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_READ_ERR, e);
 }
 
+namespace {
+
 // Why a call sub-list cannot serve a request now (0: it can).
 u8 calls_cause(u16 mask) {
   if (sublist_of(mask) == 0) return SPD_CAUSE_ONE_LIST;
-  if (s_spd_CallReq.v_AppiReq != REQ_NONE) return SPD_CAUSE_BUSY;
+  if (v_spd_AppiReq != REQ_NONE) return SPD_CAUSE_BUSY;
   const u8 flag = a_spd_ListConfig[SPD_CLIST].v_InitFlag;
   return flag == SPD_FLAG_READY ? 0 : flag;
 }
@@ -211,7 +214,17 @@ void reload(const u8* table) {
 
 }  // namespace
 
-void spd1_InitRequests() { s_spd_CallReq = t_spd_CallRequest{}; }
+u8 v_spd_AppiReq;
+
+void spd1_InitRequests() {
+  s_spd_CallReq = t_spd_CallRequest{};
+  v_spd_AppiReq = REQ_NONE;
+}
+
+namespace {
+// Masks without a call sub-list are the SIM lists'.
+bool sim_lists(u16 mask) { return (mask & 0x3F00) == 0; }
+}  // namespace
 
 void spd1_WriteOrderTable() {
   u8 table[SPD_CALLS_ORDER_BYTES];
@@ -221,17 +234,18 @@ void spd1_WriteOrderTable() {
 
 const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spd_AppiReadReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  if (sim_lists(req->v_ListTypeOnAppi)) return spd2_SimRead(obj);
   const t_ProcessName to = spd_Sender(obj);
   u8 cause = calls_cause(req->v_ListTypeOnAppi);
   const u8 sublist = sublist_of(req->v_ListTypeOnAppi);
   // A call is read by its rank in its sub-list, newest first.
   if (cause == 0 && (req->v_RecordId == 0 || req->v_RecordId > spd4_CallsCount(sublist))) cause = SPD_CAUSE_NOT_FOUND;
   if (cause != 0) {
-    read_error(to, *req, cause);
+    spd_ReadError(to, *req, cause);
     return nullptr;
   }
   t_spd_CallRequest& c = s_spd_CallReq;
-  c.v_AppiReq = REQ_READ;
+  v_spd_AppiReq = REQ_READ;
   c.v_Requester = to;
   c.p_Return = spd_StateAfterRequest();
   c.v_Mask = req->v_ListTypeOnAppi;
@@ -245,6 +259,7 @@ const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spd1_SaveReq(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spd_AppiSaveReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  if (sim_lists(req->v_ListTypeOnAppi)) return spd2_SimSave(obj);
   const t_ProcessName to = spd_Sender(obj);
   u8 cause = calls_cause(req->v_ListTypeOnAppi);
   if (cause == 0 && req->s_Record.s_PhoneNum.a_PhoneNumber[0] == 0 && req->s_Record.a_Name[0] == 0)
@@ -254,7 +269,7 @@ const t_OperationDescriptor* spd1_SaveReq(t_FsmObject* obj) {
     return nullptr;
   }
   t_spd_CallRequest& c = s_spd_CallReq;
-  c.v_AppiReq = REQ_SAVE;
+  v_spd_AppiReq = REQ_SAVE;
   c.v_Requester = to;
   c.p_Return = spd_StateAfterRequest();
   c.v_Mask = req->v_ListTypeOnAppi;
@@ -268,6 +283,7 @@ const t_OperationDescriptor* spd1_SaveReq(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spd1_DeleteReq(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spd_AppiDeleteReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  if (sim_lists(req->v_ListTypeOnAppi)) return spd2_SimDelete(obj);
   const t_ProcessName to = spd_Sender(obj);
   u8 cause = calls_cause(req->v_ListTypeOnAppi);
   const u8 sublist = sublist_of(req->v_ListTypeOnAppi);
@@ -294,7 +310,7 @@ const t_OperationDescriptor* spd1_DeleteReq(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spd1_ActivationReq(t_FsmObject* obj) {
   const t_ProcessName to = spd_Sender(obj);
-  if (s_spd_CallReq.v_AppiReq != REQ_NONE) {
+  if (v_spd_AppiReq != REQ_NONE) {
     auto* e = spd_NewMsg<t_spd_AppiActivationErr>();
     e->v_CauseSelect = SPD_CAUSE_SELECT;
     e->v_Cause = SPD_CAUSE_BUSY;
@@ -302,7 +318,7 @@ const t_OperationDescriptor* spd1_ActivationReq(t_FsmObject* obj) {
     return nullptr;
   }
   t_spd_CallRequest& c = s_spd_CallReq;
-  c.v_AppiReq = REQ_RELOAD;
+  v_spd_AppiReq = REQ_RELOAD;
   c.v_Requester = to;
   c.p_Return = spd_StateAfterRequest();
   spd4_CallsInit();
@@ -314,10 +330,10 @@ const t_OperationDescriptor* spd1_ActivationReq(t_FsmObject* obj) {
 const t_OperationDescriptor* spd1_BlockRead(t_FsmObject* obj) {
   const auto* cnf = reinterpret_cast<const t_pmg_ReadBlockNameCnf*>(obj->u_ReceivedObj.p_MessageAddress);
   t_spd_CallRequest& c = s_spd_CallReq;
-  const u16 expected = c.v_AppiReq == REQ_RELOAD ? SPD_CALLS_ORDER_BLOCK : u16(SPD_CALLS_ORDER_BLOCK + c.v_Position);
-  if (c.v_AppiReq == REQ_NONE || cnf->v_BlockName != expected) return nullptr;  // not the one awaited
+  const u16 expected = v_spd_AppiReq == REQ_RELOAD ? SPD_CALLS_ORDER_BLOCK : u16(SPD_CALLS_ORDER_BLOCK + c.v_Position);
+  if (v_spd_AppiReq == REQ_NONE || cnf->v_BlockName != expected) return nullptr;  // not the one awaited
   const t_OperationDescriptor* back = c.p_Return;
-  switch (c.v_AppiReq) {
+  switch (v_spd_AppiReq) {
     case REQ_READ:
       answer_read(cnf->a_Data);
       end_request();

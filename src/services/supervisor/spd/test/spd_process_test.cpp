@@ -3,6 +3,7 @@
 // them from the card, sorts them and answers the list status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +193,98 @@ TEST(SpdProcess, TheCallListsOrderTableIsReadFromTheParameterStore) {
   EXPECT_EQ(spd4_CallsCount(17), 1);
   EXPECT_EQ(spd4_CallsPosition(17, 1), 12);
   EXPECT_EQ(a_spd_ListConfig[SPD_CLIST].v_InitFlag, SPD_FLAG_READY);
+}
+
+StMessage save(u16 mask, u8 record, const char* name, const char* number) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_SAVE_REQ, APPI_DIR_SAVE_REQ, sizeof(t_spd_AppiSaveReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiSaveReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordIdPhysical = record;
+    std::strcpy(r->s_Record.a_Name, name);
+    r->s_Record.v_Alphabet = 4;
+    std::strcpy(r->s_Record.s_PhoneNum.a_PhoneNumber, number);
+    r->s_Record.s_SubAddress.v_Type = 0xFF;
+  });
+}
+
+StMessage read(u16 mask, u16 record, u8 type = 10) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_READ_REQ, APPI_DIR_READ_REQ, sizeof(t_spd_AppiReadReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiReadReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordId = record;
+    r->v_ResearchType = type;
+  });
+}
+
+StMessage erase(u16 mask, u8 record) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_DELETE_REQ, APPI_DIR_DELETE_REQ, sizeof(t_spd_AppiDeleteReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiDeleteReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordIdPhysical = record;
+  });
+}
+
+t_spd_AppiReadCnf read_cnf(const StMessage& m) {
+  t_spd_AppiReadCnf c{};
+  std::memcpy(&c, m.bytes.data(), std::min(m.bytes.size(), sizeof c));
+  return c;
+}
+
+// A save goes to the card (its overflow digits in EXT1) and reads back whole, also after
+// the list is read from the card again; a delete clears it.
+TEST(SpdProcess, ApplicationsSaveReadAndDeleteSimRecords) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}, {17, 5, 13}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  const char* kLong = "+123456789012345678901234";
+
+  const StMessage saved = save(0x0001, 0, "Zoe", kLong);
+  ASSERT_EQ(saved.op, APPI_DIR_SAVE_CNF);
+  const u8 record = saved.byte(14);
+  EXPECT_EQ(record, 4) << "the first free record";
+  for (int pass = 0; pass < 2; ++pass) {
+    const StMessage got = read(0x0001, record);
+    ASSERT_EQ(got.op, APPI_DIR_READ_CNF) << pass;
+    const t_spd_AppiReadCnf c = read_cnf(got);
+    EXPECT_STREQ(c.s_Record.s_PhoneNum.a_PhoneNumber, kLong) << pass;
+    EXPECT_STREQ(c.s_Record.a_Name, "Zoe") << pass;
+    EXPECT_EQ(c.v_RecordIdAlpha, 4) << "after Alice, Bob and Voicemail";
+    // From the card again: ADN and its extension file.
+    ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+    ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  }
+  EXPECT_EQ(a_spd_ListConfig[SPD_EXT1].v_NbFull, 1) << "one overflow record";
+
+  struct Case {
+    const char* what;
+    StMessage (*ask)(u8 record);
+    u8 record;
+    t_OperationType op;
+    u8 cause;
+  } cases[] = {
+      {"delete", [](u8 r) { return erase(0x0001, r); }, record, APPI_DIR_DELETE_CNF, 0},
+      {"read of the deleted record", [](u8 r) { return read(0x0001, r); }, record, APPI_DIR_READ_ERR, SPD_CAUSE_EMPTY_RECORD},
+      {"read beyond the list", [](u8) { return read(0x0001, 11); }, 0, APPI_DIR_READ_ERR, SPD_CAUSE_NOT_FOUND},
+      {"save with no name and no number", [](u8) { return save(0x0001, 5, "", ""); }, 0, APPI_DIR_SAVE_ERR,
+       SPD_CAUSE_NOT_POSSIBLE},
+      {"save in two lists", [](u8) { return save(0x0003, 5, "X", "1"); }, 0, APPI_DIR_SAVE_ERR, SPD_CAUSE_ONE_LIST},
+      {"delete of record 0", [](u8) { return erase(0x0001, 0); }, 0, APPI_DIR_DELETE_ERR, SPD_CAUSE_NOT_POSSIBLE},
+  };
+  for (const Case& c : cases) {
+    const StMessage m = c.ask(c.record);
+    EXPECT_EQ(m.op, c.op) << c.what;
+    if (c.cause != 0) {
+      EXPECT_EQ(m.byte(13), c.cause) << c.what;
+    }
+  }
+  // The delete gave back the former name rank; deleting the empty record again gives 0xFFFF.
+  EXPECT_EQ(erase(0x0001, record).half(16), 0xFFFF);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 3);
+  EXPECT_EQ(a_spd_ListConfig[SPD_EXT1].v_NbFull, 0) << "the overflow record cleared too";
 }
 
 TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {

@@ -217,6 +217,7 @@ extern const t_OperationDescriptor s_spd_Ready[];
 extern const t_OperationDescriptor s_spd_InitList[];
 extern const t_OperationDescriptor s_spd_ChangeMode[];
 extern const t_OperationDescriptor s_spd_Read[];
+extern const t_OperationDescriptor s_spd_Update[];
 extern const t_ProcessNames s_NAMES_SPD;
 // Sets the process up: its instance, the RAM area empty, every list not initialised.
 void spd0_0InitInstance();
