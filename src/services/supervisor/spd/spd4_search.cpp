@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "spd/spd_storage.h"
+#include "spd/spd_write.h"
 #include "spd_internal.h"
+#include "supervisor/upv_numbers.h"
 
 namespace {
 
@@ -74,6 +76,68 @@ u16 by_record(const t_spd_Research* r, u8* list) {
     if (record_used(l, u8(next))) return u16(next);
   }
   return SPD_NOT_FOUND;
+}
+
+// A number text into a number record, without its first '+', cut to `cut` characters.
+void as_number(const char* text, u32 cut, t_upv_PhoneNumber* out) {
+  *out = t_upv_PhoneNumber{};
+  out->v_TonNpi = UPV_TON_NPI_NONE;
+  if (*text == '+') ++text;
+  u32 n = 0;
+  while (text[n] != 0 && n < cut && n < sizeof out->a_PhoneNumber - 1) {
+    out->a_PhoneNumber[n] = text[n];
+    ++n;
+  }
+}
+
+// Types 1..3 by number over the SIM lists of the mask (INFNB's records, of another layout,
+// take no part): each used record's whole number (its overflow digits included) against
+// the string, both without their first '+'. 1: the strongest match; 2: the strongest among
+// the numbers that begin with the string (cut to its length); 3: the shortest number that
+// the string begins with. Ties keep the first found, in list then record order.
+u16 by_number(const t_spd_Research* r, u8* list) {
+  if (r->p_String == nullptr || r->v_StringLength == 0) return SPD_NOT_FOUND;
+  char wanted[SPD_MAX_NUMBER_DIGITS + 2] = {};
+  for (u32 i = 0; i < r->v_StringLength && i < SPD_MAX_NUMBER_DIGITS + 1 && r->p_String[i] != 0; ++i)
+    wanted[i] = char(r->p_String[i]);
+  const char* w = wanted[0] == '+' ? wanted + 1 : wanted;
+  const u32 wanted_len = u32(std::strlen(w));
+  if (wanted_len == 0) return SPD_NOT_FOUND;
+  u16 best = SPD_NOT_FOUND;
+  u8 best_value = 0;
+  u32 best_len = 0xFFFF;
+  for (u8 l = 0; l <= SPD_BDN; ++l) {
+    if (l == SPD_INFNB || !in_mask(l, r->v_ListMask)) continue;
+    for (u8 rec = 1; rec <= a_spd_ListConfig[l].v_VisibleSize; ++rec) {
+      if (!record_used(l, rec)) continue;
+      char text[SPD_MAX_NUMBER_DIGITS + 2];
+      if (spd4_ReadNumber(l, rec, text, nullptr, nullptr) == 0) continue;
+      const char* t = text[0] == '+' ? text + 1 : text;
+      const u32 len = u32(std::strlen(t));
+      t_upv_PhoneNumber a, b;
+      if (r->v_ResearchType == 2) {
+        if (len < wanted_len) continue;
+        as_number(t, wanted_len, &a);
+        as_number(w, wanted_len, &b);
+      } else if (r->v_ResearchType == 3) {
+        if (len > wanted_len) continue;
+        as_number(t, len, &a);
+        as_number(w, len, &b);
+      } else {
+        as_number(t, len, &a);
+        as_number(w, wanted_len, &b);
+      }
+      const u8 value = upv3_30CmpPhoneNumber(&a, &b, 0);
+      if (value == 0) continue;
+      const bool better = r->v_ResearchType == 3 ? len < best_len : value > best_value;
+      if (!better) continue;
+      best = rec;
+      best_value = value;
+      best_len = len;
+      *list = l;
+    }
+  }
+  return best;
 }
 
 // The search key of a request string and its length in bytes (2 a character, + 2 family).
@@ -242,6 +306,7 @@ u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) {
   if (r == nullptr || list == nullptr) return SPD_NOT_FOUND;
   *list = SPD_NB_LIST;
   switch (r->v_ResearchType) {
+    case 1: case 2: case 3: return by_number(r, list);
     case 4: case 5: case 6: case 7: case 8: case 9: return by_name(r, list);
     case 10: case 11: case 12: case 13: case 14: case 0xFF: return by_record(r, list);
     case 20: return by_keypad(r, list);

@@ -1,6 +1,7 @@
 // The directory's RAM area: the split, the name and number orders and the searches.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,34 @@ TEST(SpdRecordSearch, MovesOverEmptyRecordsAndWrapsOnlyWhereAsked) {
     const t_spd_Research r = {0x0001, c.id, c.type, 4, nullptr, 0};
     u8 list = 0;
     EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " " << c.id;
+  }
+}
+
+// Types 1 to 3: the strongest match, the strongest of the numbers that begin with the
+// string, the shortest number the string begins with; ties keep the first record.
+TEST(SpdNumberSearch, ByWholeNumberPrefixAndShortestPrefixOfTheString) {
+  lay_out({{SPD_ADN, 10}, {SPD_FDN, 5}});
+  read_list(SPD_ADN, {sim_record(gsm("a"), "0612345678"), sim_record(gsm("b"), "+33612345678"),
+                      sim_record(gsm("c"), "0612"), sim_record(gsm("d"), "061234"), sim_record(gsm("e"), "0700000000")});
+  struct Case {
+    u8 type;
+    const char* string;
+    u16 mask;
+    u16 expected;
+  } cases[] = {
+      {1, "0612345678", 0x0001, 1},     {1, "0612345678", 0x0002, SPD_NOT_FOUND},
+      {1, "", 0x0001, SPD_NOT_FOUND},   {2, "06123", 0x0001, 1},
+      {2, "+3361", 0x0001, 2},          {2, "0700000000999", 0x0001, SPD_NOT_FOUND},
+      {3, "0612345678999", 0x0001, 3},  {3, "0799", 0x0001, SPD_NOT_FOUND},
+      {3, "07000000001", 0x0003, 5},
+  };
+  for (const Case& c : cases) {
+    const t_spd_Research r = {c.mask, 0, c.type, 4, reinterpret_cast<const u8*>(c.string), u8(std::strlen(c.string))};
+    u8 list = 0xFF;
+    EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " " << c.string;
+    if (c.expected != SPD_NOT_FOUND) {
+      EXPECT_EQ(list, SPD_ADN) << c.string;
+    }
   }
 }
 
