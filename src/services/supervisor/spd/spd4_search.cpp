@@ -140,6 +140,37 @@ u16 by_number(const t_spd_Research* r, u8* list) {
   return best;
 }
 
+// Types 16..19, one list, empty string: the first used record whose capability record
+// (valid, its list ready) carries the information-transfer capability of the type (0, 3,
+// 2, 6). Failing that, type 16 (any type when no record has a valid capability record)
+// takes the first used record without one.
+u16 by_capability(const t_spd_Research* r, u8* list) {
+  const u8 l = single_list(r->v_ListMask);
+  if (l == SPD_NB_LIST || l == SPD_INFNB || l > SPD_BDN) return SPD_NOT_FOUND;
+  *list = l;
+  static constexpr u8 wanted_itc[] = {0, 3, 2, 6};
+  const u8 wanted = wanted_itc[r->v_ResearchType - 16];
+  const t_spd_ListConfig& ccp = a_spd_ListConfig[SPD_CCP];
+  u16 without = SPD_NOT_FOUND;
+  bool any_valid = false;
+  for (u8 rec = 1; rec <= a_spd_ListConfig[l].v_VisibleSize; ++rec) {
+    if (!record_used(l, rec)) continue;
+    const u8 id = spd4_RecordAddress(l, rec)[SPD_OFF_CCP];
+    const u8* cap = ccp.v_InitFlag == SPD_FLAG_READY && id != 0 && id <= ccp.v_VisibleSize ? spd4_RecordAddress(SPD_CCP, id)
+                                                                                          : nullptr;
+    if (cap == nullptr || cap[0] == 0xFF || cap[0] == 0 || cap[0] > 15) {
+      if (without == SPD_NOT_FOUND) without = rec;
+      continue;
+    }
+    any_valid = true;
+    t_upv_Bc bearer{};
+    bearer.v_Length = cap[0];
+    std::memcpy(bearer.a_Contents, cap + 1, cap[0]);
+    if (upv3_60GetTransInfoElement(&bearer) == wanted) return rec;
+  }
+  return r->v_ResearchType == 16 || !any_valid ? without : SPD_NOT_FOUND;
+}
+
 // The search key of a request string and its length in bytes (2 a character, + 2 family).
 void search_key(const t_spd_Research* r, u8* key, u32* key_len, u8* family, u32* chars) {
   u8 name[1 + 2 * SPD_NAME_MAX];
@@ -311,6 +342,7 @@ u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) {
     case 10: case 11: case 12: case 13: case 14: case 0xFF: return by_record(r, list);
     case 20: return by_keypad(r, list);
     case 21: return by_number_substring(r, list);
+    case 16: case 17: case 18: case 19: return by_capability(r, list);
     default: return SPD_NOT_FOUND;
   }
 }

@@ -241,6 +241,38 @@ TEST(SpdNumberSearch, ByWholeNumberPrefixAndShortestPrefixOfTheString) {
   }
 }
 
+// Types 16 to 19: the first record whose capability record carries the type's transfer
+// capability (speech 0, fax 3, 3.1 kHz audio 2, other 6 ... as octet 3's low bits).
+TEST(SpdCapabilitySearch, FindsTheFirstRecordOfTheTransferCapability) {
+  lay_out({{SPD_ADN, 6}, {SPD_CCP, 3}});
+  auto with_ccp = [](Bytes rec, u8 ccp) {
+    rec[ALPHA + 12] = ccp;
+    return rec;
+  };
+  read_list(SPD_ADN, {sim_record(gsm("a"), "1"), with_ccp(sim_record(gsm("b"), "2"), 1),
+                      with_ccp(sim_record(gsm("c"), "3"), 2), with_ccp(sim_record(gsm("d"), "4"), 9)});
+  // CCP 1: 3.1 kHz audio (2), CCP 2: fax (3).
+  const u8 audio[16] = {1, 0xA2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const u8 fax[16] = {1, 0xA3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::memcpy(spd4_RecordAddress(SPD_CCP, 1), audio, 16);
+  std::memcpy(spd4_RecordAddress(SPD_CCP, 2), fax, 16);
+  a_spd_ListConfig[SPD_CCP].v_InitFlag = SPD_FLAG_READY;
+  struct Case {
+    u8 type;
+    u16 expected;
+  } cases[] = {{16, 1}, {17, 3}, {18, 2}, {19, SPD_NOT_FOUND}};
+  for (const Case& c : cases) {
+    const t_spd_Research r = {0x0001, 0, c.type, 4, nullptr, 0};
+    u8 list = 0;
+    EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type);
+  }
+  // Without a ready capability list no record has a valid one: every type takes record 1.
+  a_spd_ListConfig[SPD_CCP].v_InitFlag = SPD_FLAG_NOT_INIT;
+  const t_spd_Research r = {0x0001, 0, 19, 4, nullptr, 0};
+  u8 list = 0;
+  EXPECT_EQ(spd4_02ManageResearch(&r, &list), 1);
+}
+
 TEST(SpdNumberSearch, TypingAndErasingADigitRefineTheSubset) {
   lay_out({{SPD_ADN, 10}});
   read_list(SPD_ADN, {sim_record(gsm("a"), "0123"), sim_record(gsm("b"), "0199"), sim_record(gsm("c"), "5512"),
