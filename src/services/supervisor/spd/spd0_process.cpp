@@ -91,6 +91,7 @@ const t_OperationDescriptor* read_next() {
     spd4_30SortByName();
     spd4_31SortByNumber();
   }
+  if (c.v_ListType == SPD_INFNB) spd4_12InfnbPropagateNetworkBit();
   l.v_InitFlag = SPD_FLAG_READY;
   end_init(0, 0);
   return s_spd_Ready;
@@ -170,6 +171,9 @@ const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
   if (c.v_RecordNum == 1) l.v_FirstFreeInList = 0;
   if (t <= SPD_BDN && t != SPD_INFNB) {
     spd4_10CopySimRecord(t, c.v_RecordNum, cnf->a_RecordData, cnf->v_LengthOfRecord);
+  } else if (t == SPD_INFNB) {
+    if (spd4_10CopyInfnbRecord(c.v_RecordNum, cnf->a_RecordData, cnf->v_LengthOfRecord) == 0 && l.v_FirstFreeInList == 0)
+      l.v_FirstFreeInList = c.v_RecordNum;
   } else if (t > SPD_BDN) {
     // Capability and extension records: kept as they stand; 0xFF first is an empty one.
     u8* rec = spd4_RecordAddress(t, c.v_RecordNum);

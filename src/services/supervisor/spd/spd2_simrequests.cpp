@@ -131,6 +131,46 @@ void name_of(const u8* rec, u8 name_length, t_spd_RecordAppi* out) {
   out->v_Alphabet = 4;
 }
 
+// An INFNB read: the entry found, its name, number and flags; the navigation causes when
+// the move asked for cannot be made from the record.
+const t_OperationDescriptor* infnb_read(t_ProcessName to, const t_spd_AppiReadReq& req, u8 record) {
+  const t_spd_ListConfig& c = a_spd_ListConfig[SPD_INFNB];
+  u8 cause = c.v_InitFlag != SPD_FLAG_READY ? c.v_InitFlag : 0;
+  if (cause == 0 && (record == 0 || record > c.v_VisibleSize)) cause = SPD_CAUSE_NOT_FOUND;
+  if (cause == 0 && (upv1_13TestAllAccessFiles(spd_SimIndex(SPD_INFNB)) & 0x0F) != UPV_VERDICT_ALLOWED)
+    cause = upv1_13TestAllAccessFiles(spd_SimIndex(SPD_INFNB));
+  const u8* rec = cause == 0 ? spd4_RecordAddress(SPD_INFNB, record) : nullptr;
+  if (rec != nullptr && rec[SPD_INFNB_TYPE] == 0xFF) cause = 204;
+  if (cause != 0) {
+    spd_ReadError(to, req, cause);
+    return nullptr;
+  }
+  auto* m = spd_NewMsg<t_spd_AppiReadCnf>();
+  m->v_ListTypeOnAppi = req.v_ListTypeOnAppi;
+  m->v_RecordId = req.v_RecordId;
+  m->v_ResearchType = req.v_ResearchType;
+  m->v_Alphabet = req.v_Alphabet;
+  std::memcpy(m->a_SearchedString, req.a_SearchedString, sizeof m->a_SearchedString);
+  m->v_RecordIdAlpha = 0xFFFF;
+  m->v_ListTypeNotCombined = spd_ListMask(SPD_INFNB);
+  m->v_RecordIdPhysical = record;
+  m->v_RecordIdPhoneNum = 0xFFFF;
+  m->v_NbSelectedRecords = 0xFFFF;
+  m->v_InfNb_NumberType = rec[SPD_INFNB_TYPE];
+  m->v_InfNb_Flags = rec[SPD_INFNB_FLAGS];  // level in bits 0..3, network specific 4, premium rate 5
+  t_spd_RecordAppi& out = m->s_Record;
+  upv0_14GsmToAsciiFormat(rec + SPD_INFNB_ALPHA, c.v_NameLength, reinterpret_cast<u8*>(out.a_Name), sizeof out.a_Name - 1);
+  out.v_Alphabet = 4;
+  if (rec[SPD_INFNB_TYPE] == 1 && rec[SPD_INFNB_DIGITS] < 12) {
+    upv3_20BcdToPhoneNum(rec + SPD_INFNB_DIGITS, &out.s_PhoneNum, sizeof out.s_PhoneNum.a_PhoneNumber - 1);
+  } else {
+    upv3_70ResetPhoneNumber(&out.s_PhoneNum);
+  }
+  upv3_71ResetSubAddress(&out.s_SubAddress);
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_READ_CNF, m);
+  return nullptr;
+}
+
 }  // namespace
 
 void spd2_InitRequests() { s_spd_SimReq = t_spd_SimRequest{}; }
@@ -152,6 +192,7 @@ const t_OperationDescriptor* spd2_SimRead(t_FsmObject* obj) {
     record = spd4_02ManageResearch(&r, &list);
     if (record == 0 || record == SPD_NOT_FOUND || list > SPD_BDN) cause = SPD_CAUSE_NOT_FOUND;
   }
+  if (cause == 0 && list == SPD_INFNB) return infnb_read(to, *req, u8(record));
   if (cause == 0) cause = list_cause(list, false);
   if (cause == 0 && !used(list, u8(record))) cause = SPD_CAUSE_EMPTY_RECORD;
   if (cause != 0) {

@@ -171,6 +171,59 @@ u16 by_capability(const t_spd_Research* r, u8* list) {
   return r->v_ResearchType == 16 || !any_valid ? without : SPD_NOT_FOUND;
 }
 
+// INFNB navigation (types 22..26) over the used records; the level is the flags' low nibble.
+bool infnb_used(u8 r) {
+  const u8* rec = spd4_RecordAddress(SPD_INFNB, r);
+  return rec != nullptr && rec[SPD_INFNB_TYPE] != 0xFF;
+}
+u8 infnb_level(u8 r) { return spd4_RecordAddress(SPD_INFNB, r)[SPD_INFNB_FLAGS] & 0x0F; }
+
+// The parent of record id: the nearest earlier record of a lower level, 0 none.
+u8 infnb_parent(u8 id) {
+  const u8 level = infnb_level(id);
+  for (u8 r = u8(id - 1); r >= 1; --r)
+    if (infnb_used(r) && infnb_level(r) < level) return r;
+  return 0;
+}
+
+u16 by_infnb(const t_spd_Research* r, u8* list) {
+  if (r->v_ListMask != spd_ListMask(SPD_INFNB)) return SPD_NOT_FOUND;
+  *list = SPD_INFNB;
+  const u8 size = a_spd_ListConfig[SPD_INFNB].v_VisibleSize;
+  if (r->v_ResearchType == 22) {
+    for (u8 x = 1; x <= size && x != 0; ++x)
+      if (infnb_used(x) && infnb_level(x) == 1) return x;
+    return SPD_NOT_FOUND;
+  }
+  if (r->v_RecordId == 0 || r->v_RecordId > size || !infnb_used(u8(r->v_RecordId))) return SPD_NOT_FOUND;
+  const u8 id = u8(r->v_RecordId);
+  const u8 level = infnb_level(id);
+  switch (r->v_ResearchType) {
+    case 25: {  // the first child: the next used record, exactly one level deeper
+      for (u8 x = u8(id + 1); x <= size && x != 0; ++x)
+        if (infnb_used(x)) return infnb_level(x) == level + 1 ? x : SPD_NOT_FOUND;
+      return SPD_NOT_FOUND;
+    }
+    case 26: {
+      const u8 p = infnb_parent(id);
+      return p != 0 ? p : SPD_NOT_FOUND;
+    }
+    default: {  // 23 the next sibling, 24 the previous, wrapping among the parent's children
+      u8 siblings[256];
+      u32 n = 0, at = 0;
+      for (u8 x = u8(infnb_parent(id) + 1); x <= size && x != 0; ++x) {
+        if (!infnb_used(x)) continue;
+        if (infnb_level(x) < level) break;
+        if (infnb_level(x) > level) continue;
+        if (x == id) at = n;
+        siblings[n++] = x;
+      }
+      if (n == 0) return SPD_NOT_FOUND;
+      return r->v_ResearchType == 23 ? siblings[(at + 1) % n] : siblings[(at + n - 1) % n];
+    }
+  }
+}
+
 // The search key of a request string and its length in bytes (2 a character, + 2 family).
 void search_key(const t_spd_Research* r, u8* key, u32* key_len, u8* family, u32* chars) {
   u8 name[1 + 2 * SPD_NAME_MAX];
@@ -343,6 +396,7 @@ u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) {
     case 20: return by_keypad(r, list);
     case 21: return by_number_substring(r, list);
     case 16: case 17: case 18: case 19: return by_capability(r, list);
+    case 22: case 23: case 24: case 25: case 26: return by_infnb(r, list);
     default: return SPD_NOT_FOUND;
   }
 }

@@ -273,6 +273,54 @@ TEST(SpdCapabilitySearch, FindsTheFirstRecordOfTheTransferCapability) {
   EXPECT_EQ(spd4_02ManageResearch(&r, &list), 1);
 }
 
+// Information numbers: a tree by level. The network-specific bit of an entry passes to its
+// descendants; navigation moves to the first entry, siblings (wrapping), child and parent.
+TEST(SpdInformationNumbers, NetworkBitPassesToDescendantsAndTheTreeIsNavigated) {
+  lay_out({{SPD_INFNB, 8}});
+  auto entry = [](u8 flags, const std::string& name, bool number) {
+    Bytes r = {u8(name.size()), flags};
+    r.insert(r.end(), name.begin(), name.end());
+    Bytes digits = number ? Bytes{3, 0x81, 0x21, 0xF3} : Bytes{0xFF};
+    digits.resize(8, 0xFF);
+    r.insert(r.end(), digits.begin(), digits.end());
+    r.push_back(0xFF);  // no extension
+    return r;
+  };
+  // 1 News(1)  2 Sport(1, network)  3 Foot(2)  4 Score(3, number)  5 Ski(2)  6 empty  7 Bank(1)
+  const std::vector<Bytes> records = {entry(0x01, "News", false), entry(0x11, "Sport", false), entry(0x02, "Foot", false),
+                                      entry(0x03, "Score", true), entry(0x02, "Ski", false), Bytes(14, 0xFF),
+                                      entry(0x01, "Bank", true)};
+  u8 n = 0;
+  for (const Bytes& r : records) spd4_10CopyInfnbRecord(++n, r.data(), u32(r.size()));
+  spd4_12InfnbPropagateNetworkBit();
+  std::string network;
+  for (u8 r = 1; r <= 7; ++r) {
+    const u8* rec = spd4_RecordAddress(SPD_INFNB, r);
+    network += rec[SPD_INFNB_TYPE] == 0xFF ? '-' : (rec[SPD_INFNB_FLAGS] & 0x10) != 0 ? '1' : '0';
+  }
+  EXPECT_EQ(network, "01111-0") << "Sport and its descendants (Ski too, a level below Sport), not Bank";
+  EXPECT_EQ(a_spd_ListConfig[SPD_INFNB].v_NbFull, 6);
+
+  struct Case {
+    u8 type;
+    u16 id;
+    u16 expected;
+  } cases[] = {
+      {22, 0, 1},  {23, 1, 2}, {23, 7, 1},             {24, 1, 7},  {23, 3, 5}, {23, 5, 3},
+      {25, 2, 3},  {25, 3, 4}, {25, 4, SPD_NOT_FOUND}, {25, 5, SPD_NOT_FOUND},  {26, 4, 3},
+      {26, 5, 2},  {26, 1, SPD_NOT_FOUND},             {23, 6, SPD_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    const t_spd_Research r = {0x0040, c.id, c.type, 4, nullptr, 0};
+    u8 list = 0;
+    EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " from " << c.id;
+  }
+  // A number search never looks at the information numbers.
+  const t_spd_Research by_number = {0x0041, 0, 1, 4, reinterpret_cast<const u8*>("123"), 3};
+  u8 list = 0;
+  EXPECT_EQ(spd4_02ManageResearch(&by_number, &list), SPD_NOT_FOUND);
+}
+
 TEST(SpdNumberSearch, TypingAndErasingADigitRefineTheSubset) {
   lay_out({{SPD_ADN, 10}});
   read_list(SPD_ADN, {sim_record(gsm("a"), "0123"), sim_record(gsm("b"), "0199"), sim_record(gsm("c"), "5512"),
