@@ -144,6 +144,29 @@ u8 calls_cause(u16 mask) {
   return flag == SPD_FLAG_READY ? 0 : flag;
 }
 
+// Type 15: the id-th call of the mask's sub-lists in order-table order (id 0: the last,
+// the count + 1: the first); its sub-list and its rank there. False when there is none.
+bool nth_of_mask(u16 mask, u16 id, u8* sublist, u8* rank) {
+  u16 n = 0;
+  for (const t_spd_RecordRAMEeprom& e : a_spd_CLIST)
+    if (e.v_PosInEeprom != SPD_CALL_POS_UNUSED && (mask & mask_of(e.v_SubListType)) != 0) ++n;
+  if (id == 0) id = n;
+  if (id == n + 1) id = 1;
+  if (id == 0 || id > n) return false;
+  u16 seen = 0;
+  u8 ranks[SPD_NB_SUBLIST] = {};
+  for (const t_spd_RecordRAMEeprom& e : a_spd_CLIST) {
+    if (e.v_PosInEeprom == SPD_CALL_POS_UNUSED) continue;
+    const u8 k = u8(e.v_SubListType - SPD_FIRST_SUBLIST);
+    ++ranks[k];
+    if ((mask & mask_of(e.v_SubListType)) == 0 || ++seen != id) continue;
+    *sublist = e.v_SubListType;
+    *rank = ranks[k];
+    return true;
+  }
+  return false;
+}
+
 bool same_as_duplicate(u8 position, void* ctx) { return position == *static_cast<const u8*>(ctx); }
 
 // The comparison is over: the call takes its entry and both blocks are written.
@@ -234,12 +257,25 @@ void spd1_WriteOrderTable() {
 
 const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spd_AppiReadReq*>(obj->u_ReceivedObj.p_MessageAddress);
-  if (sim_lists(req->v_ListTypeOnAppi)) return spd2_SimRead(obj);
+  if (sim_lists(req->v_ListTypeOnAppi) && req->v_ResearchType != 15) return spd2_SimRead(obj);
   const t_ProcessName to = spd_Sender(obj);
-  u8 cause = calls_cause(req->v_ListTypeOnAppi);
-  const u8 sublist = sublist_of(req->v_ListTypeOnAppi);
-  // A call is read by its rank in its sub-list, newest first.
-  if (cause == 0 && (req->v_RecordId == 0 || req->v_RecordId > spd4_CallsCount(sublist))) cause = SPD_CAUSE_NOT_FOUND;
+  const u16 mask = req->v_ListTypeOnAppi;
+  u8 sublist = sublist_of(mask);
+  u8 rank = u8(req->v_RecordId);
+  u8 cause = 0;
+  if (req->v_ResearchType == 15) {
+    // Across the mask's sub-lists, in the order of the calls.
+    const u8 flag = a_spd_ListConfig[SPD_CLIST].v_InitFlag;
+    cause = v_spd_AppiReq != REQ_NONE              ? SPD_CAUSE_BUSY
+            : (mask & ~0x3F00) != 0 || mask == 0  ? SPD_CAUSE_NOT_POSSIBLE
+            : flag != SPD_FLAG_READY               ? flag
+            : !nth_of_mask(mask, req->v_RecordId, &sublist, &rank) ? SPD_CAUSE_NOT_FOUND
+                                                   : 0;
+  } else {
+    cause = calls_cause(mask);
+    // A call is read by its rank in its sub-list, newest first.
+    if (cause == 0 && (req->v_RecordId == 0 || req->v_RecordId > spd4_CallsCount(sublist))) cause = SPD_CAUSE_NOT_FOUND;
+  }
   if (cause != 0) {
     spd_ReadError(to, *req, cause);
     return nullptr;
@@ -248,9 +284,9 @@ const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
   v_spd_AppiReq = REQ_READ;
   c.v_Requester = to;
   c.p_Return = spd_StateAfterRequest();
-  c.v_Mask = req->v_ListTypeOnAppi;
+  c.v_Mask = mask_of(sublist);
   c.v_SubList = sublist;
-  c.v_Rank = u8(req->v_RecordId);
+  c.v_Rank = rank;
   c.s_ReadReq = *req;
   c.v_Position = spd4_CallsPosition(sublist, c.v_Rank);
   read_block(u16(SPD_CALLS_ORDER_BLOCK + c.v_Position));

@@ -74,6 +74,19 @@ std::vector<std::string> numbers(u16 sublist) {
   return out;
 }
 
+// Type 15: the id-th call of several sub-lists in the order of the calls; "mask:number".
+std::string across(u16 mask, u16 id) {
+  t_spd_AppiReadReq req{};
+  req.v_ListTypeOnAppi = mask;
+  req.v_RecordId = id;
+  req.v_ResearchType = 15;
+  const VkMessage m = vk_Ask(SPD_PROCESS, APPI_DIR_READ_REQ, &req, sizeof req, {APPI_DIR_READ_CNF, APPI_DIR_READ_ERR});
+  if (m.operation != APPI_DIR_READ_CNF) return "none";
+  const auto cnf = vk_As<t_spd_AppiReadCnf>(m);
+  return std::to_string(cnf.v_ListTypeNotCombined) + ":" + std::to_string(cnf.v_RecordIdPhysical) + ":" +
+         cnf.s_Record.s_PhoneNum.a_PhoneNumber;
+}
+
 u8 calls_in(u16 sublist) {
   t_spd_AppiListStatusReq req{};
   req.v_ListType = sublist;
@@ -87,6 +100,7 @@ struct Seen {
   std::vector<std::string> dialled, missed, received;
   u8 nb_missed = 0;
   std::vector<u16> answers;
+  std::vector<std::string> across;
 };
 Seen s_before, s_after;
 
@@ -116,6 +130,7 @@ TEST(SpdCallLists, ADuplicateMovesToTheFrontTheOldestIsReusedAndTheyOutliveARest
     s.missed = numbers(MISSED);
     s.received = numbers(RECEIVED);
     s.nb_missed = calls_in(MISSED);
+    for (u16 id : {1, 2, 0, 31}) s.across.push_back(across(DIALLED | RECEIVED, id));
   });
 
   EXPECT_EQ(s_before.start, SPV_START_INIT_CNF);
@@ -136,6 +151,10 @@ TEST(SpdCallLists, ADuplicateMovesToTheFrontTheOldestIsReusedAndTheyOutliveARest
   EXPECT_EQ(s_after.received, s_before.received);
   EXPECT_TRUE(s_after.missed.empty());
   EXPECT_EQ(s_after.nb_missed, 0);
+  // Dialled and received together, newest first: the second received call, the repeated
+  // dialled one; id 0 the oldest (the first received call); one past the thirty the first again.
+  EXPECT_EQ(s_after.across,
+            (std::vector<std::string>{"1024:1:+441234", "256:1:0115", "1024:2:+441234", "1024:1:+441234"}));
 }
 
 }  // namespace
