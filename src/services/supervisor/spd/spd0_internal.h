@@ -45,6 +45,13 @@ void spd2_InitRequests();
 const t_OperationDescriptor* spd2_SimRead(t_FsmObject* obj);
 const t_OperationDescriptor* spd2_SimSave(t_FsmObject* obj);
 const t_OperationDescriptor* spd2_SimDelete(t_FsmObject* obj);
+// The name of a used record of lists 0..6 as the applications see it.
+void spd2_NameOf(u8 list, u8 record, t_spd_RecordAppi* out);
+// The record of lists 0..6 that a call's number and subaddress (its stored record) match
+// best, 0 none; its list through *list.
+u8 spd2_BestMatch(const u8* call, u8* list);
+// Whether a record of lists 0..6 still matches a call's stored record.
+bool spd2_Matches(u8 list, u8 record, const u8* call);
 // A SIM write answered (obj null: no write could be sent); the request ends with the last.
 const t_OperationDescriptor* spd2_SimWritten(t_FsmObject* obj);
 

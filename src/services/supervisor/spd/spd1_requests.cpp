@@ -203,8 +203,36 @@ const t_OperationDescriptor* compare_next() {
   return s_spd_Read;
 }
 
+// The phonebook record a call is linked to: a kept link is checked, a missing one looked
+// for (not while a list is being read); the UCS-2 flag follows the record's name.
+void link_call(const u8* stored) {
+  const t_spd_CallRequest& c = s_spd_CallReq;
+  for (t_spd_RecordRAMEeprom& e : a_spd_CLIST) {
+    if (e.v_PosInEeprom != c.v_Position) continue;
+    if (e.v_ListType <= SPD_BDN && !spd2_Matches(e.v_ListType, e.v_RamLink, stored))
+      e.v_RamLink = e.v_ListType = SPD_LINK_NOT_LOOKED;
+    if (e.v_ListType == SPD_LINK_NOT_LOOKED && spd_StateAfterRequest() == s_spd_Ready) {
+      u8 list = 0;
+      const u8 record = spd2_BestMatch(stored, &list);
+      e.v_RamLink = record != 0 ? record : SPD_LINK_NOT_LOOKED;
+      e.v_ListType = record != 0 ? list : 254;
+    }
+    const bool large = e.v_ListType <= SPD_BDN &&
+                       (spd4_RecordAddress(e.v_ListType, e.v_RamLink)[SPD_OFF_NAME_INFO] & 0x7F) == 2;
+    if (large != (e.v_Ucs2Link != 0)) {
+      e.v_Ucs2Link = large ? 1 : 0;
+      u8& n = a_spd_CallsListUcs2Config[e.v_SubListType - SPD_FIRST_SUBLIST];
+      n = u8(large ? n + 1 : (n != 0 ? n - 1 : 0));
+      spd_SendListStatusInd(mask_of(e.v_SubListType));
+      spd1_WriteOrderTable();
+    }
+    return;
+  }
+}
+
 void answer_read(const u8* stored) {
   const t_spd_CallRequest& c = s_spd_CallReq;
+  link_call(stored);
   auto* m = spd_NewMsg<t_spd_AppiReadCnf>();
   m->v_ListTypeOnAppi = c.s_ReadReq.v_ListTypeOnAppi;
   m->v_RecordId = c.s_ReadReq.v_RecordId;
@@ -218,6 +246,9 @@ void answer_read(const u8* stored) {
   m->v_RecordIdPhoneNum = 0xFFFF;
   m->v_NbSelectedRecords = 0xFFFF;
   decode_call(stored, &m->s_Record);
+  // A linked call shows the phonebook's name.
+  for (const t_spd_RecordRAMEeprom& e : a_spd_CLIST)
+    if (e.v_PosInEeprom == c.v_Position && e.v_ListType <= SPD_BDN) spd2_NameOf(e.v_ListType, e.v_RamLink, &m->s_Record);
   Rtk05_2SendMsgToProcess(SPD_PROCESS, c.v_Requester, APPI_DIR_READ_CNF, m);
 }
 

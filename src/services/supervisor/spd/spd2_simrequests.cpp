@@ -6,6 +6,7 @@
 
 #include "sim/sap.h"
 #include "spd/spd.h"
+#include "spd/spd_calls.h"
 #include "spd/spd_storage.h"
 #include "spd/spd_write.h"
 #include "spd0_internal.h"
@@ -171,7 +172,72 @@ const t_OperationDescriptor* infnb_read(t_ProcessName to, const t_spd_AppiReadRe
   return nullptr;
 }
 
+// Unlinks the calls linked to a record that changed (and, after a save, lets every call
+// that found no record look again); the order table is written when a UCS-2 flag changed.
+void unlink_calls(u8 list, u8 record, bool saved) {
+  bool flags_changed = false;
+  for (t_spd_RecordRAMEeprom& e : a_spd_CLIST) {
+    if (e.v_PosInEeprom == SPD_CALL_POS_UNUSED) continue;
+    if (saved && e.v_ListType == 254) e.v_RamLink = e.v_ListType = SPD_LINK_NOT_LOOKED;
+    if (e.v_ListType != list || e.v_RamLink != record) continue;
+    e.v_RamLink = e.v_ListType = SPD_LINK_NOT_LOOKED;
+    if (e.v_Ucs2Link == 0) continue;
+    e.v_Ucs2Link = 0;
+    u8& n = a_spd_CallsListUcs2Config[e.v_SubListType - SPD_FIRST_SUBLIST];
+    if (n != 0) --n;
+    spd_SendListStatusInd(u16(0x0100 << (e.v_SubListType - SPD_FIRST_SUBLIST)));
+    flags_changed = true;
+  }
+  if (flags_changed) spd1_WriteOrderTable();
+}
+
+// The IE of a record's subaddress (length byte first) equals the stored call's.
+bool same_subaddress(u8 list, u8 record, const u8* call) {
+  char text[SPD_MAX_NUMBER_DIGITS + 2];
+  u8 sub[SPD_MAX_SUBADDRESS + 1] = {};
+  u32 sub_len = 0;
+  spd4_ReadNumber(list, record, text, sub, &sub_len);
+  const u8* call_sub = call + 35;
+  if (sub_len == 0) return call_sub[0] == 0xFF;
+  return std::memcmp(sub, call_sub, sub_len) == 0;
+}
+
+// Strength of the match of a record's number with a call's (0 none).
+u8 match_value(u8 list, u8 record, const u8* call) {
+  if (!used(list, record)) return 0;
+  t_upv_PhoneNumber a{}, b{};
+  spd4_ReadNumber(list, record, a.a_PhoneNumber, nullptr, nullptr);
+  if (call[4] == 0 || call[4] == 0xFF || call[4] > 21) return 0;
+  upv3_20BcdToPhoneNum(call + 4, &b, sizeof b.a_PhoneNumber - 1);
+  const u8 v = upv3_30CmpPhoneNumber(&a, &b, 0);
+  return v != 0 && same_subaddress(list, record, call) ? v : 0;
+}
+
 }  // namespace
+
+void spd2_NameOf(u8 list, u8 record, t_spd_RecordAppi* out) {
+  name_of(spd4_RecordAddress(list, record), a_spd_ListConfig[list].v_NameLength, out);
+}
+
+bool spd2_Matches(u8 list, u8 record, const u8* call) {
+  return list <= SPD_BDN && list != SPD_INFNB && a_spd_ListConfig[list].v_InitFlag == SPD_FLAG_READY &&
+         match_value(list, record, call) != 0;
+}
+
+u8 spd2_BestMatch(const u8* call, u8* list) {
+  u8 best = 0, best_value = 0;
+  for (u8 l = 0; l <= SPD_BDN; ++l) {
+    if (l == SPD_INFNB || a_spd_ListConfig[l].v_InitFlag != SPD_FLAG_READY) continue;
+    for (u8 r = 1; r <= a_spd_ListConfig[l].v_LastInList; ++r) {
+      const u8 v = match_value(l, r, call);
+      if (v <= best_value) continue;
+      best_value = v;
+      best = r;
+      *list = l;
+    }
+  }
+  return best;
+}
 
 void spd2_InitRequests() { s_spd_SimReq = t_spd_SimRequest{}; }
 
@@ -350,6 +416,7 @@ const t_OperationDescriptor* spd2_SimWritten(t_FsmObject* obj) {
   }
   spd4_ApplyPlan(&s.s_Plan);
   for (u8 i = 0; i < s.s_Plan.v_NbWrites; ++i) recount_bounds(s.s_Plan.a_Writes[i].v_List);
+  unlink_calls(s.v_List, s.v_Record, save);
   if (save) {
     auto* m = spd_NewMsg<t_spd_AppiSaveCnf>();
     m->v_ListTypeOnAppi = s.v_Mask;

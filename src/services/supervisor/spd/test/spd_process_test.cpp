@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,54 @@ TEST(SpdProcess, ApplicationsSaveReadAndDeleteSimRecords) {
   EXPECT_EQ(erase(0x0001, record).half(16), 0xFFFF);
   EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 3);
   EXPECT_EQ(a_spd_ListConfig[SPD_EXT1].v_NbFull, 0) << "the overflow record cleared too";
+}
+
+// The parameter manager's double keeps the blocks written to it and answers reads with them.
+std::map<u16, std::vector<u8>> s_blocks;
+void pmg_keeps_blocks() {
+  s_blocks.clear();
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType == MOBI_PMG_WRITE_BLOCKNAME_REQ) {
+      const auto* w = reinterpret_cast<const t_pmg_WriteBlockNameReq*>(m);
+      s_blocks[w->v_BlockName].assign(w->a_DataToWrite, w->a_DataToWrite + sizeof w->a_DataToWrite);
+      return;
+    }
+    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
+    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
+    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
+      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
+      c->v_BlockName = block;
+      std::memset(c->a_Data, 0xFF, sizeof c->a_Data);
+      const auto it = s_blocks.find(block);
+      if (it != s_blocks.end()) std::memcpy(c->a_Data, it->second.data(), sizeof c->a_Data);
+    });
+  };
+}
+
+// A call shows the name of the phonebook record with its number; deleting that record
+// unlinks the call, and a record saved later with the number is found again.
+TEST(SpdProcess, ACallIsLinkedToThePhonebookRecordOfItsNumber) {
+  start();
+  pmg_keeps_blocks();
+  list_info({{UPV_IDX_ADN, 10, 28}, {17, 5, 13}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_CLIST).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(save(0x0100, 0, "", "012345678").op, APPI_DIR_SAVE_CNF);
+  auto call_name = [] {
+    const StMessage m = read(0x0100, 1);
+    return m.op == APPI_DIR_READ_CNF ? std::string(read_cnf(m).s_Record.a_Name) : std::string("?");
+  };
+  EXPECT_EQ(call_name(), "Alice");
+  EXPECT_EQ(a_spd_CLIST[0].v_ListType, SPD_ADN);
+  EXPECT_EQ(a_spd_CLIST[0].v_RamLink, 1);
+  ASSERT_EQ(erase(0x0001, 1).op, APPI_DIR_DELETE_CNF);
+  EXPECT_EQ(a_spd_CLIST[0].v_ListType, SPD_LINK_NOT_LOOKED) << "unlinked";
+  EXPECT_EQ(call_name(), "");
+  EXPECT_EQ(a_spd_CLIST[0].v_ListType, 254) << "looked for, none";
+  ASSERT_EQ(save(0x0001, 7, "Alicia", "012345678").op, APPI_DIR_SAVE_CNF);
+  EXPECT_EQ(call_name(), "Alicia");
+  EXPECT_EQ(a_spd_CLIST[0].v_RamLink, 7);
 }
 
 TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
