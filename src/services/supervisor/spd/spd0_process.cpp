@@ -138,6 +138,11 @@ const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
     v_spd_DatabaseReady = RIZIZ_Open() == 0 && RIZIZ_PBRizizTableInit(false) == 0;
     if (!v_spd_DatabaseReady) tra1_3trace(SPD_PROCESS, "phone database not available");
   }
+  if (t == SPD_CCP) {
+    // The SIM tables of another card go before this one's lists are read again.
+    if (v_spd_DatabaseReady && gv_FlagNewSIM != 0) RIZIZ_PBRizizTableInit(true);
+    gv_FlagNewSIM = 0;
+  }
   t_spd_ListConfig& l = a_spd_ListConfig[t];
   l.v_NbFull = l.v_NbUCS2 = l.v_FirstFreeInList = l.v_FirstInList = l.v_LastInList = 0;
   if (t == SPD_CLIST) {

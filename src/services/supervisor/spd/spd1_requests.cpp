@@ -269,10 +269,12 @@ void reload(const u8* table) {
 }  // namespace
 
 u8 v_spd_AppiReq;
+u8 gv_FlagNewSIM;
 
 void spd1_InitRequests() {
   s_spd_CallReq = t_spd_CallRequest{};
   v_spd_AppiReq = REQ_NONE;
+  gv_FlagNewSIM = 0;
 }
 
 namespace {
@@ -426,6 +428,7 @@ const t_OperationDescriptor* spd1_NewSim(t_FsmObject*) {
   t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
   l.v_NbFull = l.v_FirstInList = l.v_LastInList = 0;
   for (u8 k = 0; k < SPD_NB_SUBLIST; ++k) spd_SendListStatusInd(mask_of(u8(SPD_FIRST_SUBLIST + k)));
+  gv_FlagNewSIM = 1;
   spd_SendServicesInd();
   return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "sim_requests.h"
 #include "simcard/sim_card.h"
 #include "platform/phonedb.h"
+#include "db/riziz.h"
 #include "spd/spd.h"
 #include "spd/spd_calls.h"
 #include "storage/pmg.h"
@@ -336,6 +337,30 @@ TEST(SpdProcess, ACallIsLinkedToThePhonebookRecordOfItsNumber) {
   EXPECT_EQ(a_spd_CLIST[0].v_RamLink, 7);
 }
 
+// A new SIM empties the call lists: each sub-list reports no call and the order table is
+// written empty.
+TEST(SpdProcess, ANewSimEmptiesTheCallLists) {
+  start();
+  pmg_keeps_blocks();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  ASSERT_EQ(start_list(SPD_CLIST).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(save(0x0100, 0, "", "0123").op, APPI_DIR_SAVE_CNF);
+  ASSERT_EQ(save(0x0400, 0, "", "0456").op, APPI_DIR_SAVE_CNF);
+  EXPECT_EQ(s_blocks[SPD_CALLS_ORDER_BLOCK][0], 0x11) << "the received call first";
+  kit_ClearLog();
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_NEW_SIM_CARD_IN_IND, sizeof(t_upv_SpvMsgHeader));
+  kit_Run(20 * VTIME_NS_PER_MS);
+  const auto inds = st_Received(54, APPI_DIR_LIST_STATUS_IND);
+  ASSERT_EQ(inds.size(), 6u);
+  for (size_t k = 0; k < inds.size(); ++k) {
+    const auto* ind = reinterpret_cast<const t_spd_AppiListStatusCnf*>(inds[k].bytes.data());
+    EXPECT_EQ(ind->v_ListType, u16(0x0100 << k));
+    EXPECT_EQ(ind->v_NbFullRecordInList, 0);
+  }
+  EXPECT_EQ(st_Count(54, APPI_DIR_SERVICES_IND), 1u);
+  EXPECT_EQ(s_blocks[SPD_CALLS_ORDER_BLOCK], std::vector<u8>(PMG_MESSAGE_DATA, 0xFF));
+}
+
 TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   const std::string dir = test_own_dir() + "/db-state";
   start();
@@ -346,6 +371,16 @@ TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   phonedb_close();
   EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id, name, number FROM sim_main ORDER BY type, id"),
             "7|1|Alice|012345678\n7|2|Bob|+44770011223\n7|3|Voicemail|123\n10|1|Own|010000001\n");
+  // A new SIM: its lists replace the old card's rows (the tables are emptied before the
+  // capability list is read, then ADN is read again).
+  ASSERT_EQ(RIZIZ_Open(), 0);
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_NEW_SIM_CARD_IN_IND, sizeof(t_upv_SpvMsgHeader));
+  kit_Run(20 * VTIME_NS_PER_MS);
+  list_info({{12, 2, 14}, {UPV_IDX_ADN, 10, 28}});
+  start_list(SPD_CCP);
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  phonedb_close();
+  EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id FROM sim_main ORDER BY type, id"), "7|1\n7|2\n7|3\n");
   machine_set_state_dir(nullptr);
 }
 
