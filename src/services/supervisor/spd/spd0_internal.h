@@ -68,5 +68,8 @@ const t_OperationDescriptor* spd1_BlockRead(t_FsmObject* obj);
 const t_OperationDescriptor* spd1_NewSim(t_FsmObject* obj);
 const t_OperationDescriptor* spd1_ServicesReq(t_FsmObject* obj);
 const t_OperationDescriptor* spd1_NewStatus(t_FsmObject* obj);
+// The number check of fixed-dialling mode (a call, a service string, a USSD string or both
+// addresses of a short message), for supervisors and applications alike.
+const t_OperationDescriptor* spd1_CheckNumber(t_FsmObject* obj);
 // The call lists' order table written back to the parameter store.
 void spd1_WriteOrderTable();

@@ -352,6 +352,8 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {SPV_NEW_STATUS_IND, "SPV_NEW_STATUS_IND"},
     {SPV_NEW_SIM_CARD_IN_IND, "SPV_NEW_SIM_CARD_IN_IND"},
     {MOBI_SAP_RECORD_UPDATE_CNF, "MOBI_SAP_RECORD_UPDATE_CNF"},
+    {APPI_DIR_CHECK_PHONE_NUMBER_REQ, "APPI_DIR_CHECK_PHONE_NUMBER_REQ"},
+    {SPV_DIR_CHECK_PHONE_NUMBER_REQ, "SPV_DIR_CHECK_PHONE_NUMBER_REQ"},
     {MOBI_SAP_RECORD_UPDATE_ERR, "MOBI_SAP_RECORD_UPDATE_ERR"},
 };
 
@@ -367,7 +369,7 @@ constexpr t_OperationType a_spd_ReadWaiting[] = {
     0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_NEW_STATUS_IND, SPV_NEW_SIM_CARD_IN_IND, MOBI_SAP_RECORD_READ_CNF,
     MOBI_SAP_RECORD_READ_ERR, MOBI_SAP_FILE_ENQUIRE_CNF, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ,
     APPI_DIR_READ_REQ, APPI_DIR_SAVE_REQ, APPI_DIR_DELETE_REQ, APPI_DIR_ACTIVATION_REQ, APPI_DIR_SERVICES_REQ,
-    RTK_OP_LIST_END,
+    APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ, RTK_OP_LIST_END,
 };
 
 }  // namespace
@@ -461,6 +463,7 @@ const t_OperationDescriptor s_spd_InitProcess[] = {
     RTK_FSM_ROW(spd_ListInfo, s_spd_Ready, SPV_LIST_INFO_IND),
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
     {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
     RTK_FSM_UNEXPECTED_ROW,
 };
@@ -481,6 +484,8 @@ const t_OperationDescriptor s_spd_Ready[] = {
     RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
     RTK_FSM_ROW(spd1_NewStatus, nullptr, SPV_NEW_STATUS_IND),
     RTK_FSM_ROW(spd1_NewSim, nullptr, SPV_NEW_SIM_CARD_IN_IND),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, APPI_DIR_CHECK_PHONE_NUMBER_REQ),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
@@ -505,6 +510,8 @@ const t_OperationDescriptor s_spd_InitList[] = {
     RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
     RTK_FSM_ROW(spd1_NewStatus, nullptr, SPV_NEW_STATUS_IND),
     RTK_FSM_ROW(spd1_NewSim, nullptr, SPV_NEW_SIM_CARD_IN_IND),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, APPI_DIR_CHECK_PHONE_NUMBER_REQ),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
 
     {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
     RTK_FSM_UNEXPECTED_ROW,

@@ -441,6 +441,55 @@ const t_OperationDescriptor* spd1_ServicesReq(t_FsmObject* obj) {
   return nullptr;
 }
 
+const t_OperationDescriptor* spd1_CheckNumber(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_upv_CheckRestrictionReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  const t_upv_RestrictionData& d = req->u_RestrictionData;
+  // The texts, each cut to its field.
+  char first[sizeof d.s_CallRestriction.s_PhoneNumAndDtmf.a_PhoneNumAndDtmf + 1] = {};
+  char second[sizeof d.s_SmsRestriction.s_DestAdd.a_PhoneNumber + 1] = {};
+  u8 ussd_type = 0;
+  switch (req->v_RestrictionType) {
+    case SPD_CHECK_CALL:
+      std::memcpy(first, d.s_CallRestriction.s_PhoneNumAndDtmf.a_PhoneNumAndDtmf,
+                  sizeof d.s_CallRestriction.s_PhoneNumAndDtmf.a_PhoneNumAndDtmf);
+      break;
+    case SPD_CHECK_SS:
+      std::memcpy(first, d.s_SsRestriction.s_SsString.a_SsString, sizeof first - 1);
+      break;
+    case SPD_CHECK_USSD:
+      ussd_type = d.s_UssdRestriction.v_UssdType;
+      std::memcpy(first, d.s_UssdRestriction.s_UssdString.a_UssdString, sizeof first - 1);
+      break;
+    default:
+      std::memcpy(first, d.s_SmsRestriction.s_ServCentAdd.a_PhoneNumber, sizeof d.s_SmsRestriction.s_ServCentAdd.a_PhoneNumber);
+      std::memcpy(second, d.s_SmsRestriction.s_DestAdd.a_PhoneNumber, sizeof d.s_SmsRestriction.s_DestAdd.a_PhoneNumber);
+      break;
+  }
+  u8 length = 0;
+  const u8 cause = req->v_RestrictionType > SPD_CHECK_SMS
+                       ? SPD_CAUSE_NOT_POSSIBLE
+                       : spd4_CheckPhoneNumber(upv1_11FdnRestrictedMode() != 0, req->v_RestrictionType, ussd_type, first,
+                                               second, &length);
+  if (cause == 0) {
+    auto* m = spd_NewMsg<t_upv_CheckRestrictionCnf>();
+    m->v_RestrictionType = req->v_RestrictionType;
+    m->v_PhoneNumLenMin = length;
+    m->u_RestrictionData = d;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, spd_Sender(obj), t_OperationType(op + 1), m);
+    return nullptr;
+  }
+  auto* e = spd_NewMsg<t_upv_CheckRestrictionErr>();
+  e->v_CauseSelect = SPD_CAUSE_SELECT;
+  e->v_Cause = cause;
+  e->v_RestrictionType = req->v_RestrictionType;
+  e->u_RestrictionData = d;
+  e->s_AlphaId.v_Presence = 0;
+  e->s_AlphaId.v_Alphabet = 4;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, spd_Sender(obj), t_OperationType(op + 2), e);
+  return nullptr;
+}
+
 const t_OperationDescriptor* spd1_NewStatus(t_FsmObject*) {
   spd_SendServicesInd();
   return nullptr;

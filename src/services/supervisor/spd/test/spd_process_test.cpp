@@ -337,6 +337,64 @@ TEST(SpdProcess, ACallIsLinkedToThePhonebookRecordOfItsNumber) {
   EXPECT_EQ(a_spd_CLIST[0].v_RamLink, 7);
 }
 
+// With fixed dialling on (ADN invalidated on the card) only what an FDN entry begins passes;
+// a short message needs both of its addresses in FDN. Supervisors and applications ask alike.
+TEST(SpdProcess, TheNumberCheckInFixedDiallingMode) {
+  start(st_Card("ef 3F00/7F10/6F3A linear record=28x10 read=chv1 update=chv1 invalidate=chv2 rehabilitate=chv2 "
+                "invalidated name=ADN\n"
+                "record 3F00/7F10/6F3B 1 48 6F 6D 65 FF FF FF FF FF FF FF FF FF FF 03 81 10 32\n"
+                "record 3F00/7F10/6F3B 2 55 4B FF FF FF FF FF FF FF FF FF FF FF FF 03 91 44 77\n"
+                "record 3F00/7F10/6F3B 3 46 77 64 FF FF FF FF FF FF FF FF FF FF FF 03 81 2A F1\n"));
+  ASSERT_EQ(upv1_11FdnRestrictedMode(), 1);
+  list_info({{UPV_IDX_FDN, 5, 28}});
+  ASSERT_EQ(start_list(SPD_FDN).op, SPV_START_INIT_CNF);
+  struct Case {
+    const char* what;
+    t_OperationType op;
+    u8 type;
+    u8 ussd_type;
+    const char* first;
+    const char* second;
+    u8 cause;   // 0: confirmed
+    u8 length;  // of the FDN number that allowed it
+  } cases[] = {
+      {"call in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 0, 0, "0123456", "", 0, 4},
+      {"call not in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 0, 0, "0999", "", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"service string", APPI_DIR_CHECK_PHONE_NUMBER_REQ, 1, 0, "*21*0123#", "", 0, 3},
+      {"USSD not in FDN", APPI_DIR_CHECK_PHONE_NUMBER_REQ, 2, 0, "*100#", "", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"USSD of type 1", APPI_DIR_CHECK_PHONE_NUMBER_REQ, 2, 1, "*100#", "", 0, 0},
+      {"SMS, both addresses in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 3, 0, "+4477123", "0123999", 0, 4},
+      {"SMS, destination not in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 3, 0, "+4477123", "0999", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"SMS, service centre not in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 3, 0, "0999", "0123", SPD_CAUSE_NOT_IN_FDN, 0},
+  };
+  for (const Case& c : cases) {
+    kit_ClearLog();
+    const StMessage m = st_RequestTo(SPD_PROCESS, c.op, c.op, sizeof(t_upv_CheckRestrictionReq), [&c](u8* msg) {
+      auto* r = reinterpret_cast<t_upv_CheckRestrictionReq*>(msg);
+      r->v_RestrictionType = c.type;
+      t_upv_RestrictionData& d = r->u_RestrictionData;
+      switch (c.type) {
+        case 0: std::strcpy(d.s_CallRestriction.s_PhoneNumAndDtmf.a_PhoneNumAndDtmf, c.first); break;
+        case 1: std::strcpy(d.s_SsRestriction.s_SsString.a_SsString, c.first); break;
+        case 2:
+          d.s_UssdRestriction.v_UssdType = c.ussd_type;
+          std::strcpy(d.s_UssdRestriction.s_UssdString.a_UssdString, c.first);
+          break;
+        default:
+          std::strcpy(d.s_SmsRestriction.s_ServCentAdd.a_PhoneNumber, c.first);
+          std::strcpy(d.s_SmsRestriction.s_DestAdd.a_PhoneNumber, c.second);
+      }
+    });
+    if (c.cause == 0) {
+      ASSERT_EQ(m.op, c.op + 1) << c.what;
+      EXPECT_EQ(m.byte(13), c.length) << c.what;
+    } else {
+      ASSERT_EQ(m.op, c.op + 2) << c.what;
+      EXPECT_EQ(m.byte(13), c.cause) << c.what;
+    }
+  }
+}
+
 // A new SIM empties the call lists: each sub-list reports no call and the order table is
 // written empty.
 TEST(SpdProcess, ANewSimEmptiesTheCallLists) {
