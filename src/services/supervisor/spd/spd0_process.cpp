@@ -129,11 +129,9 @@ const t_OperationDescriptor* spd_ListInfo(t_FsmObject* obj) {
   return nullptr;
 }
 
-const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
-  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
-  const auto* req = reinterpret_cast<const t_acc_SpvStartInitReq*>(obj->u_ReceivedObj.p_MessageAddress);
-  const u8 t = u8((op - SPV_DIR_START_INIT_ADN_REQ) / 8);
-  s_spd_InitConfig = {t, 1, req->v_Confirmation, t_ProcessName(obj->u_ReceivedObj.p_MessageAddress->s_Transmitter & 0xFF)};
+// Starts reading list t; the start is answered to the requester when confirm is 0xFF.
+const t_OperationDescriptor* start_list(u8 t, u8 confirm, t_ProcessName requester) {
+  s_spd_InitConfig = {t, 1, confirm, requester};
   if (!v_spd_DatabaseReady) {
     v_spd_DatabaseReady = RIZIZ_Open() == 0 && RIZIZ_PBRizizTableInit(false) == 0;
     if (!v_spd_DatabaseReady) tra1_3trace(SPD_PROCESS, "phone database not available");
@@ -165,6 +163,26 @@ const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
   if (t <= SPD_BDN && t != SPD_INFNB) spd4_21RemoveListFromSort(t);
   for (u8 r = 1; r <= l.v_VisibleSize; ++r) std::memset(spd4_RecordAddress(t, r), 0xFF, spd_RecordSize(t));
   return read_next();
+}
+
+const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  const auto* req = reinterpret_cast<const t_acc_SpvStartInitReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  return start_list(u8((op - SPV_DIR_START_INIT_ADN_REQ) / 8), req->v_Confirmation, spd_Sender(obj));
+}
+
+// Fixed dialling was switched elsewhere: the applications hear of it; when it went off, ADN
+// (not ready while it was on) is read again without a start to answer.
+const t_OperationDescriptor* spd_RestrictModeChanged(t_FsmObject*) {
+  const bool on = upv1_11FdnRestrictedMode() != 0;
+  auto* m = new_msg<t_spd_AppiChangeModeReq>();
+  m->v_Mode = 0;
+  m->v_Status = on ? 0 : 1;
+  m->v_RestrictionLength = 0xFF;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, SPD_MMI_PROCESS, APPI_DIR_CHANGE_MODE_IND, m);
+  if (!on && a_spd_ListConfig[SPD_ADN].v_InitFlag != SPD_FLAG_READY) return start_list(SPD_ADN, 0, SPD_MMI_PROCESS);
+  spd_SendServicesInd();
+  return nullptr;
 }
 
 const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
@@ -296,6 +314,8 @@ const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
   const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
   if (op == MOBI_SAP_FILE_INVALIDATE_CNF || op == MOBI_SAP_FILE_REHABILITATE_CNF) {
     answer_change_mode(c.v_Requester, c.v_Mode, c.v_Status, c.v_Length, 0, 0);
+    spd_SendServicesInd();
+    gv_SPDInitIsUnderProgress = 1;
     // The file table learns the file's new state from its status.
     upv1_0SimFileEnquireReq(SPD_PROCESS, c.v_Index, 0, nullptr);
     tra1_3trace(SPD_PROCESS, "%s restricted mode %s", c.v_Mode == 0 ? "FDN" : "BDN", c.v_Status == 0 ? "on" : "off");
@@ -312,7 +332,7 @@ const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) { return nullptr; }
 // While a list is read, the other starts and a new list information wait for its end.
 constexpr t_OperationType a_spd_InitWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638,
-    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, RTK_OP_LIST_END,
+    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_DIR_RESTRICT_MODE_CHG_IND, RTK_OP_LIST_END,
 };
 
 #define SPD_START_ROW(op) RTK_FSM_ROW(spd_StartList, RTK_NEXT_STATE_FROM_HANDLER, op)
@@ -354,13 +374,15 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {MOBI_SAP_RECORD_UPDATE_CNF, "MOBI_SAP_RECORD_UPDATE_CNF"},
     {APPI_DIR_CHECK_PHONE_NUMBER_REQ, "APPI_DIR_CHECK_PHONE_NUMBER_REQ"},
     {SPV_DIR_CHECK_PHONE_NUMBER_REQ, "SPV_DIR_CHECK_PHONE_NUMBER_REQ"},
+    {SPV_DIR_RESTRICT_MODE_CHG_IND, "SPV_DIR_RESTRICT_MODE_CHG_IND"},
     {MOBI_SAP_RECORD_UPDATE_ERR, "MOBI_SAP_RECORD_UPDATE_ERR"},
 };
 
 // Every operation waits while SAP changes a file.
 constexpr t_OperationType a_spd_ChangeModeWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668,
-    0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, RTK_OP_LIST_END,
+    0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, SPV_DIR_RESTRICT_MODE_CHG_IND,
+    RTK_OP_LIST_END,
 };
 
 // Everything waits while a call-list request reads its blocks.
@@ -369,7 +391,7 @@ constexpr t_OperationType a_spd_ReadWaiting[] = {
     0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_NEW_STATUS_IND, SPV_NEW_SIM_CARD_IN_IND, MOBI_SAP_RECORD_READ_CNF,
     MOBI_SAP_RECORD_READ_ERR, MOBI_SAP_FILE_ENQUIRE_CNF, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ,
     APPI_DIR_READ_REQ, APPI_DIR_SAVE_REQ, APPI_DIR_DELETE_REQ, APPI_DIR_ACTIVATION_REQ, APPI_DIR_SERVICES_REQ,
-    APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ, RTK_OP_LIST_END,
+    APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_RESTRICT_MODE_CHG_IND, RTK_OP_LIST_END,
 };
 
 }  // namespace
@@ -476,6 +498,7 @@ const t_OperationDescriptor s_spd_Ready[] = {
     RTK_FSM_ROW(spd_ListInfo, nullptr, SPV_LIST_INFO_IND),
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd_ChangeModeReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_CHANGE_MODE_REQ),
+    RTK_FSM_ROW(spd_RestrictModeChanged, RTK_NEXT_STATE_FROM_HANDLER, SPV_DIR_RESTRICT_MODE_CHG_IND),
     RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
     RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
     RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),

@@ -395,6 +395,23 @@ TEST(SpdProcess, TheNumberCheckInFixedDiallingMode) {
   }
 }
 
+// Fixed dialling switched off elsewhere: the applications hear of it and ADN, not read while
+// it was on, is read without a start to answer.
+TEST(SpdProcess, FixedDiallingSwitchedOffElsewhereReadsAdnAgain) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  kit_ClearLog();
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_DIR_RESTRICT_MODE_CHG_IND, sizeof(t_upv_SpvMsgHeader));
+  st_RunUntil([] { return a_spd_ListConfig[SPD_ADN].v_InitFlag == SPD_FLAG_READY; });
+  const auto ind = st_Received(54, APPI_DIR_CHANGE_MODE_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].byte(12), 0) << "FDN";
+  EXPECT_EQ(ind[0].byte(13), 1) << "off";
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 3);
+  EXPECT_EQ(st_Count(ST_ACC, SPV_START_INIT_CNF), 0u);
+  EXPECT_EQ(st_Received(54, APPI_DIR_LIST_STATUS_IND).size(), 1u) << "ADN's status once read";
+}
+
 // A new SIM empties the call lists: each sub-list reports no call and the order table is
 // written empty.
 TEST(SpdProcess, ANewSimEmptiesTheCallLists) {
