@@ -42,6 +42,8 @@ extern u8 gv_FlagNewSIM;
 u8 spd_SimIndex(u8 list);
 u8 spd_SimRecordLength(u8 list);
 void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause);
+// The error answer of a save or delete (op APPI_DIR_SAVE_ERR or APPI_DIR_DELETE_ERR).
+void spd_SaveError(t_ProcessName to, t_OperationType op, u16 mask, u8 record, u8 cause_select, u8 cause);
 
 // The requests on the SIM lists (spd2_simrequests.cpp).
 void spd2_InitRequests();

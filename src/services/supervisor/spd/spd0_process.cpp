@@ -496,10 +496,15 @@ const t_OperationDescriptor s_spd_Ready[] = {
     SPD_START_ROW(0x9640), SPD_START_ROW(0x9648), SPD_START_ROW(0x9650), SPD_START_ROW(0x9658),
     SPD_START_ROW(0x9660), SPD_START_ROW(0x9668), SPD_START_ROW(0x9670),
     RTK_FSM_ROW(spd_ListInfo, nullptr, SPV_LIST_INFO_IND),
-    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd_ChangeModeReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_CHANGE_MODE_REQ),
     RTK_FSM_ROW(spd_RestrictModeChanged, RTK_NEXT_STATE_FROM_HANDLER, SPV_DIR_RESTRICT_MODE_CHG_IND),
     RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
+    {{.p_Function = nullptr}, s_spd_Common, RTK_OP_CONTINUE},
+};
+
+// What s_spd_Ready and the list initialisation serve alike: the applications' requests.
+const t_OperationDescriptor s_spd_Common[] = {
+    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
     RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),
     RTK_FSM_ROW(spd1_DeleteReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_DELETE_REQ),
@@ -525,19 +530,8 @@ const t_OperationDescriptor s_spd_InitList[] = {
     RTK_FSM_ROW(spd_RecordRead, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
     RTK_FSM_ROW(spd_RecordError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
     RTK_FSM_ROW(spd_OrderTable, RTK_NEXT_STATE_FROM_HANDLER, MOBI_PMG_READ_BLOCKNAME_CNF),
-    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
-    RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
-    RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),
-    RTK_FSM_ROW(spd1_DeleteReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_DELETE_REQ),
-    RTK_FSM_ROW(spd1_ActivationReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_ACTIVATION_REQ),
-    RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
-    RTK_FSM_ROW(spd1_NewStatus, nullptr, SPV_NEW_STATUS_IND),
-    RTK_FSM_ROW(spd1_NewSim, nullptr, SPV_NEW_SIM_CARD_IN_IND),
-    RTK_FSM_ROW(spd1_CheckNumber, nullptr, APPI_DIR_CHECK_PHONE_NUMBER_REQ),
-    RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
-
     {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
-    RTK_FSM_UNEXPECTED_ROW,
+    {{.p_Function = nullptr}, s_spd_Common, RTK_OP_CONTINUE},
 };
 
 // A call-list request waits here for its blocks; everything else waits for it.
@@ -560,7 +554,8 @@ const t_OperationDescriptor s_spd_Update[] = {
 namespace {
 constexpr t_StateName a_spd_StateNames[] = {
     {s_spd_InitProcess, "s_spd_InitProcess"}, {s_spd_Ready, "s_spd_Ready"}, {s_spd_InitList, "s_spd_InitList"},
-    {s_spd_ChangeMode, "s_spd_ChangeMode"}, {s_spd_Read, "s_spd_Read"}, {s_spd_Update, "s_spd_Update"}};
+    {s_spd_ChangeMode, "s_spd_ChangeMode"}, {s_spd_Read, "s_spd_Read"}, {s_spd_Update, "s_spd_Update"},
+    {s_spd_Common, "s_spd_Common"}};
 }
 
 const t_ProcessNames s_NAMES_SPD = {"SPD", a_spd_StateNames, a_spd_OperationNames, {}};

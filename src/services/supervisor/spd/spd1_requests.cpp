@@ -111,7 +111,10 @@ bool same_call(const u8* a, const u8* b) {
 
 void end_request() { v_spd_AppiReq = REQ_NONE; }
 
-void save_error(t_ProcessName to, u16 mask, u8 record, u8 cause_select, u8 cause, t_OperationType op) {
+
+}  // namespace
+
+void spd_SaveError(t_ProcessName to, t_OperationType op, u16 mask, u8 record, u8 cause_select, u8 cause) {
   auto* e = spd_NewMsg<t_spd_AppiSaveErr>();
   e->v_CauseSelect = cause_select;
   e->v_Cause = cause;
@@ -119,8 +122,6 @@ void save_error(t_ProcessName to, u16 mask, u8 record, u8 cause_select, u8 cause
   e->v_RecordIdPhysical = record;
   Rtk05_2SendMsgToProcess(SPD_PROCESS, to, op, e);
 }
-
-}  // namespace
 
 void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause) {
   auto* e = spd_NewMsg<t_spd_AppiReadErr>();
@@ -334,7 +335,7 @@ const t_OperationDescriptor* spd1_SaveReq(t_FsmObject* obj) {
   if (cause == 0 && req->s_Record.s_PhoneNum.a_PhoneNumber[0] == 0 && req->s_Record.a_Name[0] == 0)
     cause = SPD_CAUSE_NOT_POSSIBLE;
   if (cause != 0) {
-    save_error(to, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause, APPI_DIR_SAVE_ERR);
+    spd_SaveError(to, APPI_DIR_SAVE_ERR, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause);
     return nullptr;
   }
   t_spd_CallRequest& c = s_spd_CallReq;
@@ -358,7 +359,7 @@ const t_OperationDescriptor* spd1_DeleteReq(t_FsmObject* obj) {
   const u8 sublist = sublist_of(req->v_ListTypeOnAppi);
   if (cause == 0 && req->v_RecordIdPhysical > spd4_CallsCount(sublist)) cause = SPD_CAUSE_NOT_FOUND;
   if (cause != 0) {
-    save_error(to, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause, APPI_DIR_DELETE_ERR);
+    spd_SaveError(to, APPI_DIR_DELETE_ERR, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause);
     return nullptr;
   }
   // Record 0: the whole sub-list. The stored records stay until their positions are reused.

@@ -87,14 +87,6 @@ u8 list_cause(u8 list, bool update) {
   return (access & 0x0F) == UPV_VERDICT_ALLOWED ? 0 : access;
 }
 
-void answer_error(t_ProcessName to, t_OperationType op, u16 mask, u8 record, u8 cause_select, u8 cause) {
-  auto* e = spd_NewMsg<t_spd_AppiSaveErr>();
-  e->v_CauseSelect = cause_select;
-  e->v_Cause = cause;
-  e->v_ListTypeOnAppi = mask;
-  e->v_RecordIdPhysical = record;
-  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, op, e);
-}
 
 // Sends the plan's writes; the state to wait in.
 const t_OperationDescriptor* send_plan(u8 kind) {
@@ -307,7 +299,7 @@ const t_OperationDescriptor* spd2_SimSave(t_FsmObject* obj) {
   if (cause == 0 && r.s_PhoneNum.a_PhoneNumber[0] == 0 && r.a_Name[0] == 0 && r.a_Name[1] == 0)
     cause = SPD_CAUSE_NOT_POSSIBLE;
   if (cause != 0) {
-    answer_error(to, APPI_DIR_SAVE_ERR, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause);
+    spd_SaveError(to, APPI_DIR_SAVE_ERR, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause);
     return nullptr;
   }
   // The alpha identifier: UCS-2 behind the coding byte 0x80, else the text in GSM.
@@ -347,7 +339,7 @@ const t_OperationDescriptor* spd2_SimSave(t_FsmObject* obj) {
   s.v_Record = req->v_RecordIdPhysical != 0 ? req->v_RecordIdPhysical : c.v_FirstFreeInList;
   cause = spd4_PlanSave(&save, &s.s_Plan);
   if (cause != 0) {
-    answer_error(to, APPI_DIR_SAVE_ERR, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause);
+    spd_SaveError(to, APPI_DIR_SAVE_ERR, req->v_ListTypeOnAppi, req->v_RecordIdPhysical, SPD_CAUSE_SELECT, cause);
     return nullptr;
   }
   return send_plan(REQ_SAVE);
@@ -362,7 +354,7 @@ const t_OperationDescriptor* spd2_SimDelete(t_FsmObject* obj) {
   if (cause == 0 && record == 0) cause = SPD_CAUSE_NOT_POSSIBLE;
   if (cause == 0 && record > a_spd_ListConfig[list].v_VisibleSize) cause = SPD_CAUSE_NOT_FOUND;
   if (cause != 0) {
-    answer_error(to, APPI_DIR_DELETE_ERR, req->v_ListTypeOnAppi, record, SPD_CAUSE_SELECT, cause);
+    spd_SaveError(to, APPI_DIR_DELETE_ERR, req->v_ListTypeOnAppi, record, SPD_CAUSE_SELECT, cause);
     return nullptr;
   }
   t_spd_SimRequest& s = s_spd_SimReq;
@@ -411,7 +403,7 @@ const t_OperationDescriptor* spd2_SimWritten(t_FsmObject* obj) {
   v_spd_AppiReq = 0;
   const t_OperationType err_op = save ? APPI_DIR_SAVE_ERR : APPI_DIR_DELETE_ERR;
   if (s.v_Cause != 0) {
-    answer_error(s.v_Requester, err_op, s.v_Mask, s.v_Record, SPD_CAUSE_SELECT_SIM, s.v_Cause);
+    spd_SaveError(s.v_Requester, err_op, s.v_Mask, s.v_Record, SPD_CAUSE_SELECT_SIM, s.v_Cause);
     return s.p_Return;
   }
   spd4_ApplyPlan(&s.s_Plan);

@@ -1,7 +1,9 @@
 // The directory supervisor SPD (process 46, one instance, in the supervisors' task 14):
 // it reads the SIM's dialling-number lists into its RAM area when the SIM-access
 // supervisor starts them (after telling it the files' sizes), keeps them sorted
-// (spd/spd_storage.h) and answers the list-status requests of the applications.
+// (spd/spd_storage.h) and answers the applications' list-status, services, read, save and
+// delete requests on them and on the call lists (spd/spd_calls.h), and the number check of
+// fixed-dialling mode.
 //
 // States:
 //   s_spd_InitProcess --SPV_LIST_INFO_IND--> s_spd_Ready
@@ -9,8 +11,14 @@
 //   s_spd_InitList --last record, or an error--> s_spd_Ready (the start answered)
 //   s_spd_Ready --APPI_DIR_CHANGE_MODE_REQ (a file to invalidate or rehabilitate)-->
 //     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered)
+//   s_spd_Ready or s_spd_InitList --a call-list read or save (APPI_DIR_READ_REQ,
+//     APPI_DIR_SAVE_REQ), a reload (APPI_DIR_ACTIVATION_REQ)--> s_spd_Read (blocks from the
+//     parameter manager) --the last block--> back (the request answered)
+//   s_spd_Ready or s_spd_InitList --a SIM list's save or delete--> s_spd_Update (the
+//     card's answers to the writes) --the last answer--> back (the request answered)
 // In s_spd_InitList further start requests wait (saved) until the list is read; in
-// s_spd_ChangeMode every other operation waits.
+// s_spd_ChangeMode, s_spd_Read and s_spd_Update every other operation waits. SIM list
+// reads are answered from RAM at once; one read, save, delete or reload at a time (79).
 #pragma once
 
 #include "base/types.h"
@@ -224,6 +232,7 @@ extern const t_OperationDescriptor s_spd_InitList[];
 extern const t_OperationDescriptor s_spd_ChangeMode[];
 extern const t_OperationDescriptor s_spd_Read[];
 extern const t_OperationDescriptor s_spd_Update[];
+extern const t_OperationDescriptor s_spd_Common[];
 extern const t_ProcessNames s_NAMES_SPD;
 // Sets the process up: its instance, the RAM area empty, every list not initialised.
 void spd0_0InitInstance();
