@@ -73,5 +73,8 @@ const t_OperationDescriptor* spd1_NewStatus(t_FsmObject* obj);
 // The number check of fixed-dialling mode (a call, a service string, a USSD string or both
 // addresses of a short message), for supervisors and applications alike.
 const t_OperationDescriptor* spd1_CheckNumber(t_FsmObject* obj);
+// An order table read from the parameter store: its invalid entries dropped (traced), the
+// counters set, the call lists ready.
+void spd1_TakeOrderTable(const u8* table);
 // The call lists' order table written back to the parameter store.
 void spd1_WriteOrderTable();

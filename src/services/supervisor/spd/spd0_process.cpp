@@ -218,13 +218,7 @@ const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
 const t_OperationDescriptor* spd_OrderTable(t_FsmObject* obj) {
   const auto* cnf = reinterpret_cast<const t_pmg_ReadBlockNameCnf*>(obj->u_ReceivedObj.p_MessageAddress);
   if (s_spd_InitConfig.v_ListType != SPD_CLIST || cnf->v_BlockName != SPD_CALLS_ORDER_BLOCK) return s_spd_InitList;
-  const u8 dropped = spd4_CallsLoadOrderTable(cnf->a_Data);
-  if (dropped != 0) tra1_3trace(SPD_PROCESS, "call lists: %u invalid entries dropped", unsigned(dropped));
-  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
-  l.v_NbFull = spd4_CallsUsed();
-  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
-  l.v_LastInList = l.v_NbFull;
-  l.v_InitFlag = SPD_FLAG_READY;
+  spd1_TakeOrderTable(cnf->a_Data);
   end_init(0, 0);
   return s_spd_Ready;
 }

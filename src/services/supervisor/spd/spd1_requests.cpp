@@ -111,6 +111,14 @@ bool same_call(const u8* a, const u8* b) {
 
 void end_request() { v_spd_AppiReq = REQ_NONE; }
 
+// The call lists' counters from the order table (all calls: first 1, last the count).
+void count_calls() {
+  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
+  l.v_NbFull = spd4_CallsUsed();
+  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
+  l.v_LastInList = l.v_NbFull;
+}
+
 
 }  // namespace
 
@@ -177,10 +185,7 @@ const t_OperationDescriptor* finish_save() {
   const u8 position = spd4_CallsSave(c.v_SubList, same_as_duplicate, &c.v_Duplicate, false, &bumped);
   spd1_WriteOrderTable();
   write_block(u16(SPD_CALLS_ORDER_BLOCK + position), c.a_Record, SPD_CALL_RECORD_BYTES);
-  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
-  l.v_NbFull = spd4_CallsUsed();
-  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
-  l.v_LastInList = l.v_NbFull;
+  count_calls();
   auto* m = spd_NewMsg<t_spd_AppiSaveCnf>();
   m->v_ListTypeOnAppi = c.v_Mask;
   m->v_RecordIdPhysical = 1;
@@ -255,13 +260,7 @@ void answer_read(const u8* stored) {
 
 // The order table read for a reload: the call lists are rebuilt from it.
 void reload(const u8* table) {
-  const u8 dropped = spd4_CallsLoadOrderTable(table);
-  if (dropped != 0) tra1_3trace(SPD_PROCESS, "call lists: %u invalid entries dropped", unsigned(dropped));
-  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
-  l.v_NbFull = spd4_CallsUsed();
-  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
-  l.v_LastInList = l.v_NbFull;
-  l.v_InitFlag = SPD_FLAG_READY;
+  spd1_TakeOrderTable(table);
   auto* m = spd_NewMsg<t_upv_AppiMsgHeader>();
   Rtk05_2SendMsgToProcess(SPD_PROCESS, s_spd_CallReq.v_Requester, APPI_DIR_ACTIVATION_CNF, m);
   for (u8 k = 0; k < SPD_NB_SUBLIST; ++k) spd_SendListStatusInd(mask_of(u8(SPD_FIRST_SUBLIST + k)));
@@ -282,6 +281,13 @@ namespace {
 // Masks without a call sub-list are the SIM lists'.
 bool sim_lists(u16 mask) { return (mask & 0x3F00) == 0; }
 }  // namespace
+
+void spd1_TakeOrderTable(const u8* table) {
+  const u8 dropped = spd4_CallsLoadOrderTable(table);
+  if (dropped != 0) tra1_3trace(SPD_PROCESS, "call lists: %u invalid entries dropped", unsigned(dropped));
+  count_calls();
+  a_spd_ListConfig[SPD_CLIST].v_InitFlag = SPD_FLAG_READY;
+}
 
 void spd1_WriteOrderTable() {
   u8 table[SPD_CALLS_ORDER_BYTES];
@@ -365,10 +371,7 @@ const t_OperationDescriptor* spd1_DeleteReq(t_FsmObject* obj) {
   // Record 0: the whole sub-list. The stored records stay until their positions are reused.
   spd4_CallsDelete(sublist, req->v_RecordIdPhysical);
   spd1_WriteOrderTable();
-  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
-  l.v_NbFull = spd4_CallsUsed();
-  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
-  l.v_LastInList = l.v_NbFull;
+  count_calls();
   auto* m = spd_NewMsg<t_spd_AppiDeleteCnf>();
   m->v_ListTypeOnAppi = req->v_ListTypeOnAppi;
   m->v_RecordIdPhysical = req->v_RecordIdPhysical == 0 ? 0xFF : req->v_RecordIdPhysical;
@@ -426,8 +429,7 @@ const t_OperationDescriptor* spd1_NewSim(t_FsmObject*) {
   // The calls of another card are not kept.
   spd4_CallsDeleteAll();
   spd1_WriteOrderTable();
-  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
-  l.v_NbFull = l.v_FirstInList = l.v_LastInList = 0;
+  count_calls();
   for (u8 k = 0; k < SPD_NB_SUBLIST; ++k) spd_SendListStatusInd(mask_of(u8(SPD_FIRST_SUBLIST + k)));
   gv_FlagNewSIM = 1;
   spd_SendServicesInd();
