@@ -101,6 +101,7 @@ struct Seen {
   u8 nb_missed = 0;
   std::vector<u16> answers;
   std::vector<std::string> across;
+  size_t dropped_reports = 0;
 };
 Seen s_before, s_after;
 
@@ -111,6 +112,7 @@ TEST(SpdCallLists, ADuplicateMovesToTheFrontTheOldestIsReusedAndTheyOutliveARest
     vk_WaitPowerOn();
     Seen& s = s_before;
     s.start = start_call_lists();
+    for (const VkTrace& t : g_vk_traces) s.dropped_reports += t.text.find("invalid entries") != std::string::npos ? 1 : 0;
     s.answers.push_back(call(MISSED, "0999"));  // the oldest call
     s.answers.push_back(call(RECEIVED, "+441234", "77"));
     for (int i = 1; i <= 28; ++i) s.answers.push_back(call(DIALLED, ("01" + std::to_string(10 + i)).c_str()));
@@ -134,6 +136,7 @@ TEST(SpdCallLists, ADuplicateMovesToTheFrontTheOldestIsReusedAndTheyOutliveARest
   });
 
   EXPECT_EQ(s_before.start, SPV_START_INIT_CNF);
+  EXPECT_EQ(s_before.dropped_reports, 0u) << "a fresh store's order table is empty (0xFF), not thirty invalid entries";
   for (u16 a : s_before.answers) EXPECT_EQ(a, APPI_DIR_SAVE_CNF);
   // Thirty entries were used after the 28 dialled calls; the repeat of 0115 reused none, and
   // the last received call took the oldest entry, the missed call.
