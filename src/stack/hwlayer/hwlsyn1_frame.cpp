@@ -6,6 +6,8 @@
 #include "hwl_internal.h"
 #include "hwlayer/hwladm.h"
 #include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlpa.h"
+#include "hwlayer/hwlrf.h"
 #include "hwlayer/hwlsyn.h"
 #include "kernel/rtk.h"
 #include "platform/bus.h"
@@ -91,6 +93,8 @@ void hwlsyn1_2Fint0Tasks() {
   }
   std::memcpy(s_hwlsyn_RampData.a_Type, a_hwlsyn_TxAlloc, sizeof a_hwlsyn_TxAlloc);
   s_hwlsyn_RampData.v_MultiTxRequested = v_hwlsyn_MultiTxProgrammed;
+  hwlrf1_2Fint0Task(&s_hwlsyn_RampData);
+  hwlpa1_1Fint0Task(v_hwlsyn_RampAction, &s_hwlsyn_RampData);
   bool transmits = false;
   for (u8 t : a_hwlsyn_TxAlloc) transmits = transmits || t != 0;
   if (transmits) v_hwlsyn_RampAction = 1;
