@@ -236,7 +236,7 @@ void hwlrf2_0PutResource(u32 kind, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx,
       const s16 date = static_cast<s16>(a_hwlrf_TimingRef[kind][lt.v_ListType] + s + 624 * i);
       hwlrf2_4BuildDescriptor(list, kind == HWLRF_TX_MULTI ? 2 + i : area, date, dtx, static_cast<u16>(~bits),
                               previous_end);
-      if (s_hwlrf_LastResource.v_Type == HWLRF_NO_RESOURCE || date > s_hwlrf_LastResource.v_RefDate) set_last(kind, date);
+      if (date > s_hwlrf_LastResource.v_RefDate) set_last(kind, date);
     }
   }
 }

@@ -1,6 +1,8 @@
-// The RF sequencer's frame timing: the descriptors of the event lists the DSP runs in the
-// next frame, the length of that frame (stretched so that the latest list and the DSP's
-// work after it fit, then given back), timing corrections and the DSP clock.
+// The RF sequencer: for each burst of the next frame the event lists the DSP runs (in which
+// USF outcomes, at which dates) with the burst's twenty register words, the length of that
+// frame (stretched so that the latest list and the DSP's work after it fit, then given
+// back), timing corrections and the DSP clock; once per frame the companion chip's transmit
+// power registers.
 //
 // Dates are in the time base's frame units (quarter bits); the frame boundary is shifted
 // by v_hwlrf_ShiftWidth (-377 at rest).
