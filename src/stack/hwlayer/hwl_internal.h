@@ -153,8 +153,22 @@ bool hwlrf4_3ComputeRxAgc(const t_hwlsyn_CtrlRfRx* rx, s16* gain_ref, u16* gain_
 // and the temperature and frequency ranges.
 s32 hwlrf4_6CompensateParam(s32 value, u32 tuning, u32 band_at, u32 level, u32 t, u32 q);
 s32 hwlrf4_7ComputeParamPwrIndep(u32 tuning, u32 t, u32 q);
-// The AFC register back at the calibration's crystal tuning word.
+// The AFC register back at the calibration's crystal tuning word (and to the transceiver
+// in the factory-test mode).
 void hwlrf1_4ResetAfc();
+// The event-list template the DSP holds (72 words; offsets of the list rows in words).
+struct t_hwlrf_EventList {
+  u16 s_StartRx[10];
+  u16 s_StopRx[8];
+  u16 s_StartTx_GMSK[10];
+  u16 s_StopTx_GMSK[8];
+  u16 s_StartTx_8PSK[12];
+  u16 s_StopTx_8PSK[6];
+  u16 s_InterTx_GMSK_8PSK[8];
+  u16 s_InterTx_8PSK_GMSK[6];
+  u16 s_InterTx_8PSK[2];
+  u16 s_Start_TST[2];
+};
 
 // The companion chip's start words of the RF sequencer (power register 1, receive and
 // transmit base-band selections, interface enable).

@@ -7,7 +7,6 @@
 #include "hwl_internal.h"
 #include "hwlayer/hwladm.h"
 #include "hwlayer/hwlcsl.h"
-#include "hwlayer/hwlpa.h"
 #include "hwlayer/hwlrf.h"
 #include "hwlayer/hwltra.h"
 #include "init/defense.h"
@@ -297,9 +296,7 @@ void hwlgpm1_0Init() {
   hwlcsl1_0Init();
   hwladm1_1InitFifos();
   hwlsyn1_0Init();
-  hwlrf_InitTiming();
-  hwlrf_InitResources();
-  hwlpa1_0Init();
+  hwlrf1_0Init();
   hw_write32(hwl_FruSc(0), 1);
   hwl_DpramWrite(0x04, 0x5020);
   hwl_DpramWrite(0x06, 0x0500);

@@ -451,8 +451,6 @@ void hwlrf1_2Fint0Task(const t_hwlgpm_RadioInputData* ramp) {
 }
 
 // ---- start-up --------------------------------------------------------------------------------------
-void hwlrf1_4ResetAfc() { v_hwlrf_AfcReg = static_cast<u16>(hwl_CalDcxoTune() & 0x3FFF); }
-
 void hwlrf_InitResources() {
   constexpr u16 kRxParam = 0x0080;
   constexpr u16 kTxParam = 0x0088;
@@ -460,7 +458,7 @@ void hwlrf_InitResources() {
   hwl_DpramWrite(0x6BC, 0x1FFF);
   hwl_DpramWrite(0x6BE, 0);
   hwl_DpramWrite(0x6C0, 0);
-  hwlrf1_4ResetAfc();
+  v_hwlrf_AfcReg = static_cast<u16>(hwl_CalDcxoTune() & 0x3FFF);
   v_hwlrf_BaiPowReg1 = 0;
   v_hwlrf_BaiBbrSel = (kRxParam & 0x80) != 0 ? 0x20 : 0xA3;
   const u32 w = hwl_CalU32(HEE_BB_BBT_SEL);

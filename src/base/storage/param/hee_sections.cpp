@@ -296,6 +296,14 @@ constexpr BandRow kBandRows[4] = {
     {{570, 630, 690, 750}, 0, 88},   // PCS 1900 (channels 512..810)
 };
 
+// The transceiver's start values of the registers the calibration holds {register, value}.
+constexpr std::pair<u32, s32> kTransceiverStart[] = {
+    {0x04, 0x0010}, {0x07, 0x0300}, {0x08, 0x1C00}, {0x10, 0x4600}, {0x14, 0x0A0A}, {0x15, 0x0404}, {0x17, 0x8000},
+    {0x18, 0x0021}, {0x2A, 0x0F0F}, {0x31, 0x1111}, {0x32, 0x2222}, {0x33, 0x3333}, {0x34, 0x0444}, {0x35, 0x0555},
+    {0x36, 0x0666}, {0x38, 0x0088}, {0x40, 0x0140}, {0x41, 0x0141}, {0x42, 0x0142}, {0x43, 0x0143}, {0x44, 0x0144},
+    {0x45, 0x0145}, {0x46, 0x0146}, {0x47, 0x0147}, {0x4A, 0x004A}, {0x4B, 0x004B}, {0x54, 0x0054}, {0x55, 0x0055},
+};
+
 constexpr void default_tuning(BbImage& b, u32 at, s32 base) {
   for (u32 i = 0; i < 14; ++i) b.u16at(at + 2 * i, base - 4 * s32(i));
   b.bytes(at + 28, {3, 2, 1, 0, -1, 4, 3, 2, 1, 0, 5, 4, 3, 2, 1});           // high levels
@@ -326,6 +334,7 @@ constexpr std::array<u8, HEE_BASEBAND_BYTES> default_baseband() {
   b.u32at(HEE_BB_PA_VBAT_BOUND + 4, 3900);
   b.halfwords(HEE_BB_TX_TRU, {80, 590, 400, 600});  // up, down (normal, access), mid
   b.bytes(HEE_BB_COEF_GMSK_8PSK, {8, 6});
+  for (const auto& [reg, value] : kTransceiverStart) b.u16at(HEE_BB_ZR_INIT + 2 * (reg - 4), value);
   for (u32 band = 0; band < 4; ++band) {
     const BandRow& row = kBandRows[band];
     const u32 at = HEE_BB_BANDS + band * HEE_BB_BAND_BYTES;

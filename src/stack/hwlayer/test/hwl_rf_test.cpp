@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chip/csl_backend.h"
+#include "chip/dsp_backend.h"
 #include "hwl_internal.h"
 #include "hwl_testkit.h"
 #include "hwlayer/hwlgpm.h"
@@ -286,4 +287,51 @@ TEST(HwlRfPlans, EachPlanProgramsWhatTheIndependentScriptComputes) {
   EXPECT_EQ(kit_FatalCode(), 0u);
   ASSERT_EQ(g_lines.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(g_lines[i], want[i]) << "line " << i;
+}
+
+TEST(HwlRfStart, TheTransceiverGetsItsStartSequenceAndTheDspTheListTemplate) {
+  hwlk_Boot();
+  ASSERT_EQ(kit_Run(30 * VTIME_NS_PER_MS), MACHINE_STOP_TIME);
+  EXPECT_EQ(kit_FatalCode(), 0u);
+  // The direct commands: the RF interface set-up, then one write per register in order.
+  struct Row {
+    u8 reg;
+    u16 value;
+  };
+  const auto cal = [](u32 at) { return static_cast<u16>(s_hee_EepromBaseBand[at] | s_hee_EepromBaseBand[at + 1] << 8); };
+  const auto start = [&](u8 reg) { return Row{reg, cal(HEE_BB_ZR_INIT + 2 * (reg - 4u))}; };
+  const std::vector<Row> want = {
+      start(0x04), start(0x07), start(0x08), {0x0A, 0x4C00}, {0x0B, 0x4956}, {0x0D, 0x4A52}, start(0x10), start(0x14),
+      start(0x15), start(0x17), start(0x18), {0x1E, 0x0030}, {0x20, 0x8601}, {0x21, 0x3F04}, {0x29, 0x7C1F},
+      start(0x2A), start(0x31), start(0x32), start(0x33), start(0x34), start(0x35), start(0x36), start(0x38),
+      {0x39, static_cast<u16>(cal(HEE_BB_ZR_DCXO_TUNE) & 0x3FFF)}, {0x3A, static_cast<u16>(cal(HEE_BB_ZR_DCXO_COARSE) & 0x3E)},
+      start(0x40), start(0x41), start(0x42), start(0x43), start(0x44), start(0x45), start(0x46), start(0x47),
+      {0x48, 0x0031}, start(0x4A), start(0x4B), {0x51, 0xFC00}, start(0x54), start(0x55),
+  };
+  std::vector<const DspRfWrite*> direct;
+  for (const DspRfWrite& w : dsp_model_rf_writes()) {
+    if (w.command != 0) direct.push_back(&w);
+  }
+  ASSERT_EQ(direct.size(), want.size() + 1);
+  EXPECT_EQ(direct[0]->command, 0x1001);
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(direct[i + 1]->command, 0x1002);
+    EXPECT_EQ(direct[i + 1]->reg, want[i].reg);
+    EXPECT_EQ(direct[i + 1]->value, want[i].value);
+  }
+  EXPECT_NE(want[0].value, 0) << "the calibration holds the start values";
+  // The template in DSP data memory: each list starts with an event at its offset.
+  for (u32 offset : {0, 10, 18, 28, 36, 48, 54, 62, 68, 70}) {
+    SCOPED_TRACE(offset);
+    const u16 kind = dsp_model_data_word(0x400 + offset) >> 12;
+    EXPECT_GE(kind, 1);
+    EXPECT_LE(kind, 5);
+  }
+  // The companion's start words from the calibration: receive selection 0x20, transmit
+  // selection from the base-band selection word 0x5A000000 (bits 27..29 = 3, bit 30 set)
+  // or 0x30 or 8, the interface enable.
+  EXPECT_EQ(v_hwlrf_BaiBbrSel, 0x20);
+  EXPECT_EQ(v_hwlrf_BaiBbtSel, 0x3B);
+  EXPECT_EQ(v_hwlrf_BaiBien0, cal(HEE_BB_BIEN0_DEFAULT));
 }

@@ -124,3 +124,15 @@ struct t_hwlgpm_RadioInputData;
 void hwlrf1_2Fint0Task(const t_hwlgpm_RadioInputData* ramp);
 // The start-up of the scheduling state and the companion-chip images (from the calibration).
 void hwlrf_InitResources();
+// The RF sequencer's start-up: frame timing, scheduling state and companion-chip images,
+// the DSP's RF interface (command 0x1001), the transceiver's start sequence, the event-list
+// template into DSP data memory (0x400). Hand-shake failures are fatal (0xE901008A the DSP
+// did not acknowledge, 0xE901008B its port not ready).
+void hwlrf1_0Init();
+// One register word (register in bits 16..23, value in bits 0..15) to the transceiver
+// through the DSP (command 0x1002); false after a fatal report (0xE903018A the DSP did not
+// acknowledge, 0xE903018B its port not ready).
+bool hwlrf3_1WriteDataRegister(u32 word);
+// The transceiver's start sequence (after the AFC reset at start-up; alone at wake-up).
+void hwlrf2_12WriteRegisterAfterSleep();
+void hwlrf4_0WriteRfInitState();

@@ -160,6 +160,7 @@ constexpr u32 HEE_BB_TX_TRD_AB = 68;       // u16 ramp-down time, access burst
 constexpr u32 HEE_BB_TX_TRM = 70;          // u16 mid-ramp time
 constexpr u32 HEE_BB_COEF_GMSK_8PSK = 72;  // u8 samples of the first part of a GMSK-to-8PSK ramp
 constexpr u32 HEE_BB_COEF_8PSK_GMSK = 73;  // u8 the same, 8PSK to GMSK
+constexpr u32 HEE_BB_ZR_INIT = 80;        // u16 per transceiver register 0x04..0x55: its start value at 80 + 2 (r - 4)
 // One block per band from HEE_BB_BANDS: GSM 900, GSM 850, DCS 1800, PCS 1900.
 constexpr u32 HEE_BB_BANDS = 256;
 constexpr u32 HEE_BB_BAND_BYTES = 1000;
