@@ -69,6 +69,13 @@ bool hwl_PioRead(u16* word, u32 timeout_code);
 void hwl_DspResetPulse();
 // Waits at most 10,000 polls for bit `bit` of FRU_dsp<reg>.
 bool hwl_WaitFlag(u32 reg, u16 bit);
+// Before a command word to the running DSP: its previous command acknowledged (bit 0 of
+// FRU_dsp2, then cleared), its port ready, FRU_sc0 = 0x10, then the next change of TBU_qbc.
+// False after the fatal report `no_ack` or `port_busy`.
+bool hwl_DspCommandReady(u32 no_ack, u32 port_busy);
+// The transfer block at DPRAM 0x08 {kind (2 into DSP data memory), count, 0, DSP data
+// address, processor address} of the transfer command 0x4001.
+void hwl_DspTransferBlock(u16 kind, u16 count, u16 dsp_address, u32 address);
 
 // ---- the trace ------------------------------------------------------------------------------------
 // One record into the trace output in use (the main buffer, or the side buffer of the

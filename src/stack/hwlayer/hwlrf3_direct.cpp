@@ -57,23 +57,10 @@ constexpr t_hwlrf_EventList kTemplate = {
 };
 static_assert(sizeof(t_hwlrf_EventList) == 144, "the template is 72 words");
 
-// The hand-shake before a command to the DSP: its previous command acknowledged (the flag
-// cleared), the port ready, FRU_sc0 = 0x10, then the next change of TBU_qbc. False after a
-// reported failure.
+// The hand-shake before a command to the DSP, traced.
 bool handshake(u32 no_ack, u32 port_busy) {
-  if (!hwl_WaitFlag(2, 0x0001)) {
-    hwl_Fatal(no_ack);
-    return false;
-  }
-  hw_write32(hwl_FruDsp(2), 0xFFFE);
-  if ((hw_read32(HWL_PIO_POS) & 1u) == 0) {
-    hwl_Fatal(port_busy);
-    return false;
-  }
-  hw_write32(hwl_FruSc(0), 0x10);
+  if (!hwl_DspCommandReady(no_ack, port_busy)) return false;
   hwl_Trace({0x16C0, hwl_Qbc()});
-  const u16 qbc = hwl_Qbc();
-  for (u32 polls = 0; polls < HWL_PIO_POLLS && hwl_Qbc() == qbc; ++polls) cpu_delay_ns(250);
   return true;
 }
 
@@ -92,6 +79,31 @@ constexpr t_hwlrf_InitRow a_hwlrf_InitSequence[] = {
 };
 
 }  // namespace
+
+// ---- commands to the running DSP --------------------------------------------------------------------
+bool hwl_DspCommandReady(u32 no_ack, u32 port_busy) {
+  if (!hwl_WaitFlag(2, 0x0001)) {
+    hwl_Fatal(no_ack);
+    return false;
+  }
+  hw_write32(hwl_FruDsp(2), 0xFFFE);
+  if ((hw_read32(HWL_PIO_POS) & 1u) == 0) {
+    hwl_Fatal(port_busy);
+    return false;
+  }
+  hw_write32(hwl_FruSc(0), 0x10);
+  const u16 qbc = hwl_Qbc();
+  for (u32 polls = 0; polls < HWL_PIO_POLLS && hwl_Qbc() == qbc; ++polls) cpu_delay_ns(250);
+  return true;
+}
+
+void hwl_DspTransferBlock(u16 kind, u16 count, u16 dsp_address, u32 address) {
+  hwl_DpramWrite(0x08, kind);
+  hwl_DpramWrite(0x0A, count);
+  hwl_DpramWrite(0x0C, 0);
+  hwl_DpramWrite(0x0E, dsp_address);
+  hwl_DpramWrite32(0x10, address);
+}
 
 // ---- direct register writes --------------------------------------------------------------------
 bool hwlrf3_1WriteDataRegister(u32 word) {
@@ -150,11 +162,7 @@ void hwlrf1_0Init() {
     p_hwlrf_EventList = static_cast<t_hwlrf_EventList*>(arena_alloc(ARENA_EXT_RAM, sizeof(t_hwlrf_EventList), 8));
   }
   std::memcpy(static_cast<void*>(p_hwlrf_EventList), &kTemplate, sizeof kTemplate);
-  hwl_DpramWrite(0x08, 2);
-  hwl_DpramWrite(0x0A, sizeof(t_hwlrf_EventList) / 2);
-  hwl_DpramWrite(0x0C, 0);
-  hwl_DpramWrite(0x0E, kTemplateAddress);
-  hwl_DpramWrite32(0x10, bus_addr(p_hwlrf_EventList));
+  hwl_DspTransferBlock(2, sizeof(t_hwlrf_EventList) / 2, kTemplateAddress, bus_addr(p_hwlrf_EventList));
   if (!handshake(0xE901008A, 0xE901008B)) return;
   (void)hwl_PioWrite(kCmdTransfer, 0xE901008B);
 }

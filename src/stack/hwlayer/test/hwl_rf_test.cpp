@@ -287,6 +287,30 @@ TEST(HwlRfPlans, EachPlanProgramsWhatTheIndependentScriptComputes) {
   EXPECT_EQ(kit_FatalCode(), 0u);
   ASSERT_EQ(g_lines.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(g_lines[i], want[i]) << "line " << i;
+
+  // Values known by hand, so that the handset and the script cannot share a slip.
+  const auto line_of = [&](const std::string& plan, const std::string& head) {
+    size_t i = 0;
+    while (i < g_lines.size() && g_lines[i] != "plan " + plan) ++i;
+    while (i < g_lines.size() && g_lines[i].rfind(head, 0) != 0) ++i;
+    return i < g_lines.size() ? g_lines[i] : std::string();
+  };
+  struct Known {
+    const char* plan;
+    const char* head;
+    const char* part;
+  };
+  const Known known[] = {
+      {"rx-gsm900-channel-1", "area 0 ", "area 0 2400 104E 8700 0124"},  // synthesiser 9351
+      {"tx-gsm900-channel-1-dtx", "area 2 ", " C400 0122 "},             // synthesiser 8900
+      {"late-measurement-stretches", "flr", "flr 5479 4521 5000"},
+      {"multislot-gmsk-slots-1-2", "csl", "csl 0A417 00D4C 0000D 00020 0000F 0000E 0000E 00022"},  // one field, 7 entries
+      {"tx-gsm900-channel-1-dtx", "csl", " 00022 01410 09351 00012"},  // up and down at offset 0, then register 18
+  };
+  for (const Known& k : known) {
+    SCOPED_TRACE(k.plan);
+    EXPECT_NE(line_of(k.plan, k.head).find(k.part), std::string::npos) << line_of(k.plan, k.head);
+  }
 }
 
 TEST(HwlRfStart, TheTransceiverGetsItsStartSequenceAndTheDspTheListTemplate) {
