@@ -143,6 +143,8 @@ void hwlrf4_0WriteRfInitState() {
   hwlrf2_12WriteRegisterAfterSleep();
 }
 
+void hwlrf_InitData() { p_hwlrf_EventList = nullptr; }
+
 // ---- start-up ---------------------------------------------------------------------------------------
 void hwlrf1_0Init() {
   hwlrf_InitTiming();

@@ -136,3 +136,5 @@ bool hwlrf3_1WriteDataRegister(u32 word);
 // The transceiver's start sequence (after the AFC reset at start-up; alone at wake-up).
 void hwlrf2_12WriteRegisterAfterSleep();
 void hwlrf4_0WriteRfInitState();
+// Data at their power-on values (the start-up's data initialisation).
+void hwlrf_InitData();
