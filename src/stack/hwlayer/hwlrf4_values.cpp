@@ -473,5 +473,8 @@ void hwlrf_InitResources() {
   std::memset(a_hwlrf_TsMask, 0, sizeof a_hwlrf_TsMask);
   v_hwlrf_DtxModeSet = 0;
   v_hwlrf_ReducePagingModeSet = 0;
-  v_hwlrf_ResetDac1Done = 0;
+  // The companion's register 32 is 0 from its own reset: nothing to reset until a frame
+  // has used 8PSK. (Sending it at the first frame would add a fifth serial-link request to
+  // the four the start-up's first frame already has in flight.)
+  v_hwlrf_ResetDac1Done = 1;
 }
