@@ -296,7 +296,7 @@ void hwlgpm1_0Init() {
   hwlcsl1_0Init();
   hwladm1_1InitFifos();
   hwlsyn1_0Init();
-  hwlrf_InitTiming();
+  hwlrf1_0Init();
   hw_write32(hwl_FruSc(0), 1);
   hwl_DpramWrite(0x04, 0x5020);
   hwl_DpramWrite(0x06, 0x0500);
