@@ -13,6 +13,7 @@ packages=(
   libjpeg-turbo-progs
   dosfstools mtools
   qprint python3-vobject perl
+  python3-numpy libpixman-1-dev
 )
 
 missing=()
