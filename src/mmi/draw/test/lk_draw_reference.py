@@ -242,6 +242,24 @@ class Machine:
                     base = band * w * 2 + c * 2
                     level = ((data[base] >> bit) & 1) | (((data[base + 1] >> bit) & 1) << 1)
                 self.put(s, row, col, levels[level], 33, t, bg, k, 255)
+        elif version == 2:
+            # A one-bit glyph in black through the glyph drawer: its effect passes first (the
+            # outline at the eight neighbours, or the shadow), then the glyph; 0 bits are the key.
+            data = [g.next() & 0xFF for _ in range(bands * w)]
+            a = self.opacity * 255 // 100
+            passes = []
+            if rop in (0x11, 0x12):
+                edge = 0xFFFF if rop == 0x11 else 0x0000
+                passes = [(dx, dy, edge) for dy in (-1, 0, 1) for dx in (-1, 0, 1) if dx or dy]
+            elif rop in (0x13, 0x14):
+                passes = [(1, 1, 0xFFFF if rop == 0x13 else 0x0000)]
+            passes.append((0, 0, 0x0000))
+            for dx, dy, tint in passes:
+                for src, row, col in self.item(x + dx, y + dy, w, h):
+                    r, c = divmod(src, w)
+                    band, bit = divmod(r, 8)
+                    o = tint if (data[band * w + c] >> bit) & 1 else KEY
+                    self.put(s, row, col, o, 33, tint, KEY, KEY, a)
         elif version in (5, 6, 7, 9):
             data = [g.pixel() for _ in range(w * h)]
             k = 0xFFFF if rop == 7 else KEY
