@@ -487,3 +487,109 @@ void dsc0_CopyScreen(u8 dst_id, const Position_t* dp, u8 src_id, const Position_
     }
   }
 }
+
+// ---- the wrappers of the widgets -------------------------------------------------------------------------
+void FillScreen(s16 x, s16 y, s16 w, s16 h, t_ColorMain color) { FillBoxColor(x, y, w, h, color); }
+void FillScreenInvalid(s16 x, s16 y, s16 w, s16 h, t_ColorMain color) { FillBoxColorInvalid(x, y, w, h, color); }
+void FillBoxColorInvalidArea(u8 area, s16 x, s16 y, s16 w, s16 h, t_ColorMain color) {
+  const u8 screen = area >= 1 && area <= 3 ? area : static_cast<u8>(LCD_SCREEN1);
+  dsc0_FillBox(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h), color, 0, screen);
+}
+void lk_SetMMIAlphaPos(u16 x, u16 y, u16 w, u16 h, u8 alpha) {
+  const Position_t p{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h)};
+  lk_SetMMIAlphaPosition(&p, alpha);
+}
+
+void lk_MakeTransparentScreenLine(s16 x, s16 y, s16 w, s16 h, u8 position_type, u8 transparent_type,
+                                  u16 transparency, u8 screen, u32 colour) {
+  const Position_t p{x, y, w, h};
+  lk_MakeTransparentScreenColor(&p, position_type, transparent_type, transparency, screen, colour);
+}
+
+void lk_MakeTransparentScreenBox(const Position_t* p, u16 width, u8 transparent_type, u16 transparency, u8 screen,
+                                 u32 colour, u8 up, u8 bottom, u8 left, u8 right) {
+  if (p == nullptr || p->w < 2 * width || p->h < 2 * width) return;
+  const s16 bw = static_cast<s16>(width);
+  const s16 top = up != 0 ? bw : 0, low = bottom != 0 ? bw : 0;
+  const auto strip = [&](int x, int y, int w, int h) {
+    lk_MakeTransparentScreenLine(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h), 0,
+                                 transparent_type, transparency, screen, colour);
+  };
+  if (up != 0) strip(p->x, p->y, p->w, bw);
+  if (bottom != 0) strip(p->x, p->y + p->h - bw, p->w, bw);
+  if (left != 0) strip(p->x, p->y + top, bw, p->h - top - low);
+  if (right != 0) strip(p->x + p->w - bw, p->y + top, bw, p->h - top - low);
+}
+
+void kdxFoggy(const Position_t* to, u8 position_type, u8) {
+  lk_MakeTransparentScreenColor(to, position_type == 1 ? 1 : 0, FOGGYTYPE_TRANSPARENT, 60, LCD_SCREEN1, 0x0000);
+}
+
+void lk_DisplayFoggy(Position_t p, u8 position_type, u8 foggy_type, u8 screen) {
+  if (foggy_type != FOGGYTYPE_TRANSPARENT) return;
+  lk_MakeTransparentScreen(&p, position_type, foggy_type, 50, screen);
+}
+
+void DspFrame(Position_t p, u8 type) {
+  if (type != 1) return;
+  Draw_Box(&p, 2, 0x8410, 0, 1, 1, 1, 1);
+  const auto line = [](int x, int y, int w, int h, t_ColorMain c) {
+    dsc0_FillBox(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h), c, 0, LCD_SCREEN1);
+  };
+  line(p.x + 1, p.y + 1, p.w - 3, 1, 0x0000);
+  line(p.x + 1, p.y + 1, 1, p.h - 3, 0x0000);
+  line(p.x + 2, p.y + p.h - 2, p.w - 3, 1, 0xC618);
+  line(p.x + p.w - 2, p.y + 2, 1, p.h - 3, 0xC618);
+}
+
+void DrawIntervalArea(Position_t out, Position_t in, t_ColorMain out_colour, t_ColorMain in_colour, u8 fill_out,
+                      u8 fill_in) {
+  const auto box = [](int x, int y, int w, int h, t_ColorMain c) {
+    if (w > 0 && h > 0)
+      dsc0_FillBox(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h), c, 0, LCD_SCREEN1);
+  };
+  if (fill_out != 0) {
+    box(out.x, out.y, out.w, in.y - out.y, out_colour);
+    box(out.x, in.y + in.h, out.w, out.y + out.h - in.y - in.h, out_colour);
+    box(out.x, in.y, in.x - out.x, in.h, out_colour);
+    box(in.x + in.w, in.y, out.x + out.w - in.x - in.w, in.h, out_colour);
+  }
+  if (fill_in != 0) box(in.x, in.y, in.w, in.h, in_colour);
+}
+
+u16 lk_GetCenterPos(u16 start, u16 total, u16 part) {
+  return part < total ? static_cast<u16>(start + (total - part) / 2) : start;
+}
+
+u16 lk_GetLevelPos(u16 start, u16 total, u16 part, u16 levels, u16 level) {
+  if (!(part < total && levels > 2 && level < levels && level != 0)) return start;
+  if (level == levels - 1) return static_cast<u16>(start + total - part);
+  const int share = total / (levels - 1), rest = total % (levels - 1);
+  if (level == 1) return static_cast<u16>(start + share + rest - part / 2);
+  if (level == levels - 2) return static_cast<u16>(start + total - part + part / 2 - rest - share);
+  return static_cast<u16>(start + share * level - part / 2);
+}
+
+// ---- copies by value ------------------------------------------------------------------------------------
+namespace {
+void lk_CopyByValue(u8 dst, s16 dx, s16 dy, s16 dw, s16 dh, u8 src, s16 sx, s16 sy, s16 sw, s16 sh, u8 rop) {
+  const Position_t d{dx, dy, dw, dh}, s{sx, sy, sw, sh};
+  dsc0_CopyScreen(dst, &d, src, &s, rop);
+}
+}  // namespace
+
+void lk4_CopyScreen(u8 dst, s16 dx, s16 dy, s16 dw, s16 dh, u8 src, s16 sx, s16 sy, s16 sw, s16 sh) {
+  lk_CopyByValue(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, 0x21);
+}
+void lk4_CopyScreenBitmapCopy(u8 dst, s16 dx, s16 dy, s16 dw, s16 dh, u8 src, s16 sx, s16 sy, s16 sw, s16 sh) {
+  lk_CopyByValue(dst, dx, dy, dw, dh, src, sx, sy, sw, sh, 0);
+}
+void lk4_CopyScreenAll(u8 src, u8 dst, s16 y, s16 h) {
+  lk_CopyByValue(dst, 0, y, static_cast<s16>(LK_SCREEN_WIDTH), h, src, 0, y, static_cast<s16>(LK_SCREEN_WIDTH), h, 0);
+}
+void CaptureImage(Position_t p, u8 screen) { dsc0_CopyScreen(screen, &p, LCD_SCREEN1, &p, 0x21); }
+void FillCapImage(Position_t p, u8 screen) { dsc0_CopyScreen(LCD_SCREEN1, &p, screen, &p, 0x21); }
+void lk_DisplayMenuBackground(s16 x, s16 y, s16 w, s16 h) {
+  const Position_t p{x, y, w, h};
+  dsc0_CopyScreen(LCD_SCREEN1, &p, LCD_SCREEN7, &p, 0);
+}

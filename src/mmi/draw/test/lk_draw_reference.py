@@ -186,6 +186,43 @@ class Machine:
             d += a2 - dy
             y -= 1
 
+    def frame(self, x, y, w, h):
+        for bx, by, bw, bh in ((x, y, w, 2), (x, y + h - 2, w, 2), (x, y, 2, h), (x + w - 2, y, 2, h)):
+            self.fill(0, bx, by, bw, bh, 0x8410, 0)
+        self.fill(0, x + 1, y + 1, w - 3, 1, 0x0000, 0)
+        self.fill(0, x + 1, y + 1, 1, h - 3, 0x0000, 0)
+        self.fill(0, x + 2, y + h - 2, w - 3, 1, 0xC618, 0)
+        self.fill(0, x + w - 2, y + 2, 1, h - 3, 0xC618, 0)
+
+    def fogbox(self, s, x, y, w, h, width, pct, colour, up, bottom, left, right):
+        if w < 2 * width or h < 2 * width:
+            return
+        top, low = (width if up else 0), (width if bottom else 0)
+        if up:
+            self.fog(s, x, y, w, width, pct, colour)
+        if bottom:
+            self.fog(s, x, y + h - width, w, width, pct, colour)
+        if left:
+            self.fog(s, x, y + top, width, h - top - low, pct, colour)
+        if right:
+            self.fog(s, x + w - width, y + top, width, h - top - low, pct, colour)
+
+    def interval(self, ox, oy, ow, oh, ix, iy, iw, ih, oc, ic, fill_out, fill_in):
+        if fill_out:
+            for bx, by, bw, bh in ((ox, oy, ow, iy - oy), (ox, iy + ih, ow, oy + oh - iy - ih), (ox, iy, ix - ox, ih),
+                                   (ix + iw, iy, ox + ow - ix - iw, ih)):
+                if bw > 0 and bh > 0:
+                    self.fill(0, bx, by, bw, bh, oc, 0)
+        if fill_in:
+            self.fill(0, ix, iy, iw, ih, ic, 0)
+
+    def veil(self, x, y, w, h, kind):
+        if kind == 3:
+            self.fog(0, x, y, w, h, 50, 0xFFFF)
+
+    def darkfog(self, x, y, w, h):
+        self.fog(0, x, y, w, h, 60, 0x0000)
+
     def set_alpha(self, x, y, w, h, a):
         mw, mh = (320, 240) if self.landscape else (240, 320)
         if w <= 0 or h <= 0 or x < 0 or y < 0 or x >= mw or y >= mh:
@@ -367,8 +404,7 @@ def main():
                 ok &= compare(f"{scene}: alpha plane", m.alpha, drawn_alpha)
             compared += 1
         else:
-            getattr(m, {"fill": "fill", "fog": "fog", "grad": "grad", "ellipse": "ellipse", "bitmap": "bitmap",
-                        "layer": "layer", "copy": "copy"}[cmd])(*args)
+            getattr(m, cmd)(*args)
     print(f"{compared} buffers compared with the reference: {'equal' if ok else 'DIFFERENT'}")
     return 0 if ok and compared > 0 else 1
 

@@ -171,6 +171,31 @@ void run_command(const std::string& dir, const std::string& scene, std::istrings
     const Position_t dp{static_cast<s16>(dx), static_cast<s16>(dy), static_cast<s16>(w), static_cast<s16>(h)};
     const Position_t sp{static_cast<s16>(sx), static_cast<s16>(sy), static_cast<s16>(w), static_cast<s16>(h)};
     dsc0_CopyScreen(static_cast<u8>(d), &dp, static_cast<u8>(s), &sp, static_cast<u8>(rop));
+  } else if (cmd == "frame") {
+    const s32 x = num(), y = num(), w = num(), h = num();
+    DspFrame(Position_t{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h)}, 1);
+  } else if (cmd == "fogbox") {
+    const s32 s = num(), x = num(), y = num(), w = num(), h = num(), width = num(), pct = num(), c = num(), u = num(),
+              b = num(), l = num(), r = num();
+    const Position_t p{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h)};
+    lk_MakeTransparentScreenBox(&p, static_cast<u16>(width), FOGGYTYPE_TRANSPARENT, static_cast<u16>(pct),
+                                static_cast<u8>(s), static_cast<u32>(c), static_cast<u8>(u), static_cast<u8>(b),
+                                static_cast<u8>(l), static_cast<u8>(r));
+  } else if (cmd == "interval") {
+    const s32 ox = num(), oy = num(), ow = num(), oh = num(), ix = num(), iy = num(), iw = num(), ih = num(),
+              oc = num(), ic = num(), fo = num(), fi = num();
+    DrawIntervalArea(Position_t{static_cast<s16>(ox), static_cast<s16>(oy), static_cast<s16>(ow), static_cast<s16>(oh)},
+                     Position_t{static_cast<s16>(ix), static_cast<s16>(iy), static_cast<s16>(iw), static_cast<s16>(ih)},
+                     static_cast<t_ColorMain>(oc), static_cast<t_ColorMain>(ic), static_cast<u8>(fo),
+                     static_cast<u8>(fi));
+  } else if (cmd == "veil") {
+    const s32 x = num(), y = num(), w = num(), h = num(), type = num();
+    lk_DisplayFoggy(Position_t{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h)}, 0,
+                    static_cast<u8>(type), LCD_SCREEN1);
+  } else if (cmd == "darkfog") {
+    const s32 x = num(), y = num(), w = num(), h = num();
+    const Position_t p{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h)};
+    kdxFoggy(&p, 0, 0);
   } else if (cmd == "dump") {
     dump(dir, scene, static_cast<u32>(num()));
   } else {
@@ -202,6 +227,45 @@ TEST(Drawing, ScenesEqualPixelForPixelTheReferenceComputedFromTheFormulas) {
   EXPECT_EQ(kit_FatalCode(), 0u);
   const std::string command = std::string(HANDSET_PYTHON3) + " " + source + "/lk_draw_reference.py " + source + "/lk_draw_scenes.txt " + dir;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Drawing, GeometryHelpersFollowTheirRules) {
+  struct Intersection {
+    Position_t a, b;
+    bool ok;
+    Position_t out;
+  };
+  const Intersection cases[] = {
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, true, {10, 0, 0, 5}},
+      {{0, 0, 10, 10}, {0, 0, 5, 20}, true, {0, 0, 5, 10}},
+      {{0, 5, 10, 10}, {3, 5, 10, 4}, true, {3, 5, 7, 4}},
+      {{0, 0, 10, 10}, {20, 0, 5, 5}, false, {}},
+      {{0, 0, 0, 10}, {0, 0, 5, 5}, false, {}},
+  };
+  boot();
+  for (const Intersection& c : cases) {
+    Position_t out{};
+    EXPECT_EQ(lk_GetIntersectionalPos(&c.a, &c.b, &out), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(std::vector<s16>({out.x, out.y, out.w, out.h}), std::vector<s16>({c.out.x, c.out.y, c.out.w, c.out.h}));
+    }
+  }
+  EXPECT_FALSE(lk_GetIntersectionalPos(nullptr, &cases[0].b, nullptr));
+  struct Level {
+    u16 start, total, part, levels, level, at;
+  };
+  const Level levels[] = {
+      {10, 100, 10, 5, 0, 10},   // level 0: the start
+      {10, 100, 10, 5, 4, 100},  // the last: start + total - part
+      {10, 100, 10, 5, 1, 30},   // share 25, rest 0: start + share + rest - part / 2
+      {10, 100, 10, 5, 3, 80},   // the one before the last
+      {10, 100, 10, 6, 2, 45},   // share 20 x 2 - 5
+      {10, 100, 10, 2, 1, 10},   // two levels: the start
+      {10, 10, 20, 5, 2, 10},    // part not below total: the start
+  };
+  for (const Level& l : levels) EXPECT_EQ(lk_GetLevelPos(l.start, l.total, l.part, l.levels, l.level), l.at);
+  EXPECT_EQ(lk_GetCenterPos(10, 100, 20), 50);
+  EXPECT_EQ(lk_GetCenterPos(10, 20, 20), 10);
 }
 
 // ---- bad input ---------------------------------------------------------------------------------------

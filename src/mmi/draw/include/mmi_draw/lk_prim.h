@@ -142,7 +142,32 @@ void lk_DrawGradationFillBox(const Position_t* p_Pos, u8 v_GradationType, u16 v_
 void lk_DrawEllipseScreen(const Position_t* to, u8 w, t_ColorMain color, u16 rop, u8 v_ScreenID);
 bool lk_GetIntersectionalPos(const Position_t* p_Pos1, const Position_t* p_Pos2, Position_t* p_IntPos);
 
+void FillScreen(s16 xpos, s16 ypos, s16 width, s16 height, t_ColorMain color);  // and refreshes
+void FillScreenInvalid(s16 xpos, s16 ypos, s16 width, s16 height, t_ColorMain color);
+void FillBoxColorInvalidArea(u8 AreaId, s16 xpos, s16 ypos, s16 width, s16 height, t_ColorMain color);
+void lk_MakeTransparentScreenLine(s16 x, s16 y, s16 w, s16 h, u8 v_PositionType, u8 v_TransparentType,
+                                  u16 v_Transparency, u8 v_ScreenId, u32 v_Color);
+// A foggy frame of the selected sides; the side strips leave the corners out.
+void lk_MakeTransparentScreenBox(const Position_t* p_Pos, u16 v_Width, u8 v_TransparentType, u16 v_Transparency,
+                                 u8 v_ScreenId, u32 v_Color, u8 v_Up, u8 v_Bottom, u8 v_Left, u8 v_Right);
+void kdxFoggy(const Position_t* to, u8 PosType, u8 FoggyType);  // 60 % black on screen 0
+void lk_DisplayFoggy(Position_t s_Pos, u8 v_PosType, u8 v_FoggyType, u8 v_ScreenID);  // a 50 % white veil
+void DspFrame(Position_t Position, u8 Type);  // type 1: a sunken frame on screen 0
+void DrawIntervalArea(Position_t OutPos, Position_t InPos, t_ColorMain OutColor, t_ColorMain InColor, u8 FillOut_Flag,
+                      u8 FillIn_Flag);
+u16 lk_GetCenterPos(u16 v_Start, u16 v_Total, u16 v_Part);
+u16 lk_GetLevelPos(u16 v_Start, u16 v_Total, u16 v_Part, u16 v_NbLevel, u16 v_CurLevel);
+
 // ---- alpha plane and copies ----------------------------------------------------------------------------
+void lk_SetMMIAlphaPos(u16 v_PosX, u16 v_PosY, u16 v_PosW, u16 v_PosH, u8 v_Alpha);
+void lk4_CopyScreen(u8 DstScreenId, s16 DstPos_x, s16 DstPos_y, s16 DstPos_w, s16 DstPos_h, u8 SrcScreenId,
+                    s16 SrcPos_x, s16 SrcPos_y, s16 SrcPos_w, s16 SrcPos_h);  // transparent copy
+void lk4_CopyScreenBitmapCopy(u8 DstScreenId, s16 DstPos_x, s16 DstPos_y, s16 DstPos_w, s16 DstPos_h, u8 SrcScreenId,
+                              s16 SrcPos_x, s16 SrcPos_y, s16 SrcPos_w, s16 SrcPos_h);  // plain copy
+void lk4_CopyScreenAll(u8 v_SrcID, u8 v_DstID, s16 v_PosY, s16 v_PosH);
+void CaptureImage(Position_t Pos, u8 v_ScreenId);  // screen 0 into the screen, transparent copy
+void FillCapImage(Position_t Pos, u8 v_ScreenId);  // and back
+void lk_DisplayMenuBackground(s16 v_PosX, s16 v_PosY, s16 v_PosW, s16 v_PosH);
 void lk_SetMMIAlphaPosition(const Position_t* p_Pos, u8 v_Alpha);
 void dsc0_CopyScreen(u8 v_DstScreenID, const Position_t* p_DstPos, u8 v_SrcScreenID, const Position_t* p_SrcPos,
                      u8 v_Rop);
