@@ -14,6 +14,7 @@ packages=(
   dosfstools mtools
   qprint python3-vobject perl
   gettext fonts-dejavu-core fonts-noto-core python3-fonttools python3-freetype
+  python3-numpy libpixman-1-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "apps_settings/settings.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_apps.h"
+#include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_res.h"
 #include "mmi_core/lk_text.h"
@@ -62,6 +63,7 @@ void lk0_0InitLook() {
   lk1_InitDispatch();
   lk6_InitLeast();
   lk2_10init_mmi_root_fsm();
+  lk6_InitContexts();
   lk2_11init_menu_edit_fsm();
   lkmcc0_0init();
   for (t_lk_AppInit init : ga_lk_AppInitsBeforeDm) init();

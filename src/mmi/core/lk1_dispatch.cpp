@@ -93,7 +93,7 @@ const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
   for (;;) {
     gv_GetContextCountBefore = lk6_GetContextCount();
     const u8 routed = lk1_1rout_fsm();
-    const u8 parsed = lk6_context_event_parser();
+    const u16 parsed = lk6_context_event_parser();
     if (routed != 1 && parsed == 0) {
       if (lk1_2menu_edit_fsm() != 1) lk1_3root_fsm();
     }

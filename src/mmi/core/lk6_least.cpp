@@ -1,6 +1,6 @@
 // The calls of the look into the other share of the framework, in their least form until
-// that share is built: the routing stage claims only MEA's messages (and follows the slide), no
-// context is stored, the deferred store keeps messages in arrival order, the key tone is
+// that share is built: the routing stage claims only MEA's messages (and follows the slide), the
+// deferred store keeps messages in arrival order, the key tone is
 // recorded, and every customer option reads off.
 #include <cstring>
 
@@ -62,16 +62,6 @@ u8 lk1_1rout_fsm() {
     case MAPI_MEA_SHUT_DOWN_APPLI_REQ: return lk_MeaShutDown();
     default: return 0;
   }
-}
-
-// ---- contexts --------------------------------------------------------------------------------------
-u8 lk6_context_event_parser() { return 0; }
-u8 lk6_3IsContextStored(u8) { return 0; }
-u8 lk6_1RestoreContext(u8, u8) { return 0; }
-u8 lk6_GetContextCount() { return 0; }
-void lk6_ClearOneContext(u8, u8) {}
-void lk6_0StoreContext(u8 kind, u8 cause) {
-  tra1_3trace(LK_PROCESS, "context of script state %u not kept (kind %u, cause %u)", gs_look.s_me.v_State, kind, cause);
 }
 
 // ---- deferred and broadcast messages ---------------------------------------------------------------

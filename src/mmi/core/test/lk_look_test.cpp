@@ -132,9 +132,10 @@ struct WaitCase {
 };
 const WaitCase kWaits[] = {
     {"IBSRP keeps a low-battery indication", MCC_IBSRP, 0, APPI_MMI_LOW_BATTERY_IND, 0, MCC_BSRP_S, 1},
-    {"ICFBSRP with the battery low ends the wait", MCC_ICFBSRP, 1, APPI_MMI_LOW_BATTERY_IND, 0, MCC_ZERO_S, 0},
+    // The wait that ends is kept as a context and comes back once the root's screen ended.
+    {"ICFBSRP with the battery low ends the wait", MCC_ICFBSRP, 1, APPI_MMI_LOW_BATTERY_IND, 0, MCC_BSRP_S, 0},
     {"ICFBSRP swallows it otherwise", MCC_ICFBSRP, 0, APPI_MMI_LOW_BATTERY_IND, 0, MCC_BSRP_S, 0},
-    {"IBSRP ends on another indication", MCC_IBSRP, 0, APPI_SMS_SERVICES_IND, 0, MCC_ZERO_S, 0},
+    {"IBSRP ends on another indication", MCC_IBSRP, 0, APPI_SMS_SERVICES_IND, 0, MCC_BSRP_S, 0},
     {"BSRP keeps an indication for later", MCC_BSRP, 0, APPI_SMS_SERVICES_IND, 0, MCC_BSRP_S, 1},
     {"CBSRP: a cancel key goes on", MCC_CBSRP, 0, APPI_EDP_KEY_INFO_IND, HKBD_KEY_SEND, MCC_GETKEY_S, 0},
     {"CBSRP: another key is refused", MCC_CBSRP, 0, APPI_EDP_KEY_INFO_IND, HKBD_KEY_END, MCC_BSRP_S, 0},

@@ -28,5 +28,9 @@ extern u8 gv_SOSMessage_wait_call_status;
 // A customer option's value (0 off); the options are not read yet, so every option is off.
 u8 lkoem26_CommonBinaryCheckOption(u16 option);
 
+// Asks the display handler to show the rectangle (x, y, w, h) of a screen buffer (0: the
+// one on the panel); the last argument is not used.
+void lkoem31_LcdInvalidate(u16 x, u16 y, u16 w, u16 h, u8 v_ScreenIndex, u8 unused);
+
 extern const t_OperationDescriptor a_lk_StandbyLook[];
 extern const t_ProcessNames s_NAMES_MMI;

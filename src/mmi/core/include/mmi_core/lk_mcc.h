@@ -16,6 +16,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "mmi_draw/lkwdg.h"
 
 // ---- the instruction -----------------------------------------------------------------------------
 typedef struct mcc_s {
@@ -105,10 +106,27 @@ struct t_me {
   u8 v_KbdConfig;
   u8 v_IndicatorSubDisplay;
   struct {
-    u8 v_MpPreStatus, v_MediaSelect, v_MediaTaskSelect, v_BGMPreStatus;
+    u8 v_MpPreStatus, v_MediaSelect, v_MediaTaskSelect, v_MemoryCardIn, v_TvOutEnable, v_BGMPreStatus,
+        v_MusicCtrlKeyEvent, v_MusicHotKeyFlag;
   } s_MpRestoreData;
   u8 a_AppSg[LK_NB_SLOTS];  // per slot: 0 inactive, 1 active, 2 in stack
-  u8 v_SaveContextCause;
+  u8 v_SaveContextCause;    // 0 normal, 1 the key-lock popup
+  // Kept with a stored context (see lk6_ctx.cpp).
+  u8 v_CurrentSG;             // the application slot the screen belongs to
+  u8 v_UIDirection;           // the screen direction when it was stored
+  u8 v_JavaFlag;              // Java ran when it was stored
+  u8 v_FMRadioSoundInaccessible;
+  u8 v_AnimationFrame;        // the running animation's frame (v_TimerId 1..3)
+  u8 v_IndicatorMainDisplay;
+  struct {
+    u8 v_MCardStatus;
+    u32 v_MCardCheckSum;
+  } s_McardRestoreData;
+  struct {
+    u8 v_FlagUse;   // 1: the screen wants its image kept when stored
+    u8 v_ScrMemId;  // the image slot 0..3 it holds (while v_FlagUse)
+  } s_RestoreScrMemProc;
+  t_Widget a_Widget[LKWDG_NB_WIDGETS];  // the screen's widget registry
 };
 
 // The current message or expired timer.
@@ -252,11 +270,12 @@ extern const t_OperationDescriptor a_lk_StandbyLook[];
 
 // The stages of the other share of the framework, in their least form until they are built.
 u8 lk1_1rout_fsm();
-u8 lk6_context_event_parser();
+// The suspended contexts (mmi_core/lk_ctx.h).
+u16 lk6_context_event_parser();  // the sum of the widgets' parser results
 u8 lk6_3IsContextStored(u8 kind);
-u8 lk6_1RestoreContext(u8 kind, u8 cause);
-void lk6_0StoreContext(u8 kind, u8 cause);
-void lk6_ClearOneContext(u8 kind, u8 index);
+u8 lk6_1RestoreContext(u8 kind, u8 position);
+void lk6_0StoreContext(u8 kind, u8 unused);
+void lk6_ClearOneContext(u8 kind, u8 position);
 u8 lk6_GetContextCount();
 u8 lk5_0StoreMsg(const t_mes* mes);
 u8 lk5_1GetStoredMsg(u16 filter);

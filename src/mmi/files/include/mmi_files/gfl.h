@@ -97,3 +97,20 @@ s32 gfl06_05Vclean(const char* volume);
 s32 gfs32_DB_1SetDbStatusDisable(s8 device);
 // 1 while the index of the device is usable.
 u8 gfs32_DbEnabled(s8 device);
+
+// ---- whole files (the file services' calls through which stored images and other files
+// are read whole) -----------------------------------------------------------------------------
+// `volume` is 1 for the paths these calls take (a volume and its directories); the calls
+// answer 0 on success and a negative code on failure (the reason kept for gfl11_01Errno).
+constexpr s32 GFS_ERR_BAD_ARGUMENT = -1;
+constexpr s32 GFS_ERR_NOT_FOUND = -2;
+constexpr s32 GFS_ERR_IO = -3;
+// The size of a file (not a directory) into *p_Size.
+s32 gfs00_2GetStat(const char* path, u8 volume, u32* p_Size);
+// 1 when the path names a file or a directory, else 0.
+s32 gfs00_5ChkExistence(const char* path, u8 volume);
+// Reads the first `size` bytes of the file into buffer; a shorter file is a failure.
+s32 gfs10_0ReadFile(const char* path, u32 size, u8 volume, void* buffer);
+// Creates (or replaces) the file with `size` bytes of data.
+s32 gfs10_1CrtFile(const char* path, const void* data, u32 size, u8 volume, u8 unused);
+s32 gfs10_2DelFile(const char* path, u8 volume);
