@@ -182,7 +182,7 @@ const RootCase kRoot[] = {
      mcc_int_pdp_deactivate_complete_ind},
     {"state 3: a row without script claims silently", MMI_STATE_OPERATIONAL, APPI_SMS_STATUS_MSG_LIST_IND, nullptr},
     {"state 3: unknown confirm", MMI_STATE_OPERATIONAL, 0x7771, mcc_lk_exit},
-    {"state 3: unknown indication", MMI_STATE_OPERATIONAL, 0x7773, mcc_lk_exit},
+    {"state 3: an indication no table names is dropped before the root", MMI_STATE_OPERATIONAL, 0x7773, nullptr},
     {"state 3: a known confirm", MMI_STATE_OPERATIONAL, APPI_CALL_HOLD_CNF, mcc_call_hold_rsp},
     {"state 1: unknown confirm is ignored", MMI_STATE_INIT, 0x7771, nullptr},
     {"state 4: charge full", MMI_STATE_FAILURE, MOBI_HBAT_CHARGE_FULLED, mcc_pap_bat_full_charge_report},
