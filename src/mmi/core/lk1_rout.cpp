@@ -398,8 +398,7 @@ bool lk_SpecialMessage(u8* result) {
     case MOBI_HECI_PHONE_CLOSE_DETECTION_IND: gv_PhoneClosedFlag = 1; *result = 2; return true;
     case MAPI_MEA_AVAILABLE_DIR_IND:
     case MAPI_MEA_REMOVE_DIR_IND:
-      lk_MeaDirectories(static_cast<t_mea_MapiAvailableDirInd*>(p_mes->v_Inparam));
-      *result = 2;  // the state's indication table starts the settings' script for it
+      *result = lk_MeaDirectories(static_cast<t_mea_MapiAvailableDirInd*>(p_mes->v_Inparam));
       return true;
     case MAPI_MEA_SHUT_DOWN_APPLI_REQ: *result = lk_MeaShutDown(); return true;
     case APPI_EDP_KEY_INFO_IND:

@@ -216,9 +216,9 @@ void lk_PhoneCloseRoutContinueOperation(const t_me* context, u8* out) {
     gv_lk_MelodyStopCalls += 2;
   }
   const bool idle = (context->v_State == MCC_ZERO_S || context->v_State == MCC_IDLE_POPUP_S) && gs_look.v_State == MMI_STATE_OPERATIONAL;
-  const bool camcorder_busy = camcorder3_IsCamcorderIdle() == 0;
+  const bool camera_busy = gv_IsCameraPreview != 0 || camcorder3_IsCamcorderIdle() == 0;
   const bool user_wait = context->v_State == MCC_USER_EVENT_WAIT_S && context->p_mcc != nullptr && context->p_mcc->v_attrib4 == 54;
-  *out = idle || camcorder_busy || user_wait ? 2 : 1;
+  *out = idle || camera_busy || user_wait ? 2 : 1;
 }
 
 void lkcore16_TestSlideTimeTicks(u32) {}
@@ -271,3 +271,33 @@ void lk2_InitLookServices() {
   next_block = 0;
   gs_MMITraceFlagData = {};
 }
+
+// ---- script variables ----------------------------------------------------------------------------
+// One 32-bit variable, three integers (types 0xFFF1 to 0xFFF3) and a pointer that scripts and
+// the applications they call pass to each other.
+namespace {
+u32* lk_Integer(u16 type) {
+  t_InterfaceLookSg& sg = gs_look.s_me.s_InterfaceLookSg;
+  switch (type) {
+    case 0xFFF1: return &sg.v_int1;
+    case 0xFFF2: return &sg.v_int2;
+    case 0xFFF3: return &sg.v_int3;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+u32 lk3_6ReadVariable() { return gs_look.s_me.s_InterfaceLookSg.v_VarU32; }
+void lk3_7WriteVariable(u32 value) { gs_look.s_me.s_InterfaceLookSg.v_VarU32 = value; }
+u32 lk3_6ReadInteger(u16 type) {
+  const u32* slot = lk_Integer(type);
+  const u32 value = slot != nullptr ? *slot : 0;
+  tra1_3trace(LK_PROCESS, "lk3_6ReadInteger(TYPE:%d, VALUE:%d)", type, int(value));
+  return value;
+}
+void lk3_7WriteInteger(u16 type, u32 value) {
+  tra1_3trace(LK_PROCESS, "lk3_7WriteInteger(TYPE:%d, VALUE:%d)", type, int(value));
+  u32* slot = lk_Integer(type);
+  if (slot != nullptr) *slot = value;
+}
+void lk3_9WritePointer(void* pointer) { gs_look.s_me.s_InterfaceLookSg.p_Pointer = pointer; }

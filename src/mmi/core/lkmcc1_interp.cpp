@@ -142,11 +142,16 @@ u8 MCFN_MCC_NEXT(t_me* me) {
   return 0;
 }
 
+// Skips to the block's OPT_END, which runs next.
+void lk_SkipToOptEnd(t_me* me) {
+  do {
+    lk_Next(me);
+  } while (me->p_mcc->v_ctrl_code != MCC_OPT_END);
+}
+
 u8 MCFN_MCC_OPT_ELSE(t_me* me) {
   if (me->v_OptIfCondition != 0) {
-    do {
-      lk_Next(me);
-    } while (me->p_mcc->v_ctrl_code != MCC_OPT_END);
+    lk_SkipToOptEnd(me);
   } else {
     me->v_OptIfCondition = 1;
     lk_Next(me);
@@ -434,9 +439,7 @@ void lk_SkipOptBranch(t_me* me) {
 
 u8 MCFN_MCC_OPT_ELSEIF(t_me* me) {
   if (me->v_OptIfCondition != 0) {
-    do {
-      lk_Next(me);
-    } while (me->p_mcc->v_ctrl_code != MCC_OPT_END);
+    lk_SkipToOptEnd(me);
     return 0;
   }
   if (lkmcc0_8optif(me->p_mcc) != 0) {

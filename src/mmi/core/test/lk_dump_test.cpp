@@ -12,12 +12,12 @@
 #include "mmi_draw/lk_draw.h"
 #include "mmi_core/lk_rout.h"
 #include "platform/machine.h"
+#include "lk_testkit.h"
 #include "process_kit.h"
 
 namespace {
 
 constexpr t_ProcessName kEdp = 58;
-t_FsmCtx s_PROCESS_LOOK;
 std::vector<std::string> g_lines;
 
 void trace_sink(const char*, const char* text) {
@@ -47,14 +47,7 @@ TEST(LookDump, TheOpenGateDumpsTheScreenOnlyFromAFactoryImage) {
       {MCC_TIMER, 7, 0, 2, 10, nullptr, 0},  // the capture timer, 10 ms
       {MCC_GETKEY, 0, 0, 0x0001, 0, nullptr, 0},
   };
-  KitOptions o;
-  s_PROCESS_LOOK = t_FsmCtx{};
-  o.tasks = {{15, 100, lk0_0InitLook,
-              {{{.p_FsmPointer = &s_PROCESS_LOOK}, a_lk_StandbyLook, RTK_PROCESS_FSM, LK_PROCESS, &s_NAMES_MMI}},
-              {kEdp}}};
-  o.frames = true;  // the kernel's ticks: the capture timer expires
-  kit_Boot(o);
-  kit_Run(10 * VTIME_NS_PER_MS);
+  lk_kit_Boot({kEdp}, {}, true);  // the kernel's ticks: the capture timer expires
   g_lines.clear();
   machine_set_trace_sink(trace_sink);
   ASSERT_TRUE(kit_Call(kEdp, [] {

@@ -13,6 +13,7 @@
 #include "mmi_core/lk_ops.h"
 #include "mmi_core/lk_rout.h"
 #include "platform/machine.h"
+#include "lk_testkit.h"
 #include "process_kit.h"
 #include "serial/mis.h"
 
@@ -24,44 +25,22 @@ constexpr t_ProcessName kEdp = 58;
 constexpr t_ProcessName kSpc = 49;
 constexpr t_ProcessName kOther = 0x40;  // a sender the look has no rule for
 
-t_FsmCtx s_PROCESS_LOOK;
 std::vector<std::string> g_traces;
 
 void trace_sink(const char*, const char* text) { g_traces.emplace_back(text); }
 
+// The kernel ticks: look timers expire. The look's traces are collected.
 void boot() {
-  KitOptions o;
-  s_PROCESS_LOOK = t_FsmCtx{};
-  o.tasks = {
-      {15, 100, lk0_0InitLook,
-       {{{.p_FsmPointer = &s_PROCESS_LOOK}, a_lk_StandbyLook, RTK_PROCESS_FSM, LK_PROCESS, &s_NAMES_MMI}},
-       {kEdp}},
-      {14, 150, nullptr, {}, {kSpc, MIS_PROCESS, kOther}},
-  };
-  o.frames = true;  // the kernel's ticks: look timers expire
-  kit_Boot(o);
-  kit_Run(10 * VTIME_NS_PER_MS);
-  kit_ClearLog();
-  kit_ClearDefenses();
+  lk_kit_Boot({kEdp}, {kSpc, MIS_PROCESS, kOther}, true);
   g_traces.clear();
   machine_set_trace_sink(trace_sink);
 }
 
 void in_look(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kEdp, std::move(fn))); }
 
-void send(t_ProcessName from, t_OperationType op, u32 size = sizeof(t_MsgHeader) + 4) {
-  kit_Send(from, LK_PROCESS, op, size);
-  kit_Run(5 * VTIME_NS_PER_MS);
-}
+void send(t_ProcessName from, t_OperationType op, u32 size = sizeof(t_MsgHeader) + 4) { lk_kit_Send(from, op, size); }
 
-void key(u8 k, u8 digit = 0, u8 press = HKBD_SHORT_PRESS) {
-  kit_Send(kEdp, LK_PROCESS, APPI_EDP_KEY_INFO_IND, 16, [=](u8* m) {
-    m[12] = k;
-    m[13] = press;
-    m[14] = digit;
-  });
-  kit_Run(5 * VTIME_NS_PER_MS);
-}
+void key(u8 k, u8 digit = 0, u8 press = HKBD_SHORT_PRESS) { lk_kit_Key(k, digit, press); }
 
 u8 script_state() { return gs_look.s_me.v_State; }
 void start(const t_mcc* script) {
@@ -558,6 +537,56 @@ TEST(LookTimers, FlagsAndStateAnswerOtherProcesses) {
     EXPECT_EQ(lkcore16_UpdateIdleScreenState(), 1);
     EXPECT_EQ(lkcore16_UpdateIdleScreenState(), 2);
     EXPECT_EQ(lkcore16_UpdateIdleScreenState(), 2);
+  });
+}
+
+// The slide closing while the operation goes on: the screens that stay get it (2), the
+// others are ended by the look (1); outside calls the ring and alert melodies stop.
+TEST(LookTimers, TheSlideCloseDecisionWhileTheOperationContinues) {
+  static const t_mcc wait54[] = {{MCC_USER_EVENT_WAIT, 5, 0, 0, 54, nullptr, 0}};
+  struct Case {
+    const char* what;
+    u8 look_state, script_state;
+    const t_mcc* at;
+    u32 flag;
+    u8 out;
+    u32 melody_stops;
+  };
+  const Case cases[] = {
+      {"the idle screen", MMI_STATE_OPERATIONAL, MCC_ZERO_S, nullptr, 0, 2, 2},
+      {"an event wait of kind 54", MMI_STATE_OPERATIONAL, MCC_USER_EVENT_WAIT_S, wait54, 0, 2, 2},
+      {"another screen", MMI_STATE_OPERATIONAL, MCC_GETKEY_S, nullptr, 0, 1, 2},
+      {"another screen in a call", MMI_STATE_OPERATIONAL, MCC_GETKEY_S, nullptr, FL_INCALL, 1, 0},
+      {"the idle screen outside the operational state", MMI_STATE_WAIT, MCC_ZERO_S, nullptr, 0, 1, 2},
+  };
+  boot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    in_look([&] {
+      gs_look.v_State = c.look_state;
+      gs_look.v_flag = c.flag;
+      gv_lk_MelodyStopCalls = 0;
+      t_me context{};
+      context.v_State = c.script_state;
+      context.p_mcc = c.at;
+      u8 out = 0;
+      lk_PhoneCloseRoutContinueOperation(&context, &out);
+      EXPECT_EQ(out, c.out);
+      EXPECT_EQ(gv_lk_MelodyStopCalls, c.melody_stops);
+    });
+  }
+}
+
+TEST(LookTimers, ScriptVariablesAndIntegers) {
+  boot();
+  in_look([] {
+    lk3_7WriteVariable(0xFFFF0001u);
+    EXPECT_EQ(lk3_6ReadVariable(), 0xFFFF0001u);
+    lk3_7WriteInteger(0xFFF2, 7);
+    lk3_7WriteInteger(0xFFF4, 9);  // no such integer: nothing written
+    EXPECT_EQ(lk3_6ReadInteger(0xFFF2), 7u);
+    EXPECT_EQ(lk3_6ReadInteger(0xFFF1), 0u);
+    EXPECT_EQ(lk3_6ReadInteger(0xFFF4), 0u);
   });
 }
 

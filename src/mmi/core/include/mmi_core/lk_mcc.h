@@ -81,7 +81,7 @@ struct t_call_stack {
 struct t_InterfaceLookSg {
   char a_EditBuffer[LK_EDIT_BUFFER];
   u32 v_VarU32;
-  s32 v_int1, v_int2, v_int3;
+  u32 v_int1, v_int2, v_int3;
   void* p_Pointer;
 };
 struct t_me {

@@ -147,3 +147,11 @@ constexpr t_TimerID LK_TIMER_LCD_CAPTURE = 0x363607;
 // Sends the next chunk of screen buffer 0 over the trace (factory images only).
 void Send_LCD();
 extern int next_block;
+
+// ---- script variables ----------------------------------------------------------------------------
+u32 lk3_6ReadVariable();
+void lk3_7WriteVariable(u32 value);
+// Types 0xFFF1 to 0xFFF3 address the three integers; any other type reads 0 and writes nothing.
+u32 lk3_6ReadInteger(u16 type);
+void lk3_7WriteInteger(u16 type, u32 value);
+void lk3_9WritePointer(void* pointer);
