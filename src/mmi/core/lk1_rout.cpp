@@ -452,7 +452,6 @@ u8 lk_LookTimer() {
   if (id == lk_TimerId(TIMER_AOC)) script = gs_look.p_AOCTimerSequence;
   else if (id == lk_TimerId(TIMER_SWITCHOFF)) script = gs_look.p_SwitchOffTimerSequence;
   else if (id == lk_TimerId(TIMER_MINUTE)) script = gs_look.p_AOCHourTimerSequence;
-  else if (id == lk_TimerId(TIMER_CALL_RETRY)) script = gs_look.p_CallRetryTimerSequence;
   if (script != nullptr) {
     lk2_12start_menu_edit_fsm(script, nullptr);
     return 1;
@@ -465,7 +464,8 @@ u8 lk_LookTimer() {
       TIMER_DISPLAY, TIMER_USER_DELAY, TIMER_DISPLAY_CURSOR, TIMER_TGETKEY_TIMEOUT, TIMER_USER_WAIT,
       TIMER_MY_MENU_DISPLAY, TIMER_MUSIC_STUDIO_DISPLAY, TIMER_CHILD_DISPLAY, TIMER_ALARM_RING_DURING_CALL,
       // handled by the running screen until the look's own rules for them are built
-      TIMER_AUTO_ANSWER, TIMER_CALL_DTMF_STRING, TIMER_KEYLOCK, TIMER_POWER_OFF_KEY, TIMER_IDLE_SEARCHING,
+      TIMER_AUTO_ANSWER, TIMER_CALL_DTMF_STRING, TIMER_CALL_RETRY, TIMER_KEYLOCK, TIMER_POWER_OFF_KEY,
+      TIMER_IDLE_SEARCHING,
   };
   for (u8 n : passed_on)
     if (id == lk_TimerId(n)) return 2;
