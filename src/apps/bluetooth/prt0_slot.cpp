@@ -15,4 +15,4 @@ void prt0_3ip(void*, const t_mcc*) {}
 u8 prt0_4if(void*, const t_mcc*) { return 0; }
 void prt0_5task(const t_mcc*) {}
 void prt0_6menu(const t_mcc*) {}
-u8 prt0_7rout(void*) { return 2; }
+u8 prt0_7rout(t_mes*, u8*) { return 2; }

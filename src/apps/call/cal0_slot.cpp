@@ -43,4 +43,4 @@ void cal0_3ip(void*, const t_mcc*) {}
 u8 cal0_4if(void*, const t_mcc*) { return 0; }
 void cal0_5task(const t_mcc*) {}
 void cal0_6menu(const t_mcc*) {}
-u8 cal0_7rout(void*) { return 2; }
+u8 cal0_7rout(t_mes*, u8*) { return 2; }

@@ -15,5 +15,5 @@ void int0_3ip(void*, const t_mcc*) {}
 u8 int0_4if(void*, const t_mcc*) { return 0; }
 void int0_5task(const t_mcc*) {}
 void int0_6menu(const t_mcc*) {}
-u8 int0_7rout(void*) { return 2; }
+u8 int0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_int_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -15,5 +15,5 @@ void net0_3ip(void*, const t_mcc*) {}
 u8 net0_4if(void*, const t_mcc*) { return 0; }
 void net0_5task(const t_mcc*) {}
 void net0_6menu(const t_mcc*) {}
-u8 net0_7rout(void*) { return 2; }
+u8 net0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_net_cnf_err_tab{nullptr, 0};  // no request built yet

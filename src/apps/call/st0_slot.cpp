@@ -15,5 +15,5 @@ void st0_3ip(void*, const t_mcc*) {}
 u8 st0_4if(void*, const t_mcc*) { return 0; }
 void st0_5task(const t_mcc*) {}
 void st0_6SimAtMenu(const t_mcc*) {}
-u8 st0_7rout(void*) { return 2; }
+u8 st0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_st_cnf_err_tab{nullptr, 0};  // no request built yet

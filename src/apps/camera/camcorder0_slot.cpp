@@ -15,5 +15,5 @@ void camcorder0_3ip(void*, const t_mcc*) {}
 u8 camcorder0_4if(void*, const t_mcc*) { return 0; }
 void camcorder0_5task(const t_mcc*) {}
 void camcorder0_6menu(const t_mcc*) {}
-u8 camcorder0_7rout(void*) { return 2; }
+u8 camcorder0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_camcorder_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -14,5 +14,5 @@ void imgapp0_3ip(void*, const t_mcc*) {}
 u8 imgapp0_4if(void*, const t_mcc*) { return 0; }
 void imgapp0_5task(const t_mcc*) {}
 void imgapp0_6menu(const t_mcc*) {}
-u8 imgapp0_7rout(void*) { return 2; }
+u8 imgapp0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_imgapp_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -15,4 +15,4 @@ void mx0_3ip(void*, const t_mcc*) {}
 u8 mx0_4if(void*, const t_mcc*) { return 0; }
 void mx0_5task(const t_mcc*) {}
 void mx0_6menu(const t_mcc*) {}
-u8 mx0_7rout(void*) { return 2; }
+u8 mx0_7rout(t_mes*, u8*) { return 2; }

@@ -15,5 +15,5 @@ void pap0_3ip(void*, const t_mcc*) {}
 u8 pap0_4if(void*, const t_mcc*) { return 0; }
 void pap0_5task(const t_mcc*) {}
 void pap0_6menu(const t_mcc*) {}
-u8 pap0_7rout(void*) { return 2; }
+u8 pap0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_pap_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -15,5 +15,5 @@ void tmdt0_3ip(void*, const t_mcc*) {}
 u8 tmdt0_4if(void*, const t_mcc*) { return 0; }
 void tmdt0_5task(const t_mcc*) {}
 void tmdt0_6menu(const t_mcc*) {}
-u8 tmdt0_7rout(void*) { return 2; }
+u8 tmdt0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_tmdt_cnf_err_tab{nullptr, 0};  // no request built yet

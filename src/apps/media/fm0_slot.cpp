@@ -15,5 +15,5 @@ void fm0_3ip(void*, const t_mcc*) {}
 u8 fm0_4if(void*, const t_mcc*) { return 0; }
 void fm0_5task(const t_mcc*) {}
 void fm0_6menu(const t_mcc*) {}
-u8 fm0_7rout(void*) { return 2; }
+u8 fm0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_fm_cnf_err_tab{nullptr, 0};  // no request built yet

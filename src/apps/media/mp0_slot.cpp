@@ -15,5 +15,5 @@ void mp0_3ip(void*, const t_mcc*) {}
 u8 mp0_4if(void*, const t_mcc*) { return 0; }
 void mp0_5task(const t_mcc*) {}
 void mp0_6menu(const t_mcc*) {}
-u8 mp0_7rout(void*) { return 2; }
+u8 mp0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_mp_cnf_err_tab{nullptr, 0};  // no request built yet

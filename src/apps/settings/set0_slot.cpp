@@ -15,5 +15,5 @@ void set0_3ip(void*, const t_mcc*) {}
 u8 set0_4if(void*, const t_mcc*) { return 0; }
 void set0_5task(const t_mcc*) {}
 void set0_6menu(const t_mcc*) {}
-u8 set0_7rout(void*) { return 2; }
+u8 set0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_set_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -15,5 +15,5 @@ void ucs0_3ip(void*, const t_mcc*) {}
 u8 ucs0_4if(void*, const t_mcc*) { return 0; }
 void ucs0_5task(const t_mcc*) {}
 void ucs0_6menu(const t_mcc*) {}
-u8 ucs0_7rout(void*) { return 2; }
+u8 ucs0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_ucs_cnf_err_tab{nullptr, 0};  // no request built yet

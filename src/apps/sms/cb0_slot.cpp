@@ -15,5 +15,5 @@ void cb0_3ip(void*, const t_mcc*) {}
 u8 cb0_4if(void*, const t_mcc*) { return 0; }
 void cb0_5task(const t_mcc*) {}
 void cb0_6menu(const t_mcc*) {}
-u8 cb0_7rout(void*) { return 2; }
+u8 cb0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_cb_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -15,4 +15,4 @@ void messages0_3ip(void*, const t_mcc*) {}
 u8 messages0_4if(void*, const t_mcc*) { return 0; }
 void messages0_5task(const t_mcc*) {}
 void messages0_6menu(const t_mcc*) {}
-u8 messages0_7rout(void*) { return 2; }
+u8 messages0_7rout(t_mes*, u8*) { return 2; }

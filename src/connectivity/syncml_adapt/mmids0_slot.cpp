@@ -15,5 +15,5 @@ void mmids0_3ip(void*, const t_mcc*) {}
 u8 mmids0_4if(void*, const t_mcc*) { return 0; }
 void mmids0_5task(const t_mcc*) {}
 void mmids0_6menu(const t_mcc*) {}
-u8 mmids0_7rout(void*) { return 2; }
+u8 mmids0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_mmids_cnf_err_tab{nullptr, 0};  // no request built yet

@@ -20,6 +20,8 @@ void lkmcc0_0init();
 void lkmcc1_InitInterpreter();
 void lk1_InitDispatch();
 void lk6_InitLeast();
+void lk5_InitStores();
+void lk2_InitLookServices();
 
 const t_OperationDescriptor a_lk_StandbyLook[] = {
     RTK_FSM_ROW(lk1_0dispatch, nullptr, RTK_OP_DEFAULT),
@@ -62,6 +64,8 @@ void lk0_0InitLook() {
   lkmcc1_InitInterpreter();
   lk1_InitDispatch();
   lk6_InitLeast();
+  lk5_InitStores();
+  lk2_InitLookServices();
   lk2_10init_mmi_root_fsm();
   lk6_InitContexts();
   lk2_11init_menu_edit_fsm();

@@ -7,6 +7,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
+#include "mmi_core/lk_rout.h"
 #include "serial/mis.h"
 #include "startup/din_services.h"
 #include "trace/trace.h"
@@ -18,7 +19,6 @@ u8 gv_PhoneClosedFlag = 0;
 u8 gv_MMIKeyEventFull = 0;
 u8 gv_GetContextCountBefore = 0;
 u8 gv_lk_StateAtEntry = 0;
-void* gv_lk_ReplayBlock = nullptr;  // the block of a replayed message, released after its pass
 
 namespace {
 // The kind bit of each operation kind (the low three bits of the operation).
@@ -37,15 +37,6 @@ const char* lk2_35GetMsgDebugString(t_OperationType op) {
   for (const t_NameRow& row : a_lk_MsgNames)
     if (row.v_Value == op) return row.p_Name;
   return nullptr;
-}
-
-// A replayed message: the deferred store hands its block over; it is released once the
-// pass that replayed it is over.
-void lk_ReleaseReplayed() {
-  if (gv_lk_ReplayBlock != nullptr) {
-    RtkReleaseMemory(gv_lk_ReplayBlock);
-    gv_lk_ReplayBlock = nullptr;
-  }
 }
 
 bool lk_IsIdleState() { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }
@@ -103,8 +94,7 @@ const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
         while (lk6_3IsContextStored(2) != 0 && me.v_State == MCC_ZERO_S) {
           if (lk6_1RestoreContext(2, 0) == 0) break;
         }
-        lk_ReleaseReplayed();
-        broadcast = lk5_11GetStoredBroadcastMsg() != 0;
+        broadcast = lk5_11GetStoredBroadcastMsg(p_mes);
       } else {
         lk5_12DeleteAllStoredBroadcastMsg();
       }
@@ -113,12 +103,10 @@ const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
     if (!(lk_IsIdleState() && (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) == 0)) filter |= 0x200;
     if ((gs_look.v_flag & FL_NO_REPLAY) != 0) break;
     if (broadcast) continue;
-    lk_ReleaseReplayed();
     if (gv_lk_StoredAgain != 0) break;
-    if (lk5_1GetStoredMsg(filter) == 0) break;
+    if (lk5_1GetStoredMsg(filter, p_mes) == nullptr) break;
     gv_lk_Replaying = 1;
   }
-  lk_ReleaseReplayed();
   gv_lk_Replaying = 0;
   din2_29StartWDTimer();
   gv_MMIKeyEventFull = 0;
@@ -132,5 +120,4 @@ void lk1_InitDispatch() {
   gv_MMIKeyEventFull = 0;
   gv_GetContextCountBefore = 0;
   gv_lk_StateAtEntry = 0;
-  gv_lk_ReplayBlock = nullptr;
 }

@@ -24,7 +24,7 @@ void lkmcc0_5task(const t_mcc* instruction);
 
 void lkmcc0_6menu(const t_mcc* instruction);
 
-u8 lkmcc0_7rout(void* message);
+u8 lkmcc0_7rout(t_mes* mes, u8* restore);
 
 
 

@@ -61,4 +61,7 @@ void lkmcc0_5task(const t_mcc* instruction) {
   tra1_3trace(LK_PROCESS, "SG_LKMCC: action %u not built", instruction->v_attrib2);
 }
 
-u8 lkmcc0_7rout(void*) { return 2; }
+u8 lkmcc0_7rout(t_mes*, u8*) { return 2; }
+
+// The options are not read yet: every option condition is off.
+u8 lkmcc0_8optif(const t_mcc* instruction) { return lkoem26_CommonBinaryCheckOption(instruction->v_attrib1); }

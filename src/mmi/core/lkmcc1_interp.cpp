@@ -11,6 +11,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
+#include "mmi_core/lk_rout.h"
 #include "trace/trace.h"
 
 namespace {
@@ -141,11 +142,16 @@ u8 MCFN_MCC_NEXT(t_me* me) {
   return 0;
 }
 
+// Skips to the block's OPT_END, which runs next.
+void lk_SkipToOptEnd(t_me* me) {
+  do {
+    lk_Next(me);
+  } while (me->p_mcc->v_ctrl_code != MCC_OPT_END);
+}
+
 u8 MCFN_MCC_OPT_ELSE(t_me* me) {
   if (me->v_OptIfCondition != 0) {
-    do {
-      lk_Next(me);
-    } while (me->p_mcc->v_ctrl_code != MCC_OPT_END);
+    lk_SkipToOptEnd(me);
   } else {
     me->v_OptIfCondition = 1;
     lk_Next(me);
@@ -294,7 +300,7 @@ u8 MCFN_MCC_BSRP_S(t_me* me) {
     return 1;
   }
   if (op == APPI_CALL_ASYNC_DISCONNECT_IND && me->v_BSRP != MCC_ICFBSRP) {
-    if (gs_look.v_State == MMI_STATE_JAVA || lk5_IsStored(APPI_CALL_USER_ALERT_IND) != 0) return lk_StoreMessage();
+    if (gs_look.v_State == MMI_STATE_JAVA || lk5_6IsStoredMsg(APPI_CALL_USER_ALERT_IND) != 0) return lk_StoreMessage();
     lk6_0StoreContext(2, 1);
     lk2_ResetM(1, me);
     return 2;
@@ -375,6 +381,241 @@ u8 MCFN_MCC_GETKEY_S(t_me* me) {
   return 2;
 }
 
+// ---- conditions and jumps -----------------------------------------------------------------------
+// A taken branch: no link falls through, attrib4 0 jumps, otherwise the link is called and
+// the chain goes on after this instruction, the condition still set, once it returns.
+u8 lk_TakeBranch(t_me* me) {
+  const t_mcc* link = me->p_mcc->p_link;
+  if (link == nullptr) {
+    lk_Next(me);
+    return 0;
+  }
+  if (me->p_mcc->v_attrib4 == 0) {
+    me->p_mcc = link;
+    lkdbg_MccHistory(link);
+    return 0;
+  }
+  return MCFN_MCC_CALL(me);
+}
+
+u8 MCFN_MCC_ELSEIF(t_me* me) {
+  if (me->v_IfCondition != 0) {
+    lk_Next(me);
+    return 0;
+  }
+  const u8 slot = me->p_mcc->v_attrib1;
+  if (!lk_SlotOk(slot)) return 1;
+  const u8 holds = if_func_tab[slot] != nullptr ? if_func_tab[slot](p_mes->v_Inparam, me->p_mcc) : 0;
+  if (holds == 1) {
+    me->v_IfCondition = 1;
+    return lk_TakeBranch(me);
+  }
+  me->v_IfCondition = 0;
+  lk_Next(me);
+  return 0;
+}
+
+u8 MCFN_MCC_IF(t_me* me) {
+  me->v_IfCondition = 0;
+  return MCFN_MCC_ELSEIF(me);
+}
+
+u8 MCFN_MCC_ELSE(t_me* me) {
+  if (me->v_IfCondition != 0) {
+    me->v_IfCondition = 0;
+    lk_Next(me);
+    return 0;
+  }
+  return lk_TakeBranch(me);
+}
+
+// Skips to the next OPT_ELSEIF, OPT_ELSE or OPT_END, which runs next.
+void lk_SkipOptBranch(t_me* me) {
+  do {
+    lk_Next(me);
+  } while (me->p_mcc->v_ctrl_code != MCC_OPT_ELSEIF && me->p_mcc->v_ctrl_code != MCC_OPT_ELSE &&
+           me->p_mcc->v_ctrl_code != MCC_OPT_END);
+}
+
+u8 MCFN_MCC_OPT_ELSEIF(t_me* me) {
+  if (me->v_OptIfCondition != 0) {
+    lk_SkipToOptEnd(me);
+    return 0;
+  }
+  if (lkmcc0_8optif(me->p_mcc) != 0) {
+    me->v_OptIfCondition = 1;
+    lk_Next(me);
+  } else {
+    me->v_OptIfCondition = 0;
+    lk_SkipOptBranch(me);
+  }
+  return 0;
+}
+
+u8 MCFN_MCC_OPT_IF(t_me* me) {
+  me->v_OptIfCondition = 0;
+  return MCFN_MCC_OPT_ELSEIF(me);
+}
+
+u8 MCFN_MCC_TRANSF(t_me* me) {
+  me->p_mcc = me->p_mcc->p_link;
+  lkdbg_MccHistory(me->p_mcc);
+  return 0;
+}
+
+u8 MCFN_MCC_CLEAR_CTX(t_me* me) {
+  const u8 kind = me->p_mcc->v_attrib1;
+  if (lk6_3IsContextStored(kind) != 0) {
+    if (kind == 2) {
+      lk6_ClearOneContext(2, 0);
+    } else {
+      lk6_ClearOneContext(kind, static_cast<u8>(me->p_mcc->v_attrib2));
+    }
+  }
+  lk_Next(me);
+  return 0;
+}
+
+// ---- key filters -----------------------------------------------------------------------------------
+u8 MCFN_MCC_LONGFILTER(t_me* me) {
+  me->v_LongKeyFlag = (static_cast<u32>(me->p_mcc->v_attrib3) << 16) | me->p_mcc->v_attrib4;
+  lk_Next(me);
+  return 0;
+}
+
+// ---- user-event blocks --------------------------------------------------------------------------------
+constexpr t_TimerID LK_TIMER_USER_WAIT = 0x363632;
+constexpr u32 LK_FATAL_USER_CALL_STACK = 0x86061400;
+constexpr u8 LK_TONE_KEY = 0x4C, LK_TONE_REFUSED = 0x6C;
+
+u32 lk_FilterOperand(u16 high, u16 low) {
+  const u32 filter = (static_cast<u32>(high) << 16) | low;
+  return filter == 0xFFFFFFFFu ? gs_look.s_me.s_InterfaceLookSg.v_VarU32 : filter;
+}
+
+u8 MCFN_MCC_USER_EVENT_WAIT(t_me* me) {
+  const t_mcc* wait = me->p_mcc;
+  me->v_KeyFilter = lk_FilterOperand(wait->v_attrib2, wait->v_attrib5);
+  me->v_State = MCC_USER_EVENT_WAIT_S;
+  me->v_MsgToBeRestored = 0x400;
+  u32 ms = 0;
+  if (wait->v_attrib3 == 0xFFFF) {
+    ms = me->s_InterfaceLookSg.v_VarU32;
+  } else {
+    ms = 1000u * wait->v_attrib3;
+  }
+  RtkStopTimer(LK_TIMER_USER_WAIT);
+  if (ms != 0) {
+    const u32 ticks = lk2_MsToTicks(ms);
+    RtkStartTimer(LK_TIMER_USER_WAIT, Rtk06_3DetermineTaskNumber(LK_PROCESS), ticks, 0, lk2_MsToTicks(ms / 100));
+  }
+  return 1;
+}
+
+// The declaration of the running block that the predicate picks, walking back from the wait
+// to the block's start; null when none.
+template <typename Pred>
+const t_mcc* lk_FindDeclaration(const t_mcc* wait, u8 opcode, Pred matches) {
+  for (const t_mcc* d = wait - 1; d->v_ctrl_code != MCC_USER_EVENT_START; --d)
+    if (d->v_ctrl_code == opcode && matches(*d)) return d;
+  return nullptr;
+}
+
+// Runs a declaration: its operation type, then its continuation. A non-zero result restarts
+// the interpreter at the continuation; 0 goes on there.
+u8 lk_RunDeclaration(t_me* me, const t_mcc* d) {
+  const u8 result = lk6_RunUserOperation(static_cast<u8>(d->v_attrib1), p_mes);
+  if (d->p_link != nullptr) {
+    lkdbg_MccHistory(d->p_link);
+    if (result != 0) {
+      lk2_transfer_menu_edit_fsm(d->p_link, nullptr);
+    } else {
+      me->p_mcc = d->p_link;
+    }
+  }
+  return result;
+}
+
+bool lk_KeyMatches(const t_mcc& d, const t_mes& m) {
+  if (d.v_attrib2 != m.v_KeyInfo) return false;
+  const u8 wanted = static_cast<u8>(d.v_attrib3 & 0x7F);
+  if (m.v_KeyInfo == HKBD_KEY_DIGIT) return wanted == (m.v_DigitValue == 10 ? 0 : m.v_DigitValue);
+  const u8 press = m.v_TypeOfPress == HKBD_REPEAT_PRESS ? HKBD_SHORT_PRESS : m.v_TypeOfPress;
+  return wanted == press;
+}
+
+u8 lk_UserEventKey(t_me* me) {
+  const t_mcc* wait = me->p_mcc;
+  const t_mes m = *p_mes;
+  const t_mcc* d = lk_FindDeclaration(wait, MCC_USER_KEY, [&](const t_mcc& x) { return lk_KeyMatches(x, m); });
+  if (d != nullptr) {
+    const u8 result = lk_RunDeclaration(me, d);
+    if ((d->v_attrib3 & 0x80) == 0) lkoem11_BlackUIPlayKeyTone(LK_TONE_KEY, gv_KeyToneKeyInfo, gv_KeyToneTypeOfPress);
+    return result;
+  }
+  const bool quiet = (me->v_KeyFilter & 0x80000000u) != 0;
+  const bool long_press = m.v_TypeOfPress == HKBD_LONG_PRESS;
+  if (lkoem61_IsKeyInFilter(m.v_KeyInfo, m.v_DigitValue, me->v_KeyFilter, me->v_LongKeyFlag, long_press) != 0) {
+    if (!quiet) lkoem11_BlackUIPlayKeyTone(LK_TONE_KEY, gv_KeyToneKeyInfo, gv_KeyToneTypeOfPress);
+    lk_Next(me);
+    return 0;
+  }
+  if (!quiet && !long_press) lkoem11_BlackUIPlayKeyTone(LK_TONE_REFUSED, gv_KeyToneKeyInfo, gv_KeyToneTypeOfPress);
+  return 1;
+}
+
+u8 MCFN_MCC_USER_EVENT_WAIT_S(t_me* me) {
+  const t_mcc* wait = me->p_mcc;
+  if (p_mes->v_IsTimer) {
+    const t_TimerID id = p_mes->v_TimerID;
+    const t_mcc* d = lk_FindDeclaration(wait, MCC_USER_TIMER, [id](const t_mcc& x) {
+      return ((static_cast<u32>(x.v_attrib2) << 16) | x.v_attrib3) == id;
+    });
+    return d != nullptr ? lk_RunDeclaration(me, d) : 1;
+  }
+  if (p_mes->v_OperationType == APPI_EDP_KEY_INFO_IND) return lk_UserEventKey(me);
+  u8 result = 0;
+  if (lkmcc5_UserEvent(p_mes, me, &result) != 0) return result;
+  if (p_mes->v_OperationType == MOBI_HECI_PHONE_CLOSE_DETECTION_IND && wait->v_attrib1 != 4) {
+    lk2_ResetM(1, me);
+    return 2;
+  }
+  return lk6_RunUserOperation(static_cast<u8>(wait->v_attrib1), p_mes);
+}
+
+// ---- look timers --------------------------------------------------------------------------------------
+u8 MCFN_MCC_TIMER(t_me* me) {
+  static constexpr u8 selectable[] = {0, 1, 2, 4, 5, 6, 7, 13, 18, 19, 20, 24, 27, 45, 53, 55, 57, 70, 71, 95};
+  const t_mcc* in = me->p_mcc;
+  t_TimerID id = 0x363603;
+  for (u8 n : selectable)
+    if (in->v_attrib1 == n) id = 0x363600u + n;
+  if (id == 0x363637) tra1_3trace(LK_PROCESS, " - MMI_CB - MMI_SMS_CB_REDISPLAY_TIMER(%d/0-start,1-stop)", in->v_attrib2);
+  if (id == 0x363647) tra1_3trace(LK_PROCESS, " - MMI_ST - MMI_ST_PLAY_TONE_TIMER(%d/0-start,1-stop)", in->v_attrib2);
+  if (in->v_attrib2 == 1) {
+    RtkStopTimer(id);
+    lk_Next(me);
+    return 0;
+  }
+  const u64 count = in->v_attrib4 == 0xFFFF ? me->s_InterfaceLookSg.v_VarU32 : in->v_attrib4;
+  const u64 unit_ms = in->v_attrib3 == 0 ? 1000 : in->v_attrib3 == 1 ? 60000 : 1;
+  const u64 ms = count * unit_ms;
+  const u32 ticks = lk2_MsToTicks(ms);
+  const u32 tolerance = id == 0x363600 || id == 0x363605 ? 0 : lk2_MsToTicks(ms / 100);
+  RtkStartTimer(id, Rtk06_3DetermineTaskNumber(LK_PROCESS), ticks, 0, tolerance);
+  switch (id) {
+    case 0x363600: gs_look.p_AOCTimerSequence = in->p_link; break;
+    case 0x363601: gs_look.p_SwitchOffTimerSequence = in->p_link; break;
+    case 0x363604: gs_look.p_AutoAnswerTimerSequence = in->p_link; break;
+    case 0x363605: gs_look.p_AOCHourTimerSequence = in->p_link; break;
+    case 0x36362D: gs_look.p_CallDtmfStringTimerSequence = in->p_link; break;
+    case 0x363635: gs_look.p_CallRetryTimerSequence = in->p_link; break;
+    default: break;
+  }
+  lk_Next(me);
+  return 0;
+}
+
 #define MCC_ROW(name, handler) {handler, #name}
 #define MCC_NB(name) {lk_NotBuilt, #name}
 
@@ -386,7 +627,7 @@ u8 gv_LowBattery = 0;
 const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_ROW(MCC_ZERO_S, MCFN_MCC_ZERO_S),
     MCC_ROW(MCC_START, MCFN_MCC_START),
-    MCC_NB(MCC_LONGFILTER),
+    MCC_ROW(MCC_LONGFILTER, MCFN_MCC_LONGFILTER),
     MCC_NB(MCC_EBUF),
     MCC_NB(MCC_EDIT),
     MCC_NB(MCC_EDIT_CURRENT),
@@ -406,11 +647,11 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_ROW(MCC_BS, MCFN_MCC_BS),
     MCC_ROW(MCC_IP, MCFN_MCC_IP),
     MCC_ROW(MCC_TASK, MCFN_MCC_TASK),
-    MCC_NB(MCC_IF),
-    MCC_NB(MCC_ELSEIF),
-    MCC_NB(MCC_ELSE),
+    MCC_ROW(MCC_IF, MCFN_MCC_IF),
+    MCC_ROW(MCC_ELSEIF, MCFN_MCC_ELSEIF),
+    MCC_ROW(MCC_ELSE, MCFN_MCC_ELSE),
     MCC_ROW(MCC_CALL, MCFN_MCC_CALL),
-    MCC_NB(MCC_TRANSF),
+    MCC_ROW(MCC_TRANSF, MCFN_MCC_TRANSF),
     MCC_NB(MCC_TPRESENT),
     MCC_NB(MCC_SOFTKEY),
     MCC_ROW(MCC_GETKEY, MCFN_MCC_GETKEY),
@@ -428,7 +669,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_ROW(MCC_MUTE, MCFN_MCC_NEXT),
     MCC_NB(MCC_SWITCH_OFF),
     MCC_NB(MCC_CLEAR_STORED_CONTEXT),
-    MCC_NB(MCC_TIMER),
+    MCC_ROW(MCC_TIMER, MCFN_MCC_TIMER),
     MCC_ROW(MCC_STATE, MCFN_MCC_STATE),
     MCC_NB(MCC_REDUCE_MENU_STACK),
     MCC_ROW(MCC_REDUCE_CALL_STACK, MCFN_MCC_REDUCE_CALL_STACK),
@@ -467,7 +708,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_NOTICE),
     MCC_NB(MCC_INIT_RESTORE),
     MCC_NB(MCC_RESTORE_CTX),
-    MCC_NB(MCC_CLEAR_CTX),
+    MCC_ROW(MCC_CLEAR_CTX, MCFN_MCC_CLEAR_CTX),
     MCC_NB(MCC_SCROLL_TEXT),
     MCC_NB(MCC_DISPLAY_TEXT),
     MCC_NB(MCC_SCROLL_TEXT_S),
@@ -475,11 +716,11 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_GETKEY_IN_QB7),
     MCC_NB(MCC_GETKEY_IN_QB7_S),
     MCC_ROW(MCC_USER_EVENT_START, MCFN_MCC_NEXT),
-    MCC_NB(MCC_USER_EVENT),
-    MCC_NB(MCC_USER_TIMER),
-    MCC_NB(MCC_USER_KEY),
-    MCC_NB(MCC_USER_EVENT_WAIT),
-    MCC_NB(MCC_USER_EVENT_WAIT_S),
+    MCC_ROW(MCC_USER_EVENT, MCFN_MCC_NEXT),
+    MCC_ROW(MCC_USER_TIMER, MCFN_MCC_NEXT),
+    MCC_ROW(MCC_USER_KEY, MCFN_MCC_NEXT),
+    MCC_ROW(MCC_USER_EVENT_WAIT, MCFN_MCC_USER_EVENT_WAIT),
+    MCC_ROW(MCC_USER_EVENT_WAIT_S, MCFN_MCC_USER_EVENT_WAIT_S),
     MCC_NB(MCC_RESET_INIT_RESTORE),
     MCC_NB(MCC_SET_KEYBOARD),
     MCC_NB(MCC_SET_INDICATOR),
@@ -538,8 +779,8 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_DISP_TITLE_DEBUG),
     MCC_NB(MCC_DISP_FM_MINI_PLAYER),
     MCC_NB(MCC_DISP_FM_MINI_PLAYER_S),
-    MCC_NB(MCC_OPT_IF),
-    MCC_NB(MCC_OPT_ELSEIF),
+    MCC_ROW(MCC_OPT_IF, MCFN_MCC_OPT_IF),
+    MCC_ROW(MCC_OPT_ELSEIF, MCFN_MCC_OPT_ELSEIF),
     MCC_ROW(MCC_OPT_ELSE, MCFN_MCC_OPT_ELSE),
     MCC_ROW(MCC_OPT_END, MCFN_MCC_NEXT),
     MCC_NB(MCC_CONFIRM_CHARGING_SUSPEND_S),
@@ -603,6 +844,60 @@ void lk2_ResetM(u8 type, t_me* me) {
   if (type == 1) lk6_ClearOneContext(3, 0);
   lk2_11init_menu_edit_fsm();
   me->v_OpenedWithEditStart = 0;
+}
+
+u8 lk6_RunUserOperation(u8 type, t_mes* mes) {
+  t_me* me = &gs_look.s_me;
+  u8 status = 1;
+  switch (type) {
+    case 0:
+    case 1:
+    case 2:
+      lk6_0StoreContext(static_cast<u8>(2 - type), 1);
+      lk2_ResetM(1, me);
+      status = 2;
+      break;
+    case 3:
+      lk2_ResetM(1, me);
+      status = 2;
+      break;
+    case 4: lk5_0StoreMsg(mes); break;
+    case 7: lk5_5StoreMsgPrio(mes); break;
+    case 6:
+    case 8:  // the menu stack the screen would join is not kept yet: the screen goes on
+      lk_Next(me);
+      status = 0;
+      break;
+    case 9: {
+      if (me->v_CallStackIndex >= LK_CALL_STACK_DEPTH) {
+        lk_Fatal(0x86061400);
+        return 1;
+      }
+      const t_mcc* wait = me->p_mcc;
+      me->a_CallStack[me->v_CallStackIndex++] = {wait, me->v_IfCondition};
+      me->p_mcc = (wait - 1)->p_link;
+      lkdbg_MccHistory(me->p_mcc);
+      status = 0;
+      break;
+    }
+    default: break;
+  }
+  tra1_3trace(LK_PROCESS, "lk6_RunUserOperation(Optype:%d, v_Status:%d)", type, status);
+  return status;
+}
+
+u8 lkmcc5_UserEvent(t_mes* mes, t_me* me, u8* result) {
+  const t_mcc* wait = me->p_mcc;
+  const u8 before = (wait - 1)->v_ctrl_code;
+  if (before != MCC_USER_EVENT && before != MCC_USER_TIMER && before != MCC_USER_KEY) return 0;
+  for (const t_mcc* d = wait - 1; d->v_ctrl_code != MCC_USER_EVENT_START; --d) {
+    if (d->v_ctrl_code != MCC_USER_EVENT) continue;
+    const bool match = d->v_attrib5 == 1 ? lk_IsCommonEvent(mes->v_OperationType) != 0 : d->v_attrib2 == mes->v_OperationType;
+    if (!match) continue;
+    *result = lk_RunDeclaration(me, d);
+    return 1;
+  }
+  return 0;
 }
 
 u8 lk_CheckBsrpMsg(const t_mes* mes, const t_mcc* request) {

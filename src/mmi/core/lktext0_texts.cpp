@@ -31,7 +31,6 @@ const u8 kit_text_LangIndex[LK_NB_TEXT_LANG] = {KT_EN, KT_AR, KT_FA, KT_UR, KT_F
 const u8 kit_cb_language_index[LK_NB_TEXT_LANG] = {KT_EN, KT_AR, KT_FA, KT_UR, KT_FR};
 
 u8 gv_TextLanguage;
-bool gv_GateEnabled;
 char ga_StPromptLabel[289];
 char ga_StSubPromptLabel[289];
 char ga_StDispText[826];
@@ -69,7 +68,6 @@ const char* lang_name(u8 index, char* pStr, const u8* codes) {
 
 void lktext_Init() {
   gv_TextLanguage = LK_LANG_ENGLISH;
-  gv_GateEnabled = false;
   ga_StPromptLabel[0] = ga_StSubPromptLabel[0] = 0;
   ga_StDispText[0] = ga_StPromptText[0] = ga_StpopupText[0] = 0;
 }
@@ -89,7 +87,7 @@ const char* lk_get_text_by_language(u16 Label, u8 force, u8 lang) {
     text = lk_Text[current_language(LK_ERR_TEXT_LANGUAGE)][Label];
   }
   // Only a factory image lets the automatic-test gate publish what the screens show.
-  if (gv_GateEnabled && v_din_FactoryAccessBuild == 1) tra1_3trace(kMenuTextTrace, "<SATS-M>MENUTEXT:%s</SATS-M>\n", text);
+  if (gv_GateEnabled != 0 && v_din_FactoryAccessBuild == 1) tra1_3trace(kMenuTextTrace, "<SATS-M>MENUTEXT:%s</SATS-M>\n", text);
   return text;
 }
 

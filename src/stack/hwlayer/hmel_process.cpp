@@ -26,3 +26,7 @@ void hmel1_22InstanceMelody() {
   Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
   Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
 }
+
+void hmel1_21SendStopMessage(u8 player, u8 stop_type, const char* file, u32 line) {
+  tra1_3trace(MEL_PROCESS, "stop asked: player %u, stop type %u (%s:%u)", player, stop_type, file, unsigned(line));
+}

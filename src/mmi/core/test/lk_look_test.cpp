@@ -11,6 +11,7 @@
 #include "mmi_core/lk_apps.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
+#include "lk_testkit.h"
 #include "process_kit.h"
 #include "serial/mis.h"
 
@@ -21,40 +22,14 @@ constexpr t_ProcessName kSpc = 49;   // the call supervisor
 constexpr t_OperationType kMoSetupReq = 0x3160;
 constexpr t_OperationType kMoSetupErr = 0x3162;
 
-t_FsmCtx s_PROCESS_LOOK;
-
-void boot() {
-  KitOptions o;
-  s_PROCESS_LOOK = t_FsmCtx{};
-  o.tasks = {
-      {15, 100, lk0_0InitLook,
-       {{{.p_FsmPointer = &s_PROCESS_LOOK}, a_lk_StandbyLook, RTK_PROCESS_FSM, LK_PROCESS, &s_NAMES_MMI}},
-       {kEdp}},
-      {14, 150, nullptr, {}, {kSpc, MIS_PROCESS}},
-  };
-  o.frames = false;
-  kit_Boot(o);
-  kit_Run(10 * VTIME_NS_PER_MS);
-  kit_ClearLog();
-  kit_ClearDefenses();
-}
+void boot() { lk_kit_Boot({kEdp}, {kSpc, MIS_PROCESS}, false); }
 
 // Runs fn in the look's task.
 void in_look(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kEdp, std::move(fn))); }
 
-void send(t_ProcessName from, t_OperationType op, u32 size = sizeof(t_MsgHeader) + 4) {
-  kit_Send(from, LK_PROCESS, op, size);
-  kit_Run(5 * VTIME_NS_PER_MS);
-}
+void send(t_ProcessName from, t_OperationType op, u32 size = sizeof(t_MsgHeader) + 4) { lk_kit_Send(from, op, size); }
 
-void key(u8 k, u8 digit = 0, u8 press = HKBD_SHORT_PRESS) {
-  kit_Send(kEdp, LK_PROCESS, APPI_EDP_KEY_INFO_IND, 16, [=](u8* m) {
-    m[12] = k;
-    m[13] = press;
-    m[14] = digit;
-  });
-  kit_Run(5 * VTIME_NS_PER_MS);
-}
+void key(u8 k, u8 digit = 0, u8 press = HKBD_SHORT_PRESS) { lk_kit_Key(k, digit, press); }
 
 u8 script_state() { return gs_look.s_me.v_State; }
 
@@ -183,7 +158,7 @@ const RootCase kRoot[] = {
      mcc_int_pdp_deactivate_complete_ind},
     {"state 3: a row without script claims silently", MMI_STATE_OPERATIONAL, APPI_SMS_STATUS_MSG_LIST_IND, nullptr},
     {"state 3: unknown confirm", MMI_STATE_OPERATIONAL, 0x7771, mcc_lk_exit},
-    {"state 3: unknown indication", MMI_STATE_OPERATIONAL, 0x7773, mcc_lk_exit},
+    {"state 3: an indication no table names is dropped before the root", MMI_STATE_OPERATIONAL, 0x7773, nullptr},
     {"state 3: a known confirm", MMI_STATE_OPERATIONAL, APPI_CALL_HOLD_CNF, mcc_call_hold_rsp},
     {"state 1: unknown confirm is ignored", MMI_STATE_INIT, 0x7771, nullptr},
     {"state 4: charge full", MMI_STATE_FAILURE, MOBI_HBAT_CHARGE_FULLED, mcc_pap_bat_full_charge_report},

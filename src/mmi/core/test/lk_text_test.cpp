@@ -102,7 +102,7 @@ TEST_F(Texts, ForcedLanguageChoiceAndOtherLanguageReads) {
 }
 
 TEST_F(Texts, ReservedIdentifiersGiveTheToolkitBuffersWithoutTrace) {
-  gv_GateEnabled = true;
+  gv_GateEnabled = 1;
   in_task([] {
     std::strcpy(ga_StPromptLabel, "prompt");
     ga_StDispText[0] = 0;
@@ -119,10 +119,10 @@ TEST_F(Texts, ReservedIdentifiersGiveTheToolkitBuffersWithoutTrace) {
 // The gate traces one record per look-up, "*ERROR*" included, but only in a factory image.
 TEST_F(Texts, TestGateTracesMenuTextsOnlyInAFactoryImage) {
   in_task([] {
-    gv_GateEnabled = true;
+    gv_GateEnabled = 1;
     lk_get_text(6);
     lk_get_text(0x1986);
-    gv_GateEnabled = false;
+    gv_GateEnabled = 0;
     lk_get_text(6);
   });
   if (v_din_FactoryAccessBuild == 1) {

@@ -13,7 +13,7 @@ void cal0_3ip(void* message, const t_mcc* instruction);
 u8 cal0_4if(void* message, const t_mcc* instruction);
 void cal0_5task(const t_mcc* instruction);
 void cal0_6menu(const t_mcc* instruction);
-u8 cal0_7rout(void* message);
+u8 cal0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_cal_cnf_err_tab;
 
 // slot 1: net
@@ -24,7 +24,7 @@ void net0_3ip(void* message, const t_mcc* instruction);
 u8 net0_4if(void* message, const t_mcc* instruction);
 void net0_5task(const t_mcc* instruction);
 void net0_6menu(const t_mcc* instruction);
-u8 net0_7rout(void* message);
+u8 net0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_net_cnf_err_tab;
 
 // slot 2: sec
@@ -35,7 +35,7 @@ void sec0_3ip(void* message, const t_mcc* instruction);
 u8 sec0_4if(void* message, const t_mcc* instruction);
 void sec0_5task(const t_mcc* instruction);
 void sec0_6menu(const t_mcc* instruction);
-u8 sec0_7rout(void* message);
+u8 sec0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_sec_cnf_err_tab;
 
 // slot 3: ss
@@ -46,7 +46,7 @@ void ss0_3ip(void* message, const t_mcc* instruction);
 u8 ss0_4if(void* message, const t_mcc* instruction);
 void ss0_5task(const t_mcc* instruction);
 void ss0_6menu(const t_mcc* instruction);
-u8 ss0_7rout(void* message);
+u8 ss0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_ss_cnf_err_tab;
 
 // slot 4: acc
@@ -57,7 +57,7 @@ void acc0_3ip(void* message, const t_mcc* instruction);
 u8 acc0_4if(void* message, const t_mcc* instruction);
 void acc0_5task(const t_mcc* instruction);
 void acc0_6menu(const t_mcc* instruction);
-u8 acc0_7rout(void* message);
+u8 acc0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_acc_cnf_err_tab;
 
 // slot 5: pap
@@ -68,7 +68,7 @@ void pap0_3ip(void* message, const t_mcc* instruction);
 u8 pap0_4if(void* message, const t_mcc* instruction);
 void pap0_5task(const t_mcc* instruction);
 void pap0_6menu(const t_mcc* instruction);
-u8 pap0_7rout(void* message);
+u8 pap0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_pap_cnf_err_tab;
 
 // slot 6: cb
@@ -79,7 +79,7 @@ void cb0_3ip(void* message, const t_mcc* instruction);
 u8 cb0_4if(void* message, const t_mcc* instruction);
 void cb0_5task(const t_mcc* instruction);
 void cb0_6menu(const t_mcc* instruction);
-u8 cb0_7rout(void* message);
+u8 cb0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_cb_cnf_err_tab;
 
 // slot 7: sms
@@ -90,7 +90,7 @@ void sms0_3ip(void* message, const t_mcc* instruction);
 u8 sms0_4if(void* message, const t_mcc* instruction);
 void sms0_5task(const t_mcc* instruction);
 void sms0_6menu(const t_mcc* instruction);
-u8 sms0_7rout(void* message);
+u8 sms0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_sms_cnf_err_tab;
 
 // slot 8: ed
@@ -101,7 +101,7 @@ void ed0_3ip(void* message, const t_mcc* instruction);
 u8 ed0_4if(void* message, const t_mcc* instruction);
 void ed0_5task(const t_mcc* instruction);
 void ed0_6menu(const t_mcc* instruction);
-u8 ed0_7rout(void* message);
+u8 ed0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_ed_cnf_err_tab;
 
 // slot 9: set
@@ -112,7 +112,7 @@ void set0_3ip(void* message, const t_mcc* instruction);
 u8 set0_4if(void* message, const t_mcc* instruction);
 void set0_5task(const t_mcc* instruction);
 void set0_6menu(const t_mcc* instruction);
-u8 set0_7rout(void* message);
+u8 set0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_set_cnf_err_tab;
 
 // slot 10: aoc
@@ -123,7 +123,7 @@ void aoc0_3ip(void* message, const t_mcc* instruction);
 u8 aoc0_4if(void* message, const t_mcc* instruction);
 void aoc0_5task(const t_mcc* instruction);
 void aoc0_6menu(const t_mcc* instruction);
-u8 aoc0_7rout(void* message);
+u8 aoc0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_aoc_cnf_err_tab;
 
 // slot 11: st
@@ -134,7 +134,7 @@ void st0_3ip(void* message, const t_mcc* instruction);
 u8 st0_4if(void* message, const t_mcc* instruction);
 void st0_5task(const t_mcc* instruction);
 void st0_6SimAtMenu(const t_mcc* instruction);
-u8 st0_7rout(void* message);
+u8 st0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_st_cnf_err_tab;
 
 // slot 12: int
@@ -145,7 +145,7 @@ void int0_3ip(void* message, const t_mcc* instruction);
 u8 int0_4if(void* message, const t_mcc* instruction);
 void int0_5task(const t_mcc* instruction);
 void int0_6menu(const t_mcc* instruction);
-u8 int0_7rout(void* message);
+u8 int0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_int_cnf_err_tab;
 
 // slot 13: at
@@ -156,7 +156,7 @@ void at0_3ip(void* message, const t_mcc* instruction);
 u8 at0_4if(void* message, const t_mcc* instruction);
 void at0_5task(const t_mcc* instruction);
 void at0_6menu(const t_mcc* instruction);
-u8 at0_7rout(void* message);
+u8 at0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_at_cnf_err_tab;
 
 // slot 14: wap
@@ -167,7 +167,7 @@ void wap0_3ip(void* message, const t_mcc* instruction);
 u8 wap0_4if(void* message, const t_mcc* instruction);
 void wap0_5task(const t_mcc* instruction);
 void wap0_6menu(const t_mcc* instruction);
-u8 wap0_7rout(void* message);
+u8 wap0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_wap_cnf_err_tab;
 
 // slot 15: fm
@@ -178,7 +178,7 @@ void fm0_3ip(void* message, const t_mcc* instruction);
 u8 fm0_4if(void* message, const t_mcc* instruction);
 void fm0_5task(const t_mcc* instruction);
 void fm0_6menu(const t_mcc* instruction);
-u8 fm0_7rout(void* message);
+u8 fm0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_fm_cnf_err_tab;
 
 // slot 16: srg
@@ -189,7 +189,7 @@ void srg0_3ip(void* message, const t_mcc* instruction);
 u8 srg0_4if(void* message, const t_mcc* instruction);
 void srg0_5task(const t_mcc* instruction);
 void srg0_6menu(const t_mcc* instruction);
-u8 srg0_7rout(void* message);
+u8 srg0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_srg_cnf_err_tab;
 
 // slot 17: pim
@@ -200,7 +200,7 @@ void pim0_3ip(void* message, const t_mcc* instruction);
 u8 pim0_4if(void* message, const t_mcc* instruction);
 void pim0_5task(const t_mcc* instruction);
 void pim0_6menu(const t_mcc* instruction);
-u8 pim0_7rout(void* message);
+u8 pim0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_pim_cnf_err_tab;
 
 // slot 18: app
@@ -211,7 +211,7 @@ void app0_3ip(void* message, const t_mcc* instruction);
 u8 app0_4if(void* message, const t_mcc* instruction);
 void app0_5task(const t_mcc* instruction);
 void app0_6menu(const t_mcc* instruction);
-u8 app0_7rout(void* message);
+u8 app0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_app_cnf_err_tab;
 
 // slot 19: tst
@@ -222,7 +222,7 @@ void tst0_3ip(void* message, const t_mcc* instruction);
 u8 tst0_4if(void* message, const t_mcc* instruction);
 void tst0_5task(const t_mcc* instruction);
 void tst0_6menu(const t_mcc* instruction);
-u8 tst0_7rout(void* message);
+u8 tst0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_tst_cnf_err_tab;
 
 // slot 20: alarm
@@ -233,7 +233,7 @@ void alarm0_3ip(void* message, const t_mcc* instruction);
 u8 alarm0_4if(void* message, const t_mcc* instruction);
 void alarm0_5task(const t_mcc* instruction);
 void alarm0_6menu(const t_mcc* instruction);
-u8 alarm0_7rout(void* message);
+u8 alarm0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_alarm_cnf_err_tab;
 
 // slot 21: tmdt
@@ -244,7 +244,7 @@ void tmdt0_3ip(void* message, const t_mcc* instruction);
 u8 tmdt0_4if(void* message, const t_mcc* instruction);
 void tmdt0_5task(const t_mcc* instruction);
 void tmdt0_6menu(const t_mcc* instruction);
-u8 tmdt0_7rout(void* message);
+u8 tmdt0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_tmdt_cnf_err_tab;
 
 // slot 22: calc
@@ -255,7 +255,7 @@ void calc0_3ip(void* message, const t_mcc* instruction);
 u8 calc0_4if(void* message, const t_mcc* instruction);
 void calc0_5task(const t_mcc* instruction);
 void calc0_6menu(const t_mcc* instruction);
-u8 calc0_7rout(void* message);
+u8 calc0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_calc_cnf_err_tab;
 
 // slot 23: watch
@@ -266,7 +266,7 @@ void watch0_3ip(void* message, const t_mcc* instruction);
 u8 watch0_4if(void* message, const t_mcc* instruction);
 void watch0_5task(const t_mcc* instruction);
 void watch0_6menu(const t_mcc* instruction);
-u8 watch0_7rout(void* message);
+u8 watch0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_watch_cnf_err_tab;
 
 // slot 25: mms
@@ -277,7 +277,7 @@ void mms0_3ip(void* message, const t_mcc* instruction);
 u8 mms0_4if(void* message, const t_mcc* instruction);
 void mms0_5task(const t_mcc* instruction);
 void mms0_6menu(const t_mcc* instruction);
-u8 mms0_7rout(void* message);
+u8 mms0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mms_cnf_err_tab;
 
 // slot 26: java
@@ -287,7 +287,7 @@ void java0_3ip(void* message, const t_mcc* instruction);
 u8 java0_4if(void* message, const t_mcc* instruction);
 void java0_5task(const t_mcc* instruction);
 void java0_6menu(const t_mcc* instruction);
-u8 java0_7rout(void* message);
+u8 java0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_java_cnf_err_tab;
 
 // slot 27: email
@@ -298,7 +298,7 @@ void email0_3ip(void* message, const t_mcc* instruction);
 u8 email0_4if(void* message, const t_mcc* instruction);
 void email0_5task(const t_mcc* instruction);
 void email0_6menu(const t_mcc* instruction);
-u8 email0_7rout(void* message);
+u8 email0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_email_cnf_err_tab;
 
 // slot 28: camera
@@ -309,7 +309,7 @@ void camera0_3ip(void* message, const t_mcc* instruction);
 u8 camera0_4if(void* message, const t_mcc* instruction);
 void camera0_5task(const t_mcc* instruction);
 void camera0_6menu(const t_mcc* instruction);
-u8 camera0_7rout(void* message);
+u8 camera0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_camera_cnf_err_tab;
 
 // slot 29: camcorder
@@ -320,7 +320,7 @@ void camcorder0_3ip(void* message, const t_mcc* instruction);
 u8 camcorder0_4if(void* message, const t_mcc* instruction);
 void camcorder0_5task(const t_mcc* instruction);
 void camcorder0_6menu(const t_mcc* instruction);
-u8 camcorder0_7rout(void* message);
+u8 camcorder0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_camcorder_cnf_err_tab;
 
 // slot 31: mp
@@ -331,7 +331,7 @@ void mp0_3ip(void* message, const t_mcc* instruction);
 u8 mp0_4if(void* message, const t_mcc* instruction);
 void mp0_5task(const t_mcc* instruction);
 void mp0_6menu(const t_mcc* instruction);
-u8 mp0_7rout(void* message);
+u8 mp0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mp_cnf_err_tab;
 
 // slot 32: mpa
@@ -342,7 +342,7 @@ void mpa0_3ip(void* message, const t_mcc* instruction);
 u8 mpa0_4if(void* message, const t_mcc* instruction);
 void mpa0_5task(const t_mcc* instruction);
 void mpa0_6menu(const t_mcc* instruction);
-u8 mpa0_7rout(void* message);
+u8 mpa0_7rout(t_mes* mes, u8* restore);
 
 // slot 33: mplib
 void mplib0_0init();
@@ -352,7 +352,7 @@ void mplib0_3ip(void* message, const t_mcc* instruction);
 u8 mplib0_4if(void* message, const t_mcc* instruction);
 void mplib0_5task(const t_mcc* instruction);
 void mplib0_6menu(const t_mcc* instruction);
-u8 mplib0_7rout(void* message);
+u8 mplib0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mplib_cnf_err_tab;
 
 // slot 34: mpv
@@ -363,7 +363,7 @@ void mpv0_3ip(void* message, const t_mcc* instruction);
 u8 mpv0_4if(void* message, const t_mcc* instruction);
 void mpv0_5task(const t_mcc* instruction);
 void mpv0_6menu(const t_mcc* instruction);
-u8 mpv0_7rout(void* message);
+u8 mpv0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mpv_cnf_err_tab;
 
 // slot 35: mps
@@ -374,7 +374,7 @@ void mps0_3ip(void* message, const t_mcc* instruction);
 u8 mps0_4if(void* message, const t_mcc* instruction);
 void mps0_5task(const t_mcc* instruction);
 void mps0_6menu(const t_mcc* instruction);
-u8 mps0_7rout(void* message);
+u8 mps0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mps_cnf_err_tab;
 
 // slot 37: bt
@@ -385,7 +385,7 @@ void bt0_3ip(void* message, const t_mcc* instruction);
 u8 bt0_4if(void* message, const t_mcc* instruction);
 void bt0_5task(const t_mcc* instruction);
 void bt0_6menu(const t_mcc* instruction);
-u8 bt0_7rout(void* message);
+u8 bt0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_bt_cnf_err_tab;
 
 // slot 39: mmid
@@ -396,7 +396,7 @@ void mmid0_3ip(void* message, const t_mcc* instruction);
 u8 mmid0_4if(void* message, const t_mcc* instruction);
 void mmid0_5task(const t_mcc* instruction);
 void mmid0_6menu(const t_mcc* instruction);
-u8 mmid0_7rout(void* message);
+u8 mmid0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mmid_cnf_err_tab;
 
 // slot 40: mmids
@@ -407,7 +407,7 @@ void mmids0_3ip(void* message, const t_mcc* instruction);
 u8 mmids0_4if(void* message, const t_mcc* instruction);
 void mmids0_5task(const t_mcc* instruction);
 void mmids0_6menu(const t_mcc* instruction);
-u8 mmids0_7rout(void* message);
+u8 mmids0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mmids_cnf_err_tab;
 
 // slot 41: mmidm
@@ -418,7 +418,7 @@ void mmidm0_3ip(void* message, const t_mcc* instruction);
 u8 mmidm0_4if(void* message, const t_mcc* instruction);
 void mmidm0_5task(const t_mcc* instruction);
 void mmidm0_6menu(const t_mcc* instruction);
-u8 mmidm0_7rout(void* message);
+u8 mmidm0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_mmidm_cnf_err_tab;
 
 // slot 42: fbox
@@ -429,7 +429,7 @@ void fbox0_3ip(void* message, const t_mcc* instruction);
 u8 fbox0_4if(void* message, const t_mcc* instruction);
 void fbox0_5task(const t_mcc* instruction);
 void fbox0_6menu(const t_mcc* instruction);
-u8 fbox0_7rout(void* message);
+u8 fbox0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_fbox_cnf_err_tab;
 
 // slot 43: mx
@@ -440,7 +440,7 @@ void mx0_3ip(void* message, const t_mcc* instruction);
 u8 mx0_4if(void* message, const t_mcc* instruction);
 void mx0_5task(const t_mcc* instruction);
 void mx0_6menu(const t_mcc* instruction);
-u8 mx0_7rout(void* message);
+u8 mx0_7rout(t_mes* mes, u8* restore);
 
 // slot 44: messages
 void messages0_0init();
@@ -450,7 +450,7 @@ void messages0_3ip(void* message, const t_mcc* instruction);
 u8 messages0_4if(void* message, const t_mcc* instruction);
 void messages0_5task(const t_mcc* instruction);
 void messages0_6menu(const t_mcc* instruction);
-u8 messages0_7rout(void* message);
+u8 messages0_7rout(t_mes* mes, u8* restore);
 
 // slot 46: prt
 void prt0_0init();
@@ -460,7 +460,7 @@ void prt0_3ip(void* message, const t_mcc* instruction);
 u8 prt0_4if(void* message, const t_mcc* instruction);
 void prt0_5task(const t_mcc* instruction);
 void prt0_6menu(const t_mcc* instruction);
-u8 prt0_7rout(void* message);
+u8 prt0_7rout(t_mes* mes, u8* restore);
 
 // slot 47: pb
 void pb0_0init();
@@ -470,7 +470,7 @@ void pb0_3ip(void* message, const t_mcc* instruction);
 u8 pb0_4if(void* message, const t_mcc* instruction);
 void pb0_5task(const t_mcc* instruction);
 void pb0_6menu(const t_mcc* instruction);
-u8 pb0_7rout(void* message);
+u8 pb0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_pb_cnf_err_tab;
 
 // slot 48: imgeditor
@@ -481,7 +481,7 @@ void imgeditor0_3ip(void* message, const t_mcc* instruction);
 u8 imgeditor0_4if(void* message, const t_mcc* instruction);
 void imgeditor0_5task(const t_mcc* instruction);
 void imgeditor0_6menu(const t_mcc* instruction);
-u8 imgeditor0_7rout(void* message);
+u8 imgeditor0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_imgeditor_cnf_err_tab;
 
 // slot 49: imgapp
@@ -491,7 +491,7 @@ void imgapp0_3ip(void* message, const t_mcc* instruction);
 u8 imgapp0_4if(void* message, const t_mcc* instruction);
 void imgapp0_5task(const t_mcc* instruction);
 void imgapp0_6menu(const t_mcc* instruction);
-u8 imgapp0_7rout(void* message);
+u8 imgapp0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_imgapp_cnf_err_tab;
 
 // slot 51: vnt
@@ -502,7 +502,7 @@ void vnt0_3ip(void* message, const t_mcc* instruction);
 u8 vnt0_4if(void* message, const t_mcc* instruction);
 void vnt0_5task(const t_mcc* instruction);
 void vnt0_6menu(const t_mcc* instruction);
-u8 vnt0_7rout(void* message);
+u8 vnt0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_vnt_cnf_err_tab;
 
 // slot 52: expl
@@ -512,7 +512,7 @@ void expl0_3ip(void* message, const t_mcc* instruction);
 u8 expl0_4if(void* message, const t_mcc* instruction);
 void expl0_5task(const t_mcc* instruction);
 void expl0_6menu(const t_mcc* instruction);
-u8 expl0_7rout(void* message);
+u8 expl0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_expl_cnf_err_tab;
 
 // slot 53: ucs
@@ -523,7 +523,7 @@ void ucs0_3ip(void* message, const t_mcc* instruction);
 u8 ucs0_4if(void* message, const t_mcc* instruction);
 void ucs0_5task(const t_mcc* instruction);
 void ucs0_6menu(const t_mcc* instruction);
-u8 ucs0_7rout(void* message);
+u8 ucs0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_ucs_cnf_err_tab;
 
 // slot 54: nset
@@ -534,7 +534,7 @@ void nset0_3ip(void* message, const t_mcc* instruction);
 u8 nset0_4if(void* message, const t_mcc* instruction);
 void nset0_5task(const t_mcc* instruction);
 void nset0_6menu(const t_mcc* instruction);
-u8 nset0_7rout(void* message);
+u8 nset0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_nset_cnf_err_tab;
 
 // Screen scripts the root state machine starts.

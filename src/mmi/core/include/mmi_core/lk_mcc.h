@@ -82,7 +82,7 @@ struct t_call_stack {
 struct t_InterfaceLookSg {
   char a_EditBuffer[LK_EDIT_BUFFER];
   u32 v_VarU32;
-  s32 v_int1, v_int2, v_int3;
+  u32 v_int1, v_int2, v_int3;
   void* p_Pointer;
 };
 struct t_me {
@@ -162,6 +162,12 @@ struct t_look {
   u32 v_flag, v_flag2, v_LockFlag;
   t_me s_me;               // the running script
   const t_mcc* p_AutoAnswerTimerSequence;
+  // Scripts started when their look timer expires (left by TIMER instructions).
+  const t_mcc* p_AOCTimerSequence;
+  const t_mcc* p_SwitchOffTimerSequence;
+  const t_mcc* p_AOCHourTimerSequence;
+  const t_mcc* p_CallDtmfStringTimerSequence;
+  const t_mcc* p_CallRetryTimerSequence;
   u8 v_UpdateIdleScreenStore;
   u8 v_MainActiveState;
 };
@@ -180,7 +186,7 @@ typedef void (*t_ip_func)(void* message, const t_mcc* instruction);
 typedef u8 (*t_if_func)(void* message, const t_mcc* instruction);
 typedef void (*t_task_func)(const t_mcc* instruction);
 typedef void (*t_menu_func)(const t_mcc* instruction);
-typedef u8 (*t_rout_func)(void* message);
+typedef u8 (*t_rout_func)(t_mes* mes, u8* restore);
 
 // One row of an application's answer table, indexed by the request selector.
 struct t_ce {
@@ -218,6 +224,14 @@ void lkmcc1_InitInterpreter();
 const t_mcc* lkdbg_GetLastMcc();
 void lk2_ResetM(u8 type, t_me* me);
 u8 lk_CheckBsrpMsg(const t_mes* mes, const t_mcc* request);
+// What a user-event declaration does with the message (store the screen, end it, keep the
+// message, go on, call): 0 go on, 1 taken, 2 the root state machine gets it.
+u8 lk6_RunUserOperation(u8 type, t_mes* mes);
+// Runs the event block's first declaration for the message; 1 when one matched (*result
+// then holds its answer).
+u8 lkmcc5_UserEvent(t_mes* mes, t_me* me, u8* result);
+// A customer-option condition of OPT_IF and OPT_ELSEIF: 1 when the option is on.
+u8 lkmcc0_8optif(const t_mcc* instruction);
 const char* lkdbg_GetServiceGroupName(u8 slot);
 
 // Fatal reports of the interpreter.
@@ -277,12 +291,10 @@ u8 lk6_1RestoreContext(u8 kind, u8 position);
 void lk6_0StoreContext(u8 kind, u8 unused);
 void lk6_ClearOneContext(u8 kind, u8 position);
 u8 lk6_GetContextCount();
+// The deferred store (mmi_core/lk_rout.h has the rest): keeps a message for replay, 1 when kept.
 u8 lk5_0StoreMsg(const t_mes* mes);
-u8 lk5_1GetStoredMsg(u16 filter);
-u8 lk5_StoredCount();
-u8 lk5_IsStored(t_OperationType operation);  // 1 when a message of the operation is kept
-u8 lk5_11GetStoredBroadcastMsg();
-void lk5_12DeleteAllStoredBroadcastMsg();
+u8 lk5_StoredCount();  // messages kept and not handed back
+u8 lk5_6IsStoredMsg(t_OperationType operation);
 void lkoem11_BlackUIPlayKeyTone(u8 kind, u8 key, u8 press);
 extern u8 gv_KeyToneKeyInfo, gv_KeyToneTypeOfPress;
 extern u32 gv_lk_KeyTonesPlayed;   // tones asked for since the initialisation

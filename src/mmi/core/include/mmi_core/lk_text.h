@@ -52,9 +52,9 @@ extern const u8 kit_cb_language_index[LK_NB_TEXT_LANG];
 
 // The current text language index (0..4); written by the settings.
 extern u8 gv_TextLanguage;
-// The automatic-test gate (the AT server's key command): while on, a factory image traces
-// every resolved menu text.
-extern bool gv_GateEnabled;
+// The automatic-test gate (the AT server's key command, defined with the look's flags): while
+// on, a factory image traces every resolved menu text.
+extern u8 gv_GateEnabled;
 
 // Sets the current language to English, the gate off, the toolkit buffers empty.
 void lktext_Init();

@@ -16,3 +16,7 @@ extern const t_ProcessNames s_NAMES_MEL;
 
 // MEL's initialiser (task 5): creates its two instances and sets its data up.
 void hmel1_22InstanceMelody();
+
+// Asks the melody handler to stop what a player (0 to 3) plays, by stop type; the file and
+// line only feed the trace. In this slice the request is traced.
+void hmel1_21SendStopMessage(u8 player, u8 stop_type, const char* file, u32 line);
