@@ -187,6 +187,12 @@ u8 check_one(u8 id, const char* code) {
 }
 
 u8 spe1_103CheckPinCode(u8 id, u8 operation, const char* code) {
+  // A code this supervisor does not own (an application's request) is refused as not
+  // available; it is reported, but it does not stop the handset.
+  if (length_rule(id) == nullptr) {
+    upv_ReportNonFatal(SPE_ERR_BAD_CODE_ID);
+    return SPE_CAUSE_NOT_AVAILABLE;
+  }
   if (spe1_114GetServiceInfo(id, operation) != 2) return SPE_CAUSE_NOT_AVAILABLE;
   return check_one(id, code);
 }
@@ -209,13 +215,6 @@ void card_code(u8* out, const char* code) {
 }
 
 // ---- messages -------------------------------------------------------------------------------------------
-template <typename T>
-T* new_msg() {
-  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  std::memset(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), 0, sizeof(T) - sizeof(t_MsgHeader));
-  return m;
-}
-
 void send_to(const t_upv_RcvObject& to, t_OperationType op, void* msg) {
   if (to.v_ProcessName == kAcc) {
     Rtk05_2SendMsgToProcess(SPE_PROCESS, kAcc, op, msg);
@@ -225,7 +224,7 @@ void send_to(const t_upv_RcvObject& to, t_OperationType op, void* msg) {
 }
 
 void spe1_115ServicesMgt(const t_upv_RcvObject* to) {
-  auto* m = new_msg<t_upv_AppiServicesCnf>();
+  auto* m = upv0_3NewMessage<t_upv_AppiServicesCnf>();
   m->v_ServiceBloc = 5;
   m->a_AccConditions[0] = spe1_114GetServiceInfo(SPE_CHV1, SPE_OP_VERIFY);
   m->a_AccConditions[1] = spe1_114GetServiceInfo(SPE_CHV1, SPE_OP_CHANGE);
@@ -247,7 +246,7 @@ void spe1_121SendMessage(const t_spe_PinStatus& st) {
   const t_spe_CurrCtxt& c = s_spe_CurrCtxt;
   t_OperationType op = c.s_Rcv.v_OperationType;
   if (c.v_CauseSelect == SPE_CAUSE_SELECT && c.v_Cause == SPE_CAUSE_OK) {
-    auto* m = new_msg<t_spe_AppiPinCnf>();
+    auto* m = upv0_3NewMessage<t_spe_AppiPinCnf>();
     m->v_PinId = c.v_PinId;
     m->v_Status = st.v_PinStatus;
     m->v_PinTries = st.v_PinTries;
@@ -255,7 +254,7 @@ void spe1_121SendMessage(const t_spe_PinStatus& st) {
     send_to(c.s_Rcv, t_OperationType(op + 1), m);
     return;
   }
-  auto* m = new_msg<t_spe_AppiPinErr>();
+  auto* m = upv0_3NewMessage<t_spe_AppiPinErr>();
   m->v_CauseSelect = c.v_CauseSelect;
   m->v_Cause = c.v_Cause;
   m->v_PinId = c.v_PinId;
@@ -266,7 +265,7 @@ void spe1_121SendMessage(const t_spe_PinStatus& st) {
 }
 
 void send_pin_ind(t_OperationType op, u8 id) {
-  auto* m = new_msg<t_spe_SpvPinInd>();
+  auto* m = upv0_3NewMessage<t_spe_SpvPinInd>();
   m->v_PinId = id;
   Rtk05_2SendMsgToProcess(SPE_PROCESS, kAcc, op, m);
 }
@@ -293,7 +292,7 @@ void begin(t_FsmObject* obj, u8 id) {
 
 // Verify, enable and disable: one code.
 void send_single(t_OperationType sap_op, u8 id, const char* code) {
-  auto* r = new_msg<t_sap_PinVerifyReq>();
+  auto* r = upv0_3NewMessage<t_sap_PinVerifyReq>();
   r->v_PinId = id;
   card_code(r->a_PinCode, code);
   Rtk05_2SendMsgToProcess(SPE_PROCESS, kSap, sap_op, r);
@@ -329,7 +328,7 @@ const t_OperationDescriptor* spe_Change(t_FsmObject* obj) {
   }
   if (cause == SPE_CAUSE_OK) {
     if (req->v_PinId == SPE_CHV1) set_reconf_value(req->a_NewPinCode);
-    auto* r = new_msg<t_sap_PinChangeReq>();
+    auto* r = upv0_3NewMessage<t_sap_PinChangeReq>();
     r->v_PinId = req->v_PinId;
     card_code(r->a_PinCode, req->a_OldPinCode);
     card_code(r->a_NewPinCode, req->a_NewPinCode);
@@ -352,7 +351,7 @@ const t_OperationDescriptor* spe_Unblock(t_FsmObject* obj) {
   }
   if (cause == SPE_CAUSE_OK) {
     if (req->v_PukId == SPE_UNBLOCK_CHV1) set_reconf_value(req->a_NewPinCode);
-    auto* r = new_msg<t_sap_PinUnblockReq>();
+    auto* r = upv0_3NewMessage<t_sap_PinUnblockReq>();
     r->v_PukId = u8(req->v_PukId - 16);
     card_code(r->a_PukCode, req->a_PukCode);
     card_code(r->a_PinCode, req->a_NewPinCode);
@@ -416,7 +415,7 @@ const t_OperationDescriptor* spe_StatusReq(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spe_AppiPinStatusReq*>(obj->u_ReceivedObj.p_MessageAddress);
   upv0_30StoreRcvMsg(obj, &s_spe_StatusRcv);
   upv0_22FreeBuffer(&p_spe_StatusCnf);
-  p_spe_StatusCnf = new_msg<t_spe_AppiPinStatusCnf>();
+  p_spe_StatusCnf = upv0_3NewMessage<t_spe_AppiPinStatusCnf>();
   const u8 n = req->v_NbPin < 6 ? req->v_NbPin : 6;
   p_spe_StatusCnf->v_NbPin = n;
   for (u8 i = 0; i < n; ++i) p_spe_StatusCnf->a_PinList[i].v_PinId = req->a_PinIdList[i];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "env/env.h"
+#include "mm/guf.h"
 #include "sim/sap.h"
 #include "supervisor/appi_ops.h"
 #include "supervisor/rap.h"
@@ -40,15 +41,10 @@ u32 v_spp_peripherals;
 u8 v_spp_Als;
 // The requester of the operation with the SIM, and of the start request.
 t_upv_RcvObject s_spp_RcvObject;
+t_upv_RcvObject s_spp_NetMesInfRcvObject;
+t_upv_RcvObject s_spp_TimingAdvanceRcvObject;
 u8 v_spp_StartInitId;
 u8 v_spp_StartInitAnswer;  // 1: the start request wants an answer
-
-template <typename T>
-T* new_msg() {
-  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  std::memset(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), 0, sizeof(T) - sizeof(t_MsgHeader));
-  return m;
-}
 
 void to_mmi(t_OperationType op, void* msg) { rap1_01SendAppiMessage(SPP_PROCESS, 0, kMmi, 0, op, msg); }
 
@@ -78,7 +74,7 @@ u8 spp1_114GetServices(u8 service) {
 }
 
 t_upv_AppiServicesCnf* services() {
-  auto* m = new_msg<t_upv_AppiServicesCnf>();
+  auto* m = upv0_3NewMessage<t_upv_AppiServicesCnf>();
   m->v_ServiceBloc = 4;
   for (u8 i = 0; i < 6; ++i) m->a_AccConditions[i] = spp1_114GetServices(i);
   return m;
@@ -86,7 +82,7 @@ t_upv_AppiServicesCnf* services() {
 
 // ---- status relay -----------------------------------------------------------------------------------------
 void send_status_ind() {
-  auto* m = new_msg<t_spp_StatusInd>();
+  auto* m = upv0_3NewMessage<t_spp_StatusInd>();
   m->v_BatLevel = s_spp_Status.v_Level;
   m->v_InCharge = s_spp_Status.v_Charge;
   m->v_LowBattery = s_spp_Status.v_LowOff;
@@ -132,7 +128,7 @@ const t_OperationDescriptor* spp_Cipher(t_FsmObject* obj) {
 const t_OperationDescriptor* spp_BatStatusReq(t_FsmObject* obj) {
   t_upv_RcvObject rcv{};
   upv0_30StoreRcvMsg(obj, &rcv);
-  auto* m = new_msg<t_spp_StatusCnf>();
+  auto* m = upv0_3NewMessage<t_spp_StatusCnf>();
   m->v_BatLevel = s_spp_Status.v_Level;
   m->v_InCharge = s_spp_Status.v_Charge;
   m->v_LowBattery = s_spp_Status.v_LowOff;
@@ -147,7 +143,7 @@ const t_OperationDescriptor* spp_Plug(t_FsmObject* obj) {
   const bool in = ind->s_Header.v_OperationType == MOBI_ENV_PLUG_IN_IND;
   tra1_3trace(SPP_PROCESS, "accessory 0x%X %s", unsigned(ind->v_AccessoryType), in ? "plugged" : "removed");
   v_spp_peripherals = ind->v_AccessoryType;
-  auto* m = new_msg<t_spp_ConnectionStatusInd>();
+  auto* m = upv0_3NewMessage<t_spp_ConnectionStatusInd>();
   m->v_ConnectionEvent = in ? 0 : 0xFF;
   m->v_Peripherals = v_spp_peripherals;
   to_mmi(APPI_PAP_CONNECTION_STATUS_IND, m);
@@ -157,7 +153,7 @@ const t_OperationDescriptor* spp_Plug(t_FsmObject* obj) {
 const t_OperationDescriptor* spp_ConnectionStatusReq(t_FsmObject* obj) {
   t_upv_RcvObject rcv{};
   upv0_30StoreRcvMsg(obj, &rcv);
-  auto* m = new_msg<t_spp_ConnectionStatusCnf>();
+  auto* m = upv0_3NewMessage<t_spp_ConnectionStatusCnf>();
   m->v_Peripherals = v_spp_peripherals;
   to_requester(rcv, APPI_PAP_CONNECTION_STATUS_CNF, m);
   return nullptr;
@@ -168,7 +164,7 @@ const t_OperationDescriptor* spp_SwitchOffInd(t_FsmObject* obj) {
   const auto* ind = reinterpret_cast<const t_env_SwitchOffInd*>(obj->u_ReceivedObj.p_MessageAddress);
   tra1_3trace(SPP_PROCESS, "switch-off indication (type %u): confirmed", unsigned(ind->v_SwitchOffType));
   spe1_ForgetChv1();  // a normal switch-off: no code is presented at the next start
-  auto* cause = new_msg<t_spp_SwitchOffInd>();
+  auto* cause = upv0_3NewMessage<t_spp_SwitchOffInd>();
   cause->v_SwitchOffCause = ind->v_SwitchOffType;
   to_mmi(APPI_PAP_SWITCH_OFF_IND, cause);
   auto* req = static_cast<t_env_SwitchOffReq*>(RtkGetMemory(sizeof(t_env_SwitchOffReq)));
@@ -186,6 +182,59 @@ const t_OperationDescriptor* spp_ServicesReq(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spp_NewStatus(t_FsmObject*) {
   to_mmi(APPI_PAP_SERVICES_IND, services());
+  return nullptr;
+}
+
+// ---- network measurement and timing advance ------------------------------------------------------
+void ask_rr(t_OperationType op) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  Rtk05_2SendMsgToProcess(SPP_PROCESS, SPP_RR_PROCESS, op, m);
+}
+
+const t_OperationDescriptor* spp_NetMeasureReq(t_FsmObject* obj) {
+  upv0_30StoreRcvMsg(obj, &s_spp_NetMesInfRcvObject);
+  ask_rr(SPP_RR_NET_MEASURE_INF_REQ);
+  return nullptr;
+}
+
+// A parameter without its length byte into a field of `room` bytes (cleared first; a
+// longer parameter is cut to the field).
+u8 copy_parameter(const t_guf_DecodeTable& t, u8 index, u8* out, u8 room) {
+  std::memset(out, 0, room);
+  const u16 n = guf3_4CapiGetParameterLen(index, &t);
+  const u8* p = guf3_3CapiGetParameter(index, &t);
+  if (n <= 1 || p == nullptr) return 0;
+  const u16 head = p[0] == 255 ? 3 : 1;  // the long form's length takes three bytes
+  const u8 length = u8(n - head < room ? n - head : room);
+  std::memcpy(out, p + head, length);
+  return length;
+}
+
+const t_OperationDescriptor* spp_NetMeasureCnf(t_FsmObject* obj) {
+  t_guf_DecodeTable t{};
+  if (!guf3_1CapiDecodeMsg(SPP_RR_NET_MEASURE_INF_CNF, obj->u_ReceivedObj.p_MessageAddress, &t)) return nullptr;
+  auto* m = upv0_3NewMessage<t_spp_NetworkMeasurementInfosCnf>();
+  m->s_NetworkMeasurementResult.v_Length = copy_parameter(t, 0, m->s_NetworkMeasurementResult.a_Contents,
+                                                          sizeof m->s_NetworkMeasurementResult.a_Contents);
+  m->s_BcchChannelList.v_Length =
+      copy_parameter(t, 1, m->s_BcchChannelList.a_Contents, sizeof m->s_BcchChannelList.a_Contents);
+  to_requester(s_spp_NetMesInfRcvObject, APPI_PAP_NET_MEASURE_INF_CNF, m);
+  return nullptr;
+}
+
+const t_OperationDescriptor* spp_TimingAdvanceReq(t_FsmObject* obj) {
+  upv0_30StoreRcvMsg(obj, &s_spp_TimingAdvanceRcvObject);
+  ask_rr(SPP_RR_TIMING_ADVANCE_REQ);
+  return nullptr;
+}
+
+const t_OperationDescriptor* spp_TimingAdvanceCnf(t_FsmObject* obj) {
+  t_guf_DecodeTable t{};
+  if (!guf3_1CapiDecodeMsg(SPP_RR_TIMING_ADVANCE_CNF, obj->u_ReceivedObj.p_MessageAddress, &t)) return nullptr;
+  auto* m = upv0_3NewMessage<t_spp_TimingAdvanceCnf>();
+  m->v_MeStatus = *guf3_3CapiGetParameter(0, &t);
+  m->v_TimingAdvance = *guf3_3CapiGetParameter(1, &t);
+  to_requester(s_spp_TimingAdvanceRcvObject, APPI_PAP_TIMING_ADVANCE_CNF, m);
   return nullptr;
 }
 
@@ -241,7 +290,7 @@ const t_OperationDescriptor* spp_CspInitSimErr(t_FsmObject*) {
 
 // ---- CSP read -----------------------------------------------------------------------------------------------
 void csp_error(u8 select, u8 cause) {
-  auto* e = new_msg<t_spp_ReadCspErr>();
+  auto* e = upv0_3NewMessage<t_spp_ReadCspErr>();
   e->v_CauseSelect = select;
   e->v_Cause = cause;
   to_requester(s_spp_RcvObject, APPI_PAP_READ_CSP_ERR, e);
@@ -256,7 +305,7 @@ const t_OperationDescriptor* spp3_0ReadCspReq(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spp3_100SendCspCnf(t_FsmObject* obj) {
   const auto* cnf = reinterpret_cast<const t_sap_BinaryReadCnf*>(obj->u_ReceivedObj.p_MessageAddress);
-  auto* m = new_msg<t_spp_ReadCustomerServiceProfileCnf>();
+  auto* m = upv0_3NewMessage<t_spp_ReadCustomerServiceProfileCnf>();
   spp3_100DecodeCsp(cnf->a_BinaryData, cnf->v_LengthData, m);
   to_requester(s_spp_RcvObject, APPI_PAP_READ_CSP_CNF, m);
   return a_spp_Idle;
@@ -278,9 +327,12 @@ const t_OperationDescriptor* spp1_0SemEvtDefault(t_FsmObject* obj) {
 }
 
 // What waits while the supervisor cannot serve it.
-constexpr t_OperationType a_spp_IdleMemorized[] = {SPV_PAP_START_INIT_FIELDLEV_REQ, SPV_PAP_START_INIT_CSP_REQ,
-                                                   APPI_PAP_READ_CSP_REQ, 0xFFFF};
-constexpr t_OperationType a_spp_InitMemorized[] = {SPV_PAP_START_INIT_CSP_REQ, APPI_PAP_READ_CSP_REQ, 0xFFFF};
+constexpr t_OperationType a_spp_IdleMemorized[] = {
+    SPV_PAP_START_INIT_FIELDLEV_REQ, SPV_PAP_START_INIT_CSP_REQ, APPI_PAP_READ_CSP_REQ,  APPI_PAP_NET_MEASURE_INF_REQ,
+    SPP_RR_NET_MEASURE_INF_CNF,      APPI_PAP_TIMING_ADVANCE_REQ, SPP_RR_TIMING_ADVANCE_CNF, 0xFFFF};
+constexpr t_OperationType a_spp_InitMemorized[] = {
+    SPV_PAP_START_INIT_CSP_REQ, APPI_PAP_READ_CSP_REQ,  APPI_PAP_NET_MEASURE_INF_REQ, SPP_RR_NET_MEASURE_INF_CNF,
+    APPI_PAP_TIMING_ADVANCE_REQ, SPP_RR_TIMING_ADVANCE_CNF, 0xFFFF};
 
 constexpr t_NameRow a_spp_OperationNames[] = {
     {MOBI_ENV_PLUG_IN_IND, "MOBI_ENV_PLUG_IN_IND"},
@@ -295,6 +347,10 @@ constexpr t_NameRow a_spp_OperationNames[] = {
     {APPI_PAP_SERVICES_REQ, "APPI_PAP_SERVICES_REQ"},
     {SPV_PAP_START_INIT_FIELDLEV_REQ, "SPV_PAP_START_INIT_FIELDLEV_REQ"},
     {SPV_PAP_START_INIT_CSP_REQ, "SPV_PAP_START_INIT_CSP_REQ"},
+    {APPI_PAP_NET_MEASURE_INF_REQ, "APPI_PAP_NET_MEASURE_INF_REQ"},
+    {APPI_PAP_TIMING_ADVANCE_REQ, "APPI_PAP_TIMING_ADVANCE_REQ"},
+    {SPP_RR_NET_MEASURE_INF_CNF, "RR_NET_MEASURE_INF_CNF"},
+    {SPP_RR_TIMING_ADVANCE_CNF, "RR_TIMING_ADVANCE_CNF"},
 };
 
 constexpr t_StateName a_spp_StateNames[] = {{a_spp_Init, "a_spp_Init"},
@@ -329,6 +385,10 @@ const t_OperationDescriptor a_spp_Idle[] = {
     RTK_FSM_ROW(spp_FieldLevelStart, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_FIELDLEV_REQ),
     RTK_FSM_ROW(spp3_3CspStartInitReq, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_CSP_REQ),
     RTK_FSM_ROW(spp3_0ReadCspReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_PAP_READ_CSP_REQ),
+    RTK_FSM_ROW(spp_NetMeasureReq, nullptr, APPI_PAP_NET_MEASURE_INF_REQ),
+    RTK_FSM_ROW(spp_NetMeasureCnf, nullptr, SPP_RR_NET_MEASURE_INF_CNF),
+    RTK_FSM_ROW(spp_TimingAdvanceReq, nullptr, APPI_PAP_TIMING_ADVANCE_REQ),
+    RTK_FSM_ROW(spp_TimingAdvanceCnf, nullptr, SPP_RR_TIMING_ADVANCE_CNF),
     {{.p_Function = nullptr}, a_spp_Common, RTK_OP_CONTINUE},
 };
 
@@ -393,7 +453,7 @@ void spp0_0InitProcess() {
   s_spp_Status = t_spp_Status{0, 255, 0, 255, 0, 0, 0};
   v_spp_peripherals = 0;
   v_spp_Als = 0;
-  s_spp_RcvObject = t_upv_RcvObject{};
+  s_spp_RcvObject = s_spp_NetMesInfRcvObject = s_spp_TimingAdvanceRcvObject = t_upv_RcvObject{};
   v_spp_StartInitId = 0;
   v_spp_StartInitAnswer = 0;
   t_ProcessInstance instance = 0;

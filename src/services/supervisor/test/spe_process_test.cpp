@@ -186,6 +186,7 @@ TEST(SpeProcess, WrongLengthsAndDigitsAreRefusedBeforeTheCardIsAsked) {
       {{APPI_SEC_PIN_UNBLOCK_REQ, SPE_UNBLOCK_CHV1, "12345678", "1111", "2222"}, SPE_CAUSE_MISMATCH},
       {{APPI_SEC_PIN_UNBLOCK_REQ, SPE_UNBLOCK_CHV1, "12345678", "11a1", "11a1"}, SPE_CAUSE_DIGITS},
       {{APPI_SEC_PIN_ENABLE_REQ, SPE_CHV2, "5678"}, SPE_CAUSE_NOT_AVAILABLE},
+      {{APPI_SEC_PIN_VERIFY_REQ, 3, "1234"}, SPE_CAUSE_NOT_AVAILABLE},  // a code SPE does not own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "0x" << c.request.op << " " << c.request.a << " " << c.request.b);

@@ -43,6 +43,7 @@ void start_from(t_ProcessName from, t_OperationType op, u8 init_id) {
 
 void start() {
   StOptions o;
+  o.doubles = {SPP_RR_PROCESS};  // the radio resource process, not built yet
   o.card = card();
   o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPP_KIT}, a_spp_Init, RTK_PROCESS_FSM, SPP_PROCESS, &s_NAMES_SPP}};
   o.task14_init = [] {
@@ -121,6 +122,47 @@ TEST(SppProcess, TheCspReportsItsGroupsUpToTheEndMark) {
   EXPECT_EQ(cnf.v_CPHSTeleservices.v_ALS, 1);
   EXPECT_EQ(cnf.v_CallRestriction.v_BOAC, 0) << "the scan stops at the code 0xFF";
   EXPECT_EQ(cnf.v_CallRestriction.v_BICRoam, 0);
+}
+
+// The radio resource process is a double under its own number; it answers with parameter
+// lists, as the stack codes them.
+TEST(SppProcess, NetworkMeasurementAndTimingAdvanceComeFromTheRadio) {
+  start();
+  constexpr t_ProcessName kRr = SPP_RR_PROCESS;
+  std::vector<u8> bcch(45, 0x33);  // longer than the confirm's 40 bytes: cut
+  bcch[0] = 44;
+  g_kit_script = [bcch](const t_MsgHeader* m) {
+    if (m->v_OperationType == SPP_RR_NET_MEASURE_INF_REQ) {
+      std::vector<u8> params = {3, 0x11, 0x22, 0x33};
+      params.insert(params.end(), bcch.begin(), bcch.end());
+      kit_Post(kRr, SPP_PROCESS, SPP_RR_NET_MEASURE_INF_CNF, u32(8 + params.size()),
+               [params](u8* msg) { std::memcpy(msg + 8, params.data(), params.size()); });
+    } else if (m->v_OperationType == SPP_RR_TIMING_ADVANCE_REQ) {
+      kit_Post(kRr, SPP_PROCESS, SPP_RR_TIMING_ADVANCE_CNF, 10, [](u8* msg) {
+        msg[8] = 1;
+        msg[9] = 63;
+      });
+    }
+  };
+  start_from(ST_ACC, SPV_PAP_START_INIT_FIELDLEV_REQ, 22);
+
+  const StMessage ta = st_RequestTo(SPP_PROCESS, APPI_PAP_TIMING_ADVANCE_REQ, APPI_PAP_TIMING_ADVANCE_REQ, 12);
+  ASSERT_EQ(ta.op, APPI_PAP_TIMING_ADVANCE_CNF);
+  const auto* t = reinterpret_cast<const t_spp_TimingAdvanceCnf*>(ta.bytes.data());
+  EXPECT_EQ(t->v_MeStatus, 1);
+  EXPECT_EQ(t->v_TimingAdvance, 63);
+
+  const StMessage nm = st_RequestTo(SPP_PROCESS, APPI_PAP_NET_MEASURE_INF_REQ, APPI_PAP_NET_MEASURE_INF_REQ, 12);
+  ASSERT_EQ(nm.op, APPI_PAP_NET_MEASURE_INF_CNF);
+  ASSERT_GE(nm.bytes.size(), sizeof(t_spp_NetworkMeasurementInfosCnf));
+  const auto* n = reinterpret_cast<const t_spp_NetworkMeasurementInfosCnf*>(nm.bytes.data());
+  EXPECT_EQ(n->s_NetworkMeasurementResult.v_Length, 3);
+  EXPECT_EQ(n->s_NetworkMeasurementResult.a_Contents[0], 0x11);
+  EXPECT_EQ(n->s_NetworkMeasurementResult.a_Contents[3], 0) << "the rest cleared";
+  EXPECT_EQ(n->s_BcchChannelList.v_Length, 40);
+  EXPECT_EQ(n->s_BcchChannelList.a_Contents[39], 0x33);
+  EXPECT_EQ(st_Count(SPP_RR_PROCESS, SPP_RR_TIMING_ADVANCE_REQ), 1u);
+  EXPECT_EQ(st_Count(SPP_RR_PROCESS, SPP_RR_NET_MEASURE_INF_REQ), 1u);
 }
 
 // The decoding alone: each group's flags from the services byte's most significant bit down.

@@ -76,6 +76,7 @@ void st_Boot(const StOptions& options) {
   } else {
     task8.push_back({{.p_FsmPointer = &s_PROCESS_SAP}, s_sap_CardOff, RTK_PROCESS_FSM, SAP_PROCESS, &s_NAMES_SAP});
   }
+  doubles.insert(doubles.end(), options.doubles.begin(), options.doubles.end());
   // A process under test in task 14 is no double (the client 42 among them).
   for (const t_ProcessDescriptor& d : options.task14) std::erase(doubles, d.v_ProcessName);
   std::vector<t_ProcessDescriptor> task14 = options.task14;

@@ -33,6 +33,7 @@ struct StOptions {
   std::vector<t_ProcessDescriptor> task14 = {};
   void (*task14_init)() = nullptr;
   bool keep_protected = false;  // a restart: the start-up's protected area survives (KitOptions)
+  std::vector<t_ProcessName> doubles = {};  // more doubles in task 15 (a process not built yet)
 };
 
 // A message a double received, with the reads the SIM tests use.

@@ -3,7 +3,9 @@
 //
 // It relays the environment's battery and accessory indications, the radio's field
 // strength and ciphering indications and the switch-off cause as APPI_PAP_ messages,
-// which feed the idle screen's indicators; it answers the battery-and-field and the
+// which feed the idle screen's indicators; it asks the radio resource process for the
+// network measurement and the timing advance on an application's request and answers
+// with what the radio's answer carries (decoded with mm/guf.h); it answers the battery-and-field and the
 // connection status requests from what it last heard. On the switch-off indication it
 // lets the user interface close down, which has nothing to close yet, and confirms at once
 // with MOBI_ENV_SWITCHOFF_REQ {1}; a normal switch-off also wipes the kept CHV1.
@@ -37,6 +39,10 @@ enum : t_OperationType {
   APPI_PAP_SERVICES_REQ = 0x2D40,
   APPI_PAP_SERVICES_CNF = 0x2D41,
   APPI_PAP_SERVICES_IND = 0x2D43,
+  APPI_PAP_NET_MEASURE_INF_REQ = 0x2D58,
+  APPI_PAP_NET_MEASURE_INF_CNF = 0x2D59,
+  APPI_PAP_TIMING_ADVANCE_REQ = 0x2D60,
+  APPI_PAP_TIMING_ADVANCE_CNF = 0x2D61,
   APPI_PAP_SWITCH_OFF_IND = 0x2D7B,
   // From ACC.
   SPV_PAP_START_INIT_FIELDLEV_REQ = 0x9610,
@@ -44,6 +50,10 @@ enum : t_OperationType {
   // From the radio resource process.
   SPP_RR_FIELD_STRENGTH_IND = 0x0303,
   SPP_RR_CIPHER_IND = 0x0333,
+  SPP_RR_NET_MEASURE_INF_REQ = 0x0320,
+  SPP_RR_NET_MEASURE_INF_CNF = 0x0321,
+  SPP_RR_TIMING_ADVANCE_REQ = 0x0328,
+  SPP_RR_TIMING_ADVANCE_CNF = 0x0329,
 };
 // APPI_PAP_BAT_FIELD_STATUS_IND (0x2D0B) and APPI_PAP_CONNECTION_STATUS_IND (0x2D13) are
 // in supervisor/appi_ops.h.
@@ -74,6 +84,22 @@ struct t_spp_ConnectionStatusInd {
 struct t_spp_ConnectionStatusCnf {
   t_upv_AppiMsgHeader s_Header;
   u32 v_Peripherals;
+};
+struct t_spp_NetworkMeasurementInfosCnf {
+  t_upv_AppiMsgHeader s_Header;
+  struct {
+    u8 v_Length;
+    u8 a_Contents[16];
+  } s_NetworkMeasurementResult;
+  struct {
+    u8 v_Length;
+    u8 a_Contents[40];
+  } s_BcchChannelList;
+};
+struct t_spp_TimingAdvanceCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_MeStatus;
+  u16 v_TimingAdvance;
 };
 struct t_spp_SwitchOffInd {
   t_upv_AppiMsgHeader s_Header;
