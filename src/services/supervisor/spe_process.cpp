@@ -182,8 +182,11 @@ u8 check_one(u8 id, const char* code) {
   if (n < rule->v_Min || n > rule->v_Max) return SPE_CAUSE_LENGTH;
   char text[SPE_CODE_SIZE + 1] = {};
   std::memcpy(text, code, n);
-  if (upv0_60CheckDigitFormat(text) != 0) return SPE_CAUSE_DIGITS;
-  return SPE_CAUSE_OK;
+  const u8 digits = upv0_60CheckDigitFormat(text);
+  // The copy leaves no code on the stack (a crash record keeps stack words).
+  volatile char* wipe = text;
+  for (u32 i = 0; i < sizeof text; ++i) wipe[i] = 0;
+  return digits != 0 ? SPE_CAUSE_DIGITS : SPE_CAUSE_OK;
 }
 
 u8 spe1_103CheckPinCode(u8 id, u8 operation, const char* code) {

@@ -42,7 +42,7 @@ void acc_sends(t_OperationType op, std::vector<u8> params) {
 
 // Boots SAP, SPE and SPP with the card; ACC's double tells SPE the card and its phase and
 // starts CHV1 as the power-on does (the service table known as ACC reads it).
-void start(bool keep_protected = false) {
+void start(bool keep_protected = false, u8 phase = 2) {
   StOptions o;
   o.card = card();
   o.keep_protected = keep_protected;
@@ -55,13 +55,13 @@ void start(bool keep_protected = false) {
   };
   st_Boot(o);
   const std::vector<u8> sst = sim_card_file("3F00/7F20/6F38");
-  ASSERT_TRUE(kit_Call(ST_ACC, [sst] {
-    v_upv_SimPhase = 2;
+  ASSERT_TRUE(kit_Call(ST_ACC, [sst, phase] {
+    v_upv_SimPhase = phase;
     v_upv_SimAccessRights.v_SimAccess = UPV_SIM_BY_STATUS;
     upv1_6SmcSvcSetup(UPV_IDX_SST, sst.data(), u8(sst.size()));
   }));
   acc_sends(SPV_SEC_SIM_CONFIG_IND, {0});
-  acc_sends(SPV_SEC_SIM_PHASE_IND, {2});
+  acc_sends(SPV_SEC_SIM_PHASE_IND, {phase});
   acc_sends(SPV_SEC_START_INIT_CHV1_REQ, {4, 0xFF});
   ASSERT_EQ(st_Count(ST_ACC, 0x9601), 1u) << "the CHV1 start answered";
   kit_ClearLog();
@@ -203,6 +203,40 @@ TEST(SpeProcess, WrongLengthsAndDigitsAreRefusedBeforeTheCardIsAsked) {
   EXPECT_EQ(code_commands(), 0u) << "no code reached the card";
   EXPECT_EQ(sim_card_chv_attempts(1), 3u);
   EXPECT_EQ(sim_card_unblock_attempts(1), 10u);
+}
+
+// The status of every code and the operations offered, on a card of phase 2 and of phase 1
+// (whose CHV2 counts as not available).
+TEST(SpeProcess, StatusAndServicesFollowTheCardsPhase) {
+  struct Case {
+    u8 phase;
+    std::vector<u8> status;    // per entry: id, status, attempts, min and max length, key attempts
+    std::vector<u8> services;  // verify and change CHV1, verify and change CHV2, enable and disable CHV1
+  };
+  const Case cases[] = {
+      {2, {1, 2, 3, 4, 8, 10, 2, 2, 3, 4, 8, 10, 17, 2, 10, 8, 8, 10, 18, 2, 10, 8, 8, 10}, {2, 2, 2, 2, 2, 2}},
+      {1, {1, 2, 3, 4, 8, 10, 2, 1, 0xFF, 4, 8, 0xFF, 17, 2, 10, 8, 8, 10, 18, 1, 0xFF, 8, 8, 0xFF},
+       {2, 2, 1, 1, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "phase " << int(c.phase));
+    start(false, c.phase);
+    kit_Send(kMmi, SPE_PROCESS, APPI_SEC_PIN_STATUS_REQ, 20, [](u8* m) {
+      m[12] = 4;
+      const u8 ids[] = {SPE_CHV1, SPE_CHV2, SPE_UNBLOCK_CHV1, SPE_UNBLOCK_CHV2};
+      std::memcpy(m + 13, ids, sizeof ids);
+    });
+    ASSERT_TRUE(st_RunUntil([] { return st_Count(kMmi, APPI_SEC_PIN_STATUS_CNF) != 0; }));
+    const StMessage st = st_Received(kMmi, APPI_SEC_PIN_STATUS_CNF)[0];
+    EXPECT_EQ(st.byte(12), 4);
+    EXPECT_EQ(st.body(16, 24), c.status);
+    kit_Send(kMmi, SPE_PROCESS, APPI_SEC_SERVICES_REQ, 16);
+    ASSERT_TRUE(st_RunUntil([] { return st_Count(kMmi, APPI_SEC_SERVICES_CNF) != 0; }));
+    const StMessage sv = st_Received(kMmi, APPI_SEC_SERVICES_CNF)[0];
+    EXPECT_EQ(sv.byte(12), 5) << "the service block";
+    EXPECT_EQ(sv.body(13, 6), c.services);
+    EXPECT_EQ(code_commands(), 0u);
+  }
 }
 
 // Reconfiguration answers of ACC's double: the operation and the confirm's code status.

@@ -41,10 +41,12 @@ enum : t_OperationType {
   APPI_SEC_PIN_DISABLE_REQ = 0x2A30,
   APPI_SEC_PIN_DISABLE_CNF = 0x2A31,
   APPI_SEC_PIN_DISABLE_ERR = 0x2A32,
-  APPI_SEC_SERVICES_REQ = 0x2A38,
+  // The codes marked "(own)" are numbers of this header's choosing in a free place of the
+  // interface's numbering, until the senders or receivers that fix them are built.
+  APPI_SEC_SERVICES_REQ = 0x2A38,  // (own), with its confirm and indication
   APPI_SEC_SERVICES_CNF = 0x2A39,
   APPI_SEC_SERVICES_IND = 0x2A3B,
-  // Between ACC and SPE.
+  // Between ACC and SPE (own, but for the configuration indication and the CHV1 start).
   SPV_SEC_PIN_STATUS_REQ = 0x9808,
   SPV_SEC_PIN_STATUS_CNF = 0x9809,
   SPV_SEC_PIN1_VERIFY_IND = 0x9813,

@@ -39,6 +39,7 @@ enum : t_OperationType {
   APPI_PAP_SERVICES_REQ = 0x2D40,
   APPI_PAP_SERVICES_CNF = 0x2D41,
   APPI_PAP_SERVICES_IND = 0x2D43,
+  // (own) numbers in a free place of the interface, until the user interface fixes them:
   APPI_PAP_NET_MEASURE_INF_REQ = 0x2D58,
   APPI_PAP_NET_MEASURE_INF_CNF = 0x2D59,
   APPI_PAP_TIMING_ADVANCE_REQ = 0x2D60,
