@@ -15,6 +15,7 @@
 namespace {
 
 constexpr u8 kModule = 104;
+constexpr t_OperationType kNewStatusInd = 0x9893;  // SPV_NEW_STATUS_IND, from ACC
 constexpr u32 SPE_ERR_BAD_CODE_ID = 0x68010400;
 constexpr u32 SPE_ERR_BAD_OPERATION = 0x68017200;
 constexpr t_ProcessName kAcc = 37;
@@ -541,7 +542,7 @@ constexpr t_NameRow a_spe_OperationNames[] = {
     {SPV_SEC_SIM_CONFIG_IND, "SPV_SEC_SIM_CONFIG_IND"},
     {SPV_SEC_SIM_PHASE_IND, "SPV_SEC_SIM_PHASE_IND"},
     {SPV_SEC_START_INIT_CHV1_REQ, "SPV_SEC_START_INIT_CHV1_REQ"},
-    {SPV_NEW_STATUS_IND, "SPV_NEW_STATUS_IND"},
+    {kNewStatusInd, "SPV_NEW_STATUS_IND"},
 };
 
 constexpr t_StateName a_spe_StateNames[] = {{ar_spe_Init, "ar_spe_Init"},
@@ -554,7 +555,7 @@ namespace {
 const t_OperationDescriptor ar_spe_AsynchronousEvents[] = {
     RTK_FSM_ROW(spe_SimConfig, nullptr, SPV_SEC_SIM_CONFIG_IND),
     RTK_FSM_ROW(spe_SimPhase, nullptr, SPV_SEC_SIM_PHASE_IND),
-    RTK_FSM_ROW(spe_NewStatus, nullptr, SPV_NEW_STATUS_IND),
+    RTK_FSM_ROW(spe_NewStatus, nullptr, kNewStatusInd),
     RTK_FSM_ROW(spe_Unexpected, nullptr, RTK_OP_DEFAULT),
 };
 }  // namespace

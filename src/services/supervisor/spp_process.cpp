@@ -18,6 +18,7 @@
 namespace {
 
 constexpr u8 kModule = 0x69;
+constexpr t_OperationType kNewStatusInd = 0x9893;  // SPV_NEW_STATUS_IND, from ACC
 constexpr t_ProcessName kMmi = 54;
 constexpr t_OperationType kStartInitCnf = 0x9601;
 constexpr u8 kCspIndex = 44;
@@ -366,7 +367,7 @@ const t_OperationDescriptor a_spp_Common[] = {
     RTK_FSM_ROW(spp_Plug, nullptr, MOBI_ENV_PLUG_OUT_IND),
     RTK_FSM_ROW(spp_ConnectionStatusReq, nullptr, APPI_PAP_CONNECTION_STATUS_REQ),
     RTK_FSM_ROW(spp_ServicesReq, nullptr, APPI_PAP_SERVICES_REQ),
-    RTK_FSM_ROW(spp_NewStatus, nullptr, SPV_NEW_STATUS_IND),
+    RTK_FSM_ROW(spp_NewStatus, nullptr, kNewStatusInd),
     RTK_FSM_ROW(spp_BatStatus, nullptr, MOBI_ENV_BAT_STATUS_IND),
     RTK_FSM_ROW(spp_FieldStrength, nullptr, SPP_RR_FIELD_STRENGTH_IND),
     RTK_FSM_ROW(spp_BatStatusReq, nullptr, APPI_PAP_BAT_FIELD_STATUS_REQ),

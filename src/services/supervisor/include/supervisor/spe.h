@@ -59,7 +59,6 @@ enum : t_OperationType {
   SPV_SEC_SIM_CONFIG_IND = 0x9843,
   SPV_SEC_SIM_PHASE_IND = 0x984B,
   SPV_SEC_START_INIT_CHV1_REQ = 0x9620,
-  SPV_NEW_STATUS_IND = 0x9893,
 };
 
 // Code identifiers.
