@@ -43,6 +43,7 @@
 #include "sim/smm.h"
 #include "at/stk.h"
 #include "supervisor/upv.h"
+#include "supervisor/spe.h"
 #include "supervisor/spp.h"
 #include "spd/spd.h"
 #include "startup/startup.h"
@@ -217,7 +218,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {11, "dsm0_01Init", nullptr},
     {11, "hkbd0_1Initialization", hkbd0_1Initialization},
     {11, "acc1_100InitInstance", acc1_100InitInstance},
-    {14, "spe1_100InitInstance", nullptr},
+    {14, "spe1_100InitInstance", spe1_100InitInstance},
     {14, "spm0_0InitProcess", nullptr},
     {14, "spb0_0InitProcess", nullptr},
     {14, "spp0_0InitProcess", spp0_0InitProcess},
@@ -332,6 +333,7 @@ t_FsmCtx s_PROCESS_SPA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
+t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
 t_FsmCtx s_PROCESS_HBACK;
 
@@ -378,10 +380,10 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
     NOT_BUILT(41, ""),
-    NOT_BUILT(42, "SPE"),
+    FSM(42, "SPE", &s_PROCESS_SPE, ar_spe_Init, &s_NAMES_SPE),
     NOT_BUILT(43, "SPM"),
     NOT_BUILT(44, "SPB"),
-    FSM(45, "SPP", &s_PROCESS_SPP, s_spp_Idle, &s_NAMES_SPP),
+    FSM(45, "SPP", &s_PROCESS_SPP, a_spp_Init, &s_NAMES_SPP),
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
     NOT_BUILT(47, "SPS"),
     NOT_BUILT(48, "SPN"),

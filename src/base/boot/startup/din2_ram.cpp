@@ -18,6 +18,7 @@
 // data: the regions below are the arenas the image shares with hardware, and the start-up
 // code's own variables and the error handler's protected words are put back by the same
 // modes (driver data in mode 6, the protected words in mode 1).
+#include <cstddef>
 #include <cstring>
 
 #include "drivers/dpw.h"
@@ -66,6 +67,12 @@
 
 // ---- the protected area -----------------------------------------------------------------------------
 t_din_Protected* din2_Protected() { return static_cast<t_din_Protected*>(bus_ptr(DIN_PROTECTED_ADDR)); }
+
+u8 din_DumpHidesWord(u32 address) {
+  constexpr u32 kFirst = DIN_PROTECTED_ADDR + offsetof(t_din_Protected, a_spe_Chv1Code);
+  constexpr u32 kEnd = kFirst + sizeof(t_din_Protected::a_spe_Chv1Code);
+  return address + 4 > kFirst && address < kEnd ? 1 : 0;
+}
 
 // ---- the reset code -----------------------------------------------------------------------------------
 namespace {

@@ -211,13 +211,15 @@ t_din3_DumpEnd din3_SerialRamDump(u32 code) {
 
   const u32* ram = static_cast<const u32*>(bus_ptr(DIN_DUMP_START));
   constexpr u32 kWords = DIN_DUMP_LENGTH / 4;
+  // The words of a kept secret code go out as 0.
+  auto word_at = [ram](u32 i) { return din_DumpHidesWord(DIN_DUMP_START + 4 * i) != 0 ? 0u : ram[i]; };
   u32 at = 0;
   while (at < kWords) {
     u8 sum = 0;
     for (u32 records = 0; records < DIN_DUMP_BLOCK_RECORDS && at < kWords; ++records) {
-      const u32 value = ram[at];
+      const u32 value = word_at(at);
       u32 run = 1;
-      while (run < 255 && at + run < kWords && ram[at + run] == value) ++run;
+      while (run < 255 && at + run < kWords && word_at(at + run) == value) ++run;
       at += run;
       u8 record[5];
       put32(record, value);

@@ -15,6 +15,7 @@
 #include "rtk_test_access.h"
 #include "rtk_testkit.h"
 #include "startup/din_services.h"
+#include "startup/startup.h"
 #include "startup_kit.h"
 
 std::vector<KitMessage> g_kit_log;
@@ -128,7 +129,11 @@ void background() {
 u8* new_stack(u32 size) { return RtkNewStack(size); }
 
 void reset_entry() {
-  sk_StartUpUnits();
+  if (g_opts.keep_protected) {
+    sk_RestartUnits();
+  } else {
+    sk_StartUpUnits();
+  }
   rtk_test_InitKernel(record_report);
   if (g_opts.frames) sk_StartFrames();
   if (g_opts.before_tasks != nullptr) g_opts.before_tasks();
@@ -168,8 +173,14 @@ void kit_Boot(const KitOptions& options) {
   lay_out_tasks();
   board_init();
   if (options.before_power_on != nullptr) options.before_power_on();
+  std::vector<u8> kept;
+  if (options.keep_protected) {
+    const u8* area = static_cast<const u8*>(bus_ptr(DIN_PROTECTED_ADDR));
+    kept.assign(area, area + DIN_PROTECTED_SIZE);
+  }
   arena_clear(ARENA_HOST);
   arena_clear(ARENA_EXT_RAM);
+  if (options.keep_protected) std::memcpy(bus_ptr(DIN_PROTECTED_ADDR), kept.data(), kept.size());
   g_history_start = 0;  // the start-up's region initialiser empties the history
   sk_SetTestSourceHandler(work_isr);
   MachineConfig cfg{};

@@ -65,6 +65,10 @@ struct KitOptions {
   std::vector<t_ProcessName> initial_instances;       // created during the configuration
   void (*background_init)() = nullptr;                // the background task's work, if any
   void (*background_pass)() = nullptr;
+  // A restart in which the start-up keeps its protected area (a software or watchdog
+  // restart): the area's contents from the run before survive this boot. Otherwise the
+  // boot is a power-on and the external RAM, the protected area with it, starts cleared.
+  bool keep_protected = false;
 };
 
 // Boots the image of the options; runs nothing.

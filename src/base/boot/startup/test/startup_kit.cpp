@@ -27,10 +27,11 @@ void test_source_routine(t_kidDevAddrTblElm*) {
 
 void sk_SetTestSourceHandler(void (*handler)()) { g_handler = handler; }
 
-void sk_StartUpUnits() {
+namespace {
+void start_up_units(u8 ram_mode) {
   din2_00InitRam(DIN_RAM_UNLOCK);
   din2_00InitRam(DIN_RAM_DRIVER_DATA);
-  din2_00InitRam(DIN_RAM_ALL);
+  din2_00InitRam(ram_mode);
   din0_9HardwareInit();
   din2_28InitWDRUnit(0);
   intc_model_set_source(kTestSource, false);
@@ -38,6 +39,10 @@ void sk_StartUpUnits() {
   INTC1_17RegisterIST(kTestSource, InterruptHandler_IRQ);
   INTC1_04EnableIID(kTestSource);
 }
+}  // namespace
+
+void sk_StartUpUnits() { start_up_units(DIN_RAM_ALL); }
+void sk_RestartUnits() { start_up_units(DIN_RAM_KEEP_PROTECTED); }
 
 void sk_StartFrames() {
   l1s_InitData();

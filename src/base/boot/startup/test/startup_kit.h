@@ -29,6 +29,8 @@
 
 void sk_SetTestSourceHandler(void (*handler)());
 void sk_StartUpUnits();
+// As sk_StartUpUnits, with the region initialiser of a restart: the protected area kept.
+void sk_RestartUnits();
 void sk_StartFrames();
 void sk_RaiseTestSource();
 std::vector<u32> sk_ErrorReports(u32 from = 0);

@@ -76,6 +76,9 @@ void st_Boot(const StOptions& options) {
   } else {
     task8.push_back({{.p_FsmPointer = &s_PROCESS_SAP}, s_sap_CardOff, RTK_PROCESS_FSM, SAP_PROCESS, &s_NAMES_SAP});
   }
+  doubles.insert(doubles.end(), options.doubles.begin(), options.doubles.end());
+  // A process under test in task 14 is no double (the client 42 among them).
+  for (const t_ProcessDescriptor& d : options.task14) std::erase(doubles, d.v_ProcessName);
   std::vector<t_ProcessDescriptor> task14 = options.task14;
   task14.push_back({{.p_FsmPointer = &s_PROCESS_SMM}, ar_smm_Init, RTK_PROCESS_FSM, SMM_PROCESS, &s_NAMES_SMM});
   KitOptions kit;
@@ -89,6 +92,7 @@ void st_Boot(const StOptions& options) {
   };
   kit.before_power_on = load_card;
   kit.before_tasks = upv_InitData;
+  kit.keep_protected = options.keep_protected;
   kit_Boot(kit);
   kit_Run(20 * VTIME_NS_PER_MS);
   kit_Call(9, [] { heci0_0InitReq(23, 9); });  // HECI's initialisation, as ENV runs it

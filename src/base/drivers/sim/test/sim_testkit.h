@@ -9,8 +9,8 @@
 // as ENV does. Task 15 hosts
 // doubles of the processes around the SIM path: ENV (9), the SIM-access supervisor ACC
 // (37), the toolkit STK (57), the parameter manager PMG (113), the user interface (54), the
-// supervisor process 49 and a client (42, a supervisor process) whose requests the tests
-// send; with `sap_double` also SAP (20) is a double, for tests of SMCPROC alone.
+// supervisor process 49 and a client (42, a supervisor process, unless the test runs the
+// real one in task 14) whose requests the tests send; with `sap_double` also SAP (20) is a double, for tests of SMCPROC alone.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,8 @@ struct StOptions {
   // their initialiser, run in the task before SMM's.
   std::vector<t_ProcessDescriptor> task14 = {};
   void (*task14_init)() = nullptr;
+  bool keep_protected = false;  // a restart: the start-up's protected area survives (KitOptions)
+  std::vector<t_ProcessName> doubles = {};  // more doubles in task 15 (a process not built yet)
 };
 
 // A message a double received, with the reads the SIM tests use.

@@ -52,6 +52,15 @@ t_MsgHeader* upv0_1BuildFsmMessage(u32 count, ...);
 // An application message: the 12-byte header (v_Broadcasting 0) and room for `count`
 // parameter bytes rounded up to a multiple of four; the byte arguments follow the header.
 t_upv_AppiMsgHeader* upv0_2BuildSpvMessage(u32 count, ...);
+// A message of layout T whose parameters after the kernel header are all 0 (the header is
+// filled when it is sent).
+template <class T>
+T* upv0_3NewMessage() {
+  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
+  u8* p = reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader);
+  for (u32 i = 0; i < sizeof(T) - sizeof(t_MsgHeader); ++i) p[i] = 0;
+  return m;
+}
 // One more instance of a multi-instance process (the number is not returned).
 void upv0_4CreateInstance(t_ProcessName process);
 // Releases the block *pointer designates, if any, and sets *pointer to null.

@@ -65,11 +65,17 @@ typedef struct st_din_Protected {
   u8 v_din_TraceOnUart1;         // the tracer answered on the second UART
   u32 v_din_IllegalExceptionInfo;  // return address of the last exception
   u32 v_dbg_process_hit[255];    // frames in which each task ran since the last kick
+  // The security supervisor's three copies of the last CHV1 the card accepted (presented
+  // once after a restart; wiped at a normal switch-off). Word-aligned, so that the serial
+  // RAM dump can leave them out (din_DumpHidesWord).
+  alignas(4) char a_spe_Chv1Code[3][9];
 } t_din_Protected;
 constexpr u32 DIN_PROTECTED_ADDR = 0x31FCEA3C;
 constexpr u32 DIN_PROTECTED_SIZE = 1828;
 static_assert(sizeof(t_din_Protected) <= DIN_PROTECTED_SIZE, "the protected area is 1,828 bytes");
 t_din_Protected* din2_Protected();
+// 1 when the RAM word at `address` holds a secret the serial RAM dump leaves out (sent as 0).
+u8 din_DumpHidesWord(u32 address);
 
 // ---- entries ------------------------------------------------------------------------------------------
 // The reset entry: reset code, then din0_0Startup. Never returns.
