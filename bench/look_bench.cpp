@@ -11,6 +11,7 @@
 #include "bench_ratio.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
+#include "lk_testkit.h"
 #include "process_kit.h"
 
 namespace {
@@ -19,21 +20,7 @@ constexpr t_ProcessName kSender = 49;
 constexpr t_ProcessName kSink = 88;
 constexpr t_OperationType kNoRow = 0x7773;  // an indication no table of state 1 names
 constexpr u32 kBatch = 100;
-t_FsmCtx s_PROCESS_LOOK;
-
-void boot() {
-  KitOptions o;
-  s_PROCESS_LOOK = t_FsmCtx{};
-  o.tasks = {
-      {15, 100, lk0_0InitLook,
-       {{{.p_FsmPointer = &s_PROCESS_LOOK}, a_lk_StandbyLook, RTK_PROCESS_FSM, LK_PROCESS, &s_NAMES_MMI}},
-       {}},
-      {14, 150, nullptr, {}, {kSender, kSink}},
-  };
-  o.frames = false;
-  kit_Boot(o);
-  kit_Run(10 * VTIME_NS_PER_MS);
-}
+void boot() { lk_kit_Boot({}, {kSender, kSink}, false); }
 
 void run_batch(benchmark::State& state, t_ProcessName to) {
   for (u32 i = 0; i < kBatch; ++i) kit_Send(kSender, to, kNoRow, sizeof(t_MsgHeader) + 4);

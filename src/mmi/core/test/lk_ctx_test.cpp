@@ -19,6 +19,7 @@
 #include "mmi_core/lk_ops.h"
 #include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lkwdg.h"
+#include "lk_testkit.h"
 #include "process_kit.h"
 #include "screen_png.h"
 #include "test_support/temp_dir.h"
@@ -28,34 +29,11 @@ namespace {
 constexpr t_ProcessName kEdp = 58;
 constexpr t_ProcessName kSpc = 49;
 
-t_FsmCtx s_PROCESS_LOOK;
-
-void boot() {
-  KitOptions o;
-  s_PROCESS_LOOK = t_FsmCtx{};
-  o.tasks = {
-      {15, 100, lk0_0InitLook,
-       {{{.p_FsmPointer = &s_PROCESS_LOOK}, a_lk_StandbyLook, RTK_PROCESS_FSM, LK_PROCESS, &s_NAMES_MMI}},
-       {kEdp}},
-      {14, 150, nullptr, {}, {kSpc, HSC_PROCESS}},
-  };
-  o.frames = false;
-  o.before_tasks = [] { RtkInitSem(LKWDG_LOCK_SEMAPHORE, 1, 1); };  // the drawing lock, as the image sets it
-  kit_Boot(o);
-  kit_Run(10 * VTIME_NS_PER_MS);
-  kit_ClearLog();
-  kit_ClearDefenses();
-}
+void boot() { lk_kit_Boot({kEdp}, {kSpc, HSC_PROCESS}, false); }
 
 void in_look(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kEdp, std::move(fn))); }
 
-void key(u8 k) {
-  kit_Send(kEdp, LK_PROCESS, APPI_EDP_KEY_INFO_IND, 16, [=](u8* m) {
-    m[12] = k;
-    m[13] = HKBD_SHORT_PRESS;
-  });
-  kit_Run(5 * VTIME_NS_PER_MS);
-}
+void key(u8 k) { lk_kit_Key(k); }
 
 // ---- the test menu's widgets -------------------------------------------------------------------------
 struct WidgetCalls {

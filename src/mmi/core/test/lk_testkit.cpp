@@ -1,6 +1,7 @@
 #include "lk_testkit.h"
 
 #include "mmi_core/lk_ops.h"
+#include "mmi_draw/lkwdg.h"
 
 namespace {
 t_FsmCtx s_PROCESS_LOOK;
@@ -17,6 +18,7 @@ void lk_kit_Boot(std::initializer_list<t_ProcessName> beside, std::initializer_l
       {14, 150, nullptr, {}, others},
   };
   o.frames = frames;
+  o.before_tasks = [] { RtkInitSem(LKWDG_LOCK_SEMAPHORE, 1, 1); };  // the drawing lock, as the image sets it
   kit_Boot(o);
   kit_Run(10 * VTIME_NS_PER_MS);
   kit_ClearLog();
