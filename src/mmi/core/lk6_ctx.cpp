@@ -12,6 +12,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_ops.h"
+#include "mmi_core/lk_rout.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lkwdg.h"
 #include "trace/trace.h"
@@ -64,9 +65,8 @@ void lk_MoveToTop(const t_lk_Set& set, u8 index) {
   set.p_Contexts[top] = gs_lk_ScratchContext;
 }
 
-// The running context, or the saved one while the routing stage runs: the routing stage
-// does not keep one in this build, so it is always the running context.
-t_me& lk_CurrentMe() { return gs_look.s_me; }
+// The running context, or the parked one while the routing stage runs.
+t_me& lk_CurrentMe() { return gs_look.v_InRout != 0 ? s_me_save : gs_look.s_me; }
 
 // Discards one context record: image, widgets, activity and edit buffer.
 void lk_Discard(t_me* me, u8 kind) {
@@ -222,7 +222,7 @@ void lk6_2ClearContext(u8 kind) {
   const t_lk_Set set = lk_SetOf(kind);
   const u8 count = lk_Count(set);
   if (count == 0) return;
-  for (u8 i = count; i-- > 0;) lk_Discard(&set.p_Contexts[i], kind);
+  for (u8 i = count; i > 0; --i) lk_Discard(&set.p_Contexts[i - 1], kind);
   *set.p_Count = 0;
 }
 
