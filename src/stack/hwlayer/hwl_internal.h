@@ -112,3 +112,34 @@ void hwlsyn1_2Fint0Tasks();
 void hwlsyn5_10InitDeepChannelLookUpTable();
 void hwlgpm4_4InsertDelay(u32 units);
 void hwlgpm_InitInterruptData();
+
+// ---- the RF sequencer's scheduling, as the burst and block control calls it ---------------------
+// What a burst reserves besides its RF record: the slot masks of a multislot burst (per
+// slot, the USF outcomes in which it receives or transmits), the power levels, the timing
+// advance, the receive window and a fixed attenuation.
+struct t_hwlrf_FmwParam {
+  const u8* p_TsMaskRx;
+  const u8* p_TsMaskTxGMSK;
+  const u8* p_TsMaskTxAB;
+  const u8* p_TsMaskTx8PSK;
+  const u8* p_Pcl;
+  u8 v_TimingAdvance;
+  u8 v_RxWinNumber;
+  u8 v_FixedAttenuation;
+};
+// Schedules the event lists of one burst of resource kind `kind` in the next frame. `rf`
+// is the burst's t_hwlsyn_CtrlRfRx (windowed receive kinds), t_hwlsyn_CtrlRfTx (transmit
+// kinds) or null; `gain` receives the gain reference of a receive window.
+void hwlrf2_0PutResource(u32 kind, const void* rf, const t_hwlrf_FmwParam* param, s16* gain);
+void hwlrf2_1SetDtx(u8 on);
+void hwlrf2_2SetReducePaging(u8 on);
+// The crystal DAC word of the RF sequencer updated, and the AFC reset to its start value.
+void hwlrf2_5UpdateCDAC();
+void hwlrf1_4ResetAfc();
+// The AFC register image: bits 0..13 the tuning value, bits 14..15 kept.
+extern u16 v_hwlrf_AfcReg;
+
+// ---- more base-band calibration -------------------------------------------------------------------
+// The AFC step per unit of frequency offset of a band row (0 GSM 900, 1 DCS 1800, 2 PCS 1900,
+// 3 GSM 850).
+u16 hwl_CalFoiStep(u32 row);

@@ -424,5 +424,6 @@ void hwlgpm4_6ToggleFreqUp() { hwlrf6_0ToggleFreqUp(); }
 void hwlgpm4_7ToggleFreqDwn() { hwlrf6_1ToggleFreqDwn(); }
 void hwlgpm4_9DspFint1Update() { hwlrf6_3UpdateDspFint1(); }
 u16 hwlgpm4_8DspFint1Position() { return kFint1Position; }
-u8 hwlsyn6_4EdgeState() { return 0; }
+
 u8 hwlvf6_15PcmSamplesState() { return 0; }
+u16 hwl_CalFoiStep(u32 row) { return calibration(HEE_BB_FOI_STEP + 2 * (row % 4)); }

@@ -141,6 +141,7 @@ constexpr u32 HEE_BB_ADC1A_DELAY = 8;      // u16 converter delay, during-transm
 constexpr u32 HEE_BB_FOI_INIT = 10;        // u16 initial AFC value
 constexpr u32 HEE_BB_ZR_DCXO_TUNE = 12;    // u16 crystal oscillator tuning word (14 bits)
 constexpr u32 HEE_BB_ZR_DCXO_COARSE = 14;  // u16 its coarse word
+constexpr u32 HEE_BB_FOI_STEP = 16;        // u16[4] AFC step per unit of frequency offset: GSM 900, DCS 1800, PCS 1900, GSM 850
 extern u8 s_hee_EepromBaseBand[HEE_BASEBAND_BYTES];
 const u8* hee_DefaultEepromBaseBand();
 
