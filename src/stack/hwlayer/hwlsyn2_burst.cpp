@@ -16,10 +16,6 @@
 #include "hwlsyn_state.h"
 #include "kernel/rtk.h"
 
-const u8 a_hwlsyn_WindowNumberTable[16] = {1, 1, 0, 1, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
-u16 a_hwlsyn_CCHBurstStart[8];
-u8 v_hwlsyn_SchImmediate = 0;
-u8 v_hwlsyn_SecondSbProcessing = 0;
 
 namespace {
 
@@ -453,9 +449,4 @@ void hwlsyn2_16CtrlMultiTx(t_hwlsyn_CtrlMultiTx* p) {
   s_hwlsyn_RampData.v_Arfcn = p->s_RfTx.v_Arfcn;
   s_hwlsyn_RampData.v_TimingAdvance = p->v_TimingAdvance;
   end_operation(14);
-}
-
-u16 hwlsyn_NextCtrlId() {
-  v_hwlsyn_CtrlId = static_cast<u16>((v_hwlsyn_CtrlId & 0xF000u) | ((v_hwlsyn_CtrlId + 1u) & 0x3FFu));
-  return v_hwlsyn_CtrlId;
 }

@@ -19,21 +19,6 @@ const u8 a_hwlsyn_PdchBlockSize[4] = {24, 34, 40, 54};
 const u8 a_hwlsyn_EpdchBlockSize[9] = {22, 28, 38, 44, 56, 74, 56, 68, 74};
 const u8 a_hwlsyn_AllocDoll[16] = {0, 0, 0, 1, 0, 2, 1, 3, 0, 4, 2, 5, 1, 6, 3, 7};
 
-u8 a_hwlsyn_UsfValues[3];
-u8 v_hwlsyn_NumberOfUsfs = 0;
-u8 v_hwlsyn_FirstRx = 0;
-u8 v_hwlsyn_LastRx = 0;
-u8 a_hwlsyn_RxAllocTable[8][4];
-u8 a_hwlsyn_TsMaskRx[4];
-u8 a_hwlsyn_TsMaskTxGmsk[4];
-u8 a_hwlsyn_TsMaskTxAb[4];
-u8 a_hwlsyn_TsMaskTx8Psk[4];
-u16 a_hwlsyn_GprsTxMod[8];
-u8 a_hwlsyn_TxType[4];
-u8 a_hwlsyn_RxAllocSaved[4];
-u8 v_hwlsyn_IrAllocToUpdate = 0;
-u8 v_hwlsyn_RxBlockCounter = 0;
-u8 v_hwlsyn_IrMemUsed = 0;
 
 namespace {
 

@@ -13,20 +13,6 @@
 #include "hwlsyn_state.h"
 #include "storage/param.h"
 
-u8 v_hwlsyn_ChannelCodecMode = 0;
-u8 v_hwlsyn_ChannelType = 0;
-u8 v_hwlsyn_HrSubChannel = 0;
-const u8* p_hwlsyn_WindowNumberTable = a_hwlsyn_WindowNumberTable;
-u8 v_hwlsyn_AudioSessionStatus = 0;
-u16 v_hwlsyn_Dtx = 0;
-u16 v_hwlsyn_TestMode = 0;
-u8 v_hwlsyn_EdgeTransfer_OnGoing = 0;
-u8 v_hwlsyn_PagingEnable = 0;
-u8 v_hwlsyn_PagingCounter = 0;
-u16 v_hwlsyn_PagingRequestSaved = 0;
-u8 v_hwlsyn_CchDelay = 0;
-u8 v_hwlsyn_CchDelay_to_initialize = 0;
-u16 v_hwlsyn_SetupParameters = 0;
 
 namespace {
 
@@ -321,43 +307,4 @@ void hwlsyn4_11CtrlHandleReducePaging(t_hwlsyn_CtrlHandleReducePaging* p) {
   set_bits(0x1A, 1, 1);
   v_hwlsyn_CchDelay = 2;
   v_hwlsyn_CchDelay_to_initialize = 1;
-}
-
-u8 hwlsyn6_4EdgeState() { return v_hwlsyn_EdgeTransfer_OnGoing; }
-
-void hwlsyn_InitCtrlData() {
-  v_hwlsyn_ChannelCodecMode = 0;
-  v_hwlsyn_ChannelType = 0;
-  v_hwlsyn_HrSubChannel = 0;
-  p_hwlsyn_WindowNumberTable = a_hwlsyn_WindowNumberTable;
-  v_hwlsyn_AudioSessionStatus = 0;
-  v_hwlsyn_Dtx = 0;
-  v_hwlsyn_TestMode = 0;
-  v_hwlsyn_EdgeTransfer_OnGoing = 0;
-  v_hwlsyn_PagingEnable = 0;
-  v_hwlsyn_PagingCounter = 0;
-  v_hwlsyn_PagingRequestSaved = 0;
-  v_hwlsyn_CchDelay = 0;
-  v_hwlsyn_CchDelay_to_initialize = 0;
-  v_hwlsyn_SetupParameters = 0;
-  std::memset(a_hwlsyn_CCHBurstStart, 0, sizeof a_hwlsyn_CCHBurstStart);
-  v_hwlsyn_SchImmediate = 0;
-  v_hwlsyn_SecondSbProcessing = 0;
-  std::memset(a_hwlsyn_UsfValues, 0xFF, sizeof a_hwlsyn_UsfValues);
-  v_hwlsyn_NumberOfUsfs = 0;
-  v_hwlsyn_FirstRx = 0;
-  v_hwlsyn_LastRx = 0;
-  std::memset(a_hwlsyn_RxAllocTable, 0, sizeof a_hwlsyn_RxAllocTable);
-  std::memset(a_hwlsyn_TsMaskRx, 0, sizeof a_hwlsyn_TsMaskRx);
-  std::memset(a_hwlsyn_TsMaskTxGmsk, 0, sizeof a_hwlsyn_TsMaskTxGmsk);
-  std::memset(a_hwlsyn_TsMaskTxAb, 0, sizeof a_hwlsyn_TsMaskTxAb);
-  std::memset(a_hwlsyn_TsMaskTx8Psk, 0, sizeof a_hwlsyn_TsMaskTx8Psk);
-  std::memset(a_hwlsyn_GprsTxMod, 0, sizeof a_hwlsyn_GprsTxMod);
-  std::memset(a_hwlsyn_TxType, 0, sizeof a_hwlsyn_TxType);
-  std::memset(a_hwlsyn_RxAllocSaved, 0, sizeof a_hwlsyn_RxAllocSaved);
-  v_hwlsyn_IrAllocToUpdate = 0;
-  v_hwlsyn_RxBlockCounter = 0;
-  v_hwlsyn_IrMemUsed = 0;
-  v_hwlsyn_FrameNumber = 0;
-  p_hwlsyn_DspSPIFResFunction = nullptr;
 }

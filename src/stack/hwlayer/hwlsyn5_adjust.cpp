@@ -10,7 +10,6 @@
 #include "hwlsyn_state.h"
 #include "power/dpw_pm.h"
 
-u32 v_hwlsyn_FrameNumber = 0;
 
 namespace {
 

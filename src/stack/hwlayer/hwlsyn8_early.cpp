@@ -6,7 +6,6 @@
 #include "hwlayer/hwlsyn.h"
 #include "hwlsyn_state.h"
 
-t_DspSPIFResFunction p_hwlsyn_DspSPIFResFunction = nullptr;
 
 namespace {
 constexpr u16 kBlockEvent = 0x2000;   // DPRAM 0x04 bit 13, FRU_dsp2 bit 13

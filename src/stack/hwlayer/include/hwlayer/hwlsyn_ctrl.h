@@ -228,7 +228,7 @@ struct t_hwlsyn_CtrlTxStartCchBlock {
 };
 struct t_hwlsyn_CtrlTxSendBlock {
   const u8* p_DataBlock;
-  u8 v_TxBlockType;  // 0 control (24 octets), 1 FACCH (24), 2 data (28)
+  u8 v_TxBlockType;  // 0 control (23 octets), 1 FACCH (23), 2 data (28)
 };
 struct t_hwlsyn_CtrlTxTchBlock {
   t_hwlsyn_CtrlHeaderOutput s_Header;
