@@ -22,13 +22,19 @@ inline u32 g_frame = 0;
 
 // Boots, then runs the steps in consecutive frames and `extra` frames more: true when no
 // fatal report stopped the machine.
-inline bool RunFrames(std::vector<std::function<void()>> steps, u32 extra = 1) {
+// `after_boot` runs once the layer has started, before the first step.
+inline bool RunFrames(std::vector<std::function<void()>> steps, u32 extra = 1, const std::function<void()>& after_boot = {}) {
   g_steps = std::move(steps);
   g_frame = 0;
   rf_double_reset();
   hwlk_Boot();
   if (kit_Run(12 * VTIME_NS_PER_MS) != MACHINE_STOP_TIME) return false;
+  if (after_boot) after_boot();
   p_hwlgpm_CurrentFint0Function = [] {
+    // The RF sequencer's frame programming clears the descriptors the DSP took (the
+    // stand-in's part until the sequencer's frame task joins the layer).
+    hwl_DpramPoke(0x658, 0);
+    hwl_DpramPoke(0x65A, 0);
     const u32 i = g_frame++;
     if (i < g_steps.size()) g_steps[i]();
   };

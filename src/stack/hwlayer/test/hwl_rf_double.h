@@ -1,7 +1,9 @@
 // A recording stand-in for the RF sequencer's scheduling entries that the burst and block
 // control calls (hwl_internal.h), for the tests of those controls until the sequencer's
 // scheduling joins the layer: each reservation is kept with its window and masks, and the
-// gain it answers is the test's.
+// gain it answers is the test's. Single receive windows and single transmit slots are also
+// programmed for the DSP model (the register words of the channel, one event list at the
+// record's start date), so that tests reach the air; multislot bursts are not.
 #pragma once
 
 #include <vector>
