@@ -85,3 +85,140 @@ TEST(HwlAir, PowerMeasurementsFollowTheCellsLevel) {
   }
   EXPECT_GT(heard, 10u);
 }
+
+TEST(HwlAir, FchThenSchGiveTheCellsBsicAndFrameNumber) {
+  static t_hwlsyn_CtrlStartSearchFch s_start;
+  static t_hwlsyn_ReadFchStop s_read;
+  static bool s_done;
+  s_done = false;
+  std::vector<std::function<void()>> steps(40, [] {
+    if (hwlc::g_frame == 1) {
+      s_start = {};
+      s_start.s_RfRx = t_hwlsyn_CtrlRfRx{3, kCarrier, 0, 1, 0};
+      s_start.v_SchImmediate = 1;
+      hwlsyn2_4CtrlStartSearchFch(&s_start);
+      return;
+    }
+    if (s_done || (hw_read32(hwl_FruDsp(1)) & 1u) == 0) return;
+    t_hwlsyn_CtrlStopSearchFch stop{};
+    stop.s_RfRx = t_hwlsyn_CtrlRfRx{50, kCarrier, 0, 1, 0};
+    hwlsyn2_5CtrlStopSearchFch(&stop);
+    s_read = {};
+    s_read.v_CtrlId = s_start.s_Header.v_CtrlId;
+    s_read.v_RxWinNumber = s_start.s_Header.v_RxWinNumber;
+    hwlsyn2_10ReadFchStop(&s_read);
+    s_done = true;
+  });
+  const bool ran = RunFrames(steps, 1, open_cell);
+  close_cell();
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(s_done);
+  EXPECT_TRUE(s_read.v_FbFound);
+  EXPECT_EQ(s_read.v_FbToi, 0) << "the model's timing of a FCCH found in its window";
+  EXPECT_EQ(s_read.v_ErrorFlag, 0);
+  EXPECT_EQ(s_read.v_Bsic, 13);
+  EXPECT_EQ(s_read.v_Toi, 0);
+  EXPECT_EQ(s_read.v_Foi, 0);
+  // The one frame of the test whose T1, T2 and T3' these are: an SCH frame of the cell.
+  std::vector<u32> frames;
+  for (u32 fn = kFirstFn; fn < kFirstFn + 60; ++fn) {
+    if (fn / 1326 == s_read.v_T1 && fn % 26 == s_read.v_T2 && (fn % 51) / 10 == s_read.v_T3P && fn % 51 % 10 == 1) {
+      frames.push_back(fn);
+    }
+  }
+  ASSERT_EQ(frames.size(), 1u) << "T1 " << s_read.v_T1 << " T2 " << +s_read.v_T2 << " T3' " << +s_read.v_T3P;
+}
+
+namespace {
+
+// Reads the next control block on timeslot 0 whose first frame's FN mod 51 is in `t3s`, through
+// window 0 (layer 1's window table puts control-channel bursts there), from frame `from`
+// of the test on; the block and the frame it started in.
+struct BlockRead {
+  u64 t3s;  // bit t: a block starts at FN mod 51 = t
+  u32 from;
+  u32 first_fn;   // 0: not started
+  u32 bursts;
+  bool read;
+  t_hwlsyn_CtrlRxBlockResults results;
+  t_hwlsyn_ReadRxCchBlock out;
+  u8 data[24];
+};
+constexpr u8 kWindowTable[16] = {1, 1, 0, 0, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
+
+void block_step(BlockRead* b) {
+  const u32 fn = static_cast<u32>(kFirstFn + timebase_model_frames() + 1);
+  if (b->read || hwlc::g_frame < b->from) return;
+  if (b->first_fn == 0 && ((b->t3s >> (fn % 51)) & 1u) == 0) return;
+  if (b->bursts < 4) {
+    if (b->bursts == 0) {
+      b->first_fn = fn;
+      t_hwlsyn_CtrlRxStartCchBlock start{0, 1};
+      hwlsyn3_0CtrlRxStartCchBlock(&start);
+    }
+    t_hwlsyn_CtrlRxNormalBurst nb{};
+    nb.s_RfRx = t_hwlsyn_CtrlRfRx{25, kCarrier, 0, 1, static_cast<u8>(b->bursts)};
+    nb.v_NormalBurstType = 1;
+    hwlsyn2_11CtrlRxNormalBurst(&nb);
+    if (++b->bursts == 4) {
+      b->results = {};
+      b->results.v_NormalBurstType = 1;
+      hwlsyn3_2CtrlRxBlockResults(&b->results);
+    }
+    return;
+  }
+  if ((hw_read32(hwl_FruDsp(1)) & 0x0002u) == 0) return;
+  b->out = {b->data, b->results.s_Header.v_CtrlId, b->results.s_Header.v_RxWinNumber, 0, 0, 0, false};
+  hwlsyn3_3ReadRxCchBlock(&b->out);
+  b->read = true;
+}
+
+void idle_with_window_table() {
+  t_hwlsyn_CtrlStartIdle idle{{kWindowTable, 0}};
+  hwlsyn4_0CtrlStartIdle(&idle);
+}
+
+}  // namespace
+
+TEST(HwlAir, BcchAndCcchBlocksReadWithTheirQualityAndTheCellAnswersAnAccessBurst) {
+  static BlockRead s_bcch, s_ccch;
+  static u32 s_rach_fn;
+  s_bcch = BlockRead{1ull << 2, 1, 0, 0, false, {}, {}, {}};
+  s_ccch = BlockRead{1ull << 6 | 1ull << 12 | 1ull << 16, 0, 0, 0, false, {}, {}, {}};  // the CCCH blocks
+  s_rach_fn = 0;
+  std::vector<std::function<void()>> steps(110, [] {
+    if (hwlc::g_frame == 1) idle_with_window_table();
+    block_step(&s_bcch);
+    if (!s_bcch.read) return;
+    if (s_rach_fn == 0) {
+      // An access burst on timeslot 0 (uplink three slots behind the downlink's).
+      t_hwlsyn_CtrlTxAccessBurst a{{3 * 625 + 37, kCarrier, 1}, 0x25, 13, 0, 0};
+      hwlsyn2_15CtrlTxAccessBurst(&a);
+      s_rach_fn = static_cast<u32>(kFirstFn + timebase_model_frames() + 1);
+      s_ccch.from = hwlc::g_frame + 2;
+      return;
+    }
+    block_step(&s_ccch);
+  });
+  const bool ran = RunFrames(steps, 1, open_cell);
+  const std::vector<CellAccess> accesses = cell_accesses(g_cell);
+  const u32 tc = (s_bcch.first_fn / 51) % 8;
+  static const u8 kSiByTc[8] = {1, 2, 3, 4, 3, 2, 3, 4};
+  const std::vector<u8> si = cell_system_information(g_cell, kSiByTc[tc]);
+  close_cell();
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(s_bcch.read);
+  EXPECT_EQ(s_bcch.results.s_Header.v_RxWinNumber, 0);
+  EXPECT_FALSE(s_bcch.out.v_ErrorFlag);
+  EXPECT_EQ(s_bcch.out.v_RxQual, 0) << "the model's quality of a block heard whole";
+  EXPECT_EQ(s_bcch.out.v_MeanBep, 0x10);
+  EXPECT_EQ(std::vector<u8>(s_bcch.data, s_bcch.data + 23), si) << "System Information " << +kSiByTc[tc];
+  ASSERT_EQ(accesses.size(), 1u);
+  EXPECT_EQ(accesses[0].ra, 0x25);
+  EXPECT_EQ(accesses[0].fn, s_rach_fn);
+  ASSERT_TRUE(s_ccch.read);
+  EXPECT_FALSE(s_ccch.out.v_ErrorFlag);
+  EXPECT_EQ(s_ccch.data[2], 0x3F) << "an immediate assignment";
+  EXPECT_EQ(s_ccch.data[1], 0x06);
+  EXPECT_EQ(accesses[0].answered_fn, s_ccch.first_fn);
+}
