@@ -4,40 +4,13 @@
 
 #include <vector>
 
-#include "cell/test_cell.h"
-#include "chip/timebase_backend.h"
-#include "hwl_ctrl_kit.h"
+#include "hwl_air_kit.h"
 #include "hwlayer/hwlsyn.h"
 #include "hwlayer/hwlsyn_ctrl.h"
 #include "hwlsyn_state.h"
-#include "radio/radio_port.h"
 
 using hwlc::RunFrames;
-
-namespace {
-
-constexpr u32 kFirstFn = 49200;
-constexpr u16 kCarrier = 10;
-Cell* g_cell = nullptr;
-
-void open_cell() {
-  radio_port_open({.band = DSP_BAND_900, .arfcn = kCarrier, .bsic = 13, .first_fn = kFirstFn, .lockstep = true});
-  cell_net_open_on_radio_port();
-  CellConfig c;
-  c.arfcn = kCarrier;
-  c.bsic = 13;
-  c.level_dbm = -70;
-  g_cell = cell_net_add(c);
-}
-
-void close_cell() {
-  radio_port_close();
-  cell_net_close();
-}
-
-t_hwlsyn_CtrlRfRx rx(u16 arfcn, u8 tn) { return t_hwlsyn_CtrlRfRx{static_cast<u16>(tn * 625 + 25), arfcn, 0, 1, 0}; }
-
-}  // namespace
+using namespace hwla;
 
 // Whether the cell sends on its carrier's timeslot 0 in a frame (FN mod 51): FCCH and
 // SCH, BCCH, the three CCCH blocks; the SDCCH/4 is not assigned.
@@ -66,7 +39,7 @@ TEST(HwlAir, PowerMeasurementsFollowTheCellsLevel) {
       }
     }
     Measure m{};
-    m.fn = static_cast<u32>(kFirstFn + timebase_model_frames() + 1);
+    m.fn = next_fn();
     m.ctrl[0].s_RfRx = rx(kCarrier, 0);
     m.ctrl[1].s_RfRx = rx(40, 2);
     for (auto& c : m.ctrl) hwlsyn2_0CtrlPowerMeasure(&c);
@@ -129,56 +102,6 @@ TEST(HwlAir, FchThenSchGiveTheCellsBsicAndFrameNumber) {
   ASSERT_EQ(frames.size(), 1u) << "T1 " << s_read.v_T1 << " T2 " << +s_read.v_T2 << " T3' " << +s_read.v_T3P;
 }
 
-namespace {
-
-// Reads the next control block on timeslot 0 whose first frame's FN mod 51 is in `t3s`, through
-// window 0 (layer 1's window table puts control-channel bursts there), from frame `from`
-// of the test on; the block and the frame it started in.
-struct BlockRead {
-  u64 t3s;  // bit t: a block starts at FN mod 51 = t
-  u32 from;
-  u32 first_fn;   // 0: not started
-  u32 bursts;
-  bool read;
-  t_hwlsyn_CtrlRxBlockResults results;
-  t_hwlsyn_ReadRxCchBlock out;
-  u8 data[24];
-};
-constexpr u8 kWindowTable[16] = {1, 1, 0, 0, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
-
-void block_step(BlockRead* b) {
-  const u32 fn = static_cast<u32>(kFirstFn + timebase_model_frames() + 1);
-  if (b->read || hwlc::g_frame < b->from) return;
-  if (b->first_fn == 0 && ((b->t3s >> (fn % 51)) & 1u) == 0) return;
-  if (b->bursts < 4) {
-    if (b->bursts == 0) {
-      b->first_fn = fn;
-      t_hwlsyn_CtrlRxStartCchBlock start{0, 1};
-      hwlsyn3_0CtrlRxStartCchBlock(&start);
-    }
-    t_hwlsyn_CtrlRxNormalBurst nb{};
-    nb.s_RfRx = t_hwlsyn_CtrlRfRx{25, kCarrier, 0, 1, static_cast<u8>(b->bursts)};
-    nb.v_NormalBurstType = 1;
-    hwlsyn2_11CtrlRxNormalBurst(&nb);
-    if (++b->bursts == 4) {
-      b->results = {};
-      b->results.v_NormalBurstType = 1;
-      hwlsyn3_2CtrlRxBlockResults(&b->results);
-    }
-    return;
-  }
-  if ((hw_read32(hwl_FruDsp(1)) & 0x0002u) == 0) return;
-  b->out = {b->data, b->results.s_Header.v_CtrlId, b->results.s_Header.v_RxWinNumber, 0, 0, 0, false};
-  hwlsyn3_3ReadRxCchBlock(&b->out);
-  b->read = true;
-}
-
-void idle_with_window_table() {
-  t_hwlsyn_CtrlStartIdle idle{{kWindowTable, 0}};
-  hwlsyn4_0CtrlStartIdle(&idle);
-}
-
-}  // namespace
 
 TEST(HwlAir, BcchAndCcchBlocksReadWithTheirQualityAndTheCellAnswersAnAccessBurst) {
   static BlockRead s_bcch, s_ccch;
@@ -194,7 +117,7 @@ TEST(HwlAir, BcchAndCcchBlocksReadWithTheirQualityAndTheCellAnswersAnAccessBurst
       // An access burst on timeslot 0 (uplink three slots behind the downlink's).
       t_hwlsyn_CtrlTxAccessBurst a{{3 * 625 + 37, kCarrier, 1}, 0x25, 13, 0, 0};
       hwlsyn2_15CtrlTxAccessBurst(&a);
-      s_rach_fn = static_cast<u32>(kFirstFn + timebase_model_frames() + 1);
+      s_rach_fn = next_fn();
       s_ccch.from = hwlc::g_frame + 2;
       return;
     }
