@@ -52,7 +52,7 @@
 // air. Uplink timeslots lie three slots after the downlink's.
 //
 // Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
-// USF outcome (0x1C + 2r) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
+// USF outcome (0x1C + 2r, as taken at the frame start) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
 // of the word): its coding word at 0x406, 0x4A6, 0x544 or 0x57C (CS-1..CS-4 as 0..3) and
 // the octets after it.
 //
@@ -151,6 +151,7 @@ struct Radio {
   u16 tx_command = 0;
   u32 block_start = 0;
   u8 usf_outcome = 0;
+  u16 tx_modes[8]{};          // the transmit-mode words of the USF outcomes (0x1C..0x2A)
   std::vector<Descriptor> frame_lists;
   std::vector<VtimeEventId> events;
   Block blocks[2]{};
@@ -503,7 +504,7 @@ void open_slot(u8 area, u32 date) {
   // A packet transfer (0x1A bit 0) whose transmit-mode word for the frame's USF outcome
   // (0x1C + 2r) has its enable bit: the k-th slot sent takes the uplink block named by
   // bits 8 + 2k of the word.
-  const u16 mode = dsp_dpram(0x1C + 2u * g_radio.usf_outcome);
+  const u16 mode = g_radio.tx_modes[g_radio.usf_outcome];
   if ((dsp_dpram(0x1A) & 1) != 0 && (mode & 1) != 0 && g_radio.packet_tx < 4) {
     const u8 n = static_cast<u8>((mode >> (8 + 2 * g_radio.packet_tx)) & 3);
     ++g_radio.packet_tx;
@@ -559,6 +560,7 @@ void take_programming() {
   if ((starts & 0x8) != 0) g_radio.blocks[1] = Block{true, 0, true, 0, {}};
   dsp_dpram_set(0x2C, static_cast<u16>(starts & ~0x1Eu));
   g_radio.usf_outcome = static_cast<u8>((dsp_dpram(0x56) >> 1) & 7);
+  for (u32 r = 0; r < 8; ++r) g_radio.tx_modes[r] = dsp_dpram(0x1C + 2 * r);
   g_radio.packet_tx = 0;
 
   g_radio.frame_lists.clear();

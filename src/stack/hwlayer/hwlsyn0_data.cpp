@@ -50,6 +50,17 @@ u16 hwlsyn_NextCtrlId() {
   return v_hwlsyn_CtrlId;
 }
 
+void hwlsyn_ClearAllocation() {
+  std::memset(a_hwlsyn_RxAllocTable, 0, sizeof a_hwlsyn_RxAllocTable);
+  std::memset(a_hwlsyn_TxAllocTableGmsk, 0, sizeof a_hwlsyn_TxAllocTableGmsk);
+  std::memset(a_hwlsyn_TxAllocTableAb, 0, sizeof a_hwlsyn_TxAllocTableAb);
+  std::memset(a_hwlsyn_TxAllocTable8Psk, 0, sizeof a_hwlsyn_TxAllocTable8Psk);
+  std::memset(a_hwlsyn_TsMaskRx, 0, sizeof a_hwlsyn_TsMaskRx);
+  std::memset(a_hwlsyn_TsMaskTxGmsk, 0, sizeof a_hwlsyn_TsMaskTxGmsk);
+  std::memset(a_hwlsyn_TsMaskTxAb, 0, sizeof a_hwlsyn_TsMaskTxAb);
+  std::memset(a_hwlsyn_TsMaskTx8Psk, 0, sizeof a_hwlsyn_TsMaskTx8Psk);
+}
+
 u8 hwlsyn6_4EdgeState() { return v_hwlsyn_EdgeTransfer_OnGoing; }
 
 void hwlsyn_InitCtrlData() {
@@ -74,11 +85,7 @@ void hwlsyn_InitCtrlData() {
   v_hwlsyn_NumberOfUsfs = 0;
   v_hwlsyn_FirstRx = 0;
   v_hwlsyn_LastRx = 0;
-  std::memset(a_hwlsyn_RxAllocTable, 0, sizeof a_hwlsyn_RxAllocTable);
-  std::memset(a_hwlsyn_TsMaskRx, 0, sizeof a_hwlsyn_TsMaskRx);
-  std::memset(a_hwlsyn_TsMaskTxGmsk, 0, sizeof a_hwlsyn_TsMaskTxGmsk);
-  std::memset(a_hwlsyn_TsMaskTxAb, 0, sizeof a_hwlsyn_TsMaskTxAb);
-  std::memset(a_hwlsyn_TsMaskTx8Psk, 0, sizeof a_hwlsyn_TsMaskTx8Psk);
+  hwlsyn_ClearAllocation();
   std::memset(a_hwlsyn_GprsTxMod, 0, sizeof a_hwlsyn_GprsTxMod);
   std::memset(a_hwlsyn_TxType, 0, sizeof a_hwlsyn_TxType);
   std::memset(a_hwlsyn_RxAllocSaved, 0, sizeof a_hwlsyn_RxAllocSaved);

@@ -525,14 +525,7 @@ void hwlsyn3_11CtrlTsAllocation(t_hwlsyn_CtrlTsAllocation* p) {
   }
   const u32 offset = base >= v_hwlsyn_FirstRx && base < 4 ? base - v_hwlsyn_FirstRx : 0;
 
-  std::memset(a_hwlsyn_RxAllocTable, 0, sizeof a_hwlsyn_RxAllocTable);
-  std::memset(a_hwlsyn_TxAllocTableGmsk, 0, sizeof a_hwlsyn_TxAllocTableGmsk);
-  std::memset(a_hwlsyn_TxAllocTableAb, 0, sizeof a_hwlsyn_TxAllocTableAb);
-  std::memset(a_hwlsyn_TxAllocTable8Psk, 0, sizeof a_hwlsyn_TxAllocTable8Psk);
-  std::memset(a_hwlsyn_TsMaskRx, 0, sizeof a_hwlsyn_TsMaskRx);
-  std::memset(a_hwlsyn_TsMaskTxGmsk, 0, sizeof a_hwlsyn_TsMaskTxGmsk);
-  std::memset(a_hwlsyn_TsMaskTxAb, 0, sizeof a_hwlsyn_TsMaskTxAb);
-  std::memset(a_hwlsyn_TsMaskTx8Psk, 0, sizeof a_hwlsyn_TsMaskTx8Psk);
+  hwlsyn_ClearAllocation();
 
   // Whether USF j (the slot base + j) matched in outcome o.
   auto matched = [&](u32 o, u32 slot) { return slot >= base && slot - base < 3 && usf_matched(o, slot - base) == 1; };

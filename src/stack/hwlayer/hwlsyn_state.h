@@ -52,6 +52,8 @@ extern t_DspSPIFResFunction p_hwlsyn_DspSPIFResFunction;
 
 // Data at their power-on values.
 void hwlsyn_InitCtrlData();
+// The receive and transmit tables of every USF outcome and the slot masks cleared.
+void hwlsyn_ClearAllocation();
 // The control identifier advanced (bits 12..15 kept, bits 0..9 counted modulo 1024).
 u16 hwlsyn_NextCtrlId();
 // The PIO interrupt's early-result treatments.

@@ -15,13 +15,14 @@ constexpr u32 kFirstFn = 49200;
 constexpr u16 kCarrier = 10;
 inline Cell* g_cell = nullptr;
 
-inline void open_cell() {
+inline void open_cell(bool gprs = false) {
   radio_port_open({.band = DSP_BAND_900, .arfcn = kCarrier, .bsic = 13, .first_fn = kFirstFn, .lockstep = true});
   cell_net_open_on_radio_port();
   CellConfig c;
   c.arfcn = kCarrier;
   c.bsic = 13;
   c.level_dbm = -70;
+  c.gprs = gprs;
   g_cell = cell_net_add(c);
 }
 

@@ -45,7 +45,7 @@ TEST(HwlAir, PowerMeasurementsFollowTheCellsLevel) {
     for (auto& c : m.ctrl) hwlsyn2_0CtrlPowerMeasure(&c);
     s_m.push_back(m);
   });
-  const bool ran = RunFrames(steps, 1, open_cell);
+  const bool ran = RunFrames(steps, 1, [] { open_cell(); });
   close_cell();
   ASSERT_TRUE(ran);
   ASSERT_EQ(s_power[0].size(), 37u);
@@ -82,7 +82,7 @@ TEST(HwlAir, FchThenSchGiveTheCellsBsicAndFrameNumber) {
     hwlsyn2_10ReadFchStop(&s_read);
     s_done = true;
   });
-  const bool ran = RunFrames(steps, 1, open_cell);
+  const bool ran = RunFrames(steps, 1, [] { open_cell(); });
   close_cell();
   ASSERT_TRUE(ran);
   ASSERT_TRUE(s_done);
@@ -123,7 +123,7 @@ TEST(HwlAir, BcchAndCcchBlocksReadWithTheirQualityAndTheCellAnswersAnAccessBurst
     }
     block_step(&s_ccch);
   });
-  const bool ran = RunFrames(steps, 1, open_cell);
+  const bool ran = RunFrames(steps, 1, [] { open_cell(); });
   const std::vector<CellAccess> accesses = cell_accesses(g_cell);
   const u32 tc = (s_bcch.first_fn / 51) % 8;
   static const u8 kSiByTc[8] = {1, 2, 3, 4, 3, 2, 3, 4};

@@ -9,6 +9,7 @@
 
 #include "hwl_air_kit.h"
 #include "hwlayer/hwlsyn.h"
+#include "hwlsyn_state.h"
 #include "test_support/command.h"
 #include "test_support/temp_dir.h"
 
@@ -121,4 +122,82 @@ TEST(HwlCapture, TsharkDecodesTheBlocksAsTheCellAndTheHandsetSentThem) {
   EXPECT_EQ(tshark(pcap, "gsmtap.uplink == 1 && gsm_a.dtap.msg_rr_type", {"gsm_a.dtap.msg_rr_type"}), "0x16\n");
   EXPECT_EQ(tshark(pcap, "gsmtap.type == 1 && gsmtap.frame_nr == " + std::to_string(g_s.sacch.first_fn), {"gsmtap.chan_type"}), "135\n");
   EXPECT_EQ(g_s.sacch.data[0] & 0x1F, 5) << "the SACCH's layer-1 header as read: power level 5";
+}
+
+namespace {
+
+// PACKET CONTROL ACKNOWLEDGEMENT (TLLI 0x12345678, CTRL_ACK 3) in an uplink control block.
+const std::vector<u8> kControlAck = {0x40, 0x04, 0x48, 0xD1, 0x59, 0xE3};
+constexpr u8 kPacketTn = 3;
+
+struct Packet {
+  u32 up_fn;
+  u32 down_fn;
+  std::vector<u8> down;
+  t_hwlsyn_ReadRxPdchBlock read;
+  u8 data[54];
+};
+Packet g_p;
+
+void packet_step() {
+  const u32 f = hwlc::g_frame;
+  if (f == 1) {
+    t_hwlsyn_CtrlStartPdtch start{{kWindowTable, {0xFF, 0xFF, 0xFF}, 0, 0, 0}};
+    hwlsyn4_5CtrlStartPdtch(&start);
+    t_hwlsyn_CtrlTsAllocation a{{}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    hwlsyn3_11CtrlTsAllocation(&a);
+    return;
+  }
+  if (f < 2) return;
+  // Each block the DSP decoded is read; the first one heard whole is kept (the reception
+  // starts inside a block).
+  if ((hw_read32(hwl_FruDsp(1)) & 0x0040u) != 0) {
+    t_hwlsyn_ReadRxPdchBlock r{};
+    r.p_PdchBlock1 = g_p.data;
+    r.v_CtrlId = static_cast<u16>(v_hwlsyn_CtrlId & ~0x0C00u);  // downlink block 0
+    hwlsyn3_5ReadRxPdchBlock(&r);
+    if (g_p.down.empty() && !r.v_ErrorFlag) {
+      g_p.read = r;
+      g_p.down.assign(g_p.data, g_p.data + a_hwlsyn_PdchBlockSize[r.v_PdchBlockType & 3]);
+    }
+  }
+  // Every frame a reception on the packet timeslot; once, an uplink block on it.
+  t_hwlsyn_CtrlMultiRx mr{};
+  mr.s_RfRx = t_hwlsyn_CtrlRfRx{static_cast<u16>(kPacketTn * 625 + 25), kCarrier, 0, 1, 0};
+  hwlsyn2_12CtrlMultiRx(&mr);
+  if (f == 6) {
+    u8 block[24];
+    for (u8& o : block) o = 0x2B;
+    std::copy(kControlAck.begin(), kControlAck.end(), block);
+    t_hwlsyn_CtrlTxSendPdchBlock b{block, 0};
+    hwlsyn3_13CtrlTxSendPdchBlock(&b);
+    t_hwlsyn_CtrlMultiTx mt{{static_cast<u16>((kPacketTn + 3) * 625 + 37), kCarrier, 1}, 0};
+    hwlsyn2_16CtrlMultiTx(&mt);
+    g_p.up_fn = next_fn();
+  }
+}
+
+}  // namespace
+
+TEST(HwlCapture, PdtchBlocksGoBothWaysAndTsharkDecodesTheirRlcMac) {
+  const std::string pcap = test_own_dir() + "/packet.pcap";
+  g_p = Packet{};
+  static std::string s_pcap;
+  s_pcap = pcap;
+  std::vector<std::function<void()>> steps(40, packet_step);
+  const bool ran = RunFrames(steps, 1, [] {
+    open_cell(true);
+    radio_port_record(s_pcap.c_str());
+    cell_set_usf(g_cell, 5);
+  });
+  close_cell();
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(g_p.down.empty()) << "no downlink PDTCH block read";
+  EXPECT_FALSE(g_p.read.v_ErrorFlag);
+  EXPECT_EQ(g_p.read.v_PdchBlockType, 0) << "CS-1";
+  EXPECT_EQ(g_p.down[0] & 7, 5) << "the USF the cell set";
+  EXPECT_EQ(tshark(pcap, "gsmtap.chan_type == 13 && gsmtap.uplink == 0", {"gsm_rlcmac.usf"}).substr(0, 2), "5\n");
+  EXPECT_EQ(tshark(pcap, "gsmtap.chan_type == 13 && gsmtap.uplink == 1", {"gsmtap.frame_nr", "gsmtap.ts", "gsm_rlcmac.ul.message_type", "gsm_rlcmac.tlli"}),
+            std::to_string(g_p.up_fn) + ";" + std::to_string(kPacketTn) + ";1;0x12345678\n")
+      << "a Packet Control Acknowledgement with the TLLI";
 }

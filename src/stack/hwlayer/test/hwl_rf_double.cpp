@@ -37,10 +37,11 @@ bool radio_words(u8 band_code, u16 arfcn, bool receive, u16* band_word, u16* syn
 
 // The register words of `area` and one event list at quarter bit `date` of the next frame,
 // for the DSP model to tune to the channel.
-void program(u32 list, u8 area, u8 band_code, u16 arfcn, u16 date, bool receive) {
+void program(u32 list, u8 area, u8 band_code, u16 arfcn, u16 date, bool receive, bool multislot = false) {
   u16 band_word = 0;
   u16 synthesiser = 0;
   if (!radio_words(band_code, arfcn, receive, &band_word, &synthesiser)) return;
+  if (multislot) --synthesiser;  // a multislot reception tunes one lower
   if (v_hwlrf_DescrCount == 0) {
     hwl_DpramPoke(0x658, 0);
     hwl_DpramPoke(0x65A, 0);
@@ -62,7 +63,7 @@ void hwlrf2_0PutResource(u32 kind, const void* rf, const t_hwlrf_FmwParam* param
     const auto* tx = static_cast<const t_hwlsyn_CtrlRfTx*>(rf);
     r.arfcn = tx->v_Arfcn;
     r.band = tx->v_FreqBand;
-    if (kind == 0 || kind == 1) program(0, 2, tx->v_FreqBand, tx->v_Arfcn, tx->v_Start, false);
+    if (kind == 0 || kind == 1 || kind == 7) program(0, 2, tx->v_FreqBand, tx->v_Arfcn, tx->v_Start, false);
   } else if (rf != nullptr) {
     const auto* rx = static_cast<const t_hwlsyn_CtrlRfRx*>(rf);
     r.arfcn = rx->v_Arfcn;
@@ -70,6 +71,7 @@ void hwlrf2_0PutResource(u32 kind, const void* rf, const t_hwlrf_FmwParam* param
     const bool windowed = kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 21;
     if (windowed) program(2, param->v_RxWinNumber, rx->v_FreqBand, rx->v_Arfcn, rx->v_Start, true);
     if (kind == 6) program(3, 1, rx->v_FreqBand, rx->v_Arfcn, rx->v_Start, true);
+    if (kind == 8 || kind == 9) program(2, param->v_RxWinNumber, rx->v_FreqBand, rx->v_Arfcn, rx->v_Start, true, true);
   }
   if (param->p_TsMaskRx != nullptr) std::memcpy(r.rx_mask, param->p_TsMaskRx, 4);
   g_rf_reservations.push_back(r);

@@ -3,7 +3,8 @@
 // scheduling joins the layer: each reservation is kept with its window and masks, and the
 // gain it answers is the test's. Single receive windows and single transmit slots are also
 // programmed for the DSP model (the register words of the channel, one event list at the
-// record's start date), so that tests reach the air; multislot bursts are not.
+// record's start date), so that tests reach the air; a multislot burst is programmed as
+// one window or slot at its record's start (the slot pattern is the DSP's).
 #pragma once
 
 #include <vector>
