@@ -112,11 +112,12 @@ const t_ProcessDescriptor a_Task44[] = {{{.p_CFunction = nullptr}, nullptr, 0xFF
 const t_TaskDescriptor TaskDesc44 = {a_Task44, 44, 44, 1};
 const t_ProcessDescriptor a_Task5[] = {{{.p_CFunction = env_double}, nullptr, RTK_PROCESS_FUNCTION, FMM_ENV_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc5 = {a_Task5, 5, 5, 1};
-const t_ProcessDescriptor a_Task14[] = {
+t_ProcessDescriptor a_Task14[] = {
     {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_MMI_PROCESS, nullptr},
     {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_MIS_PROCESS, nullptr},
-    {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_TAT_PROCESS, nullptr}};
-const t_TaskDescriptor TaskDesc14 = {a_Task14, 14, 14, 3};
+    {{.p_CFunction = mmi_double}, nullptr, RTK_PROCESS_FUNCTION, VK_TAT_PROCESS, nullptr},
+    {}};  // the options' process under test, if any
+t_TaskDescriptor TaskDesc14 = {a_Task14, 14, 14, 3};
 const t_ProcessDescriptor a_Task39[] = {{{.p_CFunction = usb0_Process}, nullptr, RTK_PROCESS_FUNCTION, USB_PROCESS, nullptr}};
 const t_TaskDescriptor TaskDesc39 = {a_Task39, 39, 39, 1};
 
@@ -136,7 +137,10 @@ void task46() {
   loop(&TaskDesc46);
 }
 void task50() { loop(&TaskDesc50); }
-void task14() { loop(&TaskDesc14); }
+void task14() {
+  if (g_opts.task14_init != nullptr) g_opts.task14_init();
+  loop(&TaskDesc14);
+}
 void task39() { loop(&TaskDesc39); }
 void task5() {
   // The external interrupts of group 1 (the card-detect line among them), hooked and
@@ -187,6 +191,9 @@ void setup() {
   s_ProcessImplementationTable[VK_MIS_PROCESS] = {&TaskDesc14, 1};
   s_ProcessImplementationTable[VK_TAT_PROCESS] = {&TaskDesc14, 2};
   s_ProcessImplementationTable[USB_PROCESS] = {&TaskDesc39, 0};
+  a_Task14[3] = g_opts.task14_process;
+  TaskDesc14.v_NbProcessDescriptors = g_opts.task14_process.v_ProcessName != 0 ? 4 : 3;
+  if (TaskDesc14.v_NbProcessDescriptors == 4) s_ProcessImplementationTable[g_opts.task14_process.v_ProcessName] = {&TaskDesc14, 3};
   for (t_ProcessName p : {FMM_PROCESS, QWRT_PROCESS, BGC_PROCESS, PMG_PROCESS}) {
     t_ProcessInstance instance;
     Rtk05_3CreateProcessInstance(p, &instance);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/rtk.h"
 #include "platform/machine.h"
 #include "platform/vtime.h"
 
@@ -37,6 +38,10 @@ struct VkOptions {
   void (*before_boot)() = nullptr; // on the host, after the kit has set the flash up
   u8 a_priority = 100;
   bool mmi_lets_directories_go = true;  // the user interface's double answers MEA's 4D4B at once
+  // A process of another subsystem under test beside the storage, hosted in task 14 after
+  // the doubles, with its initialiser run in the task before its loop (none: process 0).
+  t_ProcessDescriptor task14_process = {};
+  void (*task14_init)() = nullptr;
 };
 
 struct VkMessage {

@@ -8,6 +8,7 @@
 #include "spd/spd_calls.h"
 #include "spd/spd_write.h"
 #include "spd/spd_storage.h"
+#include "spd0_internal.h"
 #include "supervisor/upv_files.h"
 #include "supervisor/upv_lib.h"
 #include "trace/trace.h"
@@ -38,9 +39,7 @@ u8 list_of_index(u8 index) {
 
 template <typename T>
 T* new_msg() {
-  auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
-  std::memset(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), 0, sizeof(T) - sizeof(t_MsgHeader));
-  return m;
+  return spd_NewMsg<T>();
 }
 
 // Ends the list's initialisation: answers the start (when asked to) and forgets the list.
@@ -64,7 +63,17 @@ void end_init(u8 cause_select, u8 cause) {
   tra1_3trace(SPD_PROCESS, "list %u %s (%u records used)", unsigned(c.v_ListType), cause_select == 0 ? "ready" : "failed",
               unsigned(c.v_ListType < SPD_NB_LIST ? a_spd_ListConfig[c.v_ListType].v_NbFull : 0));
   gv_SPDInitIsUnderProgress = 0;
+  const u8 list = c.v_ListType;
   s_spd_InitConfig = {0xFF, 0, 0, 0};
+  // The applications learn what the list now offers.
+  if (list <= SPD_BDN || list == SPD_CLIST) {
+    spd_SendServicesInd();
+    if (list == SPD_CLIST) {
+      for (u8 k = 0; k < SPD_NB_SUBLIST; ++k) spd_SendListStatusInd(u16(0x0100 << k));
+    } else {
+      spd_SendListStatusInd(spd_ListMask(list));
+    }
+  }
 }
 
 // Asks for the next record, or finishes the list when none is left. Returns the next state.
@@ -82,6 +91,7 @@ const t_OperationDescriptor* read_next() {
     spd4_30SortByName();
     spd4_31SortByNumber();
   }
+  if (c.v_ListType == SPD_INFNB) spd4_12InfnbPropagateNetworkBit();
   l.v_InitFlag = SPD_FLAG_READY;
   end_init(0, 0);
   return s_spd_Ready;
@@ -115,17 +125,21 @@ const t_OperationDescriptor* spd_ListInfo(t_FsmObject* obj) {
   }
   tra1_3trace(SPD_PROCESS, "list information: %u files, ADN %u of %u records in RAM", unsigned(n),
               unsigned(a_spd_ListConfig[SPD_ADN].v_VisibleSize), unsigned(a_spd_ListConfig[SPD_ADN].v_RealSize));
+  spd_SendServicesInd();
   return nullptr;
 }
 
-const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
-  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
-  const auto* req = reinterpret_cast<const t_acc_SpvStartInitReq*>(obj->u_ReceivedObj.p_MessageAddress);
-  const u8 t = u8((op - SPV_DIR_START_INIT_ADN_REQ) / 8);
-  s_spd_InitConfig = {t, 1, req->v_Confirmation, t_ProcessName(obj->u_ReceivedObj.p_MessageAddress->s_Transmitter & 0xFF)};
+// Starts reading list t; the start is answered to the requester when confirm is 0xFF.
+const t_OperationDescriptor* start_list(u8 t, u8 confirm, t_ProcessName requester) {
+  s_spd_InitConfig = {t, 1, confirm, requester};
   if (!v_spd_DatabaseReady) {
     v_spd_DatabaseReady = RIZIZ_Open() == 0 && RIZIZ_PBRizizTableInit(false) == 0;
     if (!v_spd_DatabaseReady) tra1_3trace(SPD_PROCESS, "phone database not available");
+  }
+  if (t == SPD_CCP) {
+    // The SIM tables of another card go before this one's lists are read again.
+    if (v_spd_DatabaseReady && gv_FlagNewSIM != 0) RIZIZ_PBRizizTableInit(true);
+    gv_FlagNewSIM = 0;
   }
   t_spd_ListConfig& l = a_spd_ListConfig[t];
   l.v_NbFull = l.v_NbUCS2 = l.v_FirstFreeInList = l.v_FirstInList = l.v_LastInList = 0;
@@ -151,6 +165,26 @@ const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
   return read_next();
 }
 
+const t_OperationDescriptor* spd_StartList(t_FsmObject* obj) {
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  const auto* req = reinterpret_cast<const t_acc_SpvStartInitReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  return start_list(u8((op - SPV_DIR_START_INIT_ADN_REQ) / 8), req->v_Confirmation, spd_Sender(obj));
+}
+
+// Fixed dialling was switched elsewhere: the applications hear of it; when it went off, ADN
+// (not ready while it was on) is read again without a start to answer.
+const t_OperationDescriptor* spd_RestrictModeChanged(t_FsmObject*) {
+  const bool on = upv1_11FdnRestrictedMode() != 0;
+  auto* m = new_msg<t_spd_AppiChangeModeReq>();
+  m->v_Mode = 0;
+  m->v_Status = on ? 0 : 1;
+  m->v_RestrictionLength = 0xFF;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, SPD_MMI_PROCESS, APPI_DIR_CHANGE_MODE_IND, m);
+  if (!on && a_spd_ListConfig[SPD_ADN].v_InitFlag != SPD_FLAG_READY) return start_list(SPD_ADN, 0, SPD_MMI_PROCESS);
+  spd_SendServicesInd();
+  return nullptr;
+}
+
 const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
   const auto* cnf = reinterpret_cast<const t_sap_RecordReadCnf*>(obj->u_ReceivedObj.p_MessageAddress);
   t_spd_InitConfig& c = s_spd_InitConfig;
@@ -160,6 +194,9 @@ const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
   if (c.v_RecordNum == 1) l.v_FirstFreeInList = 0;
   if (t <= SPD_BDN && t != SPD_INFNB) {
     spd4_10CopySimRecord(t, c.v_RecordNum, cnf->a_RecordData, cnf->v_LengthOfRecord);
+  } else if (t == SPD_INFNB) {
+    if (spd4_10CopyInfnbRecord(c.v_RecordNum, cnf->a_RecordData, cnf->v_LengthOfRecord) == 0 && l.v_FirstFreeInList == 0)
+      l.v_FirstFreeInList = c.v_RecordNum;
   } else if (t > SPD_BDN) {
     // Capability and extension records: kept as they stand; 0xFF first is an empty one.
     u8* rec = spd4_RecordAddress(t, c.v_RecordNum);
@@ -181,13 +218,7 @@ const t_OperationDescriptor* spd_RecordRead(t_FsmObject* obj) {
 const t_OperationDescriptor* spd_OrderTable(t_FsmObject* obj) {
   const auto* cnf = reinterpret_cast<const t_pmg_ReadBlockNameCnf*>(obj->u_ReceivedObj.p_MessageAddress);
   if (s_spd_InitConfig.v_ListType != SPD_CLIST || cnf->v_BlockName != SPD_CALLS_ORDER_BLOCK) return s_spd_InitList;
-  const u8 dropped = spd4_CallsLoadOrderTable(cnf->a_Data);
-  if (dropped != 0) tra1_3trace(SPD_PROCESS, "call lists: %u invalid entries dropped", unsigned(dropped));
-  t_spd_ListConfig& l = a_spd_ListConfig[SPD_CLIST];
-  l.v_NbFull = spd4_CallsUsed();
-  l.v_FirstInList = l.v_NbFull != 0 ? 1 : 0;
-  l.v_LastInList = l.v_NbFull;
-  l.v_InitFlag = SPD_FLAG_READY;
+  spd1_TakeOrderTable(cnf->a_Data);
   end_init(0, 0);
   return s_spd_Ready;
 }
@@ -202,17 +233,11 @@ const t_OperationDescriptor* spd_RecordError(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spd_ListStatus(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spd_AppiListStatusReq*>(obj->u_ReceivedObj.p_MessageAddress);
-  const t_ProcessName to = t_ProcessName(req->s_Header.s_FsmHeader.s_Transmitter & 0xFF);
-  u8 t = 0xFF;
-  for (u8 i = 0; i < SPD_CLIST; ++i)
-    if (spd_ListMask(i) != 0 && spd_ListMask(i) == req->v_ListType) t = i;
-  u8 cause = 0;
-  if (t == 0xFF) {
-    cause = SPD_CAUSE_ONE_LIST;
-  } else if (a_spd_ListConfig[t].v_InitFlag != SPD_FLAG_READY) {
-    cause = a_spd_ListConfig[t].v_InitFlag;
-  }
+  const t_ProcessName to = spd_Sender(obj);
+  auto* m = new_msg<t_spd_AppiListStatusCnf>();
+  const u8 cause = spd_ListStatusOf(req->v_ListType, m);
   if (cause != 0) {
+    RtkReleaseMemory(m);
     auto* e = new_msg<t_spd_AppiListStatusErr>();
     e->v_CauseSelect = SPD_CAUSE_SELECT;
     e->v_Cause = cause;
@@ -220,20 +245,6 @@ const t_OperationDescriptor* spd_ListStatus(t_FsmObject* obj) {
     Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_LIST_STATUS_ERR, e);
     return nullptr;
   }
-  const t_spd_ListConfig& l = a_spd_ListConfig[t];
-  auto* m = new_msg<t_spd_AppiListStatusCnf>();
-  m->v_ListType = req->v_ListType;
-  m->v_NbTotalRecordInListVisible = l.v_VisibleSize;
-  m->v_NbTotalRecordInListSIM = l.v_RealSize;
-  m->v_NbFullRecordInList = l.v_NbFull;
-  m->v_NbUCS2RecordInList = l.v_NbUCS2;
-  const u8 ext = ar_spd_ListTypeToIndexId[spd4_ExtListOf(t)];
-  m->v_PhoneNumberLengthAllowed = (upv1_13TestAllAccessFiles(ext) & 0x0F) == UPV_VERDICT_ALLOWED ? 41 : 21;
-  m->v_NameLength = l.v_NameLength;
-  m->v_BcAllowed = t != SPD_INFNB && (upv1_13TestAllAccessFiles(12) & 0x0F) == UPV_VERDICT_ALLOWED ? 1 : 0;
-  m->v_FirstInList = l.v_FirstInList;
-  m->v_LastInList = l.v_LastInList;
-  m->v_FirstFreeInList = l.v_FirstFreeInList;
   Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_LIST_STATUS_CNF, m);
   return nullptr;
 }
@@ -297,6 +308,8 @@ const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
   const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
   if (op == MOBI_SAP_FILE_INVALIDATE_CNF || op == MOBI_SAP_FILE_REHABILITATE_CNF) {
     answer_change_mode(c.v_Requester, c.v_Mode, c.v_Status, c.v_Length, 0, 0);
+    spd_SendServicesInd();
+    gv_SPDInitIsUnderProgress = 1;
     // The file table learns the file's new state from its status.
     upv1_0SimFileEnquireReq(SPD_PROCESS, c.v_Index, 0, nullptr);
     tra1_3trace(SPD_PROCESS, "%s restricted mode %s", c.v_Mode == 0 ? "FDN" : "BDN", c.v_Status == 0 ? "on" : "off");
@@ -313,7 +326,7 @@ const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) { return nullptr; }
 // While a list is read, the other starts and a new list information wait for its end.
 constexpr t_OperationType a_spd_InitWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638,
-    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, RTK_OP_LIST_END,
+    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_DIR_RESTRICT_MODE_CHG_IND, RTK_OP_LIST_END,
 };
 
 #define SPD_START_ROW(op) RTK_FSM_ROW(spd_StartList, RTK_NEXT_STATE_FROM_HANDLER, op)
@@ -345,19 +358,128 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {MOBI_SAP_FILE_REHABILITATE_ERR, "MOBI_SAP_FILE_REHABILITATE_ERR"},
     {MOBI_SAP_FILE_ENQUIRE_CNF, "MOBI_SAP_FILE_ENQUIRE_CNF"},
     {MOBI_PMG_READ_BLOCKNAME_CNF, "MOBI_PMG_READ_BLOCKNAME_CNF"},
+    {APPI_DIR_READ_REQ, "APPI_DIR_READ_REQ"},
+    {APPI_DIR_SAVE_REQ, "APPI_DIR_SAVE_REQ"},
+    {APPI_DIR_DELETE_REQ, "APPI_DIR_DELETE_REQ"},
+    {APPI_DIR_ACTIVATION_REQ, "APPI_DIR_ACTIVATION_REQ"},
+    {APPI_DIR_SERVICES_REQ, "APPI_DIR_SERVICES_REQ"},
+    {SPV_NEW_STATUS_IND, "SPV_NEW_STATUS_IND"},
+    {SPV_NEW_SIM_CARD_IN_IND, "SPV_NEW_SIM_CARD_IN_IND"},
+    {MOBI_SAP_RECORD_UPDATE_CNF, "MOBI_SAP_RECORD_UPDATE_CNF"},
+    {APPI_DIR_CHECK_PHONE_NUMBER_REQ, "APPI_DIR_CHECK_PHONE_NUMBER_REQ"},
+    {SPV_DIR_CHECK_PHONE_NUMBER_REQ, "SPV_DIR_CHECK_PHONE_NUMBER_REQ"},
+    {SPV_DIR_RESTRICT_MODE_CHG_IND, "SPV_DIR_RESTRICT_MODE_CHG_IND"},
+    {MOBI_SAP_RECORD_UPDATE_ERR, "MOBI_SAP_RECORD_UPDATE_ERR"},
 };
 
 // Every operation waits while SAP changes a file.
 constexpr t_OperationType a_spd_ChangeModeWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668,
-    0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, RTK_OP_LIST_END,
+    0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, SPV_DIR_RESTRICT_MODE_CHG_IND,
+    RTK_OP_LIST_END,
+};
+
+// Everything waits while a call-list request reads its blocks.
+constexpr t_OperationType a_spd_ReadWaiting[] = {
+    0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660,
+    0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_NEW_STATUS_IND, SPV_NEW_SIM_CARD_IN_IND, MOBI_SAP_RECORD_READ_CNF,
+    MOBI_SAP_RECORD_READ_ERR, MOBI_SAP_FILE_ENQUIRE_CNF, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ,
+    APPI_DIR_READ_REQ, APPI_DIR_SAVE_REQ, APPI_DIR_DELETE_REQ, APPI_DIR_ACTIVATION_REQ, APPI_DIR_SERVICES_REQ,
+    APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_RESTRICT_MODE_CHG_IND, RTK_OP_LIST_END,
 };
 
 }  // namespace
 
+u8 spd_ListStatusOf(u16 mask, t_spd_AppiListStatusCnf* m) {
+  u8 t = 0xFF;
+  for (u8 i = 0; i < SPD_CLIST; ++i)
+    if (spd_ListMask(i) != 0 && spd_ListMask(i) == mask) t = i;
+  u8 sublist = 0;
+  for (u8 k = 0; k < SPD_NB_SUBLIST; ++k)
+    if (mask == u16(0x0100 << k)) sublist = u8(SPD_FIRST_SUBLIST + k);
+  if (t == 0xFF && sublist == 0) return SPD_CAUSE_ONE_LIST;
+  const t_spd_ListConfig& l = a_spd_ListConfig[sublist != 0 ? u8(SPD_CLIST) : t];
+  if (l.v_InitFlag != SPD_FLAG_READY) return l.v_InitFlag;
+  m->v_ListType = mask;
+  if (sublist != 0) {
+    // A call sub-list: its calls, the numbers' full length, no record numbers.
+    const u8 n = spd4_CallsCount(sublist);
+    m->v_NbTotalRecordInListVisible = m->v_NbTotalRecordInListSIM = m->v_NbFullRecordInList = n;
+    m->v_NbUCS2RecordInList = a_spd_CallsListUcs2Config[sublist - SPD_FIRST_SUBLIST];
+    m->v_PhoneNumberLengthAllowed = 41;
+    m->v_NameLength = l.v_NameLength;
+    m->v_BcAllowed = (upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[SPD_CCP]) & 0x0F) == UPV_VERDICT_ALLOWED ? 1 : 0;
+    m->v_FirstInList = m->v_LastInList = m->v_FirstFreeInList = 0;
+    return 0;
+  }
+  m->v_NbTotalRecordInListVisible = l.v_VisibleSize;
+  m->v_NbTotalRecordInListSIM = l.v_RealSize;
+  m->v_NbFullRecordInList = l.v_NbFull;
+  m->v_NbUCS2RecordInList = l.v_NbUCS2;
+  const u8 ext = ar_spd_ListTypeToIndexId[spd4_ExtListOf(t)];
+  m->v_PhoneNumberLengthAllowed = (upv1_13TestAllAccessFiles(ext) & 0x0F) == UPV_VERDICT_ALLOWED ? 41 : 21;
+  m->v_NameLength = l.v_NameLength;
+  m->v_BcAllowed = t != SPD_INFNB && (upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[SPD_CCP]) & 0x0F) == UPV_VERDICT_ALLOWED ? 1 : 0;
+  m->v_FirstInList = l.v_FirstInList;
+  m->v_LastInList = l.v_LastInList;
+  m->v_FirstFreeInList = l.v_FirstFreeInList;
+  return 0;
+}
+
+void spd_SendListStatusInd(u16 mask) {
+  auto* m = new_msg<t_spd_AppiListStatusCnf>();
+  if (spd_ListStatusOf(mask, m) != 0) {
+    RtkReleaseMemory(m);
+    return;
+  }
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, SPD_MMI_PROCESS, APPI_DIR_LIST_STATUS_IND, m);
+}
+
+void spd_FillServices(u8* access) {
+  // Read and update access of ADN, FDN, MSISDN, MBOXN, read of SDN, INFNB, read and update of
+  // BDN, then the call lists, the FDN switch's needs and BDN's activation.
+  struct Row {
+    u8 v_List;
+    bool v_Update;
+  };
+  constexpr Row rows[] = {{SPD_ADN, false}, {SPD_ADN, true},    {SPD_FDN, false},   {SPD_FDN, true},
+                          {SPD_MSISDN, false}, {SPD_MSISDN, true}, {SPD_MBOXN, false}, {SPD_MBOXN, true},
+                          {SPD_SDN, false}, {SPD_INFNB, false},  {SPD_BDN, false},   {SPD_BDN, true}};
+  u8 i = 0;
+  for (const Row& r : rows) {
+    const u16 index = u16(ar_spd_ListTypeToIndexId[r.v_List] | (r.v_Update ? 0x8000 : 0));
+    u8 status = upv1_13TestAllAccessFiles(index);
+    const u8 flag = a_spd_ListConfig[r.v_List].v_InitFlag;
+    if ((status & 0x0F) == UPV_VERDICT_ALLOWED && (flag == SPD_FLAG_INIT || flag == SPD_FLAG_NOT_INIT)) status = 0x21;
+    if (flag == SPD_FLAG_NOT_AVAILABLE) status = 1;
+    access[i++] = status;
+  }
+  access[i++] = 2;  // the call lists are always readable and writable
+  access[i++] = 2;
+  access[i++] = upv1_14FdnChangeMode();
+  access[i++] = upv1_8ActivationStatus(u16(UPV_IDX_BDN | UPV_SIM_ITSELF)) == UPV_AVAILABLE ? 2 : 1;
+}
+
+void spd_SendServicesInd() {
+  auto* m = new_msg<t_upv_AppiServicesCnf>();
+  m->v_ServiceBloc = 0;
+  spd_FillServices(m->a_AccConditions);
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, SPD_MMI_PROCESS, APPI_DIR_SERVICES_IND, m);
+  gv_SPDInitIsUnderProgress = 0;
+}
+
+u8 spd_SimIndex(u8 list) { return list < SPD_NB_LIST ? ar_spd_ListTypeToIndexId[list] : 0xFF; }
+u8 spd_SimRecordLength(u8 list) { return list < SPD_NB_LIST ? a_spd_RecordLength[list] : 0; }
+
+const t_OperationDescriptor* spd_StateAfterRequest() {
+  return s_spd_InitConfig.v_ListType != 0xFF ? s_spd_InitList : s_spd_Ready;
+}
+
 const t_OperationDescriptor s_spd_InitProcess[] = {
     RTK_FSM_ROW(spd_ListInfo, s_spd_Ready, SPV_LIST_INFO_IND),
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
+    RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
     {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
     RTK_FSM_UNEXPECTED_ROW,
 };
@@ -368,9 +490,24 @@ const t_OperationDescriptor s_spd_Ready[] = {
     SPD_START_ROW(0x9640), SPD_START_ROW(0x9648), SPD_START_ROW(0x9650), SPD_START_ROW(0x9658),
     SPD_START_ROW(0x9660), SPD_START_ROW(0x9668), SPD_START_ROW(0x9670),
     RTK_FSM_ROW(spd_ListInfo, nullptr, SPV_LIST_INFO_IND),
-    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd_ChangeModeReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_CHANGE_MODE_REQ),
+    RTK_FSM_ROW(spd_RestrictModeChanged, RTK_NEXT_STATE_FROM_HANDLER, SPV_DIR_RESTRICT_MODE_CHG_IND),
     RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
+    {{.p_Function = nullptr}, s_spd_Common, RTK_OP_CONTINUE},
+};
+
+// What s_spd_Ready and the list initialisation serve alike: the applications' requests.
+const t_OperationDescriptor s_spd_Common[] = {
+    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
+    RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
+    RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),
+    RTK_FSM_ROW(spd1_DeleteReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_DELETE_REQ),
+    RTK_FSM_ROW(spd1_ActivationReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_ACTIVATION_REQ),
+    RTK_FSM_ROW(spd1_ServicesReq, nullptr, APPI_DIR_SERVICES_REQ),
+    RTK_FSM_ROW(spd1_NewStatus, nullptr, SPV_NEW_STATUS_IND),
+    RTK_FSM_ROW(spd1_NewSim, nullptr, SPV_NEW_SIM_CARD_IN_IND),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, APPI_DIR_CHECK_PHONE_NUMBER_REQ),
+    RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
@@ -387,15 +524,32 @@ const t_OperationDescriptor s_spd_InitList[] = {
     RTK_FSM_ROW(spd_RecordRead, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
     RTK_FSM_ROW(spd_RecordError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
     RTK_FSM_ROW(spd_OrderTable, RTK_NEXT_STATE_FROM_HANDLER, MOBI_PMG_READ_BLOCKNAME_CNF),
-    RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     {{.p_OpTypeToMemorize = a_spd_InitWaiting}, nullptr, RTK_OP_SAVE},
+    {{.p_Function = nullptr}, s_spd_Common, RTK_OP_CONTINUE},
+};
+
+// A call-list request waits here for its blocks; everything else waits for it.
+const t_OperationDescriptor s_spd_Read[] = {
+    RTK_FSM_ROW(spd1_BlockRead, RTK_NEXT_STATE_FROM_HANDLER, MOBI_PMG_READ_BLOCKNAME_CNF),
+    {{.p_OpTypeToMemorize = a_spd_ReadWaiting}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_UNEXPECTED_ROW,
+};
+
+// A save or delete waits here for the SIM's answers to its writes.
+const t_OperationDescriptor s_spd_Update[] = {
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_CNF),
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_ERR),
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, 0x32B9),
+    RTK_FSM_ROW(spd2_SimWritten, RTK_NEXT_STATE_FROM_HANDLER, 0x32BA),
+    {{.p_OpTypeToMemorize = a_spd_ReadWaiting}, nullptr, RTK_OP_SAVE},
     RTK_FSM_UNEXPECTED_ROW,
 };
 
 namespace {
 constexpr t_StateName a_spd_StateNames[] = {
     {s_spd_InitProcess, "s_spd_InitProcess"}, {s_spd_Ready, "s_spd_Ready"}, {s_spd_InitList, "s_spd_InitList"},
-    {s_spd_ChangeMode, "s_spd_ChangeMode"}};
+    {s_spd_ChangeMode, "s_spd_ChangeMode"}, {s_spd_Read, "s_spd_Read"}, {s_spd_Update, "s_spd_Update"},
+    {s_spd_Common, "s_spd_Common"}};
 }
 
 const t_ProcessNames s_NAMES_SPD = {"SPD", a_spd_StateNames, a_spd_OperationNames, {}};
@@ -403,6 +557,8 @@ const t_ProcessNames s_NAMES_SPD = {"SPD", a_spd_StateNames, a_spd_OperationName
 void spd0_0InitInstance() {
   spd4_00InitStorage();
   spd4_CallsInit();
+  spd1_InitRequests();
+  spd2_InitRequests();
   std::memset(a_spd_RecordLength, 0, sizeof a_spd_RecordLength);
   s_spd_InitConfig = {0xFF, 0, 0, 0};
   v_spd_DatabaseReady = false;

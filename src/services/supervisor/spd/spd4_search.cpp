@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "spd/spd_storage.h"
+#include "spd/spd_write.h"
 #include "spd_internal.h"
+#include "supervisor/upv_numbers.h"
 
 namespace {
 
@@ -74,6 +76,152 @@ u16 by_record(const t_spd_Research* r, u8* list) {
     if (record_used(l, u8(next))) return u16(next);
   }
   return SPD_NOT_FOUND;
+}
+
+// A number text into a number record, without its first '+', cut to `cut` characters.
+void as_number(const char* text, u32 cut, t_upv_PhoneNumber* out) {
+  *out = t_upv_PhoneNumber{};
+  out->v_TonNpi = UPV_TON_NPI_NONE;
+  if (*text == '+') ++text;
+  u32 n = 0;
+  while (text[n] != 0 && n < cut && n < sizeof out->a_PhoneNumber - 1) {
+    out->a_PhoneNumber[n] = text[n];
+    ++n;
+  }
+}
+
+// Types 1..3 by number over the SIM lists of the mask (INFNB's records, of another layout,
+// take no part): each used record's whole number (its overflow digits included) against
+// the string, both without their first '+'. 1: the strongest match; 2: the strongest among
+// the numbers that begin with the string (cut to its length); 3: the shortest number that
+// the string begins with. Ties keep the first found, in list then record order.
+u16 by_number(const t_spd_Research* r, u8* list) {
+  if (r->p_String == nullptr || r->v_StringLength == 0) return SPD_NOT_FOUND;
+  char wanted[SPD_MAX_NUMBER_DIGITS + 2] = {};
+  for (u32 i = 0; i < r->v_StringLength && i < SPD_MAX_NUMBER_DIGITS + 1 && r->p_String[i] != 0; ++i)
+    wanted[i] = char(r->p_String[i]);
+  const char* w = wanted[0] == '+' ? wanted + 1 : wanted;
+  const u32 wanted_len = u32(std::strlen(w));
+  if (wanted_len == 0) return SPD_NOT_FOUND;
+  u16 best = SPD_NOT_FOUND;
+  u8 best_value = 0;
+  u32 best_len = 0xFFFF;
+  for (u8 l = 0; l <= SPD_BDN; ++l) {
+    if (l == SPD_INFNB || !in_mask(l, r->v_ListMask)) continue;
+    for (u8 rec = 1; rec <= a_spd_ListConfig[l].v_VisibleSize; ++rec) {
+      if (!record_used(l, rec)) continue;
+      char text[SPD_MAX_NUMBER_DIGITS + 2];
+      if (spd4_ReadNumber(l, rec, text, nullptr, nullptr) == 0) continue;
+      const char* t = text[0] == '+' ? text + 1 : text;
+      const u32 len = u32(std::strlen(t));
+      t_upv_PhoneNumber a, b;
+      if (r->v_ResearchType == 2) {
+        if (len < wanted_len) continue;
+        as_number(t, wanted_len, &a);
+        as_number(w, wanted_len, &b);
+      } else if (r->v_ResearchType == 3) {
+        if (len > wanted_len) continue;
+        as_number(t, len, &a);
+        as_number(w, len, &b);
+      } else {
+        as_number(t, len, &a);
+        as_number(w, wanted_len, &b);
+      }
+      const u8 value = upv3_30CmpPhoneNumber(&a, &b, 0);
+      if (value == 0) continue;
+      const bool better = r->v_ResearchType == 3 ? len < best_len : value > best_value;
+      if (!better) continue;
+      best = rec;
+      best_value = value;
+      best_len = len;
+      *list = l;
+    }
+  }
+  return best;
+}
+
+// Types 16..19, one list, empty string: the first used record whose capability record
+// (valid, its list ready) carries the information-transfer capability of the type (0, 3,
+// 2, 6). Failing that, type 16 (any type when no record has a valid capability record)
+// takes the first used record without one.
+u16 by_capability(const t_spd_Research* r, u8* list) {
+  const u8 l = single_list(r->v_ListMask);
+  if (l == SPD_NB_LIST || l == SPD_INFNB || l > SPD_BDN) return SPD_NOT_FOUND;
+  *list = l;
+  static constexpr u8 wanted_itc[] = {0, 3, 2, 6};
+  const u8 wanted = wanted_itc[r->v_ResearchType - 16];
+  const t_spd_ListConfig& ccp = a_spd_ListConfig[SPD_CCP];
+  u16 without = SPD_NOT_FOUND;
+  bool any_valid = false;
+  for (u8 rec = 1; rec <= a_spd_ListConfig[l].v_VisibleSize; ++rec) {
+    if (!record_used(l, rec)) continue;
+    const u8 id = spd4_RecordAddress(l, rec)[SPD_OFF_CCP];
+    const u8* cap = ccp.v_InitFlag == SPD_FLAG_READY && id != 0 && id <= ccp.v_VisibleSize ? spd4_RecordAddress(SPD_CCP, id)
+                                                                                          : nullptr;
+    if (cap == nullptr || cap[0] == 0xFF || cap[0] == 0 || cap[0] > 15) {
+      if (without == SPD_NOT_FOUND) without = rec;
+      continue;
+    }
+    any_valid = true;
+    t_upv_Bc bearer{};
+    bearer.v_Length = cap[0];
+    std::memcpy(bearer.a_Contents, cap + 1, cap[0]);
+    if (upv3_60GetTransInfoElement(&bearer) == wanted) return rec;
+  }
+  return r->v_ResearchType == 16 || !any_valid ? without : SPD_NOT_FOUND;
+}
+
+// INFNB navigation (types 22..26) over the used records; the level is the flags' low nibble.
+bool infnb_used(u8 r) {
+  const u8* rec = spd4_RecordAddress(SPD_INFNB, r);
+  return rec != nullptr && rec[SPD_INFNB_TYPE] != 0xFF;
+}
+u8 infnb_level(u8 r) { return spd4_RecordAddress(SPD_INFNB, r)[SPD_INFNB_FLAGS] & 0x0F; }
+
+// The parent of record id: the nearest earlier record of a lower level, 0 none.
+u8 infnb_parent(u8 id) {
+  const u8 level = infnb_level(id);
+  for (u8 r = u8(id - 1); r >= 1; --r)
+    if (infnb_used(r) && infnb_level(r) < level) return r;
+  return 0;
+}
+
+u16 by_infnb(const t_spd_Research* r, u8* list) {
+  if (r->v_ListMask != spd_ListMask(SPD_INFNB)) return SPD_NOT_FOUND;
+  *list = SPD_INFNB;
+  const u8 size = a_spd_ListConfig[SPD_INFNB].v_VisibleSize;
+  if (r->v_ResearchType == 22) {
+    for (u8 x = 1; x <= size && x != 0; ++x)
+      if (infnb_used(x) && infnb_level(x) == 1) return x;
+    return SPD_NOT_FOUND;
+  }
+  if (r->v_RecordId == 0 || r->v_RecordId > size || !infnb_used(u8(r->v_RecordId))) return SPD_NOT_FOUND;
+  const u8 id = u8(r->v_RecordId);
+  const u8 level = infnb_level(id);
+  switch (r->v_ResearchType) {
+    case 25: {  // the first child: the next used record, exactly one level deeper
+      for (u8 x = u8(id + 1); x <= size && x != 0; ++x)
+        if (infnb_used(x)) return infnb_level(x) == level + 1 ? x : SPD_NOT_FOUND;
+      return SPD_NOT_FOUND;
+    }
+    case 26: {
+      const u8 p = infnb_parent(id);
+      return p != 0 ? p : SPD_NOT_FOUND;
+    }
+    default: {  // 23 the next sibling, 24 the previous, wrapping among the parent's children
+      u8 siblings[256];
+      u32 n = 0, at = 0;
+      for (u8 x = u8(infnb_parent(id) + 1); x <= size && x != 0; ++x) {
+        if (!infnb_used(x)) continue;
+        if (infnb_level(x) < level) break;
+        if (infnb_level(x) > level) continue;
+        if (x == id) at = n;
+        siblings[n++] = x;
+      }
+      if (n == 0) return SPD_NOT_FOUND;
+      return r->v_ResearchType == 23 ? siblings[(at + 1) % n] : siblings[(at + n - 1) % n];
+    }
+  }
 }
 
 // The search key of a request string and its length in bytes (2 a character, + 2 family).
@@ -242,10 +390,13 @@ u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) {
   if (r == nullptr || list == nullptr) return SPD_NOT_FOUND;
   *list = SPD_NB_LIST;
   switch (r->v_ResearchType) {
+    case 1: case 2: case 3: return by_number(r, list);
     case 4: case 5: case 6: case 7: case 8: case 9: return by_name(r, list);
     case 10: case 11: case 12: case 13: case 14: case 0xFF: return by_record(r, list);
     case 20: return by_keypad(r, list);
     case 21: return by_number_substring(r, list);
+    case 16: case 17: case 18: case 19: return by_capability(r, list);
+    case 22: case 23: case 24: case 25: case 26: return by_infnb(r, list);
     default: return SPD_NOT_FOUND;
   }
 }

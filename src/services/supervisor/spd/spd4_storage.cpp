@@ -393,6 +393,45 @@ u8 spd4_10CopySimRecord(u8 list, u8 record, const u8* sim, u32 len) {
   return 1;
 }
 
+u8 spd4_10CopyInfnbRecord(u8 record, const u8* sim, u32 len) {
+  u8* rec = spd4_RecordAddress(SPD_INFNB, record);
+  if (rec == nullptr) return 0;
+  std::memset(rec, 0xFF, 35);
+  if (len < 4 || sim[0] == 0xFF || u32(sim[0]) + 3 > len) return 0;
+  t_spd_ListConfig& c = a_spd_ListConfig[SPD_INFNB];
+  const u8 alpha = sim[0];
+  c.v_SIMNameLength = alpha;
+  c.v_NameLength = alpha < SPD_NAME_MAX ? alpha : u8(SPD_NAME_MAX);
+  rec[SPD_INFNB_FLAGS] = sim[1];
+  std::memcpy(rec + SPD_INFNB_ALPHA, sim + 2, alpha < SPD_NAME_MAX ? alpha : SPD_NAME_MAX);
+  // The digit section runs from its length byte to the byte before the extension identifier.
+  const u32 from = 2u + alpha;
+  const u32 to = len - 1;
+  const bool number = sim[from] != 0xFF && sim[from] != 0;
+  rec[SPD_INFNB_TYPE] = number ? 1 : 0;
+  if (number) std::memcpy(rec + SPD_INFNB_DIGITS, sim + from, to - from < 12 ? to - from : 12);
+  rec[SPD_INFNB_EXT] = sim[len - 1];
+  ++c.v_NbFull;
+  if (c.v_FirstInList == 0) c.v_FirstInList = record;
+  c.v_LastInList = record;
+  return 1;
+}
+
+void spd4_12InfnbPropagateNetworkBit() {
+  const t_spd_ListConfig& c = a_spd_ListConfig[SPD_INFNB];
+  for (u8 r = 1; r <= c.v_VisibleSize; ++r) {
+    const u8* rec = spd4_RecordAddress(SPD_INFNB, r);
+    if (rec[SPD_INFNB_TYPE] == 0xFF || (rec[SPD_INFNB_FLAGS] & 0x10) == 0) continue;
+    const u8 level = rec[SPD_INFNB_FLAGS] & 0x0F;
+    for (u8 d = u8(r + 1); d <= c.v_VisibleSize && d != 0; ++d) {
+      u8* x = spd4_RecordAddress(SPD_INFNB, d);
+      if (x[SPD_INFNB_TYPE] == 0xFF) continue;
+      if ((x[SPD_INFNB_FLAGS] & 0x0F) <= level) break;
+      x[SPD_INFNB_FLAGS] |= 0x10;
+    }
+  }
+}
+
 void spd4_21RemoveListFromSort(u8 list) {
   u16 kept = 0;
   for (u16 i = 0; i < s_spd_Sort.v_NbSortRecord; ++i) {

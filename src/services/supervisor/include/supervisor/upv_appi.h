@@ -108,6 +108,54 @@ struct t_upv_IconId {
   u8 v_IconId;
   u8 v_IconQualifier;
 };
+
+// ---- the restriction check of a call, service string, USSD string or short message ----------------
+struct t_upv_CallRestriction {
+  t_upv_PhoneNumberAndDtmf s_PhoneNumAndDtmf;
+  t_upv_SubAddress s_SubAddress;
+  t_upv_BcList s_BcList;
+};
+struct t_upv_SsRestriction {
+  t_upv_SsString s_SsString;
+  t_upv_SubAddress s_SubAddress;
+};
+struct t_upv_UssdRestriction {
+  u8 v_UssdType;
+  t_upv_UssdString s_UssdString;
+};
+struct t_upv_SmsRestriction {
+  t_upv_PhoneNumber s_ServCentAdd;
+  t_upv_PhoneNumber s_DestAdd;
+};
+union t_upv_RestrictionData {
+  t_upv_CallRestriction s_CallRestriction;
+  t_upv_SsRestriction s_SsRestriction;
+  t_upv_UssdRestriction s_UssdRestriction;
+  t_upv_SmsRestriction s_SmsRestriction;
+};
+// v_RestrictionType: 0 call, 1 supplementary-service string, 2 USSD string, 3 short message.
+// v_RestrictionCmd: bit 0 control by the SIM, bit 1 the directory's check (fixed and barred
+// dialling), bit 3 call control of calls.
+struct t_upv_CheckRestrictionReq {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_RestrictionType;
+  u8 v_RestrictionCmd;
+  t_upv_RestrictionData u_RestrictionData;
+};
+struct t_upv_CheckRestrictionCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_RestrictionType;
+  u8 v_PhoneNumLenMin;  // the length of the number that allowed it
+  t_upv_RestrictionData u_RestrictionData;
+};
+struct t_upv_CheckRestrictionErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_RestrictionType;
+  t_upv_RestrictionData u_RestrictionData;
+  t_upv_AlphaId s_AlphaId;
+};
 struct t_upv_AsoluteTime {
   char a_Year[3];
   char a_Month[3];

@@ -3,13 +3,16 @@
 // them from the card, sorts them and answers the list status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "sim_requests.h"
 #include "simcard/sim_card.h"
 #include "platform/phonedb.h"
+#include "db/riziz.h"
 #include "spd/spd.h"
 #include "spd/spd_calls.h"
 #include "storage/pmg.h"
@@ -194,6 +197,245 @@ TEST(SpdProcess, TheCallListsOrderTableIsReadFromTheParameterStore) {
   EXPECT_EQ(a_spd_ListConfig[SPD_CLIST].v_InitFlag, SPD_FLAG_READY);
 }
 
+StMessage save(u16 mask, u8 record, const char* name, const char* number) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_SAVE_REQ, APPI_DIR_SAVE_REQ, sizeof(t_spd_AppiSaveReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiSaveReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordIdPhysical = record;
+    std::strcpy(r->s_Record.a_Name, name);
+    r->s_Record.v_Alphabet = 4;
+    std::strcpy(r->s_Record.s_PhoneNum.a_PhoneNumber, number);
+    r->s_Record.s_SubAddress.v_Type = 0xFF;
+  });
+}
+
+StMessage read(u16 mask, u16 record, u8 type = 10) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_READ_REQ, APPI_DIR_READ_REQ, sizeof(t_spd_AppiReadReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiReadReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordId = record;
+    r->v_ResearchType = type;
+  });
+}
+
+StMessage erase(u16 mask, u8 record) {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, APPI_DIR_DELETE_REQ, APPI_DIR_DELETE_REQ, sizeof(t_spd_AppiDeleteReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiDeleteReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordIdPhysical = record;
+  });
+}
+
+t_spd_AppiReadCnf read_cnf(const StMessage& m) {
+  t_spd_AppiReadCnf c{};
+  std::memcpy(&c, m.bytes.data(), std::min(m.bytes.size(), sizeof c));
+  return c;
+}
+
+// A save goes to the card (its overflow digits in EXT1) and reads back whole, also after
+// the list is read from the card again; a delete clears it.
+TEST(SpdProcess, ApplicationsSaveReadAndDeleteSimRecords) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}, {17, 5, 13}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  const char* kLong = "+123456789012345678901234";
+
+  const StMessage saved = save(0x0001, 0, "Zoe", kLong);
+  ASSERT_EQ(saved.op, APPI_DIR_SAVE_CNF);
+  const u8 record = saved.byte(14);
+  EXPECT_EQ(record, 4) << "the first free record";
+  for (int pass = 0; pass < 2; ++pass) {
+    const StMessage got = read(0x0001, record);
+    ASSERT_EQ(got.op, APPI_DIR_READ_CNF) << pass;
+    const t_spd_AppiReadCnf c = read_cnf(got);
+    EXPECT_STREQ(c.s_Record.s_PhoneNum.a_PhoneNumber, kLong) << pass;
+    EXPECT_STREQ(c.s_Record.a_Name, "Zoe") << pass;
+    EXPECT_EQ(c.v_RecordIdAlpha, 4) << "after Alice, Bob and Voicemail";
+    // From the card again: ADN and its extension file.
+    ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+    ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  }
+  EXPECT_EQ(a_spd_ListConfig[SPD_EXT1].v_NbFull, 1) << "one overflow record";
+
+  struct Case {
+    const char* what;
+    StMessage (*ask)(u8 record);
+    u8 record;
+    t_OperationType op;
+    u8 cause;
+  } cases[] = {
+      {"delete", [](u8 r) { return erase(0x0001, r); }, record, APPI_DIR_DELETE_CNF, 0},
+      {"read of the deleted record", [](u8 r) { return read(0x0001, r); }, record, APPI_DIR_READ_ERR, SPD_CAUSE_EMPTY_RECORD},
+      {"read beyond the list", [](u8) { return read(0x0001, 11); }, 0, APPI_DIR_READ_ERR, SPD_CAUSE_NOT_FOUND},
+      {"save with no name and no number", [](u8) { return save(0x0001, 5, "", ""); }, 0, APPI_DIR_SAVE_ERR,
+       SPD_CAUSE_NOT_POSSIBLE},
+      {"save in two lists", [](u8) { return save(0x0003, 5, "X", "1"); }, 0, APPI_DIR_SAVE_ERR, SPD_CAUSE_ONE_LIST},
+      {"delete of record 0", [](u8) { return erase(0x0001, 0); }, 0, APPI_DIR_DELETE_ERR, SPD_CAUSE_NOT_POSSIBLE},
+  };
+  for (const Case& c : cases) {
+    const StMessage m = c.ask(c.record);
+    EXPECT_EQ(m.op, c.op) << c.what;
+    if (c.cause != 0) {
+      EXPECT_EQ(m.byte(13), c.cause) << c.what;
+    }
+  }
+  // The delete gave back the former name rank; deleting the empty record again gives 0xFFFF.
+  EXPECT_EQ(erase(0x0001, record).half(16), 0xFFFF);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 3);
+  EXPECT_EQ(a_spd_ListConfig[SPD_EXT1].v_NbFull, 0) << "the overflow record cleared too";
+}
+
+// The parameter manager's double keeps the blocks written to it and answers reads with them.
+std::map<u16, std::vector<u8>> s_blocks;
+void pmg_keeps_blocks() {
+  s_blocks.clear();
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType == MOBI_PMG_WRITE_BLOCKNAME_REQ) {
+      const auto* w = reinterpret_cast<const t_pmg_WriteBlockNameReq*>(m);
+      s_blocks[w->v_BlockName].assign(w->a_DataToWrite, w->a_DataToWrite + sizeof w->a_DataToWrite);
+      return;
+    }
+    if (m->v_OperationType != MOBI_PMG_READ_BLOCKNAME_REQ) return;
+    const u16 block = reinterpret_cast<const t_pmg_ReadBlockNameReq*>(m)->v_BlockName;
+    kit_Post(ST_PMG, m->s_Transmitter, MOBI_PMG_READ_BLOCKNAME_CNF, sizeof(t_pmg_ReadBlockNameCnf), [block](u8* msg) {
+      auto* c = reinterpret_cast<t_pmg_ReadBlockNameCnf*>(msg);
+      c->v_BlockName = block;
+      std::memset(c->a_Data, 0xFF, sizeof c->a_Data);
+      const auto it = s_blocks.find(block);
+      if (it != s_blocks.end()) std::memcpy(c->a_Data, it->second.data(), sizeof c->a_Data);
+    });
+  };
+}
+
+// A call shows the name of the phonebook record with its number; deleting that record
+// unlinks the call, and a record saved later with the number is found again.
+TEST(SpdProcess, ACallIsLinkedToThePhonebookRecordOfItsNumber) {
+  start();
+  pmg_keeps_blocks();
+  list_info({{UPV_IDX_ADN, 10, 28}, {17, 5, 13}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_CLIST).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(save(0x0100, 0, "", "012345678").op, APPI_DIR_SAVE_CNF);
+  auto call_name = [] {
+    const StMessage m = read(0x0100, 1);
+    return m.op == APPI_DIR_READ_CNF ? std::string(read_cnf(m).s_Record.a_Name) : std::string("?");
+  };
+  EXPECT_EQ(call_name(), "Alice");
+  EXPECT_EQ(a_spd_CLIST[0].v_ListType, SPD_ADN);
+  EXPECT_EQ(a_spd_CLIST[0].v_RamLink, 1);
+  ASSERT_EQ(erase(0x0001, 1).op, APPI_DIR_DELETE_CNF);
+  EXPECT_EQ(a_spd_CLIST[0].v_ListType, SPD_LINK_NOT_LOOKED) << "unlinked";
+  EXPECT_EQ(call_name(), "");
+  EXPECT_EQ(a_spd_CLIST[0].v_ListType, 254) << "looked for, none";
+  ASSERT_EQ(save(0x0001, 7, "Alicia", "012345678").op, APPI_DIR_SAVE_CNF);
+  EXPECT_EQ(call_name(), "Alicia");
+  EXPECT_EQ(a_spd_CLIST[0].v_RamLink, 7);
+}
+
+// With fixed dialling on (ADN invalidated on the card) only what an FDN entry begins passes;
+// a short message needs both of its addresses in FDN. Supervisors and applications ask alike.
+TEST(SpdProcess, TheNumberCheckInFixedDiallingMode) {
+  start(st_Card("ef 3F00/7F10/6F3A linear record=28x10 read=chv1 update=chv1 invalidate=chv2 rehabilitate=chv2 "
+                "invalidated name=ADN\n"
+                "record 3F00/7F10/6F3B 1 48 6F 6D 65 FF FF FF FF FF FF FF FF FF FF 03 81 10 32\n"
+                "record 3F00/7F10/6F3B 2 55 4B FF FF FF FF FF FF FF FF FF FF FF FF 03 91 44 77\n"
+                "record 3F00/7F10/6F3B 3 46 77 64 FF FF FF FF FF FF FF FF FF FF FF 03 81 2A F1\n"));
+  ASSERT_EQ(upv1_11FdnRestrictedMode(), 1);
+  list_info({{UPV_IDX_FDN, 5, 28}});
+  ASSERT_EQ(start_list(SPD_FDN).op, SPV_START_INIT_CNF);
+  struct Case {
+    const char* what;
+    t_OperationType op;
+    u8 type;
+    u8 ussd_type;
+    const char* first;
+    const char* second;
+    u8 cause;   // 0: confirmed
+    u8 length;  // of the FDN number that allowed it
+  } cases[] = {
+      {"call in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 0, 0, "0123456", "", 0, 4},
+      {"call not in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 0, 0, "0999", "", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"service string", APPI_DIR_CHECK_PHONE_NUMBER_REQ, 1, 0, "*21*0123#", "", 0, 3},
+      {"USSD not in FDN", APPI_DIR_CHECK_PHONE_NUMBER_REQ, 2, 0, "*100#", "", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"USSD of type 1", APPI_DIR_CHECK_PHONE_NUMBER_REQ, 2, 1, "*100#", "", 0, 0},
+      {"SMS, both addresses in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 3, 0, "+4477123", "0123999", 0, 4},
+      {"SMS, destination not in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 3, 0, "+4477123", "0999", SPD_CAUSE_NOT_IN_FDN, 0},
+      {"SMS, service centre not in FDN", SPV_DIR_CHECK_PHONE_NUMBER_REQ, 3, 0, "0999", "0123", SPD_CAUSE_NOT_IN_FDN, 0},
+  };
+  for (const Case& c : cases) {
+    kit_ClearLog();
+    const StMessage m = st_RequestTo(SPD_PROCESS, c.op, c.op, sizeof(t_upv_CheckRestrictionReq), [&c](u8* msg) {
+      auto* r = reinterpret_cast<t_upv_CheckRestrictionReq*>(msg);
+      r->v_RestrictionType = c.type;
+      t_upv_RestrictionData& d = r->u_RestrictionData;
+      switch (c.type) {
+        case 0: std::strcpy(d.s_CallRestriction.s_PhoneNumAndDtmf.a_PhoneNumAndDtmf, c.first); break;
+        case 1: std::strcpy(d.s_SsRestriction.s_SsString.a_SsString, c.first); break;
+        case 2:
+          d.s_UssdRestriction.v_UssdType = c.ussd_type;
+          std::strcpy(d.s_UssdRestriction.s_UssdString.a_UssdString, c.first);
+          break;
+        default:
+          std::strcpy(d.s_SmsRestriction.s_ServCentAdd.a_PhoneNumber, c.first);
+          std::strcpy(d.s_SmsRestriction.s_DestAdd.a_PhoneNumber, c.second);
+      }
+    });
+    if (c.cause == 0) {
+      ASSERT_EQ(m.op, c.op + 1) << c.what;
+      EXPECT_EQ(m.byte(13), c.length) << c.what;
+    } else {
+      ASSERT_EQ(m.op, c.op + 2) << c.what;
+      EXPECT_EQ(m.byte(13), c.cause) << c.what;
+    }
+  }
+}
+
+// Fixed dialling switched off elsewhere: the applications hear of it and ADN, not read while
+// it was on, is read without a start to answer.
+TEST(SpdProcess, FixedDiallingSwitchedOffElsewhereReadsAdnAgain) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  kit_ClearLog();
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_DIR_RESTRICT_MODE_CHG_IND, sizeof(t_upv_SpvMsgHeader));
+  st_RunUntil([] { return a_spd_ListConfig[SPD_ADN].v_InitFlag == SPD_FLAG_READY; });
+  const auto ind = st_Received(54, APPI_DIR_CHANGE_MODE_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].byte(12), 0) << "FDN";
+  EXPECT_EQ(ind[0].byte(13), 1) << "off";
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 3);
+  EXPECT_EQ(st_Count(ST_ACC, SPV_START_INIT_CNF), 0u);
+  EXPECT_EQ(st_Received(54, APPI_DIR_LIST_STATUS_IND).size(), 1u) << "ADN's status once read";
+}
+
+// A new SIM empties the call lists: each sub-list reports no call and the order table is
+// written empty.
+TEST(SpdProcess, ANewSimEmptiesTheCallLists) {
+  start();
+  pmg_keeps_blocks();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  ASSERT_EQ(start_list(SPD_CLIST).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(save(0x0100, 0, "", "0123").op, APPI_DIR_SAVE_CNF);
+  ASSERT_EQ(save(0x0400, 0, "", "0456").op, APPI_DIR_SAVE_CNF);
+  EXPECT_EQ(s_blocks[SPD_CALLS_ORDER_BLOCK][0], 0x11) << "the received call first";
+  kit_ClearLog();
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_NEW_SIM_CARD_IN_IND, sizeof(t_upv_SpvMsgHeader));
+  kit_Run(20 * VTIME_NS_PER_MS);
+  const auto inds = st_Received(54, APPI_DIR_LIST_STATUS_IND);
+  ASSERT_EQ(inds.size(), 6u);
+  for (size_t k = 0; k < inds.size(); ++k) {
+    const auto* ind = reinterpret_cast<const t_spd_AppiListStatusCnf*>(inds[k].bytes.data());
+    EXPECT_EQ(ind->v_ListType, u16(0x0100 << k));
+    EXPECT_EQ(ind->v_NbFullRecordInList, 0);
+  }
+  EXPECT_EQ(st_Count(54, APPI_DIR_SERVICES_IND), 1u);
+  EXPECT_EQ(s_blocks[SPD_CALLS_ORDER_BLOCK], std::vector<u8>(PMG_MESSAGE_DATA, 0xFF));
+}
+
 TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   const std::string dir = test_own_dir() + "/db-state";
   start();
@@ -204,6 +446,16 @@ TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   phonedb_close();
   EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id, name, number FROM sim_main ORDER BY type, id"),
             "7|1|Alice|012345678\n7|2|Bob|+44770011223\n7|3|Voicemail|123\n10|1|Own|010000001\n");
+  // A new SIM: its lists replace the old card's rows (the tables are emptied before the
+  // capability list is read, then ADN is read again).
+  ASSERT_EQ(RIZIZ_Open(), 0);
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_NEW_SIM_CARD_IN_IND, sizeof(t_upv_SpvMsgHeader));
+  kit_Run(20 * VTIME_NS_PER_MS);
+  list_info({{12, 2, 14}, {UPV_IDX_ADN, 10, 28}});
+  start_list(SPD_CCP);
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  phonedb_close();
+  EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id FROM sim_main ORDER BY type, id"), "7|1\n7|2\n7|3\n");
   machine_set_state_dir(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The directory's RAM area: the split, the name and number orders and the searches.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,114 @@ TEST(SpdRecordSearch, MovesOverEmptyRecordsAndWrapsOnlyWhereAsked) {
     u8 list = 0;
     EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " " << c.id;
   }
+}
+
+// Types 1 to 3: the strongest match, the strongest of the numbers that begin with the
+// string, the shortest number the string begins with; ties keep the first record.
+TEST(SpdNumberSearch, ByWholeNumberPrefixAndShortestPrefixOfTheString) {
+  lay_out({{SPD_ADN, 10}, {SPD_FDN, 5}});
+  read_list(SPD_ADN, {sim_record(gsm("a"), "0612345678"), sim_record(gsm("b"), "+33612345678"),
+                      sim_record(gsm("c"), "0612"), sim_record(gsm("d"), "061234"), sim_record(gsm("e"), "0700000000")});
+  struct Case {
+    u8 type;
+    const char* string;
+    u16 mask;
+    u16 expected;
+  } cases[] = {
+      {1, "0612345678", 0x0001, 1},     {1, "0612345678", 0x0002, SPD_NOT_FOUND},
+      {1, "", 0x0001, SPD_NOT_FOUND},   {2, "06123", 0x0001, 1},
+      {2, "+3361", 0x0001, 2},          {2, "0700000000999", 0x0001, SPD_NOT_FOUND},
+      {3, "0612345678999", 0x0001, 3},  {3, "0799", 0x0001, SPD_NOT_FOUND},
+      {3, "07000000001", 0x0003, 5},
+  };
+  for (const Case& c : cases) {
+    const t_spd_Research r = {c.mask, 0, c.type, 4, reinterpret_cast<const u8*>(c.string), u8(std::strlen(c.string))};
+    u8 list = 0xFF;
+    EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " " << c.string;
+    if (c.expected != SPD_NOT_FOUND) {
+      EXPECT_EQ(list, SPD_ADN) << c.string;
+    }
+  }
+}
+
+// Types 16 to 19: the first record whose capability record carries the type's transfer
+// capability (speech 0, fax 3, 3.1 kHz audio 2, other 6 ... as octet 3's low bits).
+TEST(SpdCapabilitySearch, FindsTheFirstRecordOfTheTransferCapability) {
+  lay_out({{SPD_ADN, 6}, {SPD_CCP, 3}});
+  auto with_ccp = [](Bytes rec, u8 ccp) {
+    rec[ALPHA + 12] = ccp;
+    return rec;
+  };
+  read_list(SPD_ADN, {sim_record(gsm("a"), "1"), with_ccp(sim_record(gsm("b"), "2"), 1),
+                      with_ccp(sim_record(gsm("c"), "3"), 2), with_ccp(sim_record(gsm("d"), "4"), 9)});
+  // CCP 1: 3.1 kHz audio (2), CCP 2: fax (3).
+  const u8 audio[16] = {1, 0xA2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const u8 fax[16] = {1, 0xA3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::memcpy(spd4_RecordAddress(SPD_CCP, 1), audio, 16);
+  std::memcpy(spd4_RecordAddress(SPD_CCP, 2), fax, 16);
+  a_spd_ListConfig[SPD_CCP].v_InitFlag = SPD_FLAG_READY;
+  struct Case {
+    u8 type;
+    u16 expected;
+  } cases[] = {{16, 1}, {17, 3}, {18, 2}, {19, SPD_NOT_FOUND}};
+  for (const Case& c : cases) {
+    const t_spd_Research r = {0x0001, 0, c.type, 4, nullptr, 0};
+    u8 list = 0;
+    EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type);
+  }
+  // Without a ready capability list no record has a valid one: every type takes record 1.
+  a_spd_ListConfig[SPD_CCP].v_InitFlag = SPD_FLAG_NOT_INIT;
+  const t_spd_Research r = {0x0001, 0, 19, 4, nullptr, 0};
+  u8 list = 0;
+  EXPECT_EQ(spd4_02ManageResearch(&r, &list), 1);
+}
+
+// Information numbers: a tree by level. The network-specific bit of an entry passes to its
+// descendants; navigation moves to the first entry, siblings (wrapping), child and parent.
+TEST(SpdInformationNumbers, NetworkBitPassesToDescendantsAndTheTreeIsNavigated) {
+  lay_out({{SPD_INFNB, 8}});
+  auto entry = [](u8 flags, const std::string& name, bool number) {
+    Bytes r = {u8(name.size()), flags};
+    r.insert(r.end(), name.begin(), name.end());
+    Bytes digits = number ? Bytes{3, 0x81, 0x21, 0xF3} : Bytes{0xFF};
+    digits.resize(8, 0xFF);
+    r.insert(r.end(), digits.begin(), digits.end());
+    r.push_back(0xFF);  // no extension
+    return r;
+  };
+  // 1 News(1)  2 Sport(1, network)  3 Foot(2)  4 Score(3, number)  5 Ski(2)  6 empty  7 Bank(1)
+  const std::vector<Bytes> records = {entry(0x01, "News", false), entry(0x11, "Sport", false), entry(0x02, "Foot", false),
+                                      entry(0x03, "Score", true), entry(0x02, "Ski", false), Bytes(14, 0xFF),
+                                      entry(0x01, "Bank", true)};
+  u8 n = 0;
+  for (const Bytes& r : records) spd4_10CopyInfnbRecord(++n, r.data(), u32(r.size()));
+  spd4_12InfnbPropagateNetworkBit();
+  std::string network;
+  for (u8 r = 1; r <= 7; ++r) {
+    const u8* rec = spd4_RecordAddress(SPD_INFNB, r);
+    network += rec[SPD_INFNB_TYPE] == 0xFF ? '-' : (rec[SPD_INFNB_FLAGS] & 0x10) != 0 ? '1' : '0';
+  }
+  EXPECT_EQ(network, "01111-0") << "Sport and its descendants (Ski too, a level below Sport), not Bank";
+  EXPECT_EQ(a_spd_ListConfig[SPD_INFNB].v_NbFull, 6);
+
+  struct Case {
+    u8 type;
+    u16 id;
+    u16 expected;
+  } cases[] = {
+      {22, 0, 1},  {23, 1, 2}, {23, 7, 1},             {24, 1, 7},  {23, 3, 5}, {23, 5, 3},
+      {25, 2, 3},  {25, 3, 4}, {25, 4, SPD_NOT_FOUND}, {25, 5, SPD_NOT_FOUND},  {26, 4, 3},
+      {26, 5, 2},  {26, 1, SPD_NOT_FOUND},             {23, 6, SPD_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    const t_spd_Research r = {0x0040, c.id, c.type, 4, nullptr, 0};
+    u8 list = 0;
+    EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " from " << c.id;
+  }
+  // A number search never looks at the information numbers.
+  const t_spd_Research by_number = {0x0041, 0, 1, 4, reinterpret_cast<const u8*>("123"), 3};
+  u8 list = 0;
+  EXPECT_EQ(spd4_02ManageResearch(&by_number, &list), SPD_NOT_FOUND);
 }
 
 TEST(SpdNumberSearch, TypingAndErasingADigitRefineTheSubset) {

@@ -1,7 +1,9 @@
 // The directory supervisor SPD (process 46, one instance, in the supervisors' task 14):
 // it reads the SIM's dialling-number lists into its RAM area when the SIM-access
 // supervisor starts them (after telling it the files' sizes), keeps them sorted
-// (spd/spd_storage.h) and answers the list-status requests of the applications.
+// (spd/spd_storage.h) and answers the applications' list-status, services, read, save and
+// delete requests on them and on the call lists (spd/spd_calls.h), and the number check of
+// fixed-dialling mode.
 //
 // States:
 //   s_spd_InitProcess --SPV_LIST_INFO_IND--> s_spd_Ready
@@ -9,13 +11,21 @@
 //   s_spd_InitList --last record, or an error--> s_spd_Ready (the start answered)
 //   s_spd_Ready --APPI_DIR_CHANGE_MODE_REQ (a file to invalidate or rehabilitate)-->
 //     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered)
+//   s_spd_Ready or s_spd_InitList --a call-list read or save (APPI_DIR_READ_REQ,
+//     APPI_DIR_SAVE_REQ), a reload (APPI_DIR_ACTIVATION_REQ)--> s_spd_Read (blocks from the
+//     parameter manager) --the last block--> back (the request answered)
+//   s_spd_Ready or s_spd_InitList --a SIM list's save or delete--> s_spd_Update (the
+//     card's answers to the writes) --the last answer--> back (the request answered)
 // In s_spd_InitList further start requests wait (saved) until the list is read; in
-// s_spd_ChangeMode every other operation waits.
+// s_spd_ChangeMode, s_spd_Read and s_spd_Update every other operation waits. SIM list
+// reads are answered from RAM at once; one read, save, delete or reload at a time (79).
 #pragma once
 
 #include "base/types.h"
 #include "kernel/rtk.h"
 #include "supervisor/upv_lib.h"
+#include "supervisor/upv_appi.h"
+#include "supervisor/upv_numbers.h"
 
 constexpr t_ProcessName SPD_PROCESS = 46;
 constexpr t_ProcessName SPD_PMG_PROCESS = 113;  // the parameter manager: the call lists
@@ -32,7 +42,33 @@ enum : t_OperationType {
   APPI_DIR_CHANGE_MODE_REQ = 0x2E00,
   APPI_DIR_CHANGE_MODE_CNF = 0x2E01,
   APPI_DIR_CHANGE_MODE_ERR = 0x2E02,
+  APPI_DIR_LIST_STATUS_IND = 0x2E1B,
+  APPI_DIR_READ_REQ = 0x2E20,
+  APPI_DIR_READ_CNF = 0x2E21,
+  APPI_DIR_READ_ERR = 0x2E22,
+  APPI_DIR_SAVE_REQ = 0x2E40,
+  APPI_DIR_SAVE_CNF = 0x2E41,
+  APPI_DIR_SAVE_ERR = 0x2E42,
+  APPI_DIR_DELETE_REQ = 0x2E10,
+  APPI_DIR_DELETE_CNF = 0x2E11,
+  APPI_DIR_DELETE_ERR = 0x2E12,
+  APPI_DIR_SERVICES_REQ = 0x2E48,
+  APPI_DIR_SERVICES_CNF = 0x2E49,
+  APPI_DIR_SERVICES_IND = 0x2E4B,
+  APPI_DIR_ACTIVATION_REQ = 0x2E60,
+  APPI_DIR_ACTIVATION_CNF = 0x2E61,
+  APPI_DIR_ACTIVATION_ERR = 0x2E62,
+  APPI_DIR_CHECK_PHONE_NUMBER_REQ = 0x2E08,
+  APPI_DIR_CHECK_PHONE_NUMBER_CNF = 0x2E09,
+  APPI_DIR_CHECK_PHONE_NUMBER_ERR = 0x2E0A,
+  SPV_DIR_CHECK_PHONE_NUMBER_REQ = 0x25C8,  // from other supervisors, answered + 1 / + 2
+  SPV_DIR_RESTRICT_MODE_CHG_IND = 0x25C3,
+  APPI_DIR_CHANGE_MODE_IND = 0x2E03,
+  SPV_NEW_STATUS_IND = 0x9893,
+  SPV_NEW_SIM_CARD_IN_IND = 0x98A3,
 };
+// Indications go to the user interface, which passes them on to its subscribers.
+constexpr t_ProcessName SPD_MMI_PROCESS = 54;
 
 struct t_acc_SpvFileInfo {
   u8 v_IndexId;
@@ -101,6 +137,90 @@ struct t_spd_AppiChangeModeErr {
   u8 v_Status;
   u8 v_RestrictionLength;
 };
+// A record as the applications see it.
+struct t_spd_RecordAppi {
+  char a_Datation[4];           // the application's date stamp (call lists)
+  t_upv_PhoneNumber s_PhoneNum;
+  t_upv_SubAddress s_SubAddress;
+  t_upv_Bc s_Bearer;
+  u8 v_Alphabet;                // 2 UCS-2, 4 text in 8 bits
+  char a_Name[51];
+};
+struct t_spd_AppiReadReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;  // list mask
+  u16 v_RecordId;
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+};
+struct t_spd_AppiReadCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+  u16 v_RecordIdAlpha;
+  u16 v_ListTypeNotCombined;  // the mask of the list the record was found in
+  u8 v_RecordIdPhysical;      // record number, or rank in a call sub-list
+  u8 v_RecordValid;
+  u16 v_RecordIdPhoneNum;
+  u16 v_NbSelectedRecords;
+  u8 v_InfNb_NumberType;
+  u8 v_InfNb_Flags;
+  t_spd_RecordAppi s_Record;
+};
+struct t_spd_AppiReadErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+};
+struct t_spd_AppiSaveReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;  // 0: the first free record
+  t_spd_RecordAppi s_Record;
+};
+struct t_spd_AppiSaveCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;
+  u16 v_RecordIdAlpha;
+  u16 v_ListTypeNotCombined;
+};
+struct t_spd_AppiSaveErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;
+};
+struct t_spd_AppiDeleteReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;  // 0: the whole call sub-list
+};
+struct t_spd_AppiDeleteCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;
+  u16 v_RecordIdAlpha;  // the deleted record's former rank
+};
+typedef t_spd_AppiSaveErr t_spd_AppiDeleteErr;
+struct t_spd_AppiActivationErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+};
+constexpr u8 SPD_CAUSE_EMPTY_RECORD = 71;
+constexpr u8 SPD_CAUSE_NOT_FOUND = 77;
+constexpr u8 SPD_CAUSE_BUSY = 79;
 constexpr u8 SPD_CAUSE_NOT_POSSIBLE = 78;
 constexpr u8 SPD_CAUSE_SELECT = 16;
 constexpr u8 SPD_CAUSE_SELECT_SIM = 71;
@@ -110,6 +230,9 @@ extern const t_OperationDescriptor s_spd_InitProcess[];
 extern const t_OperationDescriptor s_spd_Ready[];
 extern const t_OperationDescriptor s_spd_InitList[];
 extern const t_OperationDescriptor s_spd_ChangeMode[];
+extern const t_OperationDescriptor s_spd_Read[];
+extern const t_OperationDescriptor s_spd_Update[];
+extern const t_OperationDescriptor s_spd_Common[];
 extern const t_ProcessNames s_NAMES_SPD;
 // Sets the process up: its instance, the RAM area empty, every list not initialised.
 void spd0_0InitInstance();

@@ -105,6 +105,18 @@ void spd4_61ComputeChecksum(const u8* name, u32 len, u8* key, u8* name_info, u8*
 // beyond the visible size. Lists 0..4 and 6.
 u8 spd4_10CopySimRecord(u8 list, u8 record, const u8* sim, u32 len);
 
+// RAM record of INFNB (35 bytes): the flags (bits 0..3 level, bit 4 network specific, bit 5
+// premium rate), the entry type (0 no number, 1 a number, 0xFF empty), the extension
+// identifier, the alpha tag (20 bytes) and the digit section (12 bytes: its length, then
+// the number as BCD).
+constexpr u32 SPD_INFNB_FLAGS = 0, SPD_INFNB_TYPE = 1, SPD_INFNB_EXT = 2, SPD_INFNB_ALPHA = 3, SPD_INFNB_DIGITS = 23;
+// Takes one INFNB record read from the SIM into RAM: 1 when it was used, 0 when empty or
+// beyond the visible size.
+u8 spd4_10CopyInfnbRecord(u8 record, const u8* sim, u32 len);
+// Gives the network-specific bit of each entry to its descendants (the following entries
+// of a higher level).
+void spd4_12InfnbPropagateNetworkBit();
+
 // Takes a list's records out of both sort arrays.
 void spd4_21RemoveListFromSort(u8 list);
 // Takes one record out of both sort arrays (a marked number-search entry lowers the count).
@@ -124,7 +136,8 @@ void spd4_NumberEntry(u16 i, u8* list, u8* record, u8* level);
 struct t_spd_Research {
   u16 v_ListMask;     // application masks of the lists searched
   u16 v_RecordId;     // 1-based; meaning by type
-  u8 v_ResearchType;  // 4..9 by name, 10..14 by record, 20 keypad digits, 21 number substring
+  u8 v_ResearchType;  // 1..3 by number, 4..9 by name, 10..14 by record, 16..19 by capability,
+                      // 20 keypad digits, 21 number substring, 22..26 INFNB navigation
   u8 v_Alphabet;      // 2: the string is UCS-2 (high byte first), else 8-bit text
   const u8* p_String;
   u8 v_StringLength;  // bytes
