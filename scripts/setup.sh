@@ -13,6 +13,7 @@ packages=(
   libjpeg-turbo-progs
   dosfstools mtools
   qprint python3-vobject perl
+  gettext fonts-dejavu-core fonts-noto-core python3-fonttools python3-freetype
 )
 
 missing=()

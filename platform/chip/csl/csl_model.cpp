@@ -21,8 +21,14 @@
 //
 // Fault knob: a collision on the next word (the word is lost, bit 9 set).
 //
-// Left out: link sharing (lnkShareEn), the FIFO read mode, the ramp's meaning (values are
-// only logged).
+// The ramp memory: 80 10-bit samples (five ramps of 16). Register 34 sets its address;
+// every value of the ramp FIFO is stored at the address, which then advances (wrapping at
+// 80); register 35 stores its data at the address without advancing it. The transmit power
+// registers (12..15, 23, 32), the ramp timing registers (16..20) and the AFC DAC (33) are
+// plain registers.
+//
+// Left out: link sharing (lnkShareEn), the FIFO read mode, the power amplifier driven by
+// the ramps.
 #include <array>
 #include <deque>
 
@@ -43,6 +49,8 @@ struct Csl {
   VtimeEventId ctl_event = 0;
   VtimeEventId ramp_event = 0;
   std::array<u16, 64> companion{};
+  std::array<u16, COMPANION_RAMP_MEMORY> ramp_memory{};
+  u32 ramp_address = 0;
   std::vector<u32> words;
   std::vector<u16> ramps;
   bool collide = false;
@@ -106,6 +114,8 @@ void ctl_step(void*) {
       }
     } else if (!read_only(address)) {
       m.companion[address] = static_cast<u16>(data);
+      if (address == COMPANION_REG_RAMP_ADDRESS) m.ramp_address = data % COMPANION_RAMP_MEMORY;
+      if (address == COMPANION_REG_RAMP_DATA) m.ramp_memory[m.ramp_address] = static_cast<u16>(data & 0x3FF);
       if (address == COMPANION_REG_ADC_COMMAND) m.companion[COMPANION_REG_ADC_STATUS] = (data & 0x20) != 0 ? 0x40 : 0;
     }
   }
@@ -118,6 +128,8 @@ void ramp_step(void*) {
   m.ramp_event = 0;
   if (m.ramp_fifo.empty()) return;
   m.ramps.push_back(m.ramp_fifo.front());
+  m.ramp_memory[m.ramp_address] = m.ramp_fifo.front();
+  m.ramp_address = (m.ramp_address + 1) % COMPANION_RAMP_MEMORY;
   m.ramp_fifo.pop_front();
   kick();
   update();
@@ -190,6 +202,8 @@ void csl_reset(void*) {
   m.ramp_fifo.clear();
   m.ctl_event = m.ramp_event = 0;
   m.companion.fill(0);
+  m.ramp_memory.fill(0);
+  m.ramp_address = 0;
   m.words.clear();
   m.ramps.clear();
   m.collide = false;
@@ -218,6 +232,7 @@ void csl_model_set_adc_source(CslAdcFn fn, void* ctx) {
 }
 const std::vector<u32>& csl_model_control_words() { return g_csl.words; }
 const std::vector<u16>& csl_model_ramp_values() { return g_csl.ramps; }
+u16 csl_model_ramp_memory(u32 index) { return g_csl.ramp_memory[index % COMPANION_RAMP_MEMORY]; }
 void csl_model_clear_log() {
   g_csl.words.clear();
   g_csl.ramps.clear();

@@ -160,6 +160,12 @@ struct Radio {
   Search search{};
   std::vector<Pending> pending;
   u64 frame = 0;
+  // How late the handset's frame boundary lies against the network's, in quarter bits:
+  // the lengths of its frames beyond 5000 summed (a timing correction moves the boundary;
+  // a stretched frame's surplus is given back by the next one). Gaps of a frame or more
+  // (the clock stopped) are not counted: the lockstep counts frames, not time.
+  u64 last_start_t13 = 0;
+  s64 late_qb = 0;
 };
 
 Radio g_radio;
@@ -232,7 +238,8 @@ bool area_channel(u8 area, bool receive, u8* band, u16* arfcn, bool* multislot =
 bool air_position(u64 frame, u32 date, bool uplink, u32* fn, u8* tn) {
   u32 base = 0;
   if (g_air == nullptr || !g_air->frame_number(frame, &base)) return false;
-  s32 slot = static_cast<s32>((date + kQuarterBitsPerSlot / 2) / kQuarterBitsPerSlot);
+  const s64 at = static_cast<s64>(date) + g_radio.late_qb + kQuarterBitsPerSlot / 2;
+  s32 slot = static_cast<s32>(at >= 0 ? at / kQuarterBitsPerSlot : (at - kQuarterBitsPerSlot + 1) / kQuarterBitsPerSlot);
   if (uplink) slot -= 3;
   s32 frames = slot >= 0 ? slot / 8 : -1;
   slot -= frames * 8;
@@ -613,6 +620,13 @@ void dsp_radio_clear_records() {
 void dsp_radio_frame() {
   cancel_events();  // lists of the last frame that did not run (dates beyond its end)
   g_radio.frame = timebase_model_frames();
+  const u64 start_t13 = timebase_model_frame_start_t13();
+  constexpr s64 kFrameT13 = 5000 * static_cast<s64>(CHIP_T13_PER_QUARTER_BIT);
+  if (g_radio.last_start_t13 != 0 && start_t13 > g_radio.last_start_t13) {
+    const s64 surplus = static_cast<s64>(start_t13 - g_radio.last_start_t13) - kFrameT13;
+    if (surplus > -kFrameT13 && surplus < kFrameT13) g_radio.late_qb += surplus / static_cast<s64>(CHIP_T13_PER_QUARTER_BIT);
+  }
+  g_radio.last_start_t13 = start_t13;
   std::vector<Pending> due;
   std::vector<Pending> rest;
   for (Pending& p : g_radio.pending) (p.due_frame <= g_radio.frame ? due : rest).push_back(std::move(p));

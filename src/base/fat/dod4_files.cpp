@@ -46,3 +46,22 @@ int dod4_write(int fd, const void* buffer, u32 count) { return tffs::write(fd, b
 int dod4_lseek(int fd, s32 offset, int whence) { return tffs::lseek(fd, offset, whence); }
 int dod4_fsync(int fd) { return tffs::sync(fd); }
 int dod4_errno() { return tffs::GetErrno(); }
+
+// An open directory is the file layer's directory record, handed out as an opaque pointer.
+
+t_dod4_Dir* dod4_opendir(const char* path) {
+  char p[kMaxPath];
+  if (path == nullptr || !map_path(path, p)) {
+    tffs::SetErrno(tffs::FS_ENAMETOOLONG);
+    return nullptr;
+  }
+  return reinterpret_cast<t_dod4_Dir*>(tffs::opendir(p));
+}
+
+const char* dod4_readdir(t_dod4_Dir* dir) {
+  if (dir == nullptr) return nullptr;
+  tffs::dirent* e = tffs::readdir(reinterpret_cast<tffs::DIR*>(dir));
+  return e == nullptr ? nullptr : e->d_name;
+}
+
+int dod4_closedir(t_dod4_Dir* dir) { return dir == nullptr ? -1 : tffs::closedir(reinterpret_cast<tffs::DIR*>(dir)); }

@@ -6,6 +6,8 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_apps.h"
 #include "mmi_core/lk_mcc.h"
+#include "mmi_core/lk_res.h"
+#include "mmi_core/lk_text.h"
 #include "mmi_draw/lk_draw.h"
 #include "serial/mis.h"
 #include "trace/trace.h"
@@ -73,6 +75,8 @@ void lk0_0InitLook() {
   gs_look.v_flag |= FL_SWITCH_ON;
   gv_PhoneClosedFlag = 0;
   gv_SOSMessage_wait_call_status = 0;
+  lktext_Init();
+  lkres_Init();
   lk_InitDrawData();
   tra1_3trace(LK_PROCESS, "look initialised, state %u", gs_look.v_State);
 }

@@ -69,12 +69,21 @@ bool hwl_PioRead(u16* word, u32 timeout_code);
 void hwl_DspResetPulse();
 // Waits at most 10,000 polls for bit `bit` of FRU_dsp<reg>.
 bool hwl_WaitFlag(u32 reg, u16 bit);
+// Before a command word to the running DSP: its previous command acknowledged (bit 0 of
+// FRU_dsp2, then cleared), its port ready, FRU_sc0 = 0x10, then the next change of TBU_qbc.
+// False after the fatal report `no_ack` or `port_busy`.
+bool hwl_DspCommandReady(u32 no_ack, u32 port_busy);
+// The transfer block at DPRAM 0x08 {kind (2 into DSP data memory), count, 0, DSP data
+// address, processor address} of the transfer command 0x4001.
+void hwl_DspTransferBlock(u16 kind, u16 count, u16 dsp_address, u32 address);
 
 // ---- the trace ------------------------------------------------------------------------------------
 // One record into the trace output in use (the main buffer, or the side buffer of the
 // context that writes). A record that would pass the end of its buffer is not written: the
 // main buffer's overflow is reported fatal 0xE70201F2, the side buffers' as their own.
 void hwl_Trace(std::initializer_list<u16> words);
+// The same for a record built at run time (`count` words).
+void hwl_TraceBlock(const u16* words, u32 count);
 // The call log of the frame: {operation code, 0 entry or 1 exit, TBU_qbc}.
 void hwl_Log(u32 operation, u32 exit);
 // Reports an error: the error record, then the error handler (kind 1 fatal).
@@ -96,6 +105,79 @@ void hwltra_Start(u16 radio_id);
 // ---- base-band calibration (the working copy of the parameter store) -----------------------------
 u16 hwl_CalDcxoTune();
 u16 hwl_CalAdc1aDelay();
+// Fields of the radio's calibration, read byte by byte (offsets of storage/param.h).
+u8 hwl_CalU8(u32 at);
+s8 hwl_CalS8(u32 at);
+u16 hwl_CalU16(u32 at);
+s16 hwl_CalS16(u32 at);
+u32 hwl_CalU32(u32 at);
+s32 hwl_CalS32(u32 at);
+// The offset of a band's block: band 1 or 2 GSM 900, 4 DCS 1800, 8 PCS 1900, 16 GSM 850;
+// false for any other band.
+bool hwl_CalBand(u32 band, u32* at);
+// The channel index of the band's ranges (GSM 900: channels from 975 counted first).
+u32 hwl_ChannelIndex(u32 band, u32 arfcn);
+
+// ---- the RF sequencer's slot positions, shared by the scheduling and the fills -------------------
+// For one slot position, the USF outcomes in which it receives, transmits GMSK / 8PSK /
+// an access burst, is bridged between two active slots, or is free.
+struct t_hwlrf_TsMask {
+  u16 v_Rx;
+  u16 v_GMSK;
+  u16 v_8PSK;
+  u16 v_AB;
+  u16 v_Dummy;
+  u16 v_Free;
+};
+// Positions 0..5: slot -1, slots 0..3, slot 4.
+extern t_hwlrf_TsMask a_hwlrf_TsMask[6];
+
+struct t_hwlsyn_CtrlRfRx;
+struct t_hwlsyn_CtrlRfTx;
+struct t_hwlrf_FmwParam;
+// A fill: the twenty words of one burst (80 for the multislot transmission, twenty per slot).
+typedef void (*t_hwlrf_Fill)(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p,
+                             s16* gain_ref);
+void hwlrf4_11FillRxNormal(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_12FillMultiRxGPRS(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_14FillRxSynth(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_15FillRxFixedAgc(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_16FillMultiRxFixedAgc(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_17FillMultiRxEGPRS(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_21FillTxNormal(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_22FillMultiTx(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_23FillTxCont(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+void hwlrf4_24FillTxSynth(u16* words, t_hwlsyn_CtrlRfRx* rx, t_hwlsyn_CtrlRfTx* tx, const t_hwlrf_FmwParam* p, s16* gain_ref);
+// Temperature range 0..2 (1 when the radio's temperature cannot be read) of bounds at `at`.
+u32 hwlrf4_4ReturnTempIndex(u32 bounds_at);
+// Frequency range 0..4: the first of the four u16 bounds at `bounds_at` not below the channel.
+u32 hwlrf4_5ReturnFreqIndex(u32 bounds_at, u32 channel_index);
+struct t_hwlsyn_CtrlRfRx;
+// The receive gain: gain word and gain reference of a reception; false (fatal reported)
+// for an unknown band.
+bool hwlrf4_3ComputeRxAgc(const t_hwlsyn_CtrlRfRx* rx, s16* gain_ref, u16* gain_word, bool packet);
+// A calibrated value: the tuning (at `tuning`) of the band (at `band_at`) for a power level
+// and the temperature and frequency ranges.
+s32 hwlrf4_6CompensateParam(s32 value, u32 tuning, u32 band_at, u32 level, u32 t, u32 q);
+s32 hwlrf4_7ComputeParamPwrIndep(u32 tuning, u32 t, u32 q);
+// The AFC register back at the calibration's crystal tuning word (and to the transceiver
+// in the factory-test mode).
+void hwlrf1_4ResetAfc();
+// The transceiver's crystal DAC (register 0x3A) back at the calibration's coarse word.
+void hwlrf2_5UpdateCDAC();
+// The event-list template the DSP holds (72 words; offsets of the list rows in words).
+struct t_hwlrf_EventList {
+  u16 s_StartRx[10];
+  u16 s_StopRx[8];
+  u16 s_StartTx_GMSK[10];
+  u16 s_StopTx_GMSK[8];
+  u16 s_StartTx_8PSK[12];
+  u16 s_StopTx_8PSK[6];
+  u16 s_InterTx_GMSK_8PSK[8];
+  u16 s_InterTx_8PSK_GMSK[6];
+  u16 s_InterTx_8PSK[2];
+  u16 s_Start_TST[2];
+};
 
 // The companion chip's start words of the RF sequencer (power register 1, receive and
 // transmit base-band selections, interface enable).
@@ -113,33 +195,3 @@ void hwlsyn5_10InitDeepChannelLookUpTable();
 void hwlgpm4_4InsertDelay(u32 units);
 void hwlgpm_InitInterruptData();
 
-// ---- the RF sequencer's scheduling, as the burst and block control calls it ---------------------
-// What a burst reserves besides its RF record: the slot masks of a multislot burst (per
-// slot, the USF outcomes in which it receives or transmits), the power levels, the timing
-// advance, the receive window and a fixed attenuation.
-struct t_hwlrf_FmwParam {
-  const u8* p_TsMaskRx;
-  const u8* p_TsMaskTxGMSK;
-  const u8* p_TsMaskTxAB;
-  const u8* p_TsMaskTx8PSK;
-  const u8* p_Pcl;
-  u8 v_TimingAdvance;
-  u8 v_RxWinNumber;
-  u8 v_FixedAttenuation;
-};
-// Schedules the event lists of one burst of resource kind `kind` in the next frame. `rf`
-// is the burst's t_hwlsyn_CtrlRfRx (windowed receive kinds), t_hwlsyn_CtrlRfTx (transmit
-// kinds) or null; `gain` receives the gain reference of a receive window.
-void hwlrf2_0PutResource(u32 kind, const void* rf, const t_hwlrf_FmwParam* param, s16* gain);
-void hwlrf2_1SetDtx(u8 on);
-void hwlrf2_2SetReducePaging(u8 on);
-// The crystal DAC word of the RF sequencer updated, and the AFC reset to its start value.
-void hwlrf2_5UpdateCDAC();
-void hwlrf1_4ResetAfc();
-// The AFC register image: bits 0..13 the tuning value, bits 14..15 kept.
-extern u16 v_hwlrf_AfcReg;
-
-// ---- more base-band calibration -------------------------------------------------------------------
-// The AFC step per unit of frequency offset of a band row (0 GSM 900, 1 DCS 1800, 2 PCS 1900,
-// 3 GSM 850).
-u16 hwl_CalFoiStep(u32 row);

@@ -36,7 +36,8 @@ t_kidError hwlcsl4_0WhenDone(t_kidIORB* block) {
   return KID_OK;
 }
 
-void start(t_hwlcsl_IORB* request, u8 direction, const u32 codes[3], u16 trace_in, u16 trace_out) {
+void start(t_hwlcsl_IORB* request, u8 direction, const u32 codes[3], u16 trace_in, u16 trace_out,
+           const u16* ramp = nullptr) {
   {
     const u32 sr = mc_rtk_save_disable_all_int();
     hwl_Trace({trace_in, hwl_Qbc()});
@@ -67,10 +68,10 @@ void start(t_hwlcsl_IORB* request, u8 direction, const u32 codes[3], u16 trace_i
   }
   t_kidIORB& b = a_hwlcsl_IORBTable[slot];
   std::memset(static_cast<void*>(&b), 0, sizeof b);
-  b.pucDataStart = reinterpret_cast<u8*>(request->Data_ptr);
+  b.pucDataStart = ramp != nullptr ? reinterpret_cast<u8*>(const_cast<u16*>(ramp)) : reinterpret_cast<u8*>(request->Data_ptr);
   b.slLen = request->v_length;
   b.ucDirection = direction;
-  b.ucParam1 = CSL_WRITE_CTL_FIFO;
+  b.ucParam1 = ramp != nullptr ? 0 : CSL_WRITE_CTL_FIFO;
   b.usParam0 = request->v_requester_id;
   b.ucDmaCfgIdx = KID_NONE;
   b.ucDmaChannelID = KID_NONE;
@@ -108,6 +109,11 @@ void hwlcsl1_0Init() {
 void hwlcsl2_0Write(t_hwlcsl_IORB* request) {
   static constexpr u32 kCodes[3] = {0xEB020001, 0xEB020002, 0xEB020003};
   start(request, HWLCSL_WRITE, kCodes, 0x0E08, 0x1208);
+}
+
+void hwlcsl2_2WriteRamp(t_hwlcsl_IORB* request, const u16* values) {
+  static constexpr u32 kCodes[3] = {0xEB020001, 0xEB020002, 0xEB020003};
+  start(request, HWLCSL_WRITE, kCodes, 0x0E08, 0x1208, values);
 }
 
 void hwlcsl2_1Read(t_hwlcsl_IORB* request) {

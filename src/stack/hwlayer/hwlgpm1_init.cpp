@@ -296,7 +296,7 @@ void hwlgpm1_0Init() {
   hwlcsl1_0Init();
   hwladm1_1InitFifos();
   hwlsyn1_0Init();
-  hwlrf_InitTiming();
+  hwlrf1_0Init();
   hw_write32(hwl_FruSc(0), 1);
   hwl_DpramWrite(0x04, 0x5020);
   hwl_DpramWrite(0x06, 0x0500);
@@ -441,4 +441,3 @@ void hwlgpm4_9DspFint1Update() { hwlrf6_3UpdateDspFint1(); }
 u16 hwlgpm4_8DspFint1Position() { return kFint1Position; }
 
 u8 hwlvf6_15PcmSamplesState() { return 0; }
-u16 hwl_CalFoiStep(u32 row) { return calibration(HEE_BB_FOI_STEP + 2 * (row % 4)); }

@@ -7,6 +7,8 @@
 #include "hwlayer/hwladm.h"
 #include "hwlayer/hwlaud.h"
 #include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlpa.h"
+#include "hwlayer/hwlrf.h"
 #include "hwlayer/hwlsyn.h"
 #include "hwlsyn_state.h"
 #include "kernel/rtk.h"
@@ -93,6 +95,8 @@ void hwlsyn1_2Fint0Tasks() {
   }
   std::memcpy(s_hwlsyn_RampData.a_Type, a_hwlsyn_TxAlloc, sizeof a_hwlsyn_TxAlloc);
   s_hwlsyn_RampData.v_MultiTxRequested = v_hwlsyn_MultiTxProgrammed;
+  hwlrf1_2Fint0Task(&s_hwlsyn_RampData);
+  hwlpa1_1Fint0Task(v_hwlsyn_RampAction, &s_hwlsyn_RampData);
   bool transmits = false;
   for (u8 t : a_hwlsyn_TxAlloc) transmits = transmits || t != 0;
   if (transmits) v_hwlsyn_RampAction = 1;
@@ -128,6 +132,7 @@ void hwlsyn1_2Fint0Tasks() {
   for (u32 o = 0x1C; o <= 0x2A; o += 2) hwl_DpramWrite(o, 0);
 
   if (v_hwlsyn_gprs_auto_dis_req != 0) {
+    hwlrf2_2SetReducePaging(0);
     clear_bits(0x1A, 0x0001);
     v_hwlsyn_gprs_auto_dis_req = 0;
   }
@@ -215,23 +220,8 @@ void hwlsyn1_0Init() {
     a_hwlsyn_ChannelCodecThresholds = static_cast<u16*>(arena_alloc(ARENA_EXT_RAM, kThresholds * sizeof(u16), 8));
     a_hwlsyn_IrMemory = static_cast<u32*>(arena_alloc(ARENA_EXT_RAM, kIrWords * sizeof(u32), 8));
   }
-  hwl_DpramWrite(0x08, 2);
-  hwl_DpramWrite(0x0A, kThresholds);
-  hwl_DpramWrite(0x0C, 0);
-  hwl_DpramWrite(0x0E, 0x0500);
-  hwl_DpramWrite32(0x10, bus_addr(a_hwlsyn_ChannelCodecThresholds));
-  if (!hwl_WaitFlag(2, 0x0001)) {
-    hwl_Fatal(kErrNotAcknowledged);
-    return;
-  }
-  hw_write32(hwl_FruDsp(2), 0xFFFE);
-  if ((hw_read32(HWL_PIO_POS) & 1u) == 0) {
-    hwl_Fatal(kErrPortBusy);
-    return;
-  }
-  hw_write32(hwl_FruSc(0), 0x10);
-  const u16 qbc = hwl_Qbc();
-  for (u32 polls = 0; polls < HWL_PIO_POLLS && hwl_Qbc() == qbc; ++polls) cpu_delay_ns(250);
+  hwl_DspTransferBlock(2, kThresholds, 0x0500, bus_addr(a_hwlsyn_ChannelCodecThresholds));
+  if (!hwl_DspCommandReady(kErrNotAcknowledged, kErrPortBusy)) return;
   if (!hwl_PioWrite(0x4001, 0xE701008D)) return;
   hwlsyn5_10InitDeepChannelLookUpTable();
   hwl_DpramWrite(0x4A, 0x80);

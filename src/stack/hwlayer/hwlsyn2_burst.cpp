@@ -12,6 +12,7 @@
 
 #include "hwl_internal.h"
 #include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlrf.h"
 #include "hwlayer/hwlsyn.h"
 #include "hwlsyn_state.h"
 #include "kernel/rtk.h"
@@ -36,11 +37,17 @@ void end_operation(u32 n) {
   hwl_Trace({static_cast<u16>(0x1100 + n)});
 }
 
-s16 reserve(u32 kind, const void* rf, u8 window, const u8* rx_mask = nullptr) {
+// The burst's resource in the RF sequencer: its lists and register words in the next frame;
+// the gain reference of a reception.
+s16 reserve(u32 kind, t_hwlsyn_CtrlRfRx* rx, u8 window, const u8* rx_mask = nullptr) {
   const t_hwlrf_FmwParam param{rx_mask, nullptr, nullptr, nullptr, nullptr, 0, window, 0};
   s16 gain = 0;
-  hwlrf2_0PutResource(kind, rf, &param, &gain);
+  hwlrf2_0PutResource(kind, rx, nullptr, &param, &gain);
   return gain;
+}
+void reserve(u32 kind, t_hwlsyn_CtrlRfTx* tx) {
+  const t_hwlrf_FmwParam param{nullptr, nullptr, nullptr, nullptr, nullptr, 0, 2, 0};
+  hwlrf2_0PutResource(kind, nullptr, tx, &param, nullptr);
 }
 
 void header(t_hwlsyn_CtrlHeaderOutput* h, u16 id, s16 gain, u8 window, u8 delay) {
@@ -210,7 +217,7 @@ void hwlsyn2_0CtrlPowerMeasure(t_hwlsyn_CtrlPowerMeasure* p) {
   const u8 window = static_cast<u8>(window_entry(8 + (v_hwlsyn_PwrRequestNumber & 7u)));
   ++v_hwlsyn_PwrRequestNumber;
   if (window < 2) rx_command(window, static_cast<u16>(hwl_DpramPeek(0x14 + 2u * window) & ~0xFu));
-  const s16 gain = reserve(3, &p->s_RfRx, window);
+  const s16 gain = reserve(HWLRF_RX_PWR, &p->s_RfRx, window);
   header(&p->s_Header, id, gain, window, 2);
   end_operation(0);
 }
@@ -229,7 +236,7 @@ void hwlsyn2_2CtrlInterferenceMeasure(t_hwlsyn_CtrlInterferenceMeasure* p) {
   rx_command(0, static_cast<u16>((hwl_DpramPeek(0x14) & ~0xFu) | 4u));
   u8 mask[4];
   for (u32 i = 0; i < 4; ++i) mask[i] = i < p->v_NbSlots ? 0xFF : 0;
-  const s16 gain = reserve(18, &p->s_RfRx, 0, mask);
+  const s16 gain = reserve(HWLRF_RX_INTERF, &p->s_RfRx, 0, mask);
   header(&p->s_Header, id, gain, 0, 2);
   end_operation(2);
 }
@@ -256,14 +263,14 @@ void hwlsyn2_4CtrlStartSearchFch(t_hwlsyn_CtrlStartSearchFch* p) {
     hwl_Fatal(0xEA020401);
     return;
   }
-  (void)reserve(5, &p->s_RfRx, 1);
+  (void)reserve(HWLRF_FCH_START, &p->s_RfRx, 1);
   header(&p->s_Header, id, kNoGain, 1, 2);
   end_operation(4);
 }
 
 void hwlsyn2_5CtrlStopSearchFch(t_hwlsyn_CtrlStopSearchFch* p) {
   const u16 id = begin_control(5);
-  (void)reserve(6, &p->s_RfRx, 1);
+  (void)reserve(HWLRF_FCH_STOP, &p->s_RfRx, 1);
   header(&p->s_Header, id, kNoGain, 1, 2);
   end_operation(5);
 }
@@ -284,7 +291,7 @@ void hwlsyn2_7CtrlRxSch(t_hwlsyn_CtrlRxSch* p) {
     v_hwlsyn_SecondSbProcessing = 1;
   }
   hwl_DpramWrite(0x16, static_cast<u16>((hwl_DpramPeek(0x16) & ~0xFu) | command));
-  (void)reserve(late && v_hwlsyn_ChannelCodecMode == 1 ? 21 : 4, &p->s_RfRx, 1);
+  (void)reserve(late && v_hwlsyn_ChannelCodecMode == 1 ? HWLRF_RX_SCH_LATE : HWLRF_RX_SCH, &p->s_RfRx, 1);
   header(&p->s_Header, id, kNoGain, 1, late && v_hwlsyn_ChannelCodecMode != 0 ? 3 : 2);
   end_operation(7);
 }
@@ -348,7 +355,7 @@ void hwlsyn2_11CtrlRxNormalBurst(t_hwlsyn_CtrlRxNormalBurst* p) {
     }
     rx_command(window, value);
   }
-  const s16 gain = reserve(2, &p->s_RfRx, window);
+  const s16 gain = reserve(HWLRF_RX_NB, &p->s_RfRx, window);
   if (window < 2) hwl_DpramWrite(0xD4 + 2u * window, static_cast<u16>(gain));
   header(&p->s_Header, id, gain, window, 2);
   end_operation(11);
@@ -368,7 +375,7 @@ void hwlsyn2_12CtrlMultiRx(t_hwlsyn_CtrlMultiRx* p) {
     value = static_cast<u16>((((cmd & 0xFFF0u) | k) & 0xE7FFu) + 0x0800u);
   }
   rx_command(0, value);
-  const s16 gain = reserve(egprs ? 9 : 8, &p->s_RfRx, 0, a_hwlsyn_TsMaskRx);
+  const s16 gain = reserve(egprs ? HWLRF_RX_MULTI_EGPRS : HWLRF_RX_MULTI_GPRS, &p->s_RfRx, 0, a_hwlsyn_TsMaskRx);
   hwl_DpramWrite(0xD4, static_cast<u16>(gain));
   header(&p->s_Header, id, gain, 0, 2);
   end_operation(12);
@@ -407,7 +414,7 @@ void hwlsyn2_13ReadRxNormalBurst(t_hwlsyn_ReadRxNormalBurst* p) {
 void hwlsyn2_14CtrlTxNormalBurst(t_hwlsyn_CtrlTxNormalBurst* p) {
   hwl_Trace({0x0D0C});
   hwl_DpramWrite(0x18, static_cast<u16>((hwl_DpramPeek(0x18) & 0xFF01u) | 1u));
-  (void)reserve(0, &p->s_RfTx, 2);
+  reserve(HWLRF_TX_NB, &p->s_RfTx);
   a_hwlsyn_TxAlloc[0] = 1;
   s_hwlsyn_RampData.v_Arfcn = p->s_RfTx.v_Arfcn;
   end_operation(12);
@@ -428,7 +435,7 @@ void hwlsyn2_15CtrlTxAccessBurst(t_hwlsyn_CtrlTxAccessBurst* p) {
   hwl_DpramWrite(0x18, static_cast<u16>((hwl_DpramPeek(0x18) & 0xFF00u) | 31u));
   hwl_DpramWrite(0x404, p->v_RachData);
   hwl_DpramWrite(0x402, static_cast<u16>((p->v_Bsic & 0x3Fu) | p->v_AccessType | static_cast<u32>(p->v_Tsc) << 7));
-  (void)reserve(1, &p->s_RfTx, 2);
+  reserve(HWLRF_TX_AB, &p->s_RfTx);
   hw_write32(hwl_FruSc(2), 1);
   hwl_Trace({0x16C2, 0x0001, hwl_Qbc()});
   a_hwlsyn_TxAlloc[0] = 3;
@@ -444,8 +451,7 @@ void hwlsyn2_16CtrlMultiTx(t_hwlsyn_CtrlMultiTx* p) {
   for (u32 i = 0; i < 8; ++i) hwl_DpramWrite(0x1C + 2 * i, a_hwlsyn_GprsTxMod[i]);
   const t_hwlrf_FmwParam param{nullptr,         a_hwlsyn_TsMaskTxGmsk, a_hwlsyn_TsMaskTxAb, a_hwlsyn_TsMaskTx8Psk,
                                s_hwlsyn_RampData.a_Pcl, p->v_TimingAdvance, 2, 0};
-  s16 gain = 0;
-  hwlrf2_0PutResource(7, &p->s_RfTx, &param, &gain);
+  hwlrf2_0PutResource(HWLRF_TX_MULTI, nullptr, &p->s_RfTx, &param, nullptr);
   s_hwlsyn_RampData.v_Arfcn = p->s_RfTx.v_Arfcn;
   s_hwlsyn_RampData.v_TimingAdvance = p->v_TimingAdvance;
   end_operation(14);

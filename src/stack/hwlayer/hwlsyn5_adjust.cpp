@@ -9,25 +9,13 @@
 #include "hwlayer/hwlsyn.h"
 #include "hwlsyn_state.h"
 #include "power/dpw_pm.h"
+#include "storage/param.h"
 
 
 namespace {
 
 constexpr s16 kToiMin = -1;
 constexpr s16 kToiLimit = 5000;
-
-// The calibration row of a band code for the AFC step (0 GSM 900, 1 DCS 1800, 2 PCS 1900,
-// 3 GSM 850); false for an unknown band.
-bool foi_row(u8 band, u32* row) {
-  switch (band) {
-    case 1:
-    case 2: *row = 0; return true;
-    case 4: *row = 1; return true;
-    case 8: *row = 2; return true;
-    case 16: *row = 3; return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -59,14 +47,14 @@ void hwlsyn5_1CtrlAdjustToi(t_hwlsyn_CtrlAdjustToi* p) {
 void hwlsyn5_7CtrlAdjustFoi(t_hwlsyn_CtrlAdjustFoi* p) {
   const s32 offset = p->s_Input.v_FrequencyOffset;
   v_dpw_SumDeltaFoi += offset;
-  u32 row = 0;
+  u32 band_at = 0;
   s32 correction = 0;
-  if (!foi_row(p->s_Input.v_FreqBand, &row)) {
+  if (!hwl_CalBand(p->s_Input.v_FreqBand, &band_at)) {
     hwl_Trace({0x2958, p->s_Input.v_FreqBand});
     hwl_Fatal(0xEA050701);
   } else {
-    // offset x step / 65536, rounded away from zero.
-    const s64 product = static_cast<s64>(offset) * hwl_CalFoiStep(row);
+    // offset x the band's step / 65536, rounded away from zero.
+    const s64 product = static_cast<s64>(offset) * hwl_CalU16(band_at + HEE_BBB_FOI_STEP);
     const s64 magnitude = ((product < 0 ? -product : product) + 65535) / 65536;
     correction = static_cast<s32>(product < 0 ? -magnitude : magnitude);
   }

@@ -124,6 +124,12 @@ void hwl_Trace(std::initializer_list<u16> words) {
   mc_rtk_restore_all_int(sr);
 }
 
+void hwl_TraceBlock(const u16* words, u32 count) {
+  const u32 sr = mc_rtk_save_disable_all_int();
+  append_or_report(output(g_output), words, count);
+  mc_rtk_restore_all_int(sr);
+}
+
 void hwl_Log(u32 operation, u32 exit) {
   const u32 i = hwl_inx % 40;
   hwl_log[i][0] = operation;

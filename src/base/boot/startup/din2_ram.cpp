@@ -48,6 +48,7 @@
 #include "hwlayer/hwladm.h"
 #include "hwlayer/hwlcsl.h"
 #include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlrf.h"
 #include "hwlayer/hwlsyn.h"
 #include "hwlayer/hwltra.h"
 #include "pmu/dpc.h"
@@ -222,6 +223,7 @@ constexpr t_din2_DataInit a_din2_DataInit[] = {
     upv_InitLibraryData, dsys_InitData, tmDrvCam_InitData,
     Nvmgr0_Init,
     hwltra_InitData, hwlcsl_InitData, hwlgpm_InitData, hwlsyn_InitData,
+    hwlrf_InitData,
 };
 }  // namespace
 

@@ -255,24 +255,139 @@ constexpr std::array<u8, SIZE> with_words(std::array<u8, SIZE> img, u32 offset, 
 constexpr auto s_hee_DefaultAdcDataParam = with_words<92>(make_default<92>(4), 8, {2600, 0, 2600, 0});
 // The base-band calibration until the factory writes its own (layout in storage/param.h):
 // the converter's delay before a measurement during a transmit burst, the initial AFC
-// value and the crystal oscillator's tuning words (the tuning word mid-range of the companion's 12-bit DAC).
-template <u16 SIZE>
-constexpr std::array<u8, SIZE> with_halfwords(std::array<u8, SIZE> img, std::initializer_list<std::pair<u32, u16>> fields) {
-  for (const auto& [offset, value] : fields) {
-    img[offset] = u8(value & 0xFF);
-    img[offset + 1] = u8(value >> 8);
+// value and the crystal oscillator's tuning words (the tuning word mid-range of the
+// companion's 12-bit DAC), then the radio's fields below.
+// The radio's calibration until the factory writes its own: one set of values for every
+// band, with the bands' own channel numbering, power-level offsets and radio delays. The
+// ramps are raised-cosine shapes (1024 full scale); the reference values fall by 40 steps
+// of the power-amplifier DAC per power level.
+struct BbImage {
+  std::array<u8, HEE_BASEBAND_BYTES> img;
+  constexpr void u16at(u32 at, s32 v) {
+    img[at] = u8(u32(v) & 0xFF);
+    img[at + 1] = u8((u32(v) >> 8) & 0xFF);
+  }
+  constexpr void u32at(u32 at, s32 v) {
+    u16at(at, s32(u32(v) & 0xFFFF));
+    u16at(at + 2, s32(u32(v) >> 16));
+  }
+  constexpr void bytes(u32 at, std::initializer_list<s32> v) {
+    for (s32 x : v) img[at++] = u8(u32(x) & 0xFF);
+  }
+  constexpr void halfwords(u32 at, std::initializer_list<s32> v) {
+    for (s32 x : v) { u16at(at, x); at += 2; }
+  }
+};
+
+constexpr std::initializer_list<s32> kRaisedCosineUp = {0, 11, 44, 98, 169, 256, 354, 458, 566, 670, 768, 855, 926, 980, 1013, 1024};
+constexpr std::initializer_list<s32> kRaisedCosineDown = {1024, 1013, 980, 926, 855, 768, 670, 566, 458, 354, 256, 169, 98, 44, 11, 0};
+constexpr std::initializer_list<s32> kQuarterSine = {0, 107, 213, 316, 416, 512, 602, 685, 761, 828, 887, 935, 974, 1002, 1018, 1024};
+
+// Band rows: {channel bounds of the five gain and tuning ranges, first power level, radio
+// delay, AFC step}. The AFC step (in 65536ths of an AFC unit per unit of frequency offset)
+// of the bands near 1.8 GHz is half that of the bands near 900 MHz: the same crystal
+// correction moves their carrier twice as far.
+struct BandRow {
+  s32 bound[4];
+  s32 pcl_offset;
+  s32 radio_delay;
+  s32 foi_step;
+};
+constexpr BandRow kBandRows[4] = {
+    {{30, 70, 110, 150}, 5, 96, 0x0800},     // GSM 900 (channel index 0..173: 975..1023, then 0..124)
+    {{150, 180, 210, 240}, 5, 94, 0x0800},   // GSM 850 (channels 128..251)
+    {{600, 680, 760, 840}, 0, 90, 0x0400},   // DCS 1800 (channels 512..885)
+    {{570, 630, 690, 750}, 0, 88, 0x0400},   // PCS 1900 (channels 512..810)
+};
+
+// The transceiver's start values of the registers the calibration holds {register, value}.
+constexpr std::pair<u32, s32> kTransceiverStart[] = {
+    {0x04, 0x0010}, {0x07, 0x0300}, {0x08, 0x1C00}, {0x10, 0x4600}, {0x14, 0x0A0A}, {0x15, 0x0404}, {0x17, 0x8000},
+    {0x18, 0x0021}, {0x2A, 0x0F0F}, {0x31, 0x1111}, {0x32, 0x2222}, {0x33, 0x3333}, {0x34, 0x0444}, {0x35, 0x0555},
+    {0x36, 0x0666}, {0x38, 0x0088}, {0x40, 0x0140}, {0x41, 0x0141}, {0x42, 0x0142}, {0x43, 0x0143}, {0x44, 0x0144},
+    {0x45, 0x0145}, {0x46, 0x0146}, {0x47, 0x0147}, {0x4A, 0x004A}, {0x4B, 0x004B}, {0x54, 0x0054}, {0x55, 0x0055},
+};
+
+constexpr void default_tuning(BbImage& b, u32 at, s32 base) {
+  for (u32 i = 0; i < 14; ++i) b.u16at(at + 2 * i, base - 4 * s32(i));
+  b.bytes(at + 28, {3, 2, 1, 0, -1, 4, 3, 2, 1, 0, 5, 4, 3, 2, 1});           // high levels
+  b.bytes(at + 43, {-2, -1, 0, 1, 2, -3, -2, -1, 0, 1, -4, -3, -2, -1, 0});   // low levels
+  b.bytes(at + 58, {10, 2, 1, -1, -2, 12});
+}
+
+constexpr std::array<u8, HEE_BASEBAND_BYTES> default_baseband() {
+  BbImage b{make_default<HEE_BASEBAND_BYTES>(113)};
+  b.u16at(HEE_BB_ADC1A_DELAY, 0x0064);
+  b.u16at(HEE_BB_FOI_INIT, 0x2000);
+  b.u16at(HEE_BB_ZR_DCXO_TUNE, 0x0800);
+  b.u16at(HEE_BB_ZR_DCXO_COARSE, 0x0010);
+  b.u16at(HEE_BB_BIEN0_DEFAULT, 0x0111);
+  b.u16at(HEE_BB_BIEN1_NB, 0x0020);
+  b.u16at(HEE_BB_BIEN1_AB, 0x0030);
+  b.bytes(HEE_BB_RX_MARGIN, {6, 8});
+  b.u32at(HEE_BB_BBT_SEL, s32(0x5A000000u));
+  b.u32at(HEE_BB_GMSK_BBT, s32(0x80000000u));
+  b.u32at(HEE_BB_8PSK_BBT, 0);
+  b.u32at(HEE_BB_RF_TEMP_BOUND, 10);
+  b.u32at(HEE_BB_RF_TEMP_BOUND + 4, 45);
+  b.u16at(HEE_BB_VBAT_HIGH_8PSK, 4000);
+  b.u16at(HEE_BB_VBAT_LOW_8PSK, 3500);
+  b.u32at(HEE_BB_PA_TEMP_BOUND, 10);
+  b.u32at(HEE_BB_PA_TEMP_BOUND + 4, 45);
+  b.u32at(HEE_BB_PA_VBAT_BOUND, 3500);
+  b.u32at(HEE_BB_PA_VBAT_BOUND + 4, 3900);
+  b.halfwords(HEE_BB_TX_TRU, {80, 590, 400, 600});  // up, down (normal, access), mid
+  b.bytes(HEE_BB_COEF_GMSK_8PSK, {8, 6});
+  for (const auto& [reg, value] : kTransceiverStart) b.u16at(HEE_BB_ZR_INIT + 2 * (reg - 4), value);
+  for (u32 band = 0; band < 4; ++band) {
+    const BandRow& row = kBandRows[band];
+    const u32 at = HEE_BB_BANDS + band * HEE_BB_BAND_BYTES;
+    b.halfwords(at + HEE_BBB_PANT1, {-100, -98});
+    b.halfwords(at + HEE_BBB_RX_CHAN_BOUND, {row.bound[0], row.bound[1], row.bound[2], row.bound[3]});
+    b.bytes(at + HEE_BBB_FINE_GAIN, {4, 2, 0, -2, -4, 5, 3, 1, -1, -3, 6, 4, 2, 0, -2});
+    b.bytes(at + HEE_BBB_FINE_GAIN_LOW, {-4, -2, 0, 2, 4, -3, -1, 1, 3, 5, -2, 0, 2, 4, 6});
+    b.u16at(at + HEE_BBB_GMSK_BBT_GAIN, 0x15);
+    b.halfwords(at + HEE_BBB_TX_CHAN_BOUND, {row.bound[0], row.bound[1], row.bound[2], row.bound[3]});
+    b.u16at(at + HEE_BBB_TXAGC_MAX, 200);
+    b.bytes(at + HEE_BBB_TX_PCL_OFFSET, {row.pcl_offset});
+    b.u16at(at + HEE_BBB_RADIO_DELAY, row.radio_delay);
+    b.u16at(at + HEE_BBB_8PSK_BBT_GAIN, 0x10);
+    b.u16at(at + HEE_BBB_FOI_STEP, row.foi_step);
+    default_tuning(b, at + HEE_BBB_TUNE_TXAGC, 60);
+    default_tuning(b, at + HEE_BBB_TUNE_BBT, 8);
+    default_tuning(b, at + HEE_BBB_TUNE_VREF, 700);
+    const u32 r = at + HEE_BBB_RAMP;
+    b.halfwords(r + 0, kRaisedCosineUp);     // up, high levels
+    b.halfwords(r + 32, kQuarterSine);       // up, low levels
+    b.halfwords(r + 64, kRaisedCosineUp);    // down, high levels (read from the end)
+    b.halfwords(r + 96, kQuarterSine);       // down, low levels
+    b.halfwords(r + 128, kRaisedCosineUp);   // mid, rising
+    b.halfwords(r + 160, kRaisedCosineUp);   // mid, falling
+    b.bytes(r + HEE_BBR_QC_THRESH, {12, row.pcl_offset, 0, row.pcl_offset + 8});
+    for (u32 k = 0; k < 16; ++k) {
+      const u32 v = r + HEE_BBR_REF_VALUES + k * HEE_BBR_REF_BYTES;
+      b.halfwords(v, {1000 - 40 * s32(k), 40 + s32(k), 30, 10});
+      b.bytes(v + 8, {s32(k % 3) - 1, s32(k % 4) - 2, 1 - s32(k % 2)});
+    }
+    b.bytes(r + HEE_BBR_TEMP, {10, 12, 8, 2, -2, 5, -5, 1, -1, 3, 1, -3, -1, -2, 2, 2, -1, 1, -2, 0, 1});
+    b.halfwords(r + HEE_BBR_FREQ_CHAN_BOUND, {row.bound[0], row.bound[1], row.bound[2], row.bound[3]});
+    b.bytes(r + HEE_BBR_FREQ_PEAK_ADJUST, {6, 4, 2, 0, -2, 3, 2, 1, 0, -1, 0, 0, 0, 0, 0});
+    b.halfwords(r + HEE_BBR_SQUARE, kRaisedCosineUp);           // up
+    b.halfwords(r + HEE_BBR_SQUARE + 32, kRaisedCosineDown);    // down
+    b.halfwords(r + HEE_BBR_SQUARE + 64, kRaisedCosineDown);    // 8PSK to GMSK, high levels
+    b.halfwords(r + HEE_BBR_SQUARE + 96, kQuarterSine);         // 8PSK to GMSK, low levels
+    b.halfwords(r + HEE_BBR_SQUARE + 128, kRaisedCosineDown);   // GMSK to 8PSK, high levels
+    b.halfwords(r + HEE_BBR_SQUARE + 160, kQuarterSine);        // GMSK to 8PSK, low levels
+    b.halfwords(r + HEE_BBR_SQUARE + 192, kQuarterSine);        // 8PSK to 8PSK
+    b.bytes(r + HEE_BBR_SQUARE_THRESH, {10});
+    b.halfwords(r + HEE_BBR_DAC3, {70, 610, 600});
   }
   u8 sum = 0;
-  for (u32 i = 1; i < SIZE; i++) sum = u8(sum + img[i]);
-  img[0] = sum;
-  return img;
+  for (u32 i = 1; i < HEE_BASEBAND_BYTES; i++) sum = u8(sum + b.img[i]);
+  b.img[0] = sum;
+  return b.img;
 }
-constexpr auto s_hee_DefaultEepromBaseBand = with_halfwords<HEE_BASEBAND_BYTES>(make_default<HEE_BASEBAND_BYTES>(113), {
-    {HEE_BB_ADC1A_DELAY, 0x0064},
-    {HEE_BB_FOI_INIT, 0x2000},
-    {HEE_BB_ZR_DCXO_TUNE, 0x0800},
-    {HEE_BB_ZR_DCXO_COARSE, 0x0010},
-});
+constexpr auto s_hee_DefaultEepromBaseBand = default_baseband();
 constexpr auto s_hee_DefaultWapDataParam = make_default<5896>(34);
 constexpr auto s_hee_DefaultWapEncryptedDataParam = make_default<13236>(52);
 constexpr auto s_hee_DefaultGprsAppliParam = make_default<36>(5);

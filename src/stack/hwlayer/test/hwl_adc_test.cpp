@@ -93,6 +93,7 @@ TEST(HwlAdc, AFarFromTransmissionRequestWaitsOutTheTransmittingFrames) {
     // Frames 1..3 transmit (the allocation of frame k is taken at the start of frame k+1).
     if (g_frame == 0) (void)hwladm2_0Read(0, 0, &g_block);
     if (g_frame <= 2) a_hwlsyn_TxAlloc[0] = 1;
+    s_hwlsyn_RampData.v_FreqBand = 1;  // GSM 900, as the transmit control sets it
     g_started.push_back((v_dpw_SleepBitField & (1u << 4)) != 0);
     ++g_frame;
   });
@@ -113,6 +114,7 @@ TEST(HwlAdc, ADuringTransmissionReadingCarriesItsBurstsPowerLevel) {
     if (g_frame == 2) g_tx_frame = v_hwltra_LocalFrameCounter;
     if (g_frame == 1) {
       a_hwlsyn_TxAlloc[1] = 1;  // frame 2 transmits in slot 1
+      s_hwlsyn_RampData.v_FreqBand = 1;
       s_hwlsyn_RampData.a_Pcl[0] = 5;
       s_hwlsyn_RampData.a_Pcl[1] = 9;
     }

@@ -78,6 +78,13 @@ inline void block_step(BlockRead* b) {
   b->read = true;
 }
 
+// Layer 1's power control before its first transmission: power level 5 on every slot in
+// GSM 900, the band of the frame's companion power registers.
+inline void tx_power_gsm900() {
+  t_hwlsyn_CtrlSetTxPower power{{{5, 5, 5, 5}, 1}};
+  hwlsyn5_0CtrlSetTxPower(&power);
+}
+
 inline void idle_with_window_table() {
   t_hwlsyn_CtrlStartIdle idle{{kWindowTable, 0}};
   hwlsyn4_0CtrlStartIdle(&idle);

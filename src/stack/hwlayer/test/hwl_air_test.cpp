@@ -52,8 +52,12 @@ TEST(HwlAir, PowerMeasurementsFollowTheCellsLevel) {
   u32 heard = 0;
   for (u32 k = 0; k < s_power[0].size(); ++k) {
     SCOPED_TRACE(s_m[k].fn);
-    EXPECT_EQ(s_power[0][k], cell_sends(s_m[k].fn) ? -70 : -110) << "the carrier";
-    EXPECT_EQ(s_power[1][k], -110) << "another channel";
+    // The model measures windows 2..7 against a zero reference (it has no receive gain of
+    // its own), so a read is the level plus the gain reference the sequencer gave the window.
+    const s16 ref0 = s_m[k].ctrl[0].s_Header.v_AgcRef;
+    const s16 ref1 = s_m[k].ctrl[1].s_Header.v_AgcRef;
+    EXPECT_EQ(s_power[0][k] - ref0, cell_sends(s_m[k].fn) ? -70 : -110) << "the carrier";
+    EXPECT_EQ(s_power[1][k] - ref1, -110) << "another channel";
     heard += cell_sends(s_m[k].fn) ? 1 : 0;
   }
   EXPECT_GT(heard, 10u);
@@ -115,6 +119,7 @@ TEST(HwlAir, BcchAndCcchBlocksReadWithTheirQualityAndTheCellAnswersAnAccessBurst
     if (!s_bcch.read) return;
     if (s_rach_fn == 0) {
       // An access burst on timeslot 0 (uplink three slots behind the downlink's).
+      tx_power_gsm900();
       t_hwlsyn_CtrlTxAccessBurst a{{3 * 625 + 37, kCarrier, 1}, 0x25, 13, 0, 0};
       hwlsyn2_15CtrlTxAccessBurst(&a);
       s_rach_fn = next_fn();

@@ -90,7 +90,7 @@ TEST(HwlBlocks, ControlBlocksReadWithTheirQualityPerWindow) {
             hwlsyn2_11CtrlRxNormalBurst(&skip);
           }
           t_hwlsyn_CtrlRxNormalBurst nb{};
-          nb.s_RfRx = {static_cast<u16>(s_c.late_start ? 2500 : 100), 10, 0, 1, 0};
+          nb.s_RfRx = {static_cast<u16>(s_c.late_start ? 2500 : 1100), 10, 0, 1, 0};  // after the first's lists
           nb.v_NormalBurstType = 1;
           hwlsyn2_11CtrlRxNormalBurst(&nb);
           s_results = {};

@@ -11,6 +11,10 @@
 #include "hwlayer/hwlsyn_ctrl.h"
 #include "hwlsyn_state.h"
 
+using hwlc::AreaSynthesiser;
+using hwlc::GainOf;
+using hwlc::LastArea;
+using hwlc::LastKind;
 using hwlc::Put;
 using hwlc::RunFrames;
 
@@ -19,16 +23,24 @@ t_hwlsyn_CtrlRfRx rx(u16 arfcn, u8 band, u16 start = 1000) { return t_hwlsyn_Ctr
 }  // namespace
 
 TEST(HwlBursts, EightPowerMeasurementsTakeWindowsSevenDownToZeroAndReadAsGainPlusQuarterWords) {
-  // Raw power words of windows 0..7 (quarter dB), read against the gain reference -40.
+  // Raw power words of windows 0..7 (quarter dB), read against the sequencer's gain
+  // references of the eight windows (received levels -40 to -75 dBm).
   static const s16 kRaw[8] = {-200, 7, -7, 0, 3, -3, 400, -1};
   static t_hwlsyn_CtrlPowerMeasure s_ctrl[9];
   static t_hwlsyn_ReadPowerMeasure s_read[8];
+  static u8 s_kind[8];
+  static u32 s_area[8];
+  static u32 s_synthesiser[8];
   ASSERT_TRUE(RunFrames({
       [] {
-        g_rf_gain = -40;
         for (u32 i = 0; i < 8; ++i) {
-          s_ctrl[i].s_RfRx = rx(static_cast<u16>(10 + i), 1);
+          // One window every 520 quarter bits, as the lists of a measurement take 508.
+          s_ctrl[i].s_RfRx = rx(static_cast<u16>(10 + i), 1, static_cast<u16>(520 * i));
+          s_ctrl[i].s_RfRx.v_Agc = static_cast<s16>(-40 - 5 * static_cast<s32>(i));
           hwlsyn2_0CtrlPowerMeasure(&s_ctrl[i]);
+          s_kind[i] = LastKind();
+          s_area[i] = LastArea();
+          s_synthesiser[i] = AreaSynthesiser(s_area[i]);
         }
         // The DSP's results of the eight windows, before FINT1 latches them.
         for (u32 w = 0; w < 8; ++w) hwl_DpramPoke(0xDC + 2 * w, static_cast<u16>(kRaw[w]));
@@ -48,12 +60,14 @@ TEST(HwlBursts, EightPowerMeasurementsTakeWindowsSevenDownToZeroAndReadAsGainPlu
     const u8 w = static_cast<u8>(7 - i);
     EXPECT_EQ(s_ctrl[i].s_Header.v_RxWinNumber, w);
     EXPECT_EQ(s_ctrl[i].s_Header.v_ResultDelay, 2);
-    EXPECT_EQ(s_ctrl[i].s_Header.v_AgcRef, -40);
-    EXPECT_EQ(g_rf_reservations[i].kind, 3u);
-    EXPECT_EQ(g_rf_reservations[i].window, w);
-    EXPECT_EQ(g_rf_reservations[i].arfcn, 10 + i);
-    EXPECT_EQ(s_read[i].v_Power, -40 + kRaw[w] / 4) << "raw " << kRaw[w];
+    const s16 gain = GainOf(s_ctrl[i].s_RfRx);
+    EXPECT_EQ(s_ctrl[i].s_Header.v_AgcRef, gain);
+    EXPECT_EQ(s_kind[i], HWLRF_RX_PWR);
+    EXPECT_EQ(s_area[i], w) << "the window's register area";
+    EXPECT_EQ(s_synthesiser[i], 9349 + 2 * (10 + i)) << "GSM 900 reception: 10 x (890 + 0.2 n) - 2 + 451";
+    EXPECT_EQ(s_read[i].v_Power, gain + kRaw[w] / 4) << "raw " << kRaw[w];
   }
+  EXPECT_GT(s_ctrl[0].s_Header.v_AgcRef, s_ctrl[7].s_Header.v_AgcRef) << "a weaker signal, a lower reference";
   EXPECT_EQ(s_ctrl[1].s_Header.v_CtrlId, (s_ctrl[0].s_Header.v_CtrlId + 1) & 0x3FF);
   EXPECT_EQ(s_ctrl[8].s_Header.v_RxWinNumber, 7) << "the count restarts at every frame";
 }
@@ -72,12 +86,14 @@ TEST(HwlBursts, TheFrequencyCorrectionResultGivesTimingOffsetAndQuality) {
     static t_hwlsyn_CtrlStartSearchFch s_ctrl;
     static t_hwlsyn_ReadFchSearch s_read;
     static u16 s_d8;
+    static u8 s_kind;
     ASSERT_TRUE(RunFrames({
         [] {
           s_ctrl = {};
           s_ctrl.s_RfRx = rx(32, 1);
           s_ctrl.v_SearchWideBand = 1;
           hwlsyn2_4CtrlStartSearchFch(&s_ctrl);
+          s_kind = LastKind();
           s_d8 = hwl_DpramPeek(0xD8);
           Put(0xEE, {s_c.timing, static_cast<u16>(s_c.offset), s_c.quality});
           dsp_model_raise(2, 0x0002);
@@ -89,7 +105,7 @@ TEST(HwlBursts, TheFrequencyCorrectionResultGivesTimingOffsetAndQuality) {
     }));
     EXPECT_EQ(s_ctrl.s_Header.v_RxWinNumber, 1);
     EXPECT_EQ(s_ctrl.s_Header.v_AgcRef, -1);
-    EXPECT_EQ(g_rf_reservations.at(0).kind, 5u);
+    EXPECT_EQ(s_kind, HWLRF_FCH_START);
     EXPECT_NE(s_d8 & 0x400, 0) << "wide-band search";
     EXPECT_EQ(s_read.v_FbFound, c.found);
     EXPECT_EQ(s_read.v_FbToi, c.fb_toi);
@@ -116,11 +132,13 @@ TEST(HwlBursts, TheSynchronisationBurstGivesBsicT1T2T3AndTheOffsets) {
     s_c = c;
     static t_hwlsyn_CtrlRxSch s_ctrl;
     static t_hwlsyn_ReadRxSch s_read;
+    static u8 s_kind;
     ASSERT_TRUE(RunFrames({
         [] {
           s_ctrl = {};
           s_ctrl.s_RfRx = rx(32, 1);
           hwlsyn2_7CtrlRxSch(&s_ctrl);
+          s_kind = LastKind();
           Put(0xF6, {static_cast<u16>(s_c.timing), static_cast<u16>(s_c.offset), s_c.snr});
           Put(0x138, {s_c.status, s_c.d0, s_c.d1});
           dsp_model_raise(1, 0x0001);
@@ -134,7 +152,7 @@ TEST(HwlBursts, TheSynchronisationBurstGivesBsicT1T2T3AndTheOffsets) {
         },
     }));
     EXPECT_EQ(s_ctrl.s_Header.v_ResultDelay, 2);
-    EXPECT_EQ(g_rf_reservations.at(0).kind, 4u);
+    EXPECT_EQ(s_kind, HWLRF_RX_SCH);
     EXPECT_EQ(s_read.v_ErrorFlag, c.error);
     EXPECT_EQ(s_read.v_Bsic, c.bsic);
     EXPECT_EQ(s_read.v_T1, c.t1);
@@ -148,14 +166,16 @@ TEST(HwlBursts, TheSynchronisationBurstGivesBsicT1T2T3AndTheOffsets) {
 
 TEST(HwlBursts, ALateSynchronisationBurstWithTheCodecModeTakesItsOwnResourceAndThreeFrames) {
   static t_hwlsyn_CtrlRxSch s_ctrl;
+  static u8 s_kind;
   ASSERT_TRUE(RunFrames({[] {
     t_hwlsyn_CtrlStartIdle idle{{nullptr, 1}};
     hwlsyn4_0CtrlStartIdle(&idle);
     s_ctrl = {};
     s_ctrl.s_RfRx = rx(32, 1, 3600);
     hwlsyn2_7CtrlRxSch(&s_ctrl);
+    s_kind = LastKind();
   }}));
-  EXPECT_EQ(g_rf_reservations.at(0).kind, 21u);
+  EXPECT_EQ(s_kind, HWLRF_RX_SCH_LATE);
   EXPECT_EQ(s_ctrl.s_Header.v_ResultDelay, 3);
   EXPECT_EQ(s_ctrl.s_Header.v_CtrlId >> 12, 1) << "idle with the codec mode";
 }
@@ -166,7 +186,7 @@ TEST(HwlBursts, NormalBurstCommandWordsFollowTheChannelsClass) {
     u16 arfcn;
     u8 burst_type;
     u8 window;
-    u16 word;  // the window's receive command from 0xFFFF
+    u16 word;  // the window's receive command from 0xFFFF (before the RF sequencer's bit 7)
   };
   for (const Case c : {Case{1, 92, 2, 0, 0xF8F3}, Case{1, 70, 2, 0, 0xE8F3}, Case{1, 60, 3, 0, 0xF0F3},
                        Case{2, 60, 2, 0, 0xF0F3}, Case{2, 964, 2, 0, 0xE8F3}, Case{8, 0x8000 | 546, 2, 0, 0xE8F3},
@@ -177,21 +197,23 @@ TEST(HwlBursts, NormalBurstCommandWordsFollowTheChannelsClass) {
     static t_hwlsyn_CtrlRxNormalBurst s_ctrl;
     static u16 s_word;
     static u16 s_gain_word;
+    static s16 s_gain;
     ASSERT_TRUE(RunFrames({[] {
-      g_rf_gain = -52;
       hwl_DpramPoke(0x14, 0xFFFF);
       hwl_DpramPoke(0x16, 0xFFFF);
       s_ctrl = {};
       s_ctrl.s_RfRx = rx(s_c.arfcn, s_c.band);
+      s_ctrl.s_RfRx.v_Agc = -52;
+      s_gain = GainOf([] { t_hwlsyn_CtrlRfRx r = rx(s_c.arfcn & 0x7FFF, s_c.band); r.v_Agc = -52; return r; }());
       s_ctrl.v_NormalBurstType = s_c.burst_type;
       hwlsyn2_11CtrlRxNormalBurst(&s_ctrl);
       s_word = hwl_DpramPeek(0x14 + 2 * s_ctrl.s_Header.v_RxWinNumber);
       s_gain_word = hwl_DpramPeek(0xD4 + 2 * s_ctrl.s_Header.v_RxWinNumber);
     }}));
     EXPECT_EQ(s_ctrl.s_Header.v_RxWinNumber, c.window);
-    EXPECT_EQ(s_word, c.word);
-    EXPECT_EQ(static_cast<s16>(s_gain_word), -52);
-    EXPECT_EQ(s_ctrl.s_Header.v_AgcRef, -52);
+    EXPECT_EQ(s_word, c.word & ~0x80) << "bit 7 cleared by the RF sequencer for a window 0 or 1";
+    EXPECT_EQ(static_cast<s16>(s_gain_word), s_gain);
+    EXPECT_EQ(s_ctrl.s_Header.v_AgcRef, s_gain);
   }
 }
 
@@ -261,8 +283,11 @@ TEST(HwlBursts, AnAccessBurstCarriesItsWordsAndIsNotRewrittenBeforeTheDspTookIt)
     s_c = c;
     static u16 s_402, s_404, s_sc2, s_cmd;
     static u8 s_alloc;
+    static u8 s_kind;
     const bool ran = RunFrames({
         [] {
+          t_hwlsyn_CtrlSetTxPower power{{{5, 5, 5, 5}, 1}};  // the band of the frame's power registers
+          hwlsyn5_0CtrlSetTxPower(&power);
           t_hwlsyn_CtrlTxAccessBurst a{{900, 62, 1}, 0x25, 13, 5, 0};
           hwlsyn2_15CtrlTxAccessBurst(&a);
           s_402 = hwl_DpramPeek(0x402);
@@ -270,6 +295,7 @@ TEST(HwlBursts, AnAccessBurstCarriesItsWordsAndIsNotRewrittenBeforeTheDspTookIt)
           s_sc2 = static_cast<u16>(hw_read32(hwl_FruSc(2)));
           s_cmd = hwl_DpramPeek(0x18);
           s_alloc = a_hwlsyn_TxAlloc[0];
+          s_kind = LastKind();
         },
         [] {
           if (s_c.dsp_took) dsp_model_take(2, 0x0001);
@@ -283,7 +309,7 @@ TEST(HwlBursts, AnAccessBurstCarriesItsWordsAndIsNotRewrittenBeforeTheDspTookIt)
     EXPECT_EQ(s_sc2 & 1, 1);
     EXPECT_EQ(s_cmd & 0xFF, 31);
     EXPECT_EQ(s_alloc, 3);
-    EXPECT_EQ(g_rf_reservations.at(0).kind, 1u);
+    EXPECT_EQ(s_kind, HWLRF_TX_AB);
     EXPECT_EQ(ran, !c.fatal);
     if (c.fatal) {
       EXPECT_EQ(kit_FatalCode(), 0xEA020F01u);

@@ -51,7 +51,10 @@ void send_sabm_burst() {
 }
 
 void session_step() {
-  if (hwlc::g_frame == 1) idle_with_window_table();
+  if (hwlc::g_frame == 1) {
+    idle_with_window_table();
+    tx_power_gsm900();
+  }
   block_step(&g_s.bcch);
   if (!g_s.bcch.read) return;
   if (g_s.rach_fn == 0) {
@@ -146,6 +149,11 @@ void packet_step() {
     hwlsyn4_5CtrlStartPdtch(&start);
     t_hwlsyn_CtrlTsAllocation a{{}, {1, 0, 0, 0}, {1, 0, 0, 0}};
     hwlsyn3_11CtrlTsAllocation(&a);
+    tx_power_gsm900();
+    // The RF sequencer places a multislot burst's slots from the frame start: the frame
+    // boundary moves to the packet timeslot, as layer 1 moves it for a transfer.
+    t_hwlsyn_CtrlAdjustToi toi{{static_cast<s16>(kPacketTn * 625)}};
+    hwlsyn5_1CtrlAdjustToi(&toi);
     return;
   }
   if (f < 2) return;

@@ -1,5 +1,5 @@
 // For the tests of the burst and block control: the layer started on the process kit with
-// the RF sequencer's recording stand-in, and a frame function that runs the test's step i
+// its RF sequencer, and a frame function that runs the test's step i
 // in frame i, as layer 1 programs and reads bursts from its frame function. A step plays
 // the DSP's part directly: result words and block buffers in the DPRAM, its flags through
 // the model's backend.
@@ -10,9 +10,9 @@
 
 #include "chip/dsp_backend.h"
 #include "hwl_internal.h"
-#include "hwl_rf_double.h"
 #include "hwl_testkit.h"
 #include "hwlayer/hwlgpm.h"
+#include "hwlayer/hwlrf.h"
 #include "platform/vtime.h"
 
 namespace hwlc {
@@ -26,20 +26,34 @@ inline u32 g_frame = 0;
 inline bool RunFrames(std::vector<std::function<void()>> steps, u32 extra = 1, const std::function<void()>& after_boot = {}) {
   g_steps = std::move(steps);
   g_frame = 0;
-  rf_double_reset();
   hwlk_Boot();
   if (kit_Run(12 * VTIME_NS_PER_MS) != MACHINE_STOP_TIME) return false;
   if (after_boot) after_boot();
   p_hwlgpm_CurrentFint0Function = [] {
-    // The RF sequencer's frame programming clears the descriptors the DSP took (the
-    // stand-in's part until the sequencer's frame task joins the layer).
-    hwl_DpramPoke(0x658, 0);
-    hwl_DpramPoke(0x65A, 0);
     const u32 i = g_frame++;
     if (i < g_steps.size()) g_steps[i]();
   };
   const u64 frames = g_steps.size() + extra;
   return kit_Run(frames * 4615 * VTIME_NS_PER_US) == MACHINE_STOP_TIME;
+}
+
+// What the RF sequencer scheduled last in this frame: the resource kind of the latest
+// list, the register area of the latest descriptor, and the synthesiser value an area's
+// words carry (register 0x01: words 2 and 3).
+inline u8 LastKind() { return s_hwlrf_LastResource.v_Type; }
+inline u32 LastArea() {
+  return v_hwlrf_DescrCount == 0 ? 8 : hwl_DpramPeek(0x65C + 6u * (v_hwlrf_DescrCount - 1u)) >> 13;
+}
+inline u32 AreaSynthesiser(u32 area) {
+  const u32 at = 0x6BC + 40 * area;
+  return (hwl_DpramPeek(at + 4) >> 8) | (hwl_DpramPeek(at + 6) & 0xFFu) << 8;
+}
+// The gain reference the sequencer computes for a reception on `rx` (circuit).
+inline s16 GainOf(t_hwlsyn_CtrlRfRx rx) {
+  s16 gain = 0;
+  u16 word = 0;
+  (void)hwlrf4_3ComputeRxAgc(&rx, &gain, &word, false);
+  return gain;
 }
 
 // The DSP's result words (by byte offset), written as the DSP writes them.

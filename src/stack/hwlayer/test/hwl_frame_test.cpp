@@ -265,6 +265,7 @@ TEST(HwlFrames, AUsfDependentSlotSetInGmskAnd8PskIsSentIn8Psk) {
     a_hwlsyn_TxAllocTableAb[3][2] = 1;
     v_hwlsyn_TxAllocWaitUsfResults = 1;
     hwl_DpramPoke(0x56, 2 << 1);
+    s_hwlsyn_RampData.v_FreqBand = 1;  // GSM 900, as the transmit control sets it
   });
   ASSERT_EQ(kit_Run(2 * 4615 * VTIME_NS_PER_US), MACHINE_STOP_TIME);
   EXPECT_EQ(a_hwlsyn_TxAllocGprs[0], 0);

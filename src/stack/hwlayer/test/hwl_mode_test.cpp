@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "chip/timebase_backend.h"
 #include "hwl_ctrl_kit.h"
 #include "hwl_trace_reader.h"
 #include "hwlayer/hwlaud.h"
@@ -126,9 +127,10 @@ TEST(HwlAdjustments, AFrequencyOffsetMovesTheAfcValueByOffsetTimesStepRoundedAwa
     s_c = c;
     static s32 s_sum_before;
     ASSERT_TRUE(RunFrames({[] {
-      const u32 row = s_c.band == 4 ? 1 : s_c.band == 8 ? 2 : s_c.band == 16 ? 3 : 0;
-      s_hee_EepromBaseBand[HEE_BB_FOI_STEP + 2 * row] = static_cast<u8>(s_c.step);
-      s_hee_EepromBaseBand[HEE_BB_FOI_STEP + 2 * row + 1] = static_cast<u8>(s_c.step >> 8);
+      u32 band_at = 0;
+      ASSERT_TRUE(hwl_CalBand(s_c.band, &band_at));
+      s_hee_EepromBaseBand[band_at + HEE_BBB_FOI_STEP] = static_cast<u8>(s_c.step);
+      s_hee_EepromBaseBand[band_at + HEE_BBB_FOI_STEP + 1] = static_cast<u8>(s_c.step >> 8);
       v_hwlrf_AfcReg = s_c.afc_before;
       s_sum_before = v_dpw_SumDeltaFoi;
       t_hwlsyn_CtrlAdjustFoi f{{s_c.offset, s_c.band}};
@@ -251,4 +253,21 @@ TEST(HwlDspCommands, SleepAndWakeUpAreHandShakenWithTheDsp) {
     if (c == 0x0E11 || c == 0x0E12 || c == 0x1211 || c == 0x1212 || c == 0x1742 || c == 0x1A01) handshake.push_back(c);
   }
   EXPECT_EQ(handshake, (std::vector<u16>{0x0E11, 0x1742, 0x1A01, 0x1211, 0x0E12, 0x1742, 0x1A01, 0x1212}));
+}
+
+TEST(HwlAdjustments, AnAfcResetSendsTheCoarseCrystalWordThenPutsTheAfcBackAtTheTuningWord) {
+  static u64 s_frame;
+  ASSERT_TRUE(RunFrames({[] {
+    v_hwlrf_AfcReg = 0x1234;
+    s_frame = timebase_model_frames();
+    hwlsyn5_8CtrlResetAfc();
+  }}));
+  std::vector<DspRfWrite> direct;
+  for (const DspRfWrite& w : dsp_model_rf_writes()) {
+    if (w.frame == s_frame && w.command != 0) direct.push_back(w);
+  }
+  ASSERT_EQ(direct.size(), 1u) << "one direct write: the factory-test mode is off";
+  EXPECT_EQ(direct[0].reg, 0x3A);
+  EXPECT_EQ(direct[0].value, hwl_CalU16(HEE_BB_ZR_DCXO_COARSE) & 0x3E);
+  EXPECT_EQ(v_hwlrf_AfcReg, hwl_CalU16(HEE_BB_ZR_DCXO_TUNE) & 0x3FFF);
 }

@@ -11,6 +11,7 @@ int values_of(u16 code) {
   if (code >= 0xC800 && code < 0xD000) return 1;    // DPRAM word written
   if (code >= 0xD000 && code < 0xD800) return 2;    // 32-bit DPRAM write
   if (code >= 0x8800 && code < 0x9000) return 1;    // DPRAM word read
+  if (code >= 0xC000 && code < 0xC800) return 21;   // a burst's register words: count 20, words
   if (code >= 0x1226 && code <= 0x123C) return 1;   // interrupt entry
   if (code >= 0x0E26 && code <= 0x0E3C) return 1;   // interrupt exit
   if (code >= 0x0F00 && code <= 0x0F10) return 1;   // burst control or read, with the identifier
@@ -33,7 +34,7 @@ int values_of(u16 code) {
     case 0x29F9: case 0x0807: case 0x0808: case 0x0814: case 0x0E08: case 0x1208: case 0x0E09: case 0x1209:
     case 0x080D: case 0x080E: case 0x2981: case 0x2890: case 0x292A: case 0x29AA: case 0x0E0F: case 0x120F:
     case 0x2959: case 0x2958: case 0x080F: case 0x1A00: case 0x0810: case 0x2805: case 0x2999: case 0x29A1:
-    case 0x28ED: case 0x28F5: case 0x28FD: return 1;
+    case 0x28ED: case 0x28F5: case 0x28FD: case 0x0811: case 0x0812: case 0x2949: return 1;
     case 0x0815: case 0x0816: case 0x0817: case 0x0818: case 0x7C00: return 0;
     default: return -1;
   }

@@ -22,6 +22,11 @@ constexpr u32 COMPANION_REG_ADC0 = 59;
 constexpr u32 COMPANION_REG_ADC_TX = 42;
 constexpr u32 COMPANION_REG_ADC_COMMAND = 57;
 constexpr u32 COMPANION_REG_ADC_STATUS = 58;
+// The power amplifier's ramp memory: register 34 its address, register 35 a sample written
+// at the address; the ramp FIFO's values fill it from the address on.
+constexpr u32 COMPANION_REG_RAMP_ADDRESS = 34;
+constexpr u32 COMPANION_REG_RAMP_DATA = 35;
+constexpr u32 COMPANION_RAMP_MEMORY = 80;
 
 typedef void (*CslIrqFn)(u32 source, bool level);
 void csl_model_install();

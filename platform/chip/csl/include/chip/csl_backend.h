@@ -14,5 +14,7 @@ void csl_model_set_adc_source(CslAdcFn fn, void* ctx);
 const std::vector<u32>& csl_model_control_words();
 const std::vector<u16>& csl_model_ramp_values();
 void csl_model_clear_log();
+// The ramp memory's sample `index` (0..79).
+u16 csl_model_ramp_memory(u32 index);
 // Fault knob: the next word sent collides on the link (collision status).
 void csl_model_collide_next();

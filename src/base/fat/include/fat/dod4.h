@@ -121,3 +121,9 @@ int dod4_lseek(int fd, s32 offset, int whence);
 int dod4_fsync(int fd);
 int dod4_mkdir(const char* path);
 int dod4_errno();
+// Directories under the same path mapping: an open directory (opaque) or null; the next
+// entry's name (valid until the next call) or null at the end; 0 or -1.
+struct t_dod4_Dir;
+t_dod4_Dir* dod4_opendir(const char* path);
+const char* dod4_readdir(t_dod4_Dir* dir);
+int dod4_closedir(t_dod4_Dir* dir);

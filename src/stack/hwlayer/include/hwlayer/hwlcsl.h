@@ -32,6 +32,9 @@ constexpr u32 hwlcsl_Word(u32 reg, u32 value) { return value << 6 | reg; }
 // the driver's refusal is fatal (0xEB020001..3 writes, 0xEB020101..3 reads).
 void hwlcsl2_0Write(t_hwlcsl_IORB* request);
 void hwlcsl2_1Read(t_hwlcsl_IORB* request);
+// A write of `request->v_length` 10-bit values into the companion's ramp memory (the
+// request's own data pointer is not used); failures as for hwlcsl2_0Write.
+void hwlcsl2_2WriteRamp(t_hwlcsl_IORB* request, const u16* values);
 // Driver blocks in use (for tests and the power manager).
 u32 hwlcsl_BusyBlocks();
 // Data at their power-on values (the start-up's data initialisation).

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "hwlayer/hwlrf.h"
 
 // ---- bursts ---------------------------------------------------------------------------------------
 struct t_hwlsyn_CtrlHeaderOutput {
@@ -19,20 +20,8 @@ struct t_hwlsyn_CtrlHeaderOutput {
   u8 v_RxWinNumber;   // DSP receive window 0..7 holding the result
   u8 v_ResultDelay;   // frames until the result can be read
 };
-// Band codes of v_FreqBand: 1 GSM 900, 2 extended GSM 900, 4 DCS 1800, 8 PCS 1900 (bit 15 of
-// the channel ignored), 16 GSM 850.
-struct t_hwlsyn_CtrlRfRx {
-  u16 v_Start;        // window start in the frame
-  u16 v_Arfcn;
-  s16 v_Agc;
-  u8 v_FreqBand;
-  u8 v_BurstNumber;
-};
-struct t_hwlsyn_CtrlRfTx {
-  u16 v_Start;
-  u16 v_Arfcn;
-  u8 v_FreqBand;
-};
+// The RF records t_hwlsyn_CtrlRfRx and t_hwlsyn_CtrlRfTx are the RF sequencer's
+// (hwlayer/hwlrf.h; bit 15 of the channel ignored).
 
 struct t_hwlsyn_CtrlPowerMeasure {
   t_hwlsyn_CtrlHeaderOutput s_Header;

@@ -141,7 +141,62 @@ constexpr u32 HEE_BB_ADC1A_DELAY = 8;      // u16 converter delay, during-transm
 constexpr u32 HEE_BB_FOI_INIT = 10;        // u16 initial AFC value
 constexpr u32 HEE_BB_ZR_DCXO_TUNE = 12;    // u16 crystal oscillator tuning word (14 bits)
 constexpr u32 HEE_BB_ZR_DCXO_COARSE = 14;  // u16 its coarse word
-constexpr u32 HEE_BB_FOI_STEP = 16;        // u16[4] AFC step per unit of frequency offset: GSM 900, DCS 1800, PCS 1900, GSM 850
+// The radio's generic fields (little-endian; s8/u8 single bytes).
+constexpr u32 HEE_BB_BIEN0_DEFAULT = 16;   // u16 companion interface enable
+constexpr u32 HEE_BB_BIEN1_NB = 18;        // u16 burst enable of a normal burst
+constexpr u32 HEE_BB_BIEN1_AB = 20;        // u16 burst enable of an access burst
+constexpr u32 HEE_BB_RX_MARGIN = 22;       // u8[2] receive margin: circuit, packet
+constexpr u32 HEE_BB_BBT_SEL = 24;         // u32 transmit base-band selection
+constexpr u32 HEE_BB_GMSK_BBT = 28;        // u32 GMSK base-band settings (bit 31 the sign)
+constexpr u32 HEE_BB_8PSK_BBT = 32;        // u32 8PSK base-band settings (bit 31 the sign)
+constexpr u32 HEE_BB_RF_TEMP_BOUND = 36;   // s32[2] temperature range bounds of the gains
+constexpr u32 HEE_BB_VBAT_HIGH_8PSK = 44;  // u16 mV
+constexpr u32 HEE_BB_VBAT_LOW_8PSK = 46;   // u16 mV
+constexpr u32 HEE_BB_PA_TEMP_BOUND = 48;   // s32[2] temperature range bounds of the ramps
+constexpr u32 HEE_BB_PA_VBAT_BOUND = 56;   // s32[2] battery range bounds of the ramps (mV)
+constexpr u32 HEE_BB_TX_TRU = 64;          // u16 ramp-up time
+constexpr u32 HEE_BB_TX_TRD_NB = 66;       // u16 ramp-down time, normal burst
+constexpr u32 HEE_BB_TX_TRD_AB = 68;       // u16 ramp-down time, access burst
+constexpr u32 HEE_BB_TX_TRM = 70;          // u16 mid-ramp time
+constexpr u32 HEE_BB_COEF_GMSK_8PSK = 72;  // u8 samples of the first part of a GMSK-to-8PSK ramp
+constexpr u32 HEE_BB_COEF_8PSK_GMSK = 73;  // u8 the same, 8PSK to GMSK
+constexpr u32 HEE_BB_ZR_INIT = 80;        // u16 per transceiver register 0x04..0x55: its start value at 80 + 2 (r - 4)
+// One block per band from HEE_BB_BANDS: GSM 900, GSM 850, DCS 1800, PCS 1900.
+constexpr u32 HEE_BB_BANDS = 256;
+constexpr u32 HEE_BB_BAND_BYTES = 1000;
+// Inside a band's block, the RF part:
+constexpr u32 HEE_BBB_PANT1 = 0;            // s16[2] antenna reference: circuit, packet
+constexpr u32 HEE_BBB_RX_CHAN_BOUND = 4;    // u16[4] receive channel bounds of 5 ranges
+constexpr u32 HEE_BBB_FINE_GAIN = 12;       // s8[3][5] fine gain by temperature, frequency range
+constexpr u32 HEE_BBB_FINE_GAIN_LOW = 27;   // s8[3][5] the same for low gain indexes
+constexpr u32 HEE_BBB_GMSK_BBT_GAIN = 42;   // u16 GMSK base-band gain (6 bits)
+constexpr u32 HEE_BBB_TX_CHAN_BOUND = 44;   // u16[4] 8PSK channel bounds
+constexpr u32 HEE_BBB_TXAGC_MAX = 52;       // u16 8PSK transmit gain ceiling
+constexpr u32 HEE_BBB_TX_PCL_OFFSET = 54;   // u8 first power level of the tuning tables
+constexpr u32 HEE_BBB_RADIO_DELAY = 56;     // s16 transmit radio delay
+constexpr u32 HEE_BBB_8PSK_BBT_GAIN = 58;   // u16 8PSK base-band gain
+// Three tunings {u16 reference[14]; s8 high-level[3][5]; s8 low-level[3][5]; u8 level
+// threshold; s8 high-battery[2]; s8 low-battery[2]; u8 half threshold} of 64 bytes each.
+constexpr u32 HEE_BBB_TUNE_TXAGC = 60;
+constexpr u32 HEE_BBB_TUNE_BBT = 124;
+constexpr u32 HEE_BBB_TUNE_VREF = 188;
+constexpr u32 HEE_BBB_TUNING_BYTES = 64;
+// The ramp part, from HEE_BBB_RAMP: six GMSK shapes u16[16] (up high, up low, down high,
+// down low, mid up, mid down), then the fields below.
+constexpr u32 HEE_BBB_RAMP = 256;
+constexpr u32 HEE_BBR_QC_THRESH = 192;      // u8 level from which the low-level shapes apply
+constexpr u32 HEE_BBR_PCL_OFFSET = 193;     // u8
+constexpr u32 HEE_BBR_PCL_BOUND = 195;      // u8 highest level that takes the battery term
+constexpr u32 HEE_BBR_REF_VALUES = 196;     // 16 x {u16 peak, ramp1, ramp30, min; s8 dTRU, dTRD, dTRM; pad}
+constexpr u32 HEE_BBR_REF_BYTES = 12;
+constexpr u32 HEE_BBR_TEMP = 388;           // u8 thresholds ramp1, peak, TRU; s8[3] x 6 adjustments
+constexpr u32 HEE_BBR_FREQ_CHAN_BOUND = 410; // u16[4]
+constexpr u32 HEE_BBR_FREQ_PEAK_ADJUST = 418; // s8[3][5] by battery range, frequency range
+constexpr u32 HEE_BBR_SQUARE = 434;         // seven 8PSK shapes u16[16]
+constexpr u32 HEE_BBR_SQUARE_THRESH = 658;  // u8
+constexpr u32 HEE_BBR_DAC3 = 660;           // u16 start, mid, stop times
+// The burst control's part, after the ramp part:
+constexpr u32 HEE_BBB_FOI_STEP = 928;       // u16 AFC step per unit of frequency offset (x 65536)
 extern u8 s_hee_EepromBaseBand[HEE_BASEBAND_BYTES];
 const u8* hee_DefaultEepromBaseBand();
 
