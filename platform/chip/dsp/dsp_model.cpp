@@ -225,3 +225,5 @@ u16 dsp_model_data_word(u32 address) { return g_dsp.data.at(address); }
 void dsp_model_set_faults(const DspFaults& faults) { g_dsp.faults = faults; }
 void dsp_model_raise_error(u16 code) { dsp_error(code); }
 u32 dsp_model_fint1_count() { return g_dsp.fint1_count; }
+void dsp_model_raise(u32 reg, u16 bits) { dsp_raise(reg & 3u, bits); }
+void dsp_model_take(u32 reg, u16 bits) { dsp_take(reg & 3u, bits); }

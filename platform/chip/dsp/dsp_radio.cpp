@@ -52,7 +52,7 @@
 // air. Uplink timeslots lie three slots after the downlink's.
 //
 // Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
-// USF outcome (0x1C + 2r) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
+// USF outcome (0x1C + 2r, as taken at the frame start) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
 // of the word): its coding word at 0x406, 0x4A6, 0x544 or 0x57C (CS-1..CS-4 as 0..3) and
 // the octets after it.
 //
@@ -151,6 +151,7 @@ struct Radio {
   u16 tx_command = 0;
   u32 block_start = 0;
   u8 usf_outcome = 0;
+  u16 tx_modes[8]{};          // the transmit-mode words of the USF outcomes (0x1C..0x2A)
   std::vector<Descriptor> frame_lists;
   std::vector<VtimeEventId> events;
   Block blocks[2]{};
@@ -159,6 +160,12 @@ struct Radio {
   Search search{};
   std::vector<Pending> pending;
   u64 frame = 0;
+  // How late the handset's frame boundary lies against the network's, in quarter bits:
+  // the lengths of its frames beyond 5000 summed (a timing correction moves the boundary;
+  // a stretched frame's surplus is given back by the next one). Gaps of a frame or more
+  // (the clock stopped) are not counted: the lockstep counts frames, not time.
+  u64 last_start_t13 = 0;
+  s64 late_qb = 0;
 };
 
 Radio g_radio;
@@ -231,7 +238,8 @@ bool area_channel(u8 area, bool receive, u8* band, u16* arfcn, bool* multislot =
 bool air_position(u64 frame, u32 date, bool uplink, u32* fn, u8* tn) {
   u32 base = 0;
   if (g_air == nullptr || !g_air->frame_number(frame, &base)) return false;
-  s32 slot = static_cast<s32>((date + kQuarterBitsPerSlot / 2) / kQuarterBitsPerSlot);
+  const s64 at = static_cast<s64>(date) + g_radio.late_qb + kQuarterBitsPerSlot / 2;
+  s32 slot = static_cast<s32>(at >= 0 ? at / kQuarterBitsPerSlot : (at - kQuarterBitsPerSlot + 1) / kQuarterBitsPerSlot);
   if (uplink) slot -= 3;
   s32 frames = slot >= 0 ? slot / 8 : -1;
   slot -= frames * 8;
@@ -503,7 +511,7 @@ void open_slot(u8 area, u32 date) {
   // A packet transfer (0x1A bit 0) whose transmit-mode word for the frame's USF outcome
   // (0x1C + 2r) has its enable bit: the k-th slot sent takes the uplink block named by
   // bits 8 + 2k of the word.
-  const u16 mode = dsp_dpram(0x1C + 2u * g_radio.usf_outcome);
+  const u16 mode = g_radio.tx_modes[g_radio.usf_outcome];
   if ((dsp_dpram(0x1A) & 1) != 0 && (mode & 1) != 0 && g_radio.packet_tx < 4) {
     const u8 n = static_cast<u8>((mode >> (8 + 2 * g_radio.packet_tx)) & 3);
     ++g_radio.packet_tx;
@@ -559,6 +567,7 @@ void take_programming() {
   if ((starts & 0x8) != 0) g_radio.blocks[1] = Block{true, 0, true, 0, {}};
   dsp_dpram_set(0x2C, static_cast<u16>(starts & ~0x1Eu));
   g_radio.usf_outcome = static_cast<u8>((dsp_dpram(0x56) >> 1) & 7);
+  for (u32 r = 0; r < 8; ++r) g_radio.tx_modes[r] = dsp_dpram(0x1C + 2 * r);
   g_radio.packet_tx = 0;
 
   g_radio.frame_lists.clear();
@@ -611,6 +620,13 @@ void dsp_radio_clear_records() {
 void dsp_radio_frame() {
   cancel_events();  // lists of the last frame that did not run (dates beyond its end)
   g_radio.frame = timebase_model_frames();
+  const u64 start_t13 = timebase_model_frame_start_t13();
+  constexpr s64 kFrameT13 = 5000 * static_cast<s64>(CHIP_T13_PER_QUARTER_BIT);
+  if (g_radio.last_start_t13 != 0 && start_t13 > g_radio.last_start_t13) {
+    const s64 surplus = static_cast<s64>(start_t13 - g_radio.last_start_t13) - kFrameT13;
+    if (surplus > -kFrameT13 && surplus < kFrameT13) g_radio.late_qb += surplus / static_cast<s64>(CHIP_T13_PER_QUARTER_BIT);
+  }
+  g_radio.last_start_t13 = start_t13;
   std::vector<Pending> due;
   std::vector<Pending> rest;
   for (Pending& p : g_radio.pending) (p.due_frame <= g_radio.frame ? due : rest).push_back(std::move(p));

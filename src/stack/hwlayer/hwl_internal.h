@@ -163,6 +163,8 @@ s32 hwlrf4_7ComputeParamPwrIndep(u32 tuning, u32 t, u32 q);
 // The AFC register back at the calibration's crystal tuning word (and to the transceiver
 // in the factory-test mode).
 void hwlrf1_4ResetAfc();
+// The transceiver's crystal DAC (register 0x3A) back at the calibration's coarse word.
+void hwlrf2_5UpdateCDAC();
 // The event-list template the DSP holds (72 words; offsets of the list rows in words).
 struct t_hwlrf_EventList {
   u16 s_StartRx[10];
@@ -192,3 +194,4 @@ void hwlsyn1_2Fint0Tasks();
 void hwlsyn5_10InitDeepChannelLookUpTable();
 void hwlgpm4_4InsertDelay(u32 units);
 void hwlgpm_InitInterruptData();
+

@@ -394,35 +394,50 @@ constexpr u16 kCmdSleep = 0x4002;
 constexpr u16 kCmdWakeUp = 0x4003;
 constexpr u32 kPioStatus = PIO_BASE + 0x00;
 
-// The DSP command hand-shake: wait until the DSP is ready, then the word through the port.
-void dsp_command(u16 command, u32 err_timeout, u32 err_port) {
+// The DSP command hand-shake, between a start record and an end record each written with
+// all interrupts off: with the maskable interrupts off, the DSP's ready flag (FRU_dsp2 bit
+// 0) awaited and cleared, the port checked, FRU_sc0 = 0x10, one count of the time base
+// awaited, then the command word through the port.
+void dsp_command(u16 command, u16 start_code, u16 end_code, u32 err_timeout, u32 err_port) {
+  u32 all = mc_rtk_save_disable_all_int();
+  hwl_Trace({start_code, hwl_Qbc()});
+  mc_rtk_restore_all_int(all);
   const u32 sr = mc_rtk_save_disable_int();
-  u32 polls = 0;
-  while (hwlgpm3_5DspReady() == 0 && ++polls < kDspPolls) cpu_delay_ns(1000);
-  if (hwlgpm3_5DspReady() == 0) {
+  if (!hwl_WaitFlag(2, 0x0001)) {
     mc_rtk_restore_int(sr);
     hwl_Fatal(err_timeout);
     return;
   }
+  hwl_Trace({0x1742, 1, hwl_Qbc()});
+  hw_write32(hwl_FruDsp(2), 0xFFFE);
   if ((hw_read32(kPioStatus) & 1u) == 0) {
     mc_rtk_restore_int(sr);
     hwl_Fatal(err_port);
     return;
   }
-  PIO1_21WriteWord(command);
+  hw_write32(hwl_FruSc(0), 0x10);
+  hwl_Trace({0x16C0, 0x10, hwl_Qbc()});
+  const u16 qbc = hwl_Qbc();
+  for (u32 polls = 0; polls < kDspPolls && hwl_Qbc() == qbc; ++polls) cpu_delay_ns(250);
+  (void)hwl_PioWrite(command, 0);
+  hwl_Trace({0xCB2A, command});
+  hwl_Trace({0x1A01, command, hwl_Qbc()});
   mc_rtk_restore_int(sr);
+  all = mc_rtk_save_disable_all_int();
+  hwl_Trace({end_code, hwl_Qbc()});
+  mc_rtk_restore_all_int(all);
 }
 
 }  // namespace
 
 u8 hwlgpm3_5DspReady() { return (hw_read32(kPioStatus) & 1u) != 0 ? 1 : 0; }
-void hwlgpm3_0DspSleep() { dsp_command(kCmdSleep, 0xE703008A, 0xE703008B); }
-void hwlgpm3_1DspWakeUp() { dsp_command(kCmdWakeUp, 0xE703018A, 0xE703018B); }
+void hwlgpm3_0DspSleep() { dsp_command(kCmdSleep, 0x0E11, 0x1211, 0xE703008A, 0xE703008B); }
+void hwlgpm3_1DspWakeUp() { dsp_command(kCmdWakeUp, 0x0E12, 0x1212, 0xE703018A, 0xE703018B); }
 void hwlgpm3_3Reg07BeforeSleepMode() { v_hwlrf_Reg07 = 0x0000; }
 void hwlgpm3_3Reg07AfterSleepMode() { v_hwlrf_Reg07 = 0x0300; }
 void hwlgpm4_6ToggleFreqUp() { hwlrf6_0ToggleFreqUp(); }
 void hwlgpm4_7ToggleFreqDwn() { hwlrf6_1ToggleFreqDwn(); }
 void hwlgpm4_9DspFint1Update() { hwlrf6_3UpdateDspFint1(); }
 u16 hwlgpm4_8DspFint1Position() { return kFint1Position; }
-u8 hwlsyn6_4EdgeState() { return 0; }
+
 u8 hwlvf6_15PcmSamplesState() { return 0; }

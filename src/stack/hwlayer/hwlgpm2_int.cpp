@@ -13,6 +13,7 @@
 #include "hwlayer/hwlrf.h"
 #include "hwlayer/hwltra.h"
 #include "hwlayer/hwlsyn.h"
+#include "hwlsyn_state.h"
 #include "kernel/rtk.h"
 #include "platform/cpu.h"
 #include "startup/din_services.h"
@@ -178,9 +179,12 @@ void hwlgpm2_3SpiTreatment() {
     const u16 bursts = static_cast<u16>(hw_read32(hwl_FruDsp(3)) & 0xFF);
     v_hwlsyn_FruDsp3OnPIO = static_cast<u16>(v_hwlsyn_FruDsp3OnPIO | bursts);
     hwl_Trace({0x1703, 0x00FF, bursts, hwl_Qbc()});
+    // The early results go to layer 1's call-back from here.
+    if (v_hwlsyn_FruDsp3OnPIO != 0) hwlsyn8_2DspResOnSPIFBurstTreatment();
     const u16 block = static_cast<u16>(hw_read32(hwl_FruDsp(2)) & 0x2000);
     v_hwlsyn_FruDsp2Saved = static_cast<u16>(v_hwlsyn_FruDsp2Saved | block);
     hwl_Trace({0x1702, 0x2000, block, hwl_Qbc()});
+    if (v_hwlsyn_FruDsp2Saved != 0) hwlsyn8_3DspResOnSPIFBlockTreatment();
     mc_rtk_restore_all_int(sr);
   }
   hwl_Trace({0x0810, hwl_Qbc()});

@@ -60,7 +60,7 @@ static_assert(sizeof(t_hwlrf_EventList) == 144, "the template is 72 words");
 // The hand-shake before a command to the DSP, traced.
 bool handshake(u32 no_ack, u32 port_busy) {
   if (!hwl_DspCommandReady(no_ack, port_busy)) return false;
-  hwl_Trace({0x16C0, hwl_Qbc()});
+  hwl_Trace({0x16C0, 0x10, hwl_Qbc()});  // flag register 0 written
   return true;
 }
 
@@ -122,6 +122,10 @@ bool hwlrf3_1WriteDataRegister(u32 word) {
 void hwlrf1_4ResetAfc() {
   v_hwlrf_AfcReg = static_cast<u16>(hwl_CalDcxoTune() & 0x3FFF);
   if ((s_din_InitStatus & DIN_STATUS_TAT_MODE) != 0) (void)hwlrf3_1WriteDataRegister(0x39u << 16 | v_hwlrf_AfcReg);
+}
+
+void hwlrf2_5UpdateCDAC() {
+  (void)hwlrf3_1WriteDataRegister(0x3Au << 16 | (hwl_CalU16(HEE_BB_ZR_DCXO_COARSE) & 0x3Eu));
 }
 
 void hwlrf2_12WriteRegisterAfterSleep() {

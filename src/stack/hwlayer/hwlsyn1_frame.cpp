@@ -5,10 +5,12 @@
 
 #include "hwl_internal.h"
 #include "hwlayer/hwladm.h"
+#include "hwlayer/hwlaud.h"
 #include "hwlayer/hwlgpm.h"
 #include "hwlayer/hwlpa.h"
 #include "hwlayer/hwlrf.h"
 #include "hwlayer/hwlsyn.h"
+#include "hwlsyn_state.h"
 #include "kernel/rtk.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
@@ -134,7 +136,8 @@ void hwlsyn1_2Fint0Tasks() {
     clear_bits(0x1A, 0x0001);
     v_hwlsyn_gprs_auto_dis_req = 0;
   }
-  if (v_hwlsyn_AudioSyncCounter != 0) --v_hwlsyn_AudioSyncCounter;
+  // A timing correction two frames ago: the audio device resynchronises.
+  if (v_hwlsyn_AudioSyncCounter != 0 && --v_hwlsyn_AudioSyncCounter == 0) hwlaud3_0Ioctl(0, 0, HWLAUD_AUDIO_RESYNC, nullptr);
 }
 
 // ---- FINT1 ----------------------------------------------------------------------------------------
@@ -261,4 +264,6 @@ void hwlsyn_InitData() {
   v_hwlsyn_RxBurstNewIndexFlag = 0;
   a_hwlsyn_IrMemory = nullptr;
   a_hwlsyn_ChannelCodecThresholds = nullptr;
+  hwlsyn_InitCtrlData();
+  hwlaud_InitData();
 }

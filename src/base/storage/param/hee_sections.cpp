@@ -283,17 +283,21 @@ constexpr std::initializer_list<s32> kRaisedCosineUp = {0, 11, 44, 98, 169, 256,
 constexpr std::initializer_list<s32> kRaisedCosineDown = {1024, 1013, 980, 926, 855, 768, 670, 566, 458, 354, 256, 169, 98, 44, 11, 0};
 constexpr std::initializer_list<s32> kQuarterSine = {0, 107, 213, 316, 416, 512, 602, 685, 761, 828, 887, 935, 974, 1002, 1018, 1024};
 
-// Band rows: {channel bounds of the five gain and tuning ranges, first power level, radio delay}.
+// Band rows: {channel bounds of the five gain and tuning ranges, first power level, radio
+// delay, AFC step}. The AFC step (in 65536ths of an AFC unit per unit of frequency offset)
+// of the bands near 1.8 GHz is half that of the bands near 900 MHz: the same crystal
+// correction moves their carrier twice as far.
 struct BandRow {
   s32 bound[4];
   s32 pcl_offset;
   s32 radio_delay;
+  s32 foi_step;
 };
 constexpr BandRow kBandRows[4] = {
-    {{30, 70, 110, 150}, 5, 96},     // GSM 900 (channel index 0..173: 975..1023, then 0..124)
-    {{150, 180, 210, 240}, 5, 94},   // GSM 850 (channels 128..251)
-    {{600, 680, 760, 840}, 0, 90},   // DCS 1800 (channels 512..885)
-    {{570, 630, 690, 750}, 0, 88},   // PCS 1900 (channels 512..810)
+    {{30, 70, 110, 150}, 5, 96, 0x0800},     // GSM 900 (channel index 0..173: 975..1023, then 0..124)
+    {{150, 180, 210, 240}, 5, 94, 0x0800},   // GSM 850 (channels 128..251)
+    {{600, 680, 760, 840}, 0, 90, 0x0400},   // DCS 1800 (channels 512..885)
+    {{570, 630, 690, 750}, 0, 88, 0x0400},   // PCS 1900 (channels 512..810)
 };
 
 // The transceiver's start values of the registers the calibration holds {register, value}.
@@ -348,6 +352,7 @@ constexpr std::array<u8, HEE_BASEBAND_BYTES> default_baseband() {
     b.bytes(at + HEE_BBB_TX_PCL_OFFSET, {row.pcl_offset});
     b.u16at(at + HEE_BBB_RADIO_DELAY, row.radio_delay);
     b.u16at(at + HEE_BBB_8PSK_BBT_GAIN, 0x10);
+    b.u16at(at + HEE_BBB_FOI_STEP, row.foi_step);
     default_tuning(b, at + HEE_BBB_TUNE_TXAGC, 60);
     default_tuning(b, at + HEE_BBB_TUNE_BBT, 8);
     default_tuning(b, at + HEE_BBB_TUNE_VREF, 700);

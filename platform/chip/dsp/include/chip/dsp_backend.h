@@ -54,6 +54,11 @@ struct DspFaults {
 void dsp_model_set_faults(const DspFaults& faults);
 // The running program reports an error: code at DPRAM 0x7FC, FRU_dsp2 bit 12.
 void dsp_model_raise_error(u16 code);
+// The running program signals results (FRU_dsp<reg> bits, with their events) or takes an
+// uplink buffer (clears FRU_sc<reg> bits): for tests that play the DSP's part of the burst
+// and block interface (result words, block buffers) directly in the DPRAM.
+void dsp_model_raise(u32 reg, u16 bits);
+void dsp_model_take(u32 reg, u16 bits);
 
 // ---- what the DSP did (the last DSP_RECORDS of each kind) ---------------------------------
 constexpr u32 DSP_RECORDS = 4096;

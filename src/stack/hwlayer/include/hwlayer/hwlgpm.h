@@ -96,10 +96,11 @@ extern u16 v_hwl_gpm_CurrentFrameLength;
 // the DSP, the ready flag is the parallel port's write-side ready bit: the DSP takes a
 // command word there.
 u8 hwlgpm3_5DspReady();
-// Put the DSP into sleep (command 0x4002) and wake it (0x4003) through the parallel port,
-// each after waiting (at most 10,000 polls) until the DSP is ready; a time-out is fatal
+// Put the DSP into sleep (command 0x4002) and wake it (0x4003) with the DSP command
+// hand-shake: the DSP's ready flag (FRU_dsp2 bit 0) awaited at most 10,000 polls and
+// cleared, the port checked, FRU_sc0 = 0x10, then the word; a time-out is fatal
 // (0xE703008A sleep, 0xE703018A wake-up), and so is a port not ready to take the word
-// (0xE703008B, 0xE703018B).
+// (0xE703008B, 0xE703018B). Start records 0x0E11/0x0E12, end records 0x1211/0x1212.
 void hwlgpm3_0DspSleep();
 void hwlgpm3_1DspWakeUp();
 // The radio front end's register 7 for sleep (0x0000) and back for operation (0x0300).

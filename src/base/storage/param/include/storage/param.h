@@ -195,6 +195,8 @@ constexpr u32 HEE_BBR_FREQ_PEAK_ADJUST = 418; // s8[3][5] by battery range, freq
 constexpr u32 HEE_BBR_SQUARE = 434;         // seven 8PSK shapes u16[16]
 constexpr u32 HEE_BBR_SQUARE_THRESH = 658;  // u8
 constexpr u32 HEE_BBR_DAC3 = 660;           // u16 start, mid, stop times
+// The burst control's part, after the ramp part:
+constexpr u32 HEE_BBB_FOI_STEP = 928;       // u16 AFC step per unit of frequency offset (x 65536)
 extern u8 s_hee_EepromBaseBand[HEE_BASEBAND_BYTES];
 const u8* hee_DefaultEepromBaseBand();
 
