@@ -106,18 +106,30 @@ void hwl_DspTransferBlock(u16 kind, u16 count, u16 dsp_address, u32 address) {
 }
 
 // ---- direct register writes --------------------------------------------------------------------
-bool hwlrf3_1WriteDataRegister(u32 word) {
+namespace {
+// A direct write with the fatal codes of its caller: `no_ack` when the DSP does not
+// acknowledge, `port_busy` when its port is not ready.
+bool direct_write(u32 word, u32 no_ack, u32 port_busy) {
   hwl_DpramWrite(0x6BC, kDirectWrite);
   hwl_DpramWrite(0x6BE, static_cast<u16>(word << 8));
   hwl_DpramWrite(0x6C0, static_cast<u16>(word >> 8));
   const u32 sr = mc_rtk_save_disable_int();
-  const bool sent = handshake(0xE903018A, 0xE903018B) && hwl_PioWrite(kCmdRfWrite, 0xE903018B);
+  const bool sent = handshake(no_ack, port_busy) && hwl_PioWrite(kCmdRfWrite, port_busy);
   bool done = false;
   if (sent) done = hwl_WaitFlag(2, 0x0001);
   mc_rtk_restore_int(sr);
-  if (sent && !done) hwl_Fatal(0xE903018A);
+  if (sent && !done) hwl_Fatal(no_ack);
   return done;
 }
+}  // namespace
+
+bool hwlrf3_1WriteDataRegister(u32 word) { return direct_write(word, 0xE903018A, 0xE903018B); }
+
+bool hwlrf3_0WriteRegister(u32 a, u32 b) { return direct_write(b | a << 4, 0xE903008A, 0xE903008B); }
+
+void hwlrf2_13WriteReg07BeforeSleep() { hwlrf3_1WriteDataRegister(0x07u << 16 | 0x0000u); }
+
+void hwlrf2_14WriteReg07AfterSleep() { hwlrf3_1WriteDataRegister(0x07u << 16 | 0x0300u); }
 
 void hwlrf1_4ResetAfc() {
   v_hwlrf_AfcReg = static_cast<u16>(hwl_CalDcxoTune() & 0x3FFF);

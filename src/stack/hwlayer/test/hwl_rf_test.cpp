@@ -359,3 +359,39 @@ TEST(HwlRfStart, TheTransceiverGetsItsStartSequenceAndTheDspTheListTemplate) {
   EXPECT_EQ(v_hwlrf_BaiBbtSel, 0x3B);
   EXPECT_EQ(v_hwlrf_BaiBien0, cal(HEE_BB_BIEN0_DEFAULT));
 }
+
+// The power manager's register-7 writes and the test tools' register write reach the
+// transceiver through the DSP; a DSP that stops acknowledging stops each with its own code.
+TEST(HwlRfStart, DirectRegisterWritesAndTheirFatalCodes) {
+  struct Case {
+    const char* what;
+    void (*write)();
+    u8 reg;
+    u16 value;
+    u32 fatal;  // with a DSP that no longer acknowledges
+  };
+  const Case cases[] = {
+      {"register 7 before sleep", [] { hwlrf2_13WriteReg07BeforeSleep(); }, 0x07, 0x0000, 0xE903018A},
+      {"register 7 after sleep", [] { hwlrf2_14WriteReg07AfterSleep(); }, 0x07, 0x0300, 0xE903018A},
+      {"a test tool's write", [] { hwlrf3_0WriteRegister(0x54000, 0x0123); }, 0x54, 0x0123, 0xE903008A},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hwlk_Boot();
+    ASSERT_EQ(kit_Run(30 * VTIME_NS_PER_MS), MACHINE_STOP_TIME);
+    const size_t before = dsp_model_rf_writes().size();
+    ASSERT_TRUE(kit_Call(9, c.write));
+    ASSERT_EQ(dsp_model_rf_writes().size(), before + 1);
+    const DspRfWrite& w = dsp_model_rf_writes().back();
+    EXPECT_EQ(w.command, 0x1002);
+    EXPECT_EQ(w.reg, c.reg);
+    EXPECT_EQ(w.value, c.value);
+    EXPECT_EQ(kit_FatalCode(), 0u);
+
+    DspFaults silent;
+    silent.no_acknowledge = true;
+    dsp_model_set_faults(silent);
+    kit_Call(9, c.write);
+    EXPECT_EQ(kit_FatalCode(), c.fatal);
+  }
+}

@@ -133,6 +133,12 @@ void hwlrf1_0Init();
 // through the DSP (command 0x1002); false after a fatal report (0xE903018A the DSP did not
 // acknowledge, 0xE903018B its port not ready).
 bool hwlrf3_1WriteDataRegister(u32 word);
+// The test tools' register write: the word b | a << 4, as above but with the fatal codes
+// 0xE903008A (no acknowledge) and 0xE903008B (port not ready).
+bool hwlrf3_0WriteRegister(u32 a, u32 b);
+// Power management: register 0x07 = 0x0000 before sleep, 0x0300 after it.
+void hwlrf2_13WriteReg07BeforeSleep();
+void hwlrf2_14WriteReg07AfterSleep();
 // The transceiver's start sequence (after the AFC reset at start-up; alone at wake-up).
 void hwlrf2_12WriteRegisterAfterSleep();
 void hwlrf4_0WriteRfInitState();
