@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "chip/timebase_backend.h"
+#include "chip/wav_file.h"
 #include "dsp_internal.h"
 #include "platform/bus.h"
 
@@ -192,14 +193,6 @@ bool move_frame() {
   return note_done;
 }
 
-void put16(std::FILE* f, u16 v) {
-  std::fputc(v & 0xFF, f);
-  std::fputc(v >> 8, f);
-}
-void put32(std::FILE* f, u32 v) {
-  put16(f, static_cast<u16>(v));
-  put16(f, static_cast<u16>(v >> 16));
-}
 u32 get32(const u8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24; }
 u16 get16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 
@@ -255,25 +248,7 @@ void dsp_model_set_microphone(const std::vector<s16>& samples) {
   g_audio.microphone_at = 0;
 }
 
-bool dsp_model_write_speaker_wav(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const u32 bytes = static_cast<u32>(g_audio.speaker.size() * 2);
-  std::fputs("RIFF", f);
-  put32(f, 36 + bytes);
-  std::fputs("WAVEfmt ", f);
-  put32(f, 16);
-  put16(f, 1);  // PCM
-  put16(f, 1);  // mono
-  put32(f, 8000);
-  put32(f, 16000);
-  put16(f, 2);
-  put16(f, 16);
-  std::fputs("data", f);
-  put32(f, bytes);
-  for (s16 s : g_audio.speaker) put16(f, static_cast<u16>(s));
-  return std::fclose(f) == 0;
-}
+bool dsp_model_write_speaker_wav(const std::string& path) { return chip_write_wav(path, g_audio.speaker, 8000); }
 
 bool dsp_model_read_microphone_wav(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -12,19 +12,11 @@
 #include <string>
 
 #include "hwl_voice_kit.h"
+#include "test_support/command.h"
 #include "test_support/temp_dir.h"
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-  pclose(p);
-  return out;
-}
 
 bool have(const char* program) { return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0; }
 
@@ -34,8 +26,7 @@ std::string own_dir() { return test_own_dir(); }
 std::vector<s16> sox_samples(const std::string& wav, const std::string& dir) {
   const std::string raw = dir + "/read.raw";
   if (std::system(("sox " + wav + " -t raw -e signed-integer -b 16 -L " + raw).c_str()) != 0) return {};
-  std::ifstream in(raw, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes = test_file_bytes(raw);
   std::vector<s16> out(bytes.size() / 2);
   for (size_t i = 0; i < out.size(); ++i) {
     out[i] = static_cast<s16>(static_cast<u8>(bytes[2 * i]) | static_cast<u8>(bytes[2 * i + 1]) << 8);
@@ -54,8 +45,8 @@ TEST(HwlAudioPeer, PcmPlayedReachesTheWavSinkSampleForSampleAsSoxReadsIt) {
   ASSERT_FALSE(dir.empty());
   const std::string wav = dir + "/speaker.wav";
   ASSERT_TRUE(dsp_model_write_speaker_wav(wav));
-  EXPECT_EQ(run("sox --i -r " + wav), "8000\n");
-  EXPECT_EQ(run("sox --i -c " + wav), "1\n");
+  EXPECT_EQ(test_run_command("sox --i -r " + wav), "8000\n");
+  EXPECT_EQ(test_run_command("sox --i -c " + wav), "1\n");
   const std::vector<s16> read = sox_samples(wav, dir);
   EXPECT_EQ(read, dsp_model_speaker()) << "the file as the sink holds it";
   EXPECT_TRUE(hwlv::Find(read, pcm)) << "the frames played, whole and in order";
@@ -92,11 +83,11 @@ TEST(HwlAudioPeer, ToneWordsOf697And1209HzDecodeAsDigitOneForTheirLength) {
   ASSERT_FALSE(dir.empty());
   const std::string wav = dir + "/tone.wav";
   ASSERT_TRUE(dsp_model_write_speaker_wav(wav));
-  const std::string decoded = run("multimon-ng -q -a DTMF -t wav " + wav + " 2>/dev/null");
+  const std::string decoded = test_run_command("multimon-ng -q -a DTMF -t wav " + wav + " 2>/dev/null");
   EXPECT_NE(decoded.find("DTMF: 1"), std::string::npos) << decoded;
   EXPECT_EQ(decoded.find("DTMF: ", decoded.find("DTMF: 1") + 7), std::string::npos) << "one digit only: " << decoded;
   // The tone alone (the silence around it trimmed), as sox's stat measures it.
-  const std::string stat = run("sox " + wav + " -n silence 1 1 1% reverse silence 1 1 1% reverse stat 2>&1");
+  const std::string stat = test_run_command("sox " + wav + " -n silence 1 1 1% reverse silence 1 1 1% reverse stat 2>&1");
   const size_t at = stat.find("Length (seconds):");
   ASSERT_NE(at, std::string::npos) << stat;
   const double seconds = std::atof(stat.c_str() + at + 17);
