@@ -215,45 +215,54 @@ TEST(ToolRequests, ASectionIsReadFromRamFileOrDefaults) {
       {"section number 0", 0, 0, -1},
       {"the reserved section", 9, 2, -1},
   };
-  for (const Read& c : cases) {
-    SCOPED_TRACE(c.what);
-    static const Read* now;
-    static std::vector<u8> got, expected;
-    static bool confirmed;
-    now = &c;
-    got.clear();
-    expected.clear();
-    confirmed = false;
-    vk_Run(all_sections(), [] {
-      enter_test_state();
-      change_custom_section();  // RAM now differs from the defaults and the files
-      send(VK_TAT_PROCESS, MOBI_PMG_TAT_READ_SECTION_REQ, sizeof(t_pmg_TatReadSectionReq), {now->number, now->mode});
+  struct Outcome {
+    size_t confirms = 0, errors = 0;
+    std::vector<u8> got, expected;
+  };
+  static Outcome outcomes[std::size(cases)];
+  // One boot: the requests change nothing, so each case reads the same store.
+  vk_Run(all_sections(), [] {
+    enter_test_state();
+    change_custom_section();  // RAM now differs from the defaults and the files
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Read& c = cases[i];
+      Outcome& o = outcomes[i];
+      o = Outcome{};
+      const size_t confirms = vk_Received(MOBI_PMG_TAT_READ_SECTION_CNF).size();
+      const size_t errors = vk_Received(MOBI_PMG_TAT_READ_SECTION_ERR).size();
+      send(VK_TAT_PROCESS, MOBI_PMG_TAT_READ_SECTION_REQ, sizeof(t_pmg_TatReadSectionReq), {c.number, c.mode});
       vk_Sleep(20);
       const std::vector<VkMessage> cnf = vk_Received(MOBI_PMG_TAT_READ_SECTION_CNF);
-      if (cnf.size() != 1) return;
-      confirmed = true;
-      const u8 section = static_cast<u8>(now->number - 1);
+      o.confirms = cnf.size() - confirms;
+      o.errors = vk_Received(MOBI_PMG_TAT_READ_SECTION_ERR).size() - errors;
+      if (o.confirms != 1) continue;
+      const u8 section = static_cast<u8>(c.number - 1);
       const u16 size = a_hee_BlockNameSectionsTables[section].p_Blocks[0].v_BlockLength;
-      const auto answer = vk_As<t_pmg_TatReadSectionCnf>(cnf[0]);
-      got.assign(answer.a_Data, answer.a_Data + size);
+      const auto answer = vk_As<t_pmg_TatReadSectionCnf>(cnf.back());
+      o.got.assign(answer.a_Data, answer.a_Data + size);
       RtkReleaseMemory(answer.a_Data);
-      if (now->source == 0) expected = ram_of(section);
-      if (now->source == 2) expected = defaults_of(section);
-      if (now->source == 1) {
+      if (c.source == 0) o.expected = ram_of(section);
+      if (c.source == 2) o.expected = defaults_of(section);
+      if (c.source == 1) {
         char main_name[PMG_PATH_MAX], backup_name[PMG_PATH_MAX];
         pmg02_FileNames(section, main_name, backup_name);
         const std::vector<u8> file = vk_ReadFile(main_name);
-        if (file.size() >= 4u + size) expected.assign(file.begin() + 4, file.begin() + 4 + size);
+        if (file.size() >= 4u + size) o.expected.assign(file.begin() + 4, file.begin() + 4 + size);
       }
-    }, nullptr, 3 * VTIME_NS_PER_S);
-    EXPECT_EQ(confirmed, c.source >= 0);
-    EXPECT_EQ(vk_Received(MOBI_PMG_TAT_READ_SECTION_ERR).size(), c.source >= 0 ? 0u : 1u);
+    }
+  }, nullptr, 10 * VTIME_NS_PER_S);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Read& c = cases[i];
+    const Outcome& o = outcomes[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(o.confirms, c.source >= 0 ? 1u : 0u);
+    EXPECT_EQ(o.errors, c.source >= 0 ? 0u : 1u);
     if (c.source >= 0) {
-      ASSERT_FALSE(expected.empty());
-      EXPECT_EQ(got, expected);
+      ASSERT_FALSE(o.expected.empty());
+      EXPECT_EQ(o.got, o.expected);
     }
     if (c.source == 0) {
-      EXPECT_NE(got, defaults_of(kCustom)) << "the changed RAM record, not the defaults";
+      EXPECT_NE(o.got, defaults_of(kCustom)) << "the changed RAM record, not the defaults";
     }
   }
 }
