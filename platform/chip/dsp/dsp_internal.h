@@ -58,3 +58,9 @@ void dsp_boot_word(u16 word);
 void dsp_radio_reset();
 void dsp_radio_frame();
 void dsp_radio_clear_records();
+
+// The audio side (dsp_audio.cpp).
+void dsp_audio_reset();
+void dsp_audio_frame();                          // at every frame start while the program runs
+void dsp_audio_flags_written(u32 reg, u16 bits); // FRU_sc<reg> bits set by the processor
+void dsp_audio_counters();                       // PIO command 0x2003

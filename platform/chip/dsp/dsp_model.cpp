@@ -27,6 +27,7 @@
 //   0x4002 sleep, 0x4003 wake-up; a sleeping program still takes direct RF register writes
 //          (the processor sets the transceiver's sleep register after the DSP's sleep and
 //          back before its wake-up), any other word is an error
+//   0x2003 the speech counters into DPRAM 0x654/0x656 (dsp_audio.cpp)
 // Each command ends with FRU_dsp2 bit 0 (acknowledge, the DSP ready for the next one).
 // Another word is a DSP error: its code at DPRAM 0x7FC with FRU_dsp2 bit 12.
 //
@@ -38,8 +39,8 @@
 // Memories survive a reset of the DSP (a RAM read-out after a fatal error relies on it)
 // but not a reset of the machine. Faults (dsp_backend.h) are injected by tests.
 //
-// Left out: the program's audio side (written with its drivers), program memory transfers
-// of the running program, timing of the port.
+// The audio side (audio frames, FRU_sc3 commands, PCM, speech frames, tone generator) is in
+// dsp_audio.cpp. Left out: program memory transfers of the running program, timing of the port.
 #include <cstring>
 
 #include "chip/pio_backend.h"
@@ -59,6 +60,7 @@ constexpr u16 kCmdRfSetUp = 0x1001;
 constexpr u16 kCmdRfWrite = 0x1002;
 constexpr u16 kCmdSleep = 0x4002;
 constexpr u16 kCmdWakeUp = 0x4003;
+constexpr u16 kCmdSpeechCounters = 0x2003;
 constexpr u16 kAcknowledge = 0x0001;  // FRU_dsp2
 constexpr u16 kErrorFlag = 0x1000;    // FRU_dsp2
 constexpr u32 kErrorCode = 0x7FC;
@@ -79,6 +81,7 @@ void fru_write(void*, u32 offset, u32 value, u32 width) {
   const u32 reg = (offset >> 2) & 3;
   if (offset < 0x10) {
     g_dsp.sc[reg] = static_cast<u16>(g_dsp.sc[reg] | value);
+    if (g_dsp.state == DSP_RUNNING) dsp_audio_flags_written(reg, static_cast<u16>(value));
   } else {
     g_dsp.dsp[reg] = static_cast<u16>(g_dsp.dsp[reg] & value);
   }
@@ -142,6 +145,10 @@ void program_word(u16 word) {
       g_dsp.state = DSP_RUNNING;
       acknowledge();
       return;
+    case kCmdSpeechCounters:
+      dsp_audio_counters();
+      acknowledge();
+      return;
     default: dsp_error(DSP_ERR_COMMAND); return;
   }
 }
@@ -174,7 +181,9 @@ void on_reset_line(bool held) {
 }
 
 void on_frame() {
-  if (g_dsp.state == DSP_RUNNING) dsp_radio_frame();
+  if (g_dsp.state != DSP_RUNNING) return;
+  dsp_radio_frame();
+  dsp_audio_frame();
 }
 void on_fint1() {
   if (g_dsp.state == DSP_RUNNING) ++g_dsp.fint1_count;
@@ -186,6 +195,7 @@ void dsp_machine_reset(void*) {
   std::memset(dpram(), 0, DSP_DPRAM_WORDS * 2);
   dsp_radio_reset();
   dsp_radio_clear_records();
+  dsp_audio_reset();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "chip/iis.h"
 #include "chip/iis_backend.h"
 #include "chip/model_util.h"
+#include "chip/wav_file.h"
 #include "platform/bus.h"
 #include "platform/machine.h"
 #include "platform/vtime.h"
@@ -141,14 +142,6 @@ void iis_reset(void*) {
   update();
 }
 
-void put16(std::FILE* f, u32 v) {
-  std::fputc(static_cast<int>(v & 0xFF), f);
-  std::fputc(static_cast<int>((v >> 8) & 0xFF), f);
-}
-void put32(std::FILE* f, u32 v) {
-  put16(f, v & 0xFFFF);
-  put16(f, v >> 16);
-}
 
 }  // namespace
 
@@ -171,23 +164,4 @@ void iis_model_clear_samples() { g_iis.played.clear(); }
 u32 iis_model_rate(u32 code) { return kRates[code & 0xF]; }
 u32 iis_model_underflows() { return g_iis.underflows; }
 
-bool iis_model_write_wav(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const u32 rate = kRates[fcs()];
-  const u32 bytes = static_cast<u32>(g_iis.played.size() * 2);
-  std::fputs("RIFF", f);
-  put32(f, 36 + bytes);
-  std::fputs("WAVEfmt ", f);
-  put32(f, 16);
-  put16(f, 1);  // PCM
-  put16(f, 1);  // mono
-  put32(f, rate);
-  put32(f, rate * 2);
-  put16(f, 2);
-  put16(f, 16);
-  std::fputs("data", f);
-  put32(f, bytes);
-  for (s16 s : g_iis.played) put16(f, static_cast<u16>(s));
-  return std::fclose(f) == 0;
-}
+bool iis_model_write_wav(const std::string& path) { return chip_write_wav(path, g_iis.played, kRates[fcs()]); }

@@ -8,6 +8,8 @@
 #include "hwlayer/hwladm.h"
 #include "hwlayer/hwlcsl.h"
 #include "hwlayer/hwlrf.h"
+#include "hwlayer/hwlsta.h"
+#include "hwlayer/hwlvf.h"
 #include "hwlayer/hwltra.h"
 #include "init/defense.h"
 #include "kernel/rtk.h"
@@ -297,6 +299,8 @@ void hwlgpm1_0Init() {
   hwladm1_1InitFifos();
   hwlsyn1_0Init();
   hwlrf1_0Init();
+  hwlvf1_0Init();
+  hwlsta1_0Init();
   hw_write32(hwl_FruSc(0), 1);
   hwl_DpramWrite(0x04, 0x5020);
   hwl_DpramWrite(0x06, 0x0500);

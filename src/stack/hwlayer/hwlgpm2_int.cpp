@@ -9,6 +9,8 @@
 
 #include "hwl_internal.h"
 #include "hwlayer/hwladm.h"
+#include "hwlayer/hwlaud.h"
+#include "hwlayer/hwlvf.h"
 #include "hwlayer/hwlgpm.h"
 #include "hwlayer/hwlrf.h"
 #include "hwlayer/hwltra.h"
@@ -164,11 +166,14 @@ void hwlgpm2_3SpiTreatment() {
     p_hwlgpm_EndPioCommandFunction = nullptr;
     f();
   }
-  // Speech frames, the audio device and the music service: their flags are taken here;
-  // the services they wake join with the voice, audio and music drivers.
-  (void)take_flag(2, 0x0010);
-  (void)take_flag(2, 0x0020);
-  (void)take_flag(2, 0x0400);
+  // The speech encoder side (uplink frames), the decoder side (the tone generator's notes,
+  // then downlink frames), then the end of the audio frame for the audio device.
+  if (take_flag(2, 0x0010)) hwlvf7_0HandleSpeInterrupt();
+  if (take_flag(2, 0x0020)) {
+    hwlvf8_3MelodyManagement();
+    hwlvf7_1HandleSpdInterrupt();
+  }
+  if (take_flag(2, 0x0400)) hwlaud5_9EndAudioRxTxPath();
   (void)take_flag(3, 0x0400);
   (void)take_flag(3, 0x0100);
   (void)take_flag(2, 0x4000);

@@ -27,6 +27,22 @@ constexpr u32 COMPANION_REG_ADC_STATUS = 58;
 constexpr u32 COMPANION_REG_RAMP_ADDRESS = 34;
 constexpr u32 COMPANION_REG_RAMP_DATA = 35;
 constexpr u32 COMPANION_RAMP_MEMORY = 80;
+// The voice codec's registers (plain registers of the model; the audio device writes them):
+// 2 power with the microphone bias, 48 receive mode (bits 0-3 loudspeaker and earpiece
+// outputs, 4-7 DC settings, 8 earpiece polarity, 9 left-right sum), 49 receive gain (bits
+// 0-3 headset, 4-5 volume, 6-9 earpiece gain), 51 transmit mode (input selection, gain,
+// dither, chopper), 52 digital interface mode, 53 and 54 the transmit and receive slots on
+// the voice bus, 55 DAC (bit 0 stereo, bits 1-4 frequency), 56 ADC (bit 0 stereo, bits 1-2
+// frequency).
+constexpr u32 COMPANION_REG_CODEC_POWER = 2;
+constexpr u32 COMPANION_REG_CODEC_RX_MODE = 48;
+constexpr u32 COMPANION_REG_CODEC_RX_GAIN = 49;
+constexpr u32 COMPANION_REG_CODEC_TX_MODE = 51;
+constexpr u32 COMPANION_REG_CODEC_INTERFACE = 52;
+constexpr u32 COMPANION_REG_CODEC_TX_SLOTS = 53;
+constexpr u32 COMPANION_REG_CODEC_RX_SLOTS = 54;
+constexpr u32 COMPANION_REG_CODEC_DAC = 55;
+constexpr u32 COMPANION_REG_CODEC_ADC = 56;
 
 typedef void (*CslIrqFn)(u32 source, bool level);
 void csl_model_install();

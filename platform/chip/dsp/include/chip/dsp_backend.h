@@ -159,3 +159,29 @@ struct DspAir {
   void (*send)(const DspUplink* up);
 };
 void dsp_model_connect_air(const DspAir* air);  // null: nothing heard, nothing sent
+
+// ---- the audio side (dsp_audio.cpp: audio frames, commands, PCM, speech frames, tones) -------
+#include <string>
+#include <vector>
+
+// A command taken from FRU_sc3 at the end of an audio frame (one bit per record).
+struct DspAudioCommand {
+  u64 audio_frame;  // the audio frame (counted from 1) at whose end it was taken
+  u16 command;
+};
+const std::vector<DspAudioCommand>& dsp_model_audio_commands();
+void dsp_model_clear_audio_commands();
+u64 dsp_model_audio_frames();    // audio frames ended since the machine's reset
+bool dsp_model_audio_running();  // the audio tasks run (0x100 taken, 4 not since)
+bool dsp_model_audio_frozen();   // a handover froze the audio (0x800 taken, 0x1000 not since)
+// The speech-file playback queue: frames waiting, and one of them (31 words).
+u32 dsp_model_speech_file_queued();
+std::vector<u16> dsp_model_speech_file_frame(u32 index);
+u32 dsp_model_notes_done();      // tone-generator notes played to their end
+// The loudspeaker sink (8 kHz, 16-bit mono) and the microphone source.
+const std::vector<s16>& dsp_model_speaker();
+void dsp_model_clear_speaker();
+bool dsp_model_write_speaker_wav(const std::string& path);
+void dsp_model_set_microphone(const std::vector<s16>& samples);
+// A RIFF/WAVE file of 16-bit mono PCM at 8 kHz as the microphone; false for another file.
+bool dsp_model_read_microphone_wav(const std::string& path);
