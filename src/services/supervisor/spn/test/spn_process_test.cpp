@@ -1,0 +1,298 @@
+// The network supervisor on the kernel beside SAP and the SIM card model: mobility
+// management (16), the environment (9), radio resource management (3) and the packet
+// applications (56) are scripted doubles; the SIM-access supervisor (37), the user
+// interface (54) and the toolkit (57) are the SIM kit's doubles. Registration primitives
+// are parameter lists, as the stack codes them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "env/env.h"
+#include "sim_requests.h"
+#include "storage/param.h"
+#include "supervisor/appi_ops.h"
+#include "supervisor/spn_process.h"
+#include "supervisor/upv.h"
+
+namespace {
+
+t_FsmCtx s_PROCESS_SPN_KIT;
+constexpr t_ProcessName kMm = SPN_MM_PROCESS;
+constexpr t_ProcessName kEnv = 9;
+constexpr t_ProcessName kMmi = 54;
+constexpr t_ProcessName kAt = 56;
+
+// The values of a registration primitive.
+struct Net {
+  u8 cs = 2, ps = 7, cs_sel = 0, cs_cause = 0, ps_sel = 0, ps_cause = 0, band = 1;
+  u16 cell = 0x1234;
+  u8 presence = 0;
+  std::vector<u8> plmn = {0x02, 0xF8, 0x10};  // 208 01
+  u16 lac = 0x0101;
+  u8 roaming = 0;
+};
+
+std::vector<u8> params(const Net& n, bool with_seq, u8 seq) {
+  std::vector<u8> p;
+  if (with_seq) p.push_back(seq);
+  p.insert(p.end(), {n.cs, n.cs_sel, n.cs_cause, n.ps, n.ps_sel, n.ps_cause, n.band, u8(n.cell >> 8), u8(n.cell),
+                     n.presence, u8(n.plmn.size())});
+  p.insert(p.end(), n.plmn.begin(), n.plmn.end());
+  p.insert(p.end(), {u8(n.lac >> 8), u8(n.lac), 0, n.roaming});
+  return p;
+}
+
+void send_params(t_ProcessName from, t_OperationType op, const std::vector<u8>& p) {
+  kit_Send(from, SPN_PROCESS, op, u32(8 + p.size()), [p](u8* m) {
+    if (!p.empty()) std::memcpy(m + 8, p.data(), p.size());
+  });
+  kit_Run(20 * VTIME_NS_PER_MS);
+}
+void primitive(t_OperationType op, const Net& n, u8 seq = 0) {
+  const bool with_seq = op == CAPI_REG_REGISTRATION_CNF || op == CAPI_REG_SWITCH_SERVICE_CNF;
+  send_params(kMm, op, params(n, with_seq, seq));
+}
+// An application message from `from`: the 12-byte header and the body.
+void appi(t_ProcessName from, t_OperationType op, const std::vector<u8>& body, u32 size = 0) {
+  const u32 n = size != 0 ? size : u32(12 + body.size() + 4);
+  kit_Send(from, SPN_PROCESS, op, n, [body](u8* m) { std::memcpy(m + 12, body.data(), body.size()); });
+  kit_Run(20 * VTIME_NS_PER_MS);
+}
+void acc_registration(u8 state, u8 config = 0) { appi(ST_ACC, SPV_NET_REGISTRATION_REQ, {state, config, 2, 0, 0, 0}); }
+
+// The block's first bytes, zeros after them (the store copies the whole block).
+void write_block(u16 block, std::vector<u8> bytes) {
+  bytes.resize(4096, 0);
+  kit_Call(ST_CLIENT, [block, bytes] { hfd2_31SaveBlockNameInRamImage(block, bytes.data()); });
+}
+
+std::string card_changes;
+
+void start(const std::vector<u8>& imsi = {}) {
+  StOptions o;
+  o.doubles = {kMm, 3, kAt};
+  o.card = st_Card(card_changes);
+  o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPN_KIT}, a_spn_Init, RTK_PROCESS_FSM, SPN_PROCESS, &s_NAMES_SPN}};
+  o.task14_init = [] {
+    s_PROCESS_SPN_KIT = t_FsmCtx{};
+    spn0_0Init();
+  };
+  st_Boot(o);
+  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
+  st_SupervisorKnowsTheCard({25, 26, 27, 35, 46, 48, 59, 64, 65});
+  if (!imsi.empty()) {
+    write_block(UPV_IMSI_BLOCK, imsi);
+    write_block(SPN_IMSI_LENGTH_BLOCK, {u8(imsi.size())});
+  }
+  appi(ST_ACC, SPV_NET_START_INIT_DATA_REQ, {35, 0xFF});
+  ASSERT_EQ(st_Count(ST_ACC, 0x9601), 1u);
+  kit_ClearLog();
+}
+
+std::vector<StMessage> to(t_ProcessName p, t_OperationType op) { return st_Received(p, op); }
+
+// Registered in the home network with access state 2.
+void registered() {
+  acc_registration(2);
+  ASSERT_EQ(st_Count(kMm, CAPI_REG_REGISTRATION_REQ), 1u);
+  primitive(CAPI_REG_REGISTRATION_CNF, Net{}, 1);
+  kit_ClearLog();
+}
+
+TEST(SpnProcess, RegistrationAtAccRequestAnswersEverySkippedNumber) {
+  start();
+  acc_registration(2);
+  const auto req = to(kMm, CAPI_REG_REGISTRATION_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  // state code, PLMN mode, SIM phase, SIM configuration, start info, sequence number, IMSI changed
+  EXPECT_EQ(req[0].body(8, 7), (std::vector<u8>{1, 0, 2, 0, 0, 1, 0}));
+  EXPECT_EQ(to(kMmi, APPI_NET_REGISTRATION_START_IND).size(), 0u) << "only states 0 and 1 announce it at once";
+
+  primitive(CAPI_REG_REGISTRATION_CNF, Net{}, 3);  // numbers 1 and 2 skipped
+  const auto cnf = to(ST_ACC, SPV_NET_REGISTRATION_CNF);
+  ASSERT_EQ(cnf.size(), 3u);
+  for (const auto& c : cnf) EXPECT_EQ(c.body(12, 3), (std::vector<u8>{0, 0, 2}));
+  const auto ind = to(kMmi, APPI_NET_REGISTRATION_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  u16 mcc = 0, mnc = 0;
+  const u8 plmn[3] = {0x02, 0xF8, 0x10};
+  upv3_50GetPlmnElements(3, plmn, &mcc, &mnc);
+  EXPECT_EQ(ind[0].half(12), mcc);
+  EXPECT_EQ(ind[0].half(14), mnc);
+  EXPECT_EQ(ind[0].half(16), 0x1234);
+  EXPECT_EQ(ind[0].half(18), 0x0101);
+  EXPECT_EQ(ind[0].byte(20), 2);
+  EXPECT_EQ(ind[0].byte(77), 1) << "band";
+  EXPECT_EQ(spn1_141GetVisitedMcc(), mcc);
+
+  // Local information goes to the toolkit and ACC on a change only.
+  struct Step {
+    Net net;
+    u32 local_info;
+  };
+  Net same_lac_new_cell;
+  same_lac_new_cell.cell = 0x4321;
+  const Step steps[] = {{Net{}, 0}, {same_lac_new_cell, 1}, {same_lac_new_cell, 0}};
+  u32 before = st_Count(ST_STK, APPI_NET_LOCAL_INFO_IND);
+  EXPECT_EQ(before, 1u);
+  EXPECT_EQ(st_Count(ST_ACC, SPV_NET_LOCAL_INFO_IND), 1u);
+  for (const Step& s : steps) {
+    primitive(CAPI_REG_REGISTRATION_STATE_IND, s.net);
+    EXPECT_EQ(st_Count(ST_STK, APPI_NET_LOCAL_INFO_IND) - before, s.local_info) << "cell 0x" << std::hex << s.net.cell;
+    before = st_Count(ST_STK, APPI_NET_LOCAL_INFO_IND);
+  }
+}
+
+TEST(SpnProcess, UserSelectionManualAndAutomatic) {
+  start();
+  registered();
+  // Manual selection of 208 20; ACC's registration meanwhile is answered {16, 51}.
+  appi(kMmi, APPI_NET_REGISTRATION_REQ, {0x02, 0xF8, 0x02, 0x00, 1});
+  const auto set = to(kMm, CAPI_REG_SET_PLMN_MODE_REQ);
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(set[0].byte(8), 1);
+  acc_registration(3);
+  const auto busy = to(ST_ACC, SPV_NET_REGISTRATION_CNF);
+  ASSERT_EQ(busy.size(), 1u);
+  EXPECT_EQ(busy[0].body(12, 3), (std::vector<u8>{16, 51, 2}));
+  EXPECT_EQ(st_Count(kMm, CAPI_REG_REGISTRATION_REQ) + st_Count(kMm, CAPI_REG_SIM_REFRESH_REQ), 0u);
+
+  // The forbidden network's cause is passed through.
+  Net refused;
+  refused.cs = 0;
+  refused.cs_sel = 66;
+  refused.cs_cause = 11;
+  primitive(CAPI_REG_SET_PLMN_MODE_CNF, refused);
+  const auto err = to(kMmi, APPI_NET_REGISTRATION_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].body(12, 3), (std::vector<u8>{66, 11, 0}));
+  const auto no = to(kMmi, APPI_NET_NO_REGISTRATION_IND);
+  ASSERT_GE(no.size(), 1u);
+  EXPECT_EQ(no.back().body(12, 3), (std::vector<u8>{66, 11, 0}));
+
+  // Automatic selection: confirmed with the registration record.
+  kit_ClearLog();
+  appi(kMmi, APPI_NET_REGISTRATION_REQ, {0, 0, 0, 0, 0});
+  ASSERT_EQ(to(kMm, CAPI_REG_SET_PLMN_MODE_REQ).size(), 1u);
+  EXPECT_EQ(to(kMm, CAPI_REG_SET_PLMN_MODE_REQ)[0].byte(8), 0);
+  primitive(CAPI_REG_SET_PLMN_MODE_CNF, Net{});
+  const auto ok = to(kMmi, APPI_NET_REGISTRATION_CNF);
+  ASSERT_EQ(ok.size(), 1u);
+  EXPECT_EQ(ok[0].byte(20), 2);
+}
+
+TEST(SpnProcess, RadioOffAndOnAndRestart) {
+  start();
+  registered();
+  appi(kMmi, APPI_NET_SET_RADIO_MODE_REQ, {1});
+  const auto dereg = to(kMm, CAPI_REG_DEREGISTRATION_REQ);
+  ASSERT_EQ(dereg.size(), 1u);
+  EXPECT_EQ(dereg[0].byte(8), 2) << "state 0's code";
+  send_params(kMm, CAPI_REG_DEREGISTRATION_CNF, {});
+  ASSERT_EQ(st_Count(kEnv, MOBI_ENV_RADIO_OFF_REQ), 1u);
+  EXPECT_EQ(spn1_141GetVisitedMcc(), SPN_NO_PLMN);
+  kit_Send(kEnv, SPN_PROCESS, MOBI_ENV_RADIO_OFF_CNF, 8);
+  kit_Run(20 * VTIME_NS_PER_MS);
+  ASSERT_EQ(to(kMmi, APPI_NET_SET_RADIO_MODE_CNF).size(), 1u);
+  EXPECT_EQ(to(kMmi, APPI_NET_SET_RADIO_MODE_CNF)[0].byte(12), 1);
+
+  // Off again: confirmed at once, nothing else.
+  appi(kMmi, APPI_NET_SET_RADIO_MODE_REQ, {1});
+  EXPECT_EQ(to(kMmi, APPI_NET_SET_RADIO_MODE_CNF).size(), 2u);
+  EXPECT_EQ(st_Count(kMm, CAPI_REG_DEREGISTRATION_REQ), 1u);
+  // The user's selection is refused while the radio is off.
+  appi(kMmi, APPI_NET_REGISTRATION_REQ, {0, 0, 0, 0, 0});
+  ASSERT_EQ(to(kMmi, APPI_NET_REGISTRATION_ERR).size(), 1u);
+  EXPECT_EQ(to(kMmi, APPI_NET_REGISTRATION_ERR)[0].body(12, 2), (std::vector<u8>{16, 50}));
+
+  // On: the environment first, then the registration with the remembered access state.
+  appi(kMmi, APPI_NET_SET_RADIO_MODE_REQ, {0});
+  ASSERT_EQ(st_Count(kEnv, MOBI_ENV_RADIO_ON_REQ), 1u);
+  EXPECT_EQ(st_Count(kMm, CAPI_REG_REGISTRATION_REQ), 0u) << "not before the radio is on";
+  kit_Send(kEnv, SPN_PROCESS, MOBI_ENV_RADIO_ON_CNF, 8);
+  kit_Run(20 * VTIME_NS_PER_MS);
+  const auto again = to(kMm, CAPI_REG_REGISTRATION_REQ);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].byte(8), 1) << "access state 2's code";
+
+  // Restart: deregistration, then the confirm and the registration.
+  kit_ClearLog();
+  appi(kMmi, APPI_NET_RESTART_REQ, {0});
+  ASSERT_EQ(to(kMm, CAPI_REG_DEREGISTRATION_REQ).size(), 1u);
+  send_params(kMm, CAPI_REG_DEREGISTRATION_CNF, {});
+  EXPECT_EQ(to(kMmi, APPI_NET_RESTART_CNF).size(), 1u);
+  ASSERT_EQ(to(kMm, CAPI_REG_REGISTRATION_REQ).size(), 1u);
+  EXPECT_EQ(to(kMm, CAPI_REG_REGISTRATION_REQ)[0].byte(8), 1);
+}
+
+TEST(SpnProcess, SevenClassRequestsEachAnsweredToItsOwnRequester) {
+  start();
+  registered();
+  const t_ProcessName requesters[] = {kMmi, kAt, ST_STK, ST_CLIENT, 49, kMmi, kAt};
+  for (t_ProcessName r : requesters) appi(r, APPI_NET_GPRS_SWITCH_CLASS_REQ, {1, 0});
+  const auto sent = to(kMm, CAPI_REG_SWITCH_SERVICE_REQ);
+  ASSERT_EQ(sent.size(), 6u);
+  for (u8 i = 0; i < 6; ++i) EXPECT_EQ(sent[i].body(8, 2), (std::vector<u8>{4, u8(i + 1)})) << i;
+  const auto refused = to(kAt, APPI_NET_GPRS_SWITCH_CLASS_ERR);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].body(12, 2), (std::vector<u8>{16, 52}));
+
+  // Packet state 16 (still changing) answers nobody; the next final state answers all up to 3.
+  Net changing;
+  changing.ps = 16;
+  primitive(CAPI_REG_SWITCH_SERVICE_CNF, changing, 3);
+  u32 answered = 0;
+  for (t_ProcessName r : {kMmi, kAt, ST_STK, ST_CLIENT, t_ProcessName(49)}) answered += st_Count(r, APPI_NET_GPRS_SWITCH_CLASS_CNF);
+  EXPECT_EQ(answered, 0u);
+  Net attached;
+  attached.ps = 1;
+  primitive(CAPI_REG_REGISTRATION_STATE_IND, attached);
+  EXPECT_EQ(st_Count(kMmi, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  EXPECT_EQ(st_Count(kAt, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  EXPECT_EQ(st_Count(ST_STK, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  EXPECT_EQ(st_Count(ST_CLIENT, APPI_NET_GPRS_SWITCH_CLASS_CNF), 0u);
+  // A confirm with a final state answers the rest.
+  primitive(CAPI_REG_SWITCH_SERVICE_CNF, attached, 6);
+  EXPECT_EQ(st_Count(ST_CLIENT, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  EXPECT_EQ(st_Count(49, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  EXPECT_EQ(st_Count(kMmi, APPI_NET_GPRS_SWITCH_CLASS_CNF), 2u);
+  const auto to_mmi = to(kMmi, APPI_NET_GPRS_SWITCH_CLASS_CNF);
+  EXPECT_EQ(to_mmi[0].byte(12), 2) << "packet state 1: available";
+}
+
+TEST(SpnProcess, DetachTimerLowersTheClassAfterTheLastContext) {
+  struct Case {
+    u32 seconds;
+    u32 ticks;  // 0: nothing happens
+  };
+  const Case cases[] = {{SPN_DETACH_OFF, 0}, {30, 30u * 1000000u / 4615u / 2u + 1u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    start();
+    registered();
+    write_block(SPN_DETACH_DELAY_BLOCK, {u8(c.seconds), u8(c.seconds >> 8), u8(c.seconds >> 16), u8(c.seconds >> 24)});
+    Net attached;
+    attached.ps = 1;
+    primitive(CAPI_REG_REGISTRATION_STATE_IND, attached);
+    kit_ClearLog();
+    kit_Send(51, SPN_PROCESS, CAPI_SM_LAST_PDP_DEACT_IND, 8);
+    kit_Run(20 * VTIME_NS_PER_MS);
+    if (c.ticks == 0) {
+      kit_Run(60 * VTIME_NS_PER_S);
+      EXPECT_EQ(st_Count(kMm, CAPI_REG_SWITCH_SERVICE_REQ), 0u);
+      continue;
+    }
+    ASSERT_EQ(st_Count(kMm, CAPI_REG_SWITCH_SERVICE_REQ), 1u);
+    EXPECT_EQ(to(kMm, CAPI_REG_SWITCH_SERVICE_REQ)[0].byte(8), 4);
+    const u64 tick_ns = 2 * 4615000;  // a kernel tick: two TDMA frames
+    kit_Run((c.ticks - 20) * tick_ns);
+    EXPECT_EQ(st_Count(kMm, CAPI_REG_SWITCH_SERVICE_REQ), 1u) << "not before its time";
+    kit_Run(40 * tick_ns);
+    ASSERT_EQ(st_Count(kMm, CAPI_REG_SWITCH_SERVICE_REQ), 2u);
+    EXPECT_EQ(to(kMm, CAPI_REG_SWITCH_SERVICE_REQ)[1].byte(8), 1) << "access state 2's code";
+  }
+}
+
+}  // namespace
