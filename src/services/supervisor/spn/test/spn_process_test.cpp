@@ -5,6 +5,7 @@
 // are parameter lists, as the stack codes them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,7 +82,10 @@ void start(const std::vector<u8>& imsi = {}) {
   };
   st_Boot(o);
   ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
-  st_SupervisorKnowsTheCard({25, 26, 27, 35, 46, 48, 59, 64, 65});
+  st_SupervisorKnowsTheCard({});
+  const StMessage cphs = req_binary_read(UPV_IDX_CPHS_INFO);
+  if (cphs.op == MOBI_SAP_BINARY_READ_CNF) upv1_6SmcSvcSetup(UPV_IDX_CPHS_INFO, cphs.bytes.data() + 12, u8(cphs.half(10)));
+  for (u8 f : {25, 26, 27, 35, 46, 48, 59}) req_enquire(f);
   if (!imsi.empty()) {
     write_block(UPV_IMSI_BLOCK, imsi);
     write_block(SPN_IMSI_LENGTH_BLOCK, {u8(imsi.size())});
@@ -293,6 +297,134 @@ TEST(SpnProcess, DetachTimerLowersTheClassAfterTheLastContext) {
     ASSERT_EQ(st_Count(kMm, CAPI_REG_SWITCH_SERVICE_REQ), 2u);
     EXPECT_EQ(to(kMm, CAPI_REG_SWITCH_SERVICE_REQ)[1].byte(8), 1) << "access state 2's code";
   }
+}
+
+// The service table with the service-provider name (service 17) and the PLMN selectors
+// with access technology (43, 44).
+const char* const kSst =
+    "ef 3F00/7F20/6F38 transparent size=11 read=chv1 update=adm name=SST\n"
+    "data 3F00/7F20/6F38 FF 3F FF 0F 0F 00 00 00 00 00 F0\n";
+
+// The card's name files: the service-provider name, and the operator names of CPHS
+// (long 6F14, short 6F18, offered by the CPHS information).
+std::string name_card(const std::string& spn, const std::string& long_name, const std::string& short_name) {
+  auto hex = [](const std::string& text, u32 size) {
+    std::string out;
+    char b[4];
+    for (u32 i = 0; i < size; ++i) {
+      std::snprintf(b, sizeof b, " %02X", i < text.size() ? u8(text[i]) : 0xFF);
+      out += b;
+    }
+    return out;
+  };
+  std::string c = std::string(kSst) + "ef 3F00/7F20/6F16 transparent size=3 name=CPHS-INFO\ndata 3F00/7F20/6F16 02 C3 00\n";
+  c += "ef 3F00/7F20/6F46 transparent size=17 name=SPN\ndata 3F00/7F20/6F46" + hex(spn, 17) + "\n";
+  if (!long_name.empty()) c += "ef 3F00/7F20/6F14 transparent size=26 name=ONS\ndata 3F00/7F20/6F14" + hex(long_name, 26) + "\n";
+  if (!short_name.empty()) c += "ef 3F00/7F20/6F18 transparent size=10 name=ONS-SHORT\ndata 3F00/7F20/6F18" + hex(short_name, 10) + "\n";
+  return c;
+}
+
+TEST(SpnProcess, NamesOfTheSimInTheRegistrationRecord) {
+  struct Case {
+    std::string spn;  // display condition byte first
+    std::string long_name, short_name;
+    u8 roaming;
+    u8 display;
+    std::string sp_name, operator_name;
+  };
+  const std::string wide = "A Very Long Operator Name!";  // 26 characters: wider than one line
+  const Case cases[] = {
+      {"\x01Test Net", "Long Operator", "Short", 0, 1, "Test Net", "Long Operator"},
+      {"\x02Test Net", wide, "Short", 2, 2, "Test Net", "Short"},
+      {"\x03Test Net", wide, "", 0, 3, "Test Net", wide.substr(0, 25)},
+      {"\x01\xFF", "Placeholder Old", "", 0, 0xFF, "", "Placeholder New"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.long_name);
+    card_changes = name_card(c.spn, c.long_name, c.short_name);
+    start();
+    card_changes.clear();
+    appi(ST_ACC, SPV_NET_START_INIT_SPN_REQ, {36, 0xFF});
+    appi(ST_ACC, SPV_NET_START_INIT_ONSF_REQ, {37, 0xFF});
+    st_RunUntil([] { return st_Count(ST_ACC, 0x9601) >= 2; });
+    const auto started = to(ST_ACC, 0x9601);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].byte(12), 36);
+    EXPECT_EQ(started[1].byte(12), 37);
+    ASSERT_EQ(st_Count(kMmi, APPI_NET_SERVICES_IND), 1u);
+    acc_registration(2);
+    Net n;
+    n.roaming = c.roaming;
+    primitive(CAPI_REG_REGISTRATION_CNF, n, 1);
+    const auto ind = to(kMmi, APPI_NET_REGISTRATION_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    const auto* r = reinterpret_cast<const t_spn_AppiRegistrationInd*>(ind[0].bytes.data());
+    EXPECT_EQ(r->v_DisplayCondition, c.display);
+    EXPECT_EQ(std::string(r->a_SpName, strnlen(r->a_SpName, 26)), c.sp_name);
+    EXPECT_EQ(std::string(r->a_OperatorName, strnlen(r->a_OperatorName, 26)), c.operator_name);
+    EXPECT_EQ(r->v_RoamingValue, c.roaming == 2 ? 1 : 0);
+    EXPECT_EQ(r->v_Line1ZonalIndicator, 0xFF) << "no zone named";
+  }
+}
+
+// A UCS-2 name whose file ends half-way through a character is cut to whole characters,
+// and reported.
+TEST(SpnProcess, OddLengthUcs2NameReadWithinItsBounds) {
+  card_changes = std::string(kSst) + "ef 3F00/7F20/6F46 transparent size=5 name=SPN\ndata 3F00/7F20/6F46 01 80 00 41 00\n";
+  start();
+  card_changes.clear();
+  kit_ClearDefenses();
+  appi(ST_ACC, SPV_NET_START_INIT_SPN_REQ, {36, 0xFF});
+  EXPECT_FALSE(kit_Defenses().empty());
+  acc_registration(2);
+  primitive(CAPI_REG_REGISTRATION_CNF, Net{}, 1);
+  const auto ind = to(kMmi, APPI_NET_REGISTRATION_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].body(22, 4), (std::vector<u8>{0x80, 0x00, 0x41, 0x00})) << "0x80, then the one whole character";
+  EXPECT_EQ(ind[0].byte(48), 2) << "UCS-2";
+}
+
+std::vector<u8> name_param(const std::string& text, u8 spare) {
+  std::vector<u8> packed((text.size() * 7 + 7) / 8, 0);
+  for (u32 i = 0; i < text.size(); ++i) {
+    const u32 bit = i * 7;
+    packed[bit / 8] |= u8(u8(text[i]) << (bit % 8));
+    if (bit % 8 > 1) packed[bit / 8 + 1] |= u8(u8(text[i]) >> (8 - bit % 8));
+  }
+  std::vector<u8> p = {u8(packed.size() + 1), u8(0x80 | spare)};
+  p.insert(p.end(), packed.begin(), packed.end());
+  return p;
+}
+
+TEST(SpnProcess, NetworkNamesAndTimeReachTheUserInterface) {
+  start();
+  const std::string longer(80, 'N');
+  std::vector<u8> p = name_param(longer, 0);  // wider than the 60-byte field
+  const std::vector<u8> short_name = name_param("NET", 3);
+  p.insert(p.end(), short_name.begin(), short_name.end());
+  p.insert(p.end(), {1, 0x8A});                                        // local time zone: -28
+  p.insert(p.end(), {7, 0x62, 0x21, 0x71, 0x31, 0x54, 0x00, 0x80});    // 2026-12-17 13:45:00, +8
+  p.push_back(0);                                                      // parameter 4 absent
+  p.insert(p.end(), {1, 1});                                           // daylight saving 1
+  kit_ClearDefenses();
+  send_params(kMm, CAPI_REG_NETWORK_NAME_IND, p);
+  EXPECT_FALSE(kit_Defenses().empty()) << "the cut is reported";
+  const auto names = to(kMmi, APPI_NET_NITZ_NETWORK_NAME_IND);
+  ASSERT_EQ(names.size(), 1u);
+  const auto* n = reinterpret_cast<const t_spn_AppiNitzNetworkNameInd*>(names[0].bytes.data());
+  EXPECT_EQ(std::string(n->s_FullName.a_Text, strnlen(n->s_FullName.a_Text, 60)), std::string(59, 'N'));
+  EXPECT_EQ(std::string(n->s_ShortName.a_Text), "NET");
+  const auto time = to(kMmi, APPI_NET_NITZ_DATE_TIME_IND);
+  ASSERT_EQ(time.size(), 1u);
+  const auto* t = reinterpret_cast<const t_spn_AppiNitzDateTimeInd*>(time[0].bytes.data());
+  EXPECT_EQ(t->v_TimeZone, -28);
+  EXPECT_EQ(t->s_UniversalTimeAndTimeZone.v_Year, 2026);
+  EXPECT_EQ(t->s_UniversalTimeAndTimeZone.v_Month, 12);
+  EXPECT_EQ(t->s_UniversalTimeAndTimeZone.v_Day, 17);
+  EXPECT_EQ(t->s_UniversalTimeAndTimeZone.v_Hour, 13);
+  EXPECT_EQ(t->s_UniversalTimeAndTimeZone.v_Minute, 45);
+  EXPECT_EQ(t->s_UniversalTimeAndTimeZone.v_TimeZone, 8);
+  EXPECT_EQ(t->v_DaylightSavingTime, 1);
 }
 
 }  // namespace
