@@ -384,6 +384,80 @@ TEST(SpnProcess, OddLengthUcs2NameReadWithinItsBounds) {
   EXPECT_EQ(ind[0].byte(48), 2) << "UCS-2";
 }
 
+// 120 networks MCC 100..219, MNC 01, alternately UTRAN and GSM; 103 01 is forbidden.
+std::string plmn_card() {
+  std::string c = std::string(kSst) + "ef 3F00/7F20/6F60 transparent size=600 read=chv1 update=chv1 name=PLMNwAcT\n";
+  c += "data 3F00/7F20/6F60";
+  char b[32];
+  for (u32 i = 0; i < 120; ++i) {
+    const u32 mcc = 100 + i;
+    std::snprintf(b, sizeof b, " %02X %02X 10 %s", (mcc / 10 % 10) << 4 | mcc / 100, 0xF0 | mcc % 10,
+                  i % 2 == 0 ? "80 00" : "00 80");
+    c += b;
+  }
+  c += "\nef 3F00/7F20/6F7B transparent size=12 read=chv1 update=chv1 name=FPLMN\n";
+  c += "data 3F00/7F20/6F7B 01 F3 10 FF FF FF FF FF FF FF FF FF\n";
+  return c;
+}
+
+TEST(SpnProcess, PlmnListsShownSavedAndPassedOn) {
+  card_changes = plmn_card();
+  start();
+  card_changes.clear();
+  // The selector at start: passed to mobility management from the second start on, cut
+  // to what its one-byte length can say.
+  appi(ST_ACC, SPV_NET_START_INIT_PLMNLIST_REQ, {34, 0xFF});
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, 0x9601) == 1; }));
+  EXPECT_EQ(st_Count(kMm, CAPI_REG_PLMN_SELECTOR_REQ), 0u);
+  kit_ClearDefenses();
+  appi(ST_ACC, SPV_NET_START_INIT_PLMNLIST_REQ, {34, 0xFF});
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kMm, CAPI_REG_PLMN_SELECTOR_REQ) == 1; }));
+  const auto sel = to(kMm, CAPI_REG_PLMN_SELECTOR_REQ);
+  EXPECT_EQ(sel[0].body(8, 2), (std::vector<u8>{0, 252})) << "63 entries of 4 bytes";
+  EXPECT_EQ(sel[0].body(10, 4), (std::vector<u8>{0x01, 0xF0, 0x10, 2})) << "100 01 with UTRAN";
+  EXPECT_EQ(sel[0].bytes.size(), 10u + 252u);
+  EXPECT_FALSE(kit_Defenses().empty()) << "the cut is reported";
+
+  // Shown: 100 of the 120, the forbidden one marked.
+  const StMessage got = st_RequestTo(SPN_PROCESS, APPI_NET_GET_PLMN_LIST_REQ, APPI_NET_GET_PLMN_LIST_REQ, 16);
+  ASSERT_EQ(got.op, APPI_NET_GET_PLMN_LIST_CNF);
+  const auto* list = reinterpret_cast<const t_spn_AppiGetPlmnListCnf*>(got.bytes.data());
+  EXPECT_EQ(list->v_MaxNbPlmn, 100);
+  EXPECT_EQ(list->v_NbPlmn, 100);
+  for (u32 i = 0; i < 100; ++i) {
+    EXPECT_EQ(list->s_Plmn[i].v_NetworkAllowed, i == 3 ? 0 : 1) << i;
+    EXPECT_EQ(list->s_Plmn[i].v_SimRat, i % 2 == 0 ? 1 : 0) << i;
+  }
+
+  // Saving 101 is refused; saving two writes them back to the card.
+  auto save = [](u8 count) {
+    return st_RequestTo(SPN_PROCESS, APPI_NET_SAVE_PLMN_LIST_REQ, APPI_NET_SAVE_PLMN_LIST_REQ,
+                        sizeof(t_spn_AppiSavePlmnListReq), [count](u8* m) {
+                          auto* r = reinterpret_cast<t_spn_AppiSavePlmnListReq*>(m);
+                          r->v_NbPlmn = count;
+                          for (u8 i = 0; i < 100; ++i) {
+                            const u8 bytes[3] = {0x62, 0xF2, 0x70};  // 262 07
+                            upv3_50GetPlmnElements(3, bytes, &r->s_Plmn[i].v_MccValue, &r->s_Plmn[i].v_MncValue);
+                            r->s_Plmn[i].v_SimRat = i == 0 ? 2 : 0;
+                          }
+                        });
+  };
+  const StMessage refused = save(101);
+  ASSERT_EQ(refused.op, APPI_NET_SAVE_PLMN_LIST_ERR);
+  EXPECT_EQ(refused.body(12, 2), (std::vector<u8>{16, 30}));
+  kit_ClearLog();
+  const StMessage saved = save(2);
+  ASSERT_EQ(saved.op, APPI_NET_SAVE_PLMN_LIST_CNF);
+  EXPECT_EQ(saved.byte(12), 2);
+  const StMessage file = req_binary_read(26);
+  ASSERT_EQ(file.op, MOBI_SAP_BINARY_READ_CNF);
+  EXPECT_EQ(file.body(12, 15), (std::vector<u8>{0x62, 0xF2, 0x70, 0x80, 0x80, 0x62, 0xF2, 0x70, 0x00, 0x80, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF}));
+  const auto passed = to(kMm, CAPI_REG_PLMN_SELECTOR_REQ);
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(passed[0].body(8, 10), (std::vector<u8>{0, 8, 0x62, 0xF2, 0x70, 3, 0x62, 0xF2, 0x70, 1}));
+}
+
 std::vector<u8> name_param(const std::string& text, u8 spare) {
   std::vector<u8> packed((text.size() * 7 + 7) / 8, 0);
   for (u32 i = 0; i < text.size(); ++i) {
