@@ -14,6 +14,7 @@
 #include "sim_requests.h"
 #include "storage/param.h"
 #include "supervisor/appi_ops.h"
+#include "supervisor/spb.h"
 #include "supervisor/spn_process.h"
 #include "supervisor/upv.h"
 
@@ -24,6 +25,7 @@ constexpr t_ProcessName kMm = SPN_MM_PROCESS;
 constexpr t_ProcessName kEnv = 9;
 constexpr t_ProcessName kMmi = 54;
 constexpr t_ProcessName kAt = 56;
+constexpr t_ProcessName kRr = 3;
 
 // The values of a registration primitive.
 struct Net {
@@ -71,21 +73,29 @@ void write_block(u16 block, std::vector<u8> bytes) {
 
 std::string card_changes;
 
+t_FsmCtx s_PROCESS_SPB_KIT;
+bool with_spb = false;
+
 void start(const std::vector<u8>& imsi = {}) {
   StOptions o;
   o.doubles = {kMm, 3, kAt};
   o.card = st_Card(card_changes);
   o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPN_KIT}, a_spn_Init, RTK_PROCESS_FSM, SPN_PROCESS, &s_NAMES_SPN}};
+  if (with_spb) {
+    o.task14.push_back({{.p_FsmPointer = &s_PROCESS_SPB_KIT}, a_spb_InitIdle, RTK_PROCESS_FSM, SPB_PROCESS, &s_NAMES_SPB});
+  }
   o.task14_init = [] {
     s_PROCESS_SPN_KIT = t_FsmCtx{};
     spn0_0Init();
+    s_PROCESS_SPB_KIT = t_FsmCtx{};
+    if (with_spb) spb0_0InitProcess();
   };
   st_Boot(o);
   ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
   st_SupervisorKnowsTheCard({});
   const StMessage cphs = req_binary_read(UPV_IDX_CPHS_INFO);
   if (cphs.op == MOBI_SAP_BINARY_READ_CNF) upv1_6SmcSvcSetup(UPV_IDX_CPHS_INFO, cphs.bytes.data() + 12, u8(cphs.half(10)));
-  for (u8 f : {25, 26, 27, 35, 46, 48, 59}) req_enquire(f);
+  for (u8 f : {25, 26, 27, 35, 46, 48, 59, 64, 65}) req_enquire(f);
   if (!imsi.empty()) {
     write_block(UPV_IMSI_BLOCK, imsi);
     write_block(SPN_IMSI_LENGTH_BLOCK, {u8(imsi.size())});
@@ -456,6 +466,86 @@ TEST(SpnProcess, PlmnListsShownSavedAndPassedOn) {
   const auto passed = to(kMm, CAPI_REG_PLMN_SELECTOR_REQ);
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(passed[0].body(8, 10), (std::vector<u8>{0, 8, 0x62, 0xF2, 0x70, 3, 0x62, 0xF2, 0x70, 1}));
+}
+
+// A home-zone SIM (IMSI 262 07 ...): zone 0 a home zone centred at (100000, 200000) with
+// a squared radius of 60,000,000 and the label "HOME ZONE", its cache of three records.
+std::string home_zone_card() {
+  std::string c =
+      "df 3F00/7F43 name=HZ\n"
+      "ef 3F00/7F43/6F60 transparent size=121 read=chv1 update=adm name=HZ-PARAMETERS\n"
+      "data 3F00/7F43/6F60 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+      " 01 00 01 86 A0 00 03 0D 40 03 93 87 00 01 48 4F 4D 45 20 5A 4F 4E 45 FF FF FF\n"
+      "ef 3F00/7F43/6F61 linear record=4x3 read=chv1 update=chv1 name=HZ-CACHE-1\n";
+  return c;
+}
+const std::vector<u8> kHomeImsi = {0x29, 0x26, 0x70, 0x10, 0x32, 0x54, 0x76, 0x98};
+
+TEST(SpnProcess, HomeZoneFromTheCellBroadcastCoordinates) {
+  card_changes = home_zone_card();
+  with_spb = true;
+  start(kHomeImsi);
+  card_changes.clear();
+  with_spb = false;
+  // ACC hands the watch and the page's text on, as it does between the two supervisors.
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType == SPV_NET_LISTEN_FILTER_REQ) {
+      std::vector<u8> h(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 18);
+      kit_Post(ST_ACC, SPB_PROCESS, SPV_CB_LISTEN_FILTER_REQ, 20, [h](u8* b) { std::memcpy(b + 12, h.data(), 6); });
+    } else if (m->v_OperationType == SPV_CB_SMSCB_DATA_IND) {
+      std::vector<u8> d(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 31);
+      kit_Post(ST_ACC, SPN_PROCESS, SPV_NET_SMSCB_DATA_IND, 32, [d](u8* b) { std::memcpy(b + 12, d.data(), d.size()); });
+    }
+  };
+  appi(ST_ACC, 0x9883, {1, 65, 3, 4});  // the cache's records
+  registered();
+  appi(ST_ACC, SPV_NET_START_INIT_HOMEZONE_REQ, {39, 0xFF});
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, SPV_NET_LISTEN_FILTER_REQ) != 0; }));
+  EXPECT_EQ(to(ST_ACC, 0x9601).back().byte(12), 39);
+  EXPECT_EQ(to(ST_ACC, SPV_NET_LISTEN_FILTER_REQ)[0].body(12, 6), (std::vector<u8>{0x00, 0x10, 0x00, 0xDD, 0x00, 0x11}));
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kRr, SPB_RR_LISTEN_REQ) != 0; }));
+
+  // The coordinates page: 5000 east and 5000 north of the centre, inside the zone.
+  auto coordinates = [](const std::string& text) {
+    std::vector<u8> pg = {0x00, 0x10, 0x00, 0xDD, 0x00, 0x11};
+    std::vector<u8> packed(82, 0);
+    std::string padded = text;
+    padded.resize(93, '\r');
+    for (u32 i = 0; i < 93; ++i) {
+      const u32 bit = i * 7;
+      packed[bit / 8] |= u8(u8(padded[i]) << (bit % 8));
+      if (bit % 8 > 1 && bit / 8 + 1 < 82) packed[bit / 8 + 1] |= u8(u8(padded[i]) >> (8 - bit % 8));
+    }
+    pg.insert(pg.end(), packed.begin(), packed.end());
+    std::vector<u8> body = {88};
+    body.insert(body.end(), pg.begin(), pg.end());
+    kit_Send(kRr, SPB_PROCESS, SPB_RR_DATA_IND, u32(8 + body.size()), [body](u8* m) { std::memcpy(m + 8, body.data(), body.size()); });
+  };
+  kit_ClearLog();
+  coordinates("105000205000");
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kMmi, APPI_NET_REGISTRATION_IND) != 0; }));
+  auto ind = to(kMmi, APPI_NET_REGISTRATION_IND).back();
+  EXPECT_EQ(ind.byte(78), 2) << "a home zone";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ind.bytes.data() + 79)), "HOME ZONE");
+  EXPECT_EQ(ind.byte(93), 0xFF) << "no second line";
+  StMessage record = req_record_read(65, 1);
+  EXPECT_EQ(record.body(11, 4), (std::vector<u8>{0x01, 0x01, 0x12, 0x34})) << "the cell cached on the SIM";
+
+  // While roaming no indicator is shown.
+  Net roaming;
+  roaming.roaming = 2;
+  kit_ClearLog();
+  primitive(CAPI_REG_REGISTRATION_STATE_IND, roaming);
+  ind = to(kMmi, APPI_NET_REGISTRATION_IND).back();
+  EXPECT_EQ(ind.byte(78), 0xFF);
+  EXPECT_EQ(ind.byte(79), 0);
+
+  // Back home, a string of 11 characters: outside every zone, the cell leaves the cache.
+  primitive(CAPI_REG_REGISTRATION_STATE_IND, Net{});
+  EXPECT_EQ(to(kMmi, APPI_NET_REGISTRATION_IND).back().byte(78), 2) << "the cached cell names the zone";
+  coordinates("10500020500");
+  ASSERT_TRUE(st_RunUntil([] { return req_record_read(65, 1).body(11, 4) == std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF}; }));
+  g_kit_script = nullptr;
 }
 
 std::vector<u8> name_param(const std::string& text, u8 spare) {
