@@ -281,12 +281,17 @@ TEST(SpnProcess, DetachTimerLowersTheClassAfterTheLastContext) {
     u32 seconds;
     u32 ticks;  // 0: nothing happens
   };
-  const Case cases[] = {{SPN_DETACH_OFF, 0}, {30, 30u * 1000000u / 4615u / 2u + 1u}};
+  constexpr u32 kDefault = 0;  // the block as the store's defaults leave it: off
+  const Case cases[] = {{kDefault, 0}, {SPN_DETACH_OFF, 0}, {30, 30u * 1000000u / 4615u / 2u + 1u}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     start();
     registered();
-    write_block(SPN_DETACH_DELAY_BLOCK, {u8(c.seconds), u8(c.seconds >> 8), u8(c.seconds >> 16), u8(c.seconds >> 24)});
+    if (c.seconds == kDefault) {
+      kit_Call(ST_CLIENT, [] { pmg03_00SetDefaultValueInRam(HEE_SECTION(SPN_DETACH_DELAY_BLOCK)); });  // a first start
+    } else {
+      write_block(SPN_DETACH_DELAY_BLOCK, {u8(c.seconds), u8(c.seconds >> 8), u8(c.seconds >> 16), u8(c.seconds >> 24)});
+    }
     Net attached;
     attached.ps = 1;
     primitive(CAPI_REG_REGISTRATION_STATE_IND, attached);
