@@ -393,13 +393,16 @@ u8 spn1_151DecodeNitzNetworkName(const u8* parameter, t_spn_NitzNetworkName* out
       return 0;
     }
     case 1: {
+      // The applications' form of a UCS-2 string: 0x80, the character count, the characters.
       out->v_NitzAlphabet = UPV_CODING_UCS2;
-      u32 bytes = n & ~1u;
-      if (bytes > SPN_NITZ_TEXT - 2) {
-        spn_ReportNonFatal(SPN_ERR_NITZ_CUT | bytes);
-        bytes = SPN_NITZ_TEXT - 2;
+      u32 chars = n / 2;
+      if (chars > (SPN_NITZ_TEXT - 2) / 2) {
+        spn_ReportNonFatal(SPN_ERR_NITZ_CUT | chars);
+        chars = (SPN_NITZ_TEXT - 2) / 2;
       }
-      std::memcpy(out->a_Text, text, bytes);
+      out->a_Text[0] = char(0x80);
+      out->a_Text[1] = char(chars);
+      std::memcpy(out->a_Text + 2, text, 2 * chars);
       return 0;
     }
     default:

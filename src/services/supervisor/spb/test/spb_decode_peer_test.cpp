@@ -13,94 +13,14 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../test/cbch_pcap.h"
 #include "supervisor/spb.h"
 #include "test_support/temp_dir.h"
 
 namespace {
-
-void be16(std::vector<u8>& v, u16 x) {
-  v.push_back(u8(x >> 8));
-  v.push_back(u8(x));
-}
-void le32(std::vector<u8>& v, u32 x) {
-  for (int i = 0; i < 4; ++i) v.push_back(u8(x >> (8 * i)));
-}
-
-// One CBCH block in GSMTAP over UDP to port 4729, in IPv4 (pcap link type 228).
-std::vector<u8> record(const std::vector<u8>& block, u32 seconds) {
-  std::vector<u8> gsmtap = {2, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0, 0, 0};
-  gsmtap.insert(gsmtap.end(), block.begin(), block.end());
-  std::vector<u8> udp;
-  be16(udp, 4729);
-  be16(udp, 4729);
-  be16(udp, u16(8 + gsmtap.size()));
-  be16(udp, 0);
-  udp.insert(udp.end(), gsmtap.begin(), gsmtap.end());
-  std::vector<u8> ip = {0x45, 0};
-  be16(ip, u16(20 + udp.size()));
-  const u8 rest[] = {0, 0, 0x40, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
-  ip.insert(ip.end(), rest, rest + sizeof rest);
-  u32 sum = 0;
-  for (u32 i = 0; i < 20; i += 2) sum += u32(ip[i] << 8 | ip[i + 1]);
-  while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
-  ip[10] = u8(~sum >> 8);
-  ip[11] = u8(~sum);
-  ip.insert(ip.end(), udp.begin(), udp.end());
-  std::vector<u8> r;
-  le32(r, seconds);
-  le32(r, 0);
-  le32(r, u32(ip.size()));
-  le32(r, u32(ip.size()));
-  r.insert(r.end(), ip.begin(), ip.end());
-  return r;
-}
-
-std::string write_pcap(const std::vector<std::vector<u8>>& pages) {
-  std::vector<u8> file;
-  le32(file, 0xA1B2C3D4);
-  file.insert(file.end(), {2, 0, 4, 0});
-  le32(file, 0);
-  le32(file, 0);
-  le32(file, 65535);
-  le32(file, 228);
-  u32 t = 0;
-  for (const auto& page : pages) {
-    for (u8 b = 0; b < 4; ++b) {
-      std::vector<u8> block = {u8(0x20 | b | (b == 3 ? 0x10 : 0))};
-      block.insert(block.end(), page.begin() + 22 * b, page.begin() + 22 * (b + 1));
-      const auto r = record(block, t++);
-      file.insert(file.end(), r.begin(), r.end());
-    }
-  }
-  const std::string path = test_own_dir() + "/spb-pages.pcap";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
-  return path;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(s);
-  while (std::getline(in, field, sep)) out.push_back(field);
-  return out;
-}
 
 std::vector<u8> pack7(const std::string& text) {
   std::vector<u8> out(82, 0);
@@ -175,16 +95,19 @@ TEST(SpbDecodeAgainstTshark, PagesDecodeAsTsharkDecodesThem) {
   };
   std::vector<std::vector<u8>> pages;
   for (const Case& c : cases) pages.push_back(c.page);
-  const std::string out = run("tshark -r " + write_pcap(pages) +
+  const std::string pcap = test_own_dir() + "/spb-pages.pcap";
+  ASSERT_TRUE(cbch::write_pages(pages, pcap));
+  const std::string out = cbch::run("tshark -r " + pcap +
                               " -Y gsm_cbs.message-identifier -T fields -E separator=';' "
                               "-e gsm_cbs.geographic_scope -e gsm_cbs.message_code -e gsm_cbs.update_number "
                               "-e gsm_cbs.message-identifier -e gsm_cbs.total_pages -e gsm_cbs.current_page "
                               "-e gsm_cbs.page_content 2>/dev/null");
-  const std::vector<std::string> lines = split(out, '\n');
+  std::vector<std::string> lines = cbch::split(out, '\n');
+  std::erase(lines, std::string());
   ASSERT_EQ(lines.size(), std::size(cases)) << out;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(lines[i]);
-    const std::vector<std::string> f = split(lines[i], ';');
+    const std::vector<std::string> f = cbch::split(lines[i], ';');
     ASSERT_GE(f.size(), 6u);
     t_spb_AppiReceiveMsgInd d{};
     spb2_7DecodeSmsCb(cases[i].page.data(), &d);

@@ -553,6 +553,38 @@ TEST(SpnProcess, HomeZoneFromTheCellBroadcastCoordinates) {
   g_kit_script = nullptr;
 }
 
+TEST(SpnProcess, AvailableNetworksAndEgprs) {
+  start();
+  registered();
+  appi(kMmi, APPI_NET_AVAILABLE_PLMN_REQ, {});
+  ASSERT_EQ(st_Count(kMm, CAPI_REG_AVAILABLE_PLMN_REQ), 1u);
+  appi(kAt, APPI_NET_AVAILABLE_PLMN_REQ, {});
+  ASSERT_EQ(to(kAt, APPI_NET_AVAILABLE_PLMN_ERR).size(), 1u);
+  EXPECT_EQ(to(kAt, APPI_NET_AVAILABLE_PLMN_ERR)[0].body(12, 2), (std::vector<u8>{16, 33}));
+  // Two networks, the second not allowed; the list's length bounds the read.
+  send_params(kMm, CAPI_REG_AVAILABLE_PLMN_CNF, {0, 0, 8, 0x01, 0x02, 0xF8, 0x10, 0x00, 0x62, 0xF2, 0x70});
+  const auto cnf = to(kMmi, APPI_NET_AVAILABLE_PLMN_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  const auto* c = reinterpret_cast<const t_spn_AppiAvailablePlmnCnf*>(cnf[0].bytes.data());
+  EXPECT_EQ(c->v_NbPlmn, 2);
+  EXPECT_EQ(c->s_Plmn[0].v_NetworkAllowed, 1);
+  EXPECT_EQ(c->s_Plmn[1].v_NetworkAllowed, 0);
+  // The search failed: {65, 61}.
+  appi(kMmi, APPI_NET_AVAILABLE_PLMN_REQ, {});
+  send_params(kMm, CAPI_REG_AVAILABLE_PLMN_ERR, {65, 17});
+  ASSERT_EQ(to(kMmi, APPI_NET_AVAILABLE_PLMN_ERR).size(), 1u);
+  EXPECT_EQ(to(kMmi, APPI_NET_AVAILABLE_PLMN_ERR)[0].body(12, 2), (std::vector<u8>{65, 61}));
+
+  // EGPRS: a change reaches the packet applications and the user interface; the same value again nothing.
+  kit_ClearLog();
+  send_params(3, CAPI_RMI_EGPRS_AVAIL_IND, {1});
+  EXPECT_EQ(st_Count(kMmi, APPI_NET_GPRS_AVAILABILITY_IND), 1u);
+  EXPECT_EQ(st_Count(kAt, APPI_NET_GPRS_AVAILABILITY_IND), 1u);
+  EXPECT_EQ(to(kMmi, APPI_NET_GPRS_AVAILABILITY_IND)[0].byte(13), 1);
+  send_params(3, CAPI_RMI_EGPRS_AVAIL_IND, {1});
+  EXPECT_EQ(st_Count(kMmi, APPI_NET_GPRS_AVAILABILITY_IND), 1u);
+}
+
 std::vector<u8> name_param(const std::string& text, u8 spare) {
   std::vector<u8> packed((text.size() * 7 + 7) / 8, 0);
   for (u32 i = 0; i < text.size(); ++i) {
