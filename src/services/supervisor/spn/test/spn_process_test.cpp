@@ -60,7 +60,9 @@ void primitive(t_OperationType op, const Net& n, u8 seq = 0) {
 // An application message from `from`: the 12-byte header and the body.
 void appi(t_ProcessName from, t_OperationType op, const std::vector<u8>& body, u32 size = 0) {
   const u32 n = size != 0 ? size : u32(12 + body.size() + 4);
-  kit_Send(from, SPN_PROCESS, op, n, [body](u8* m) { std::memcpy(m + 12, body.data(), body.size()); });
+  kit_Send(from, SPN_PROCESS, op, n, [body](u8* m) {
+    if (!body.empty()) std::memcpy(m + 12, body.data(), body.size());
+  });
   kit_Run(20 * VTIME_NS_PER_MS);
 }
 void acc_registration(u8 state, u8 config = 0) { appi(ST_ACC, SPV_NET_REGISTRATION_REQ, {state, config, 2, 0, 0, 0}); }
@@ -95,7 +97,11 @@ void start(const std::vector<u8>& imsi = {}) {
   st_SupervisorKnowsTheCard({});
   const StMessage cphs = req_binary_read(UPV_IDX_CPHS_INFO);
   if (cphs.op == MOBI_SAP_BINARY_READ_CNF) upv1_6SmcSvcSetup(UPV_IDX_CPHS_INFO, cphs.bytes.data() + 12, u8(cphs.half(10)));
-  for (u8 f : {25, 26, 27, 35, 46, 48, 59, 64, 65}) req_enquire(f);
+  for (u8 f : {25, 26, 27, 35, 46, 48, 59}) req_enquire(f);
+  if (with_spb) {
+    req_enquire(64);
+    req_enquire(65);
+  }
   if (!imsi.empty()) {
     write_block(UPV_IMSI_BLOCK, imsi);
     write_block(SPN_IMSI_LENGTH_BLOCK, {u8(imsi.size())});
