@@ -46,6 +46,8 @@
 #include "supervisor/spe.h"
 #include "supervisor/spp.h"
 #include "spd/spd.h"
+#include "supervisor/spb.h"
+#include "supervisor/spn_process.h"
 #include "startup/startup.h"
 #include "storage/bgc.h"
 #include "storage/fmm.h"
@@ -220,11 +222,11 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {11, "acc1_100InitInstance", acc1_100InitInstance},
     {14, "spe1_100InitInstance", spe1_100InitInstance},
     {14, "spm0_0InitProcess", nullptr},
-    {14, "spb0_0InitProcess", nullptr},
+    {14, "spb0_0InitProcess", spb0_0InitProcess},
     {14, "spp0_0InitProcess", spp0_0InitProcess},
     {14, "spd0_0InitInstance", spd0_0InitInstance},
     {14, "sps1_0InitProcess", nullptr},
-    {14, "spn0_0Init", nullptr},
+    {14, "spn0_0Init", spn0_0Init},
     {14, "spc0_0Init", nullptr},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
@@ -335,6 +337,8 @@ t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
 t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
+t_FsmCtx s_PROCESS_SPB;
+t_FsmCtx s_PROCESS_SPN;
 t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
@@ -382,11 +386,11 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(41, ""),
     FSM(42, "SPE", &s_PROCESS_SPE, ar_spe_Init, &s_NAMES_SPE),
     NOT_BUILT(43, "SPM"),
-    NOT_BUILT(44, "SPB"),
+    FSM(44, "SPB", &s_PROCESS_SPB, a_spb_InitIdle, &s_NAMES_SPB),
     FSM(45, "SPP", &s_PROCESS_SPP, a_spp_Init, &s_NAMES_SPP),
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
     NOT_BUILT(47, "SPS"),
-    NOT_BUILT(48, "SPN"),
+    FSM(48, "SPN", &s_PROCESS_SPN, a_spn_Init, &s_NAMES_SPN),
     NOT_BUILT(49, "SPC"),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
     NOT_BUILT(51, "SPG"),

@@ -11,7 +11,7 @@ namespace {
 struct t_guf_Primitive {
   t_OperationType v_Operation;
   u8 v_Count;
-  std::array<u8, 4> a_Kinds;
+  std::array<u8, GUF_MAX_PARAMETERS> a_Kinds;
 };
 // An interface: the high byte of its operations and its primitives.
 struct t_guf_Interface {
@@ -35,8 +35,26 @@ constexpr t_guf_Primitive a_guf_Rmi[] = {
 constexpr t_guf_Primitive a_guf_Sms[] = {
     {0x1C0B, 2, {0, 3}},      // receive indication: the bearer, the RP user data
 };
+// The registration interface of mobility management: the registration primitives carry
+// {states, causes, band, cell, presence, PLMN, LAC, ..., roaming}, those answering a
+// request with a sequence number first.
+constexpr t_guf_Primitive a_guf_Reg[] = {
+    {0x1011, 3, {0, 0, 3}},                                           // available networks: cause select, cause, list
+    {0x1012, 2, {0, 0}},                                              // their error
+    {0x1019, 0, {}},                                                  // deregistration confirm
+    {0x1023, 13, {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},            // fast display
+    {0x102B, 6, {3, 3, 3, 3, 3, 3}},                                  // network names and time
+    {0x1033, 6, {3, 3, 3, 3, 3, 3}},                                  // network time
+    {0x1039, 14, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},         // registration confirm
+    {0x1041, 13, {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},            // PLMN mode confirm
+    {0x1051, 13, {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},            // SIM refresh confirm
+    {0x1052, 2, {0, 0}},                                              // SIM refresh error
+    {0x106B, 13, {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},            // registration state
+    {0x1079, 14, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},         // switch-service confirm
+};
 constexpr t_guf_Interface a_guf_Interfaces[] = {
     {0x03, a_guf_Rmi, sizeof a_guf_Rmi / sizeof a_guf_Rmi[0]},
+    {0x10, a_guf_Reg, sizeof a_guf_Reg / sizeof a_guf_Reg[0]},
     {0x1C, a_guf_Sms, sizeof a_guf_Sms / sizeof a_guf_Sms[0]},
 };
 

@@ -227,6 +227,19 @@ constexpr auto a_hee_CallRecSectionTable = make_layout<203>(13804, {
 });
 
 // ---- default images ----------------------------------------------------------------------
+// A default image with a block's first bytes set, checksum included.
+template <size_t SIZE, size_t NB>
+constexpr std::array<u8, SIZE> with_block(std::array<u8, SIZE> img, const std::array<t_hee_BlockName, NB>& layout,
+                                          u16 block, std::initializer_list<u8> bytes) {
+  if (block >= NB || bytes.size() > layout[block].v_BlockLength) throw "the bytes do not fit the block";
+  u32 at = layout[block].v_BlockOffset;
+  for (u8 b : bytes) img[at++] = b;
+  u8 sum = 0;
+  for (u32 i = 1; i < SIZE; i++) sum = u8(sum + img[i]);
+  img[0] = sum;
+  return img;
+}
+
 constexpr auto s_hee_DefaultAddrParam = make_default<72>(13);
 constexpr auto s_hee_DefaultImeiParam = make_default<24>(1);
 constexpr auto s_hee_DefaultBatParam = make_default<244>(49);
@@ -236,7 +249,8 @@ constexpr auto s_hee_DefaultHotKeyParam = make_default<264>(9);
 constexpr auto s_hee_DefaultMelodyParam = make_default<532>(16);
 constexpr auto s_hee_DefaultCBParam = make_default<7848>(1);
 constexpr auto s_hee_DefaultTrace = make_default<240>(3);
-constexpr auto s_hee_DefaultSettingParam = make_default<3936>(44);
+// Block 3875: the cell-broadcast local code, none (0xFFFF).
+constexpr auto s_hee_DefaultSettingParam = with_block(make_default<3936>(44), a_hee_SettingsSectionTable, 35, {0xFF, 0xFF});
 constexpr auto s_hee_DefaultKbdParam = make_default_with<240>(18, kbd_default_content());
 constexpr auto s_hee_DefaultDataParam = make_default<432>(25);
 // The converter's calibration until the factory writes its own: battery voltage = 2600 uV
@@ -390,7 +404,8 @@ constexpr std::array<u8, HEE_BASEBAND_BYTES> default_baseband() {
 constexpr auto s_hee_DefaultEepromBaseBand = default_baseband();
 constexpr auto s_hee_DefaultWapDataParam = make_default<5896>(34);
 constexpr auto s_hee_DefaultWapEncryptedDataParam = make_default<13236>(52);
-constexpr auto s_hee_DefaultGprsAppliParam = make_default<36>(5);
+// Block 5381: the packet detach delay, off (0xFFFFFFFF).
+constexpr auto s_hee_DefaultGprsAppliParam = with_block(make_default<36>(5), a_hee_GprsAppliSectionTable, 5, {0xFF, 0xFF, 0xFF, 0xFF});
 constexpr auto s_hee_DefaultGprsStackParam = make_default<52>(15);
 constexpr auto s_hee_DefaultProductionParam = make_default<256>(2);
 constexpr auto s_hee_DefaultGsmStackSectionParam = make_default<268>(5);

@@ -9,99 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "cbch_pcap.h"
 #include "supervisor/upv.h"
 #include "test_support/temp_dir.h"
 
 namespace {
 
-void be16(std::vector<u8>& v, u16 x) {
-  v.push_back(static_cast<u8>(x >> 8));
-  v.push_back(static_cast<u8>(x));
-}
-void le32(std::vector<u8>& v, u32 x) {
-  const u8 b[4] = {static_cast<u8>(x), static_cast<u8>(x >> 8), static_cast<u8>(x >> 16), static_cast<u8>(x >> 24)};
-  v.insert(v.end(), b, b + 4);
-}
-
-// One CBCH block in GSMTAP over UDP to port 4729, in IPv4 (pcap link type 228).
-std::vector<u8> record(const std::vector<u8>& block, u32 seconds) {
-  std::vector<u8> gsmtap = {2, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F /* CBCH on SDCCH/4 */, 0, 0, 0};
-  gsmtap.insert(gsmtap.end(), block.begin(), block.end());
-  std::vector<u8> udp;
-  be16(udp, 4729);
-  be16(udp, 4729);
-  be16(udp, static_cast<u16>(8 + gsmtap.size()));
-  be16(udp, 0);
-  udp.insert(udp.end(), gsmtap.begin(), gsmtap.end());
-  std::vector<u8> ip = {0x45, 0};
-  be16(ip, static_cast<u16>(20 + udp.size()));
-  const u8 rest[] = {0, 0, 0x40, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0, 0, 1};
-  ip.insert(ip.end(), rest, rest + sizeof rest);
-  u32 sum = 0;
-  for (u32 i = 0; i < 20; i += 2) sum += static_cast<u32>(ip[i] << 8 | ip[i + 1]);
-  while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
-  ip[10] = static_cast<u8>(~sum >> 8);
-  ip[11] = static_cast<u8>(~sum);
-  ip.insert(ip.end(), udp.begin(), udp.end());
-  std::vector<u8> r;
-  le32(r, seconds);
-  le32(r, 0);
-  le32(r, static_cast<u32>(ip.size()));
-  le32(r, static_cast<u32>(ip.size()));
-  r.insert(r.end(), ip.begin(), ip.end());
-  return r;
-}
-
 // A pcap of 256 pages: page n has message identifier 0x1100 + n and coding scheme n.
 std::string write_pages() {
-  std::vector<u8> file;
-  le32(file, 0xA1B2C3D4);
-  file.insert(file.end(), {2, 0, 4, 0});
-  le32(file, 0);
-  le32(file, 0);
-  le32(file, 65535);
-  le32(file, 228);
-  u32 t = 0;
+  std::vector<std::vector<u8>> pages;
   for (u32 dcs = 0; dcs < 256; ++dcs) {
     std::vector<u8> page;
-    be16(page, static_cast<u16>(dcs));  // serial number
-    be16(page, static_cast<u16>(0x1100 + dcs));
+    cbch::be16(page, static_cast<u16>(dcs));  // serial number
+    cbch::be16(page, static_cast<u16>(0x1100 + dcs));
     page.push_back(static_cast<u8>(dcs));
     page.push_back(0x11);  // page 1 of 1
     for (u32 i = 0; i < 82; ++i) page.push_back(static_cast<u8>("\x41\x20\x08\x04"[i % 4]));
-    for (u8 b = 0; b < 4; ++b) {
-      std::vector<u8> block = {static_cast<u8>(0x20 | b | (b == 3 ? 0x10 : 0))};
-      block.insert(block.end(), page.begin() + 22 * b, page.begin() + 22 * (b + 1));
-      const std::vector<u8> r = record(block, t++);
-      file.insert(file.end(), r.begin(), r.end());
-    }
+    pages.push_back(page);
   }
   const std::string path = test_own_dir() + "/cbs-pages.pcap";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  EXPECT_TRUE(cbch::write_pages(pages, path));
   return path;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(s);
-  while (std::getline(in, field, sep)) out.push_back(field);
-  if (!s.empty() && s.back() == sep) out.push_back("");
-  return out;
-}
 int num(const std::string& s) { return s.empty() ? -1 : std::stoi(s, nullptr, 0); }
 
 u8 language_number(const char (&code)[3]) {
@@ -150,7 +80,7 @@ t_upv_DataCodingScheme expected(const std::vector<std::string>& f) {
 
 TEST(DcsAgainstTshark, All256OctetsDecodeAsTsharkShowsThem) {
   const std::string pcap = write_pages();
-  const std::string out = run(
+  const std::string out = cbch::run(
       "tshark -r " + pcap + " -Y gsm_cbs.message-identifier -T fields -E separator=';' "
       "-e gsm_cbs.message-identifier -e gsm_map.cbs.coding_grp -e gsm_map.cbs.coding_grp0_lang "
       "-e gsm_map.cbs.coding_grp1_lang -e gsm_map.cbs.coding_grp2_lang -e gsm_map.cbs.coding_grp3_lang "
@@ -158,9 +88,9 @@ TEST(DcsAgainstTshark, All256OctetsDecodeAsTsharkShowsThem) {
       "-e gsm_map.cbs.coding_grp4_7_char_set -e gsm_map.cbs.coding_grp4_7_class "
       "-e gsm_map.cbs.cbs_coding_grp15_mess_code -e gsm_map.cbs.gsm_map_cbs_coding_grp15_class 2>/dev/null");
   std::vector<bool> seen(256, false);
-  for (const std::string& line : split(out, '\n')) {
+  for (const std::string& line : cbch::split(out, '\n')) {
     if (line.empty()) continue;
-    const std::vector<std::string> f = split(line, ';');
+    const std::vector<std::string> f = cbch::split(line, ';');
     ASSERT_EQ(f.size(), 12u) << line;
     const int dcs = num(f[0]) - 0x1100;
     ASSERT_TRUE(dcs >= 0 && dcs < 256) << line;

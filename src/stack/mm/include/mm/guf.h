@@ -6,8 +6,9 @@
 // The decode table records where each parameter starts. Synchronous and stateless: any
 // process may call it.
 //
-// The primitives described so far: the radio-information interface (0x03) and the SMS
-// receive indication (0x1C0B).
+// The primitives described so far: the radio-information interface (0x03), the
+// registration interface's answers and indications (0x10) and the SMS receive indication
+// (0x1C0B).
 #pragma once
 
 #include "base/types.h"
