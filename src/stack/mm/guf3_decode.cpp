@@ -11,7 +11,7 @@ namespace {
 struct t_guf_Primitive {
   t_OperationType v_Operation;
   u8 v_Count;
-  std::array<u8, 4> a_Kinds;
+  std::array<u8, GUF_MAX_PARAMETERS> a_Kinds;
 };
 // An interface: the high byte of its operations and its primitives.
 struct t_guf_Interface {
@@ -35,8 +35,22 @@ constexpr t_guf_Primitive a_guf_Rmi[] = {
 constexpr t_guf_Primitive a_guf_Sms[] = {
     {0x1C0B, 2, {0, 3}},      // receive indication: the bearer, the RP user data
 };
+// The supplementary-service primitives: the component type and the operation (or error)
+// as bytes, then parameters of a length byte and bytes.
+constexpr std::array<u8, GUF_MAX_PARAMETERS> ss_kinds() {
+  std::array<u8, GUF_MAX_PARAMETERS> k{};
+  for (u8& kind : k) kind = 3;
+  k[0] = k[1] = 0;
+  return k;
+}
+constexpr t_guf_Primitive a_guf_Ss[] = {
+    {0x1B01, 23, ss_kinds()},  // facility confirm
+    {0x1B03, 9, ss_kinds()},   // facility indication: the network's invoke
+    {0x1B13, 0, {}},           // complete indication
+};
 constexpr t_guf_Interface a_guf_Interfaces[] = {
     {0x03, a_guf_Rmi, sizeof a_guf_Rmi / sizeof a_guf_Rmi[0]},
+    {0x1B, a_guf_Ss, sizeof a_guf_Ss / sizeof a_guf_Ss[0]},
     {0x1C, a_guf_Sms, sizeof a_guf_Sms / sizeof a_guf_Sms[0]},
 };
 

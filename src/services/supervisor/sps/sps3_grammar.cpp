@@ -575,6 +575,11 @@ u8 sps4_110BasicServiceCode(const u8* parameter) {
   return 0xFF;
 }
 
+bool sps3_CodeHasOperation(u8 operation, u8 net_code) {
+  const t_sps_GsmStringFormat* f = format_of(operation);
+  return f != nullptr && net_code != 0xFF && code_row(*f, net_code) >= 0;
+}
+
 const char* sps3_SsMmiCode(u8 net_code) {
   for (const t_sps_SsCodeConversion* row = ar_sps_SsCodeConversion; row->a_SsMmiCode != nullptr; ++row) {
     if (row->v_SsNetCode == net_code) return row->a_SsMmiCode;

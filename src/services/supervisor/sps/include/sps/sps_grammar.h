@@ -87,6 +87,8 @@ u8 sps3_11ConvertBsCode(u8 dialled, t_sps_BsNetCode* out);
 // A network basic-service parameter {length, 1 bearer or teleservice, code} to its
 // dialled code, 0xFF when unknown.
 u8 sps4_110BasicServiceCode(const u8* parameter);
+// True when the operation's rows list the network SS code.
+bool sps3_CodeHasOperation(u8 operation, u8 net_code);
 // The dialled SS code of a network code ("21" for CFU), nullptr when there is none.
 const char* sps3_SsMmiCode(u8 net_code);
 // Sets the parser's own state and publishes it through the library's hooks.
