@@ -45,6 +45,7 @@
 #include "supervisor/upv.h"
 #include "supervisor/spe.h"
 #include "supervisor/spp.h"
+#include "sps/sps.h"
 #include "spd/spd.h"
 #include "startup/startup.h"
 #include "storage/bgc.h"
@@ -223,7 +224,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spb0_0InitProcess", nullptr},
     {14, "spp0_0InitProcess", spp0_0InitProcess},
     {14, "spd0_0InitInstance", spd0_0InitInstance},
-    {14, "sps1_0InitProcess", nullptr},
+    {14, "sps1_0InitProcess", sps1_0InitProcess},
     {14, "spn0_0Init", nullptr},
     {14, "spc0_0Init", nullptr},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
@@ -335,6 +336,7 @@ t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
 t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
+t_FsmCtx s_PROCESS_SPS;
 t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
@@ -385,7 +387,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(44, "SPB"),
     FSM(45, "SPP", &s_PROCESS_SPP, a_spp_Init, &s_NAMES_SPP),
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
-    NOT_BUILT(47, "SPS"),
+    FSM(47, "SPS", &s_PROCESS_SPS, ar_sps_Idle, &s_NAMES_SPS),
     NOT_BUILT(48, "SPN"),
     NOT_BUILT(49, "SPC"),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
