@@ -28,7 +28,14 @@ struct t_sps_CfuFlags {
   u8 v_FileLength;
 };
 
+struct t_sps_Flags {
+  u8 v_ConfWaited : 1;  // the initialisation request wants an answer
+  u8 v_InitFailed : 1;  // the CFU file could not be read
+};
+
 t_sps_SsCommand s_sps_MmiCommandSave;
+t_sps_Flags s_sps_Flags;
+t_upv_RcvObject s_sps_InitRequester;
 t_sps_CurrCtxt s_sps_CurrCtxt;
 u8 v_sps_AnswerWaited;
 char* p_sps_UssdSent;
@@ -44,6 +51,7 @@ constexpr u8 kCfuActive = 0x0A;
 constexpr u8 kCfuInactive = 0x05;
 constexpr u32 SPS_ERR_RESTRICTION_TYPE = 0x6B048300;
 constexpr u8 kEmptyBcd = 0xFF;
+constexpr t_OperationType kNewStatusInd = 0x9893;  // SPV_NEW_STATUS_IND, from ACC
 
 struct t_sps_OpTypeConversion {
   t_OperationType v_Request;
@@ -709,6 +717,79 @@ const t_OperationDescriptor* sps_CfuSaveError(t_FsmObject* obj) {
   return ar_sps_Idle;
 }
 
+// ---- initialisation and services ----------------------------------------------------------------------------
+constexpr t_OperationType kStartInitCnf = 0x9601;  // the end of a supervisor's part of the SIM start
+constexpr u8 kCfuInitId = 30;
+
+// sps1_114GetServiceInfo: the CFU file's verdict.
+u8 cfu_service() {
+  if (s_sps_Flags.v_InitFailed != 0) return 1;
+  t_ProcessName rx = SAP_PROCESS;
+  const u8 read = upv1_9TestSimAccessFile(kCfuIndex, &rx);
+  return (read & 0x0F) != 2 ? read : upv1_13TestAllAccessFiles(kCfuIndex | UPV_UPDATE_ACCESS);
+}
+t_upv_AppiServicesCnf* services() {
+  auto* m = upv0_3NewMessage<t_upv_AppiServicesCnf>();
+  m->v_ServiceBloc = 7;
+  m->a_AccConditions[0] = cfu_service();
+  return m;
+}
+
+void end_of_init() {
+  if (s_sps_Flags.v_ConfWaited != 0) {
+    Rtk05_2SendMsgToProcess(SPS_PROCESS, s_sps_InitRequester.v_ProcessName, kStartInitCnf,
+                            upv0_2BuildSpvMessage(2, kCfuInitId, 0xFF));
+  }
+  s_sps_Flags.v_ConfWaited = 0;
+}
+
+// sps1_2StartInitReq
+const t_OperationDescriptor* sps1_2StartInitReq(t_FsmObject* obj) {
+  const u8* p = reinterpret_cast<const u8*>(upv0_30StoreRcvMsg(obj, &s_sps_InitRequester)) + sizeof(t_upv_SpvMsgHeader);
+  s_sps_Flags.v_ConfWaited = p[1] == 0xFF ? 1 : 0;
+  s_sps_Flags.v_InitFailed = 0;
+  if (cfu_verdict() == 2 && upv1_15SimAllowedBinaryReadReq(SPS_PROCESS, kCfuIndex, 0) != 0) return ar_sps_ReadCfuFile;
+  end_of_init();
+  to_mmi(APPI_SS_SERVICES_IND, services());
+  return nullptr;
+}
+
+// sps1_3ReadCfuFile
+const t_OperationDescriptor* sps1_3ReadCfuFile(t_FsmObject* obj) {
+  const auto* cnf = reinterpret_cast<const t_sap_BinaryReadCnf*>(obj->u_ReceivedObj.p_MessageAddress);
+  s_sps_CfuFlags.v_FileLength = static_cast<u8>(cnf->v_LengthData);
+  if (cnf->v_LengthData > 0) {
+    s_sps_CfuFlags.v_VoiceCallsLine1 = cnf->a_BinaryData[0] & 0x0F;
+    s_sps_CfuFlags.v_VoiceCallsLine2 = cnf->a_BinaryData[0] >> 4;
+  }
+  if (cnf->v_LengthData > 1) {
+    s_sps_CfuFlags.v_FaxCalls = cnf->a_BinaryData[1] & 0x0F;
+    s_sps_CfuFlags.v_DataCalls = cnf->a_BinaryData[1] >> 4;
+  }
+  end_of_init();
+  to_mmi(APPI_SS_SERVICES_IND, services());
+  return ar_sps_Idle;
+}
+
+// sps1_4ReadCfuFileError: the services are unavailable.
+const t_OperationDescriptor* sps1_4ReadCfuFileError(t_FsmObject*) {
+  s_sps_Flags.v_InitFailed = 1;
+  end_of_init();
+  to_mmi(APPI_SS_SERVICES_IND, services());
+  return ar_sps_Idle;
+}
+
+const t_OperationDescriptor* sps1_115ServicesReq(t_FsmObject* obj) {
+  t_upv_RcvObject from{};
+  upv0_30StoreRcvMsg(obj, &from);
+  rap1_01SendAppiMessage(SPS_PROCESS, 0, from.v_ProcessName, from.v_ProcessInst, APPI_SS_SERVICES_CNF, services());
+  return nullptr;
+}
+const t_OperationDescriptor* sps1_115NewStatus(t_FsmObject*) {
+  to_mmi(APPI_SS_SERVICES_IND, services());
+  return nullptr;
+}
+
 constexpr t_upv_FsmTable ar_sps_FsmTable[] = {{ar_sps_Idle},        {ar_sps_ReadCfuFile},
                                                {ar_sps_SaveCfuFile}, {ar_sps_UssdResponse},
                                                {ar_sps_WaitNetwork}, {ar_sps_CheckRestrictions},
@@ -721,7 +802,8 @@ const t_OperationDescriptor* sps1_1DefaultCase(t_FsmObject* obj) {
 
 constexpr t_OperationType ar_sps_IdleOpMemorized[] = {
     APPI_SS_REGISTRATION_REQ,      APPI_SS_ERASURE_REQ,           APPI_SS_ACTIVATION_REQ, APPI_SS_DEACTIVATION_REQ,
-    APPI_SS_INTERROGATION_REQ,     APPI_SS_REGISTER_PASSWORD_REQ, APPI_SS_UNSTRUCTURED_SEND_REQ, 0xFFFF};
+    APPI_SS_INTERROGATION_REQ,     APPI_SS_REGISTER_PASSWORD_REQ, APPI_SS_UNSTRUCTURED_SEND_REQ,
+    SPV_SS_START_INIT_CFUFLAG_REQ, APPI_SS_SERVICES_REQ,          kNewStatusInd,          0xFFFF};
 
 constexpr t_NameRow ar_sps_OperationNames[] = {
     {APPI_SS_REGISTRATION_REQ, "APPI_SS_REGISTRATION_REQ"},
@@ -737,6 +819,9 @@ constexpr t_NameRow ar_sps_OperationNames[] = {
     {APPI_SS_UNSTRUCTURED_NOTIFY_RJT, "APPI_SS_UNSTRUCTURED_NOTIFY_RJT"},
     {APPI_SS_GET_PASSWORD_RSP, "APPI_SS_GET_PASSWORD_RSP"},
     {APPI_SS_CLEAR_REQ, "APPI_SS_CLEAR_REQ"},
+    {APPI_SS_SERVICES_REQ, "APPI_SS_SERVICES_REQ"},
+    {SPV_SS_START_INIT_CFUFLAG_REQ, "SPV_SS_START_INIT_CFUFLAG_REQ"},
+    {kNewStatusInd, "SPV_NEW_STATUS_IND"},
     {APPI_SS_CHECK_GSM_STRING_REQ, "APPI_SS_CHECK_GSM_STRING_REQ"},
     {SPV_CHECK_RESTRICTION_CNF, "SPV_CHECK_RESTRICTION_CNF"},
     {SPV_CHECK_RESTRICTION_ERR, "SPV_CHECK_RESTRICTION_ERR"},
@@ -779,10 +864,16 @@ const t_OperationDescriptor ar_sps_Idle[] = {
     RTK_FSM_ROW(sps1_6CheckRestrictions, RTK_NEXT_STATE_FROM_HANDLER, APPI_SS_INTERROGATION_REQ),
     RTK_FSM_ROW(sps1_6CheckRestrictions, RTK_NEXT_STATE_FROM_HANDLER, APPI_SS_REGISTER_PASSWORD_REQ),
     RTK_FSM_ROW(sps1_6CheckRestrictions, RTK_NEXT_STATE_FROM_HANDLER, APPI_SS_UNSTRUCTURED_SEND_REQ),
+    RTK_FSM_ROW(sps1_2StartInitReq, RTK_NEXT_STATE_FROM_HANDLER, SPV_SS_START_INIT_CFUFLAG_REQ),
+    RTK_FSM_ROW(sps1_115ServicesReq, nullptr, APPI_SS_SERVICES_REQ),
+    RTK_FSM_ROW(sps1_115NewStatus, nullptr, kNewStatusInd),
     SPS_CONTINUE,
 };
-// Entered by the initialisation's read of the CFU file, which is not built yet.
-const t_OperationDescriptor ar_sps_ReadCfuFile[] = {SPS_CONTINUE};
+const t_OperationDescriptor ar_sps_ReadCfuFile[] = {
+    RTK_FSM_ROW(sps1_3ReadCfuFile, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_READ_CNF),
+    RTK_FSM_ROW(sps1_4ReadCfuFileError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_READ_ERR),
+    SPS_CONTINUE,
+};
 const t_OperationDescriptor ar_sps_SaveCfuFile[] = {
     RTK_FSM_ROW(sps_CfuSaved, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_UPDATE_CNF),
     RTK_FSM_ROW(sps_CfuSaveError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_UPDATE_ERR),
@@ -816,6 +907,8 @@ void sps1_0InitProcess() {
   v_sps_AnswerWaited = 0;
   p_sps_UssdSent = nullptr;
   s_sps_CfuFlags = t_sps_CfuFlags{};
+  s_sps_Flags = t_sps_Flags{};
+  s_sps_InitRequester = t_upv_RcvObject{};
   sps3_InitGrammar();
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(SPS_PROCESS, &instance);

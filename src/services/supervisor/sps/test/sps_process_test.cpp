@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sim_requests.h"
 #include "sim_testkit.h"
+#include "simcard/sim_card.h"
 #include "sps/sps.h"
 #include "supervisor/appi_ops.h"
 #include "supervisor/upv.h"
@@ -32,8 +34,9 @@ struct Answer {
 };
 std::vector<Answer> g_answers;
 
-void start() {
+void start(const std::string& card = "") {
   StOptions o;
+  o.card = card;
   o.doubles = {kCmr};
   o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPS_KIT}, ar_sps_Idle, RTK_PROCESS_FSM, SPS_PROCESS, &s_NAMES_SPS}};
   o.task14_init = [] {
@@ -245,6 +248,44 @@ TEST(SpsProcess, TheUssdPhase1RetryHappensOnce) {
   const auto err = st_Received(ST_CLIENT, 0x2F32);
   EXPECT_EQ(err[0].body(12, 3), (Bytes{0x81, 1, 2}));
   EXPECT_EQ(st_Count(ST_CLIENT, 0x2F32), 1u);
+}
+
+// The CFU flags file is read at the SIM start and written back only when a forwarding
+// confirm changed a flag.
+TEST(SpsProcess, TheCfuFileIsWrittenOnlyWhenAFlagChanged) {
+  start(st_Card(
+      "ef 3F00/7F20/6F13 transparent size=2 read=chv1 update=chv1 name=CFF\n"
+      "data 3F00/7F20/6F13 55 55\n"));
+  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
+  st_SupervisorKnowsTheCard({50});
+  a_upv_StatusOfFile[50].v_Activation = UPV_AVAILABLE;  // what ACC's initialisation finds
+  kit_ClearLog();
+  kit_Send(ST_ACC, SPS_PROCESS, SPV_SS_START_INIT_CFUFLAG_REQ, 16, [](u8* m) {
+    m[12] = 30;
+    m[13] = 0xFF;
+  });
+  ASSERT_TRUE(st_RunUntil([] { return kit_Count(kMmi, APPI_SS_SERVICES_IND) != 0; }, VTIME_NS_PER_S));
+  EXPECT_EQ(st_Count(ST_ACC, 0x9601), 1u) << "the start confirmed";
+  const auto services = st_Received(kMmi, APPI_SS_SERVICES_IND);
+  EXPECT_EQ(services[0].byte(12), 7);
+  EXPECT_EQ(services[0].byte(13) & 0x0F, 2) << "the file may be updated";
+
+  // All services forwarded: fax, data and line 1 become active.
+  const Bytes all_active = cnf(0xA2, 0x0E, {{}, {0, 0x00}, {0x07}});
+  g_answers = {{SPS_SS_FACILITY_CNF, all_active}};
+  request(APPI_SS_INTERROGATION_REQ, {0, 0x21, 0xFF, 0});
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_CLIENT, 0x2F21) != 0; }, VTIME_NS_PER_S));
+  kit_Run(100 * VTIME_NS_PER_MS);
+  EXPECT_EQ(req_binary_read(50).body(12, 2), (Bytes{0x5A, 0xAA}));
+
+  // The card changed behind the supervisor's back; the same answer changes no flag, so
+  // the file is not written.
+  ASSERT_EQ(req_binary_update(50, {0x77, 0x77}).op, MOBI_SAP_BINARY_UPDATE_CNF);
+  g_answers = {{SPS_SS_FACILITY_CNF, all_active}};
+  request(APPI_SS_INTERROGATION_REQ, {0, 0x21, 0xFF, 0});
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_CLIENT, 0x2F21) == 2; }, VTIME_NS_PER_S));
+  kit_Run(100 * VTIME_NS_PER_MS);
+  EXPECT_EQ(req_binary_read(50).body(12, 2), (Bytes{0x77, 0x77}));
 }
 
 }  // namespace

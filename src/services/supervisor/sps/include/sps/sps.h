@@ -18,6 +18,10 @@
 //   ar_sps_WaitNetwork --SS FACILITY CNF--> ar_sps_Idle (or ar_sps_SaveCfuFile)
 //   ar_sps_UssdResponse --SS FACILITY CNF--> ar_sps_Idle (or kept for the phase-1 retry)
 //   any state --APPI_SS_CLEAR_REQ, bad password--> ar_sps_Idle
+//   ar_sps_Idle --SIM start, the CFU file readable--> ar_sps_ReadCfuFile --read--> ar_sps_Idle
+//
+// The CFU flags (the SIM's call-forwarding flags file, read at the SIM start) follow the
+// forwarding confirms; the file is written back only when a flag changed.
 #pragma once
 
 #include "kernel/rtk.h"
@@ -44,7 +48,12 @@ enum : t_OperationType {
   APPI_SS_CLEAR_REQ = 0x2F58,
   APPI_SS_CHECK_GSM_STRING_REQ = 0x2F60,
   APPI_SS_CHECK_GSM_STRING_CNF = 0x2F61,
+  APPI_SS_SERVICES_REQ = 0x2F68,
+  APPI_SS_SERVICES_CNF = 0x2F69,
+  APPI_SS_SERVICES_IND = 0x2F6B,
   APPI_SS_SESSION_COMPLETE_IND = 0x2F73,
+  // From ACC: the SIM start (init id 30).
+  SPV_SS_START_INIT_CFUFLAG_REQ = 0x9738,
   // With ACC.
   SPV_CHECK_RESTRICTION_REQ = 0x9898,
   SPV_CHECK_RESTRICTION_CNF = 0x9899,
