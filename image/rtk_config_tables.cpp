@@ -45,6 +45,7 @@
 #include "supervisor/upv.h"
 #include "supervisor/spe.h"
 #include "supervisor/spp.h"
+#include "sps/sps.h"
 #include "spd/spd.h"
 #include "supervisor/spb.h"
 #include "supervisor/spn_process.h"
@@ -225,7 +226,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spb0_0InitProcess", spb0_0InitProcess},
     {14, "spp0_0InitProcess", spp0_0InitProcess},
     {14, "spd0_0InitInstance", spd0_0InitInstance},
-    {14, "sps1_0InitProcess", nullptr},
+    {14, "sps1_0InitProcess", sps1_0InitProcess},
     {14, "spn0_0Init", spn0_0Init},
     {14, "spc0_0Init", nullptr},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
@@ -339,6 +340,7 @@ t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
 t_FsmCtx s_PROCESS_SPB;
 t_FsmCtx s_PROCESS_SPN;
+t_FsmCtx s_PROCESS_SPS;
 t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
@@ -389,7 +391,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(44, "SPB", &s_PROCESS_SPB, a_spb_InitIdle, &s_NAMES_SPB),
     FSM(45, "SPP", &s_PROCESS_SPP, a_spp_Init, &s_NAMES_SPP),
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
-    NOT_BUILT(47, "SPS"),
+    FSM(47, "SPS", &s_PROCESS_SPS, ar_sps_Idle, &s_NAMES_SPS),
     FSM(48, "SPN", &s_PROCESS_SPN, a_spn_Init, &s_NAMES_SPN),
     NOT_BUILT(49, "SPC"),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),

@@ -9,6 +9,8 @@
 
 const char a_upv_BcdToAscii[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '*', '#', 'P', '?', 0, 0};
 void (*p_upv_CheckGsmString)(t_upv_PhoneNumber* number) = upv3_11GsmStringType;
+u8 (*p_upv_CmpGsmString)(const t_upv_SsString* a, const t_upv_SsString* b, u8 mode) = nullptr;
+u8 (*p_upv_GetBsNetCode)(const u8* parameter) = nullptr;
 u8 v_upv_NbFloatingDigits = 0xFF;
 
 namespace {
@@ -169,6 +171,8 @@ bool digits_match(char a, char b) { return a == b || a == '?' || b == '?'; }
 
 void upv3_InitNumberData() {
   p_upv_CheckGsmString = upv3_11GsmStringType;
+  p_upv_CmpGsmString = nullptr;
+  p_upv_GetBsNetCode = nullptr;
   v_upv_NbFloatingDigits = 0xFF;
 }
 

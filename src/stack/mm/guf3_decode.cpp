@@ -52,9 +52,23 @@ constexpr t_guf_Primitive a_guf_Reg[] = {
     {0x106B, 13, {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},            // registration state
     {0x1079, 14, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},         // switch-service confirm
 };
+// The supplementary-service primitives: the component type and the operation (or error)
+// as bytes, then parameters of a length byte and bytes.
+constexpr std::array<u8, GUF_MAX_PARAMETERS> ss_kinds() {
+  std::array<u8, GUF_MAX_PARAMETERS> k{};
+  for (u8& kind : k) kind = 3;
+  k[0] = k[1] = 0;
+  return k;
+}
+constexpr t_guf_Primitive a_guf_Ss[] = {
+    {0x1B01, 23, ss_kinds()},  // facility confirm
+    {0x1B03, 9, ss_kinds()},   // facility indication: the network's invoke
+    {0x1B13, 0, {}},           // complete indication
+};
 constexpr t_guf_Interface a_guf_Interfaces[] = {
     {0x03, a_guf_Rmi, sizeof a_guf_Rmi / sizeof a_guf_Rmi[0]},
     {0x10, a_guf_Reg, sizeof a_guf_Reg / sizeof a_guf_Reg[0]},
+    {0x1B, a_guf_Ss, sizeof a_guf_Ss / sizeof a_guf_Ss[0]},
     {0x1C, a_guf_Sms, sizeof a_guf_Sms / sizeof a_guf_Sms[0]},
 };
 

@@ -92,6 +92,10 @@ void upv3_10StdTonNpi(t_upv_PhoneNumber* number);
 void upv3_11GsmStringType(t_upv_PhoneNumber* number);
 // The hook that fixes a number's type after decoding and before encoding.
 extern void (*p_upv_CheckGsmString)(t_upv_PhoneNumber* number);
+// The service-string comparison and the basic-service conversion, published by the
+// supplementary-services supervisor at its start (null until then).
+extern u8 (*p_upv_CmpGsmString)(const t_upv_SsString* a, const t_upv_SsString* b, u8 mode);
+extern u8 (*p_upv_GetBsNetCode)(const u8* parameter);
 void upv3_12AddInterCharacter(char* text, u32 capacity);
 void upv3_13RemoveInterCharacter(char* text);
 // Copies the number and cuts it at its first 'P'.

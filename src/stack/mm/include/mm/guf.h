@@ -7,14 +7,14 @@
 // process may call it.
 //
 // The primitives described so far: the radio-information interface (0x03), the
-// registration interface's answers and indications (0x10) and the SMS receive indication
-// (0x1C0B).
+// registration interface's answers and indications (0x10), the supplementary-service
+// confirm and indications (0x1B01, 0x1B03, 0x1B13) and the SMS receive indication (0x1C0B).
 #pragma once
 
 #include "base/types.h"
 #include "kernel/rtk.h"
 
-constexpr u8 GUF_MAX_PARAMETERS = 16;
+constexpr u8 GUF_MAX_PARAMETERS = 24;
 constexpr u32 GUF_ERR_UNKNOWN_PRIMITIVE = 0x2C030101;
 
 struct t_guf_DecodeTable {
