@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr u8 kIeiConcat8 = 0x00;
 constexpr u8 kIeiSpecialInd = 0x01;
 constexpr u8 kIeiPort8 = 0x04;
 constexpr u8 kIeiPort16 = 0x05;
