@@ -123,8 +123,8 @@ u8 init_state_of(u8 service) {
   switch (service) {
     case 0:
     case 1: return s_spm_InitStatus.v_InitSms;
-    case 2:
-    case 3: return s_spm_InitStatus.v_InitSmss;
+    case 2: return s_spm_InitStatus.v_InitSmss;
+    case 3: return s_spm_InitStatus.v_InitSmsr;
     default: return s_spm_InitStatus.v_InitSmsp;
   }
 }
@@ -591,15 +591,10 @@ const t_OperationDescriptor a_spm_WaitCmrCnfForInit[] = {
     RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
 
+// As a_spm_WaitCmrCnfForInit, and an abort returns to the idle state.
 const t_OperationDescriptor a_spm_WaitCmrCnfForIdle[] = {
-    RTK_FSM_ROW(spm_RetryTimer, nullptr, SPM_RETRY_TIMER_OP),
-    RTK_FSM_ROW(spm_TransmitCnf, RTK_NEXT_STATE_FROM_HANDLER, T_CAPI_SMS_TRANSMIT_CNF),
-    RTK_FSM_ROW(spm_Ignore, nullptr, MOBI_SAP_BINARY_UPDATE_CNF),
-    RTK_FSM_ROW(spm_Ignore, nullptr, kSmmBinaryUpdateCnf),
-    RTK_FSM_ROW(spm_ForwardSimError, nullptr, MOBI_SAP_BINARY_UPDATE_ERR),
     RTK_FSM_ROW(spm_AbortReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_ABORT_REQ),
-    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
-    RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
+    {{.p_Function = nullptr}, a_spm_WaitCmrCnfForInit, RTK_OP_CONTINUE},
 };
 
 const t_ProcessNames s_NAMES_SPM = {"SPM", a_spm_StateNames, a_spm_OperationNames, {}};

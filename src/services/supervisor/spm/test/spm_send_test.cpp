@@ -232,11 +232,14 @@ TEST(SpmSend, RefusedSendsAnswerTheirCause) {
   std::strcpy(bad_sca.s_ServCentAdd.a_PhoneNumber, "12?");
   t_spm_AppiSendMsgReq bad_alphabet = text_request();
   bad_alphabet.u_MsgTPDU.s_DCS.v_Alphabet = 3;
+  t_spm_AppiSendMsgReq report_asked = text_request();
+  report_asked.u_MsgTPDU.v_BitFieldByte1.v_SRR = 1;
   const RefusalCase cases[] = {
       {"received status", text_request(SPM_STATUS_TO_BE_READ), 0, SPM_CAUSE_SELECT, SPM_CAUSE_INVALID, 0},
       {"invalid service centre", bad_sca, 0, SPM_CAUSE_SELECT, SPM_CAUSE_INVALID_SCA, 0},
       {"reserved alphabet", bad_alphabet, 0, SPM_CAUSE_SELECT, SPM_CAUSE_INVALID, 0},
       {"restriction refused", text_request(), 71, 71, 3, 1},
+      {"status report without EF-SMSR read", report_asked, 0, SPM_CAUSE_SELECT, SPM_CAUSE_SERVICE, 0},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +257,46 @@ TEST(SpmSend, RefusedSendsAnswerTheirCause) {
     EXPECT_EQ(st_Count(ST_ACC, SPV_CHECK_RESTRICTION_REQ), c.restriction_checks);
     EXPECT_TRUE(g_tx.empty());
   }
+}
+
+struct SmssCase {
+  const char* name;
+  std::string file;                   // EF-SMSS on the card
+  std::vector<u8> after_send;         // after one send
+  std::vector<u8> after_memory_avail;  // then after T_capi_sms_MemoryAvailCnf
+};
+
+// EF-SMSS is written whole on each send: the reference, the memory-capacity flag as read
+// (0xFE: exceeded) until memory is available again, further bytes 0xFF; a one-byte file
+// holds only the reference.
+TEST(SpmSend, EfSmssKeepsTheMemoryFlagUntilMemoryIsAvailable) {
+  const SmssCase cases[] = {
+      {"one byte", "10", {0x11}, {0x11}},
+      {"flag clear", "10 FF 00", {0x11, 0xFF, 0xFF}, {0x11, 0xFF, 0xFF}},
+      {"flag set", "10 FE", {0x11, 0xFE}, {0x11, 0xFF}},
+  };
+  for (const SmssCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.file);
+    send(text_request());
+    ASSERT_TRUE(st_RunUntil([] { return answers() != 0; }));
+    EXPECT_EQ(smss_on_card(), c.after_send);
+    kit_Send(kCmr, SPM_PROCESS, T_CAPI_SMS_MEMORY_AVAIL_CNF, 12);
+    kit_Run(VTIME_NS_PER_S);
+    EXPECT_EQ(smss_on_card(), c.after_memory_avail);
+  }
+}
+
+// The service states after EF-SMSS is read: sending is allowed once CHV1 is verified; the
+// files not read yet answer 0.
+TEST(SpmSend, ServiceStatesFollowTheFilesRead) {
+  start();
+  const StMessage m = st_RequestTo(SPM_PROCESS, APPI_SMS_SERVICES_REQ, APPI_SMS_SERVICES_REQ, 12);
+  ASSERT_EQ(m.op, APPI_SMS_SERVICES_CNF);
+  const auto* cnf = reinterpret_cast<const t_upv_AppiServicesCnf*>(m.bytes.data());
+  EXPECT_EQ(cnf->v_ServiceBloc, 1);
+  const u8 expected[6] = {0, 0, UPV_VERDICT_CHV1_VERIFIED, 0, 0, 0};
+  for (u8 i = 0; i < 6; ++i) EXPECT_EQ(cnf->a_AccConditions[i], expected[i]) << "service " << int(i);
 }
 
 // Without the packet network the circuit domain carries the message, and the confirm says so.
