@@ -44,6 +44,7 @@
 #include "at/stk.h"
 #include "supervisor/upv.h"
 #include "supervisor/spe.h"
+#include "supervisor/spm.h"
 #include "supervisor/spp.h"
 #include "sps/sps.h"
 #include "spd/spd.h"
@@ -222,7 +223,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {11, "hkbd0_1Initialization", hkbd0_1Initialization},
     {11, "acc1_100InitInstance", acc1_100InitInstance},
     {14, "spe1_100InitInstance", spe1_100InitInstance},
-    {14, "spm0_0InitProcess", nullptr},
+    {14, "spm0_0InitProcess", spm0_0InitProcess},
     {14, "spb0_0InitProcess", spb0_0InitProcess},
     {14, "spp0_0InitProcess", spp0_0InitProcess},
     {14, "spd0_0InitInstance", spd0_0InitInstance},
@@ -336,6 +337,7 @@ t_FsmCtx s_PROCESS_SPA;
 t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
+t_FsmCtx s_PROCESS_SPM;
 t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
 t_FsmCtx s_PROCESS_SPB;
@@ -387,7 +389,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),
     NOT_BUILT(41, ""),
     FSM(42, "SPE", &s_PROCESS_SPE, ar_spe_Init, &s_NAMES_SPE),
-    NOT_BUILT(43, "SPM"),
+    FSM(43, "SPM", &s_PROCESS_SPM, a_spm_InitWithoutSmsPpMt, &s_NAMES_SPM),
     FSM(44, "SPB", &s_PROCESS_SPB, a_spb_InitIdle, &s_NAMES_SPB),
     FSM(45, "SPP", &s_PROCESS_SPP, a_spp_Init, &s_NAMES_SPP),
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),

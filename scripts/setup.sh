@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libsqlite3-dev libexpat1-dev libssl-dev
   python3 python3-serial python3-dateutil socat lld sox
   libosmocore-dev libosmocore-utils tshark
+  python3-gammu clang
   pngcheck netpbm
   libjpeg-turbo-progs
   dosfstools mtools

@@ -234,3 +234,10 @@ struct t_upv_SpvReadDataCnf {
   char a_Name[26];
   u8 v_Alphabet;
 };
+
+// Operations between the supervisors that several of them send or receive.
+enum : t_OperationType {
+  SPV_START_INIT_CNF = 0x9601,  // a file's initialisation done (t_acc_SpvStartInitCnf)
+  SPV_START_INIT_ERR = 0x9602,
+  SPV_NEW_STATUS_IND = 0x9893,  // the SIM-access supervisor's new status
+};

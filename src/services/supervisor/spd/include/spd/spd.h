@@ -33,8 +33,6 @@ constexpr t_ProcessName SPD_PMG_PROCESS = 113;  // the parameter manager: the ca
 enum : t_OperationType {
   SPV_DIR_START_INIT_ADN_REQ = 0x9600,  // + 8 × list type, up to CLIST (0x9670)
   SPV_DIR_START_INIT_CLIST_REQ = 0x9670,
-  SPV_START_INIT_CNF = 0x9601,
-  SPV_START_INIT_ERR = 0x9602,
   SPV_LIST_INFO_IND = 0x9883,
   APPI_DIR_LIST_STATUS_REQ = 0x2E18,
   APPI_DIR_LIST_STATUS_CNF = 0x2E19,
@@ -64,7 +62,6 @@ enum : t_OperationType {
   SPV_DIR_CHECK_PHONE_NUMBER_REQ = 0x25C8,  // from other supervisors, answered + 1 / + 2
   SPV_DIR_RESTRICT_MODE_CHG_IND = 0x25C3,
   APPI_DIR_CHANGE_MODE_IND = 0x2E03,
-  SPV_NEW_STATUS_IND = 0x9893,
   SPV_NEW_SIM_CARD_IN_IND = 0x98A3,
 };
 // Indications go to the user interface, which passes them on to its subscribers.
