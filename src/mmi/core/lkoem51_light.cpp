@@ -5,6 +5,7 @@
 //
 // Times are milliseconds; LKOEM_LIGHT_FOREVER (-1) means no limit.
 #include <cstring>
+#include <iterator>
 
 #include "apps_settings/settings.h"
 #include "battery/dbt.h"
@@ -72,7 +73,7 @@ void lkoem51_BackLightOn(u8, s32 on_time, s32 dim_time, u8 use_settings, u8 send
     if (on == FOREVER) me.v_ContinueBacklightOnTime = 1;
     else if (dim == FOREVER) me.v_ContinueBacklightDimTime = 1;
   }
-  if (gv_LowBattery == 1 && v_dbat_ChargerConnected == 0) {
+  if (gv_LowBattery == 1 && v_dbat_ChargerConnected == DBT_NO_CHARGER) {
     on = 0;
     dim = me.v_ContinueBacklightOnTime != 0 || cal4_3IsCallInState(LK_CALL_INCOMING) != 0 ? FOREVER
                                                                                         : LK_LOW_BATTERY_DIM_MS;
@@ -131,10 +132,13 @@ void lkoem51_KeypadLightOff(u32 seconds) {
 }
 
 // ---- time ----------------------------------------------------------------------------------------------
+// Unit n counts 10^-d seconds with d = 0, 1, 2, 3 and, for microseconds, 6.
 u32 lk_GetGlobalTickCount(u8 unit) {
+  constexpr u32 kDigits[] = {0, 1, 2, 3, 6};
   constexpr u32 kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (unit > 4) return 0;
-  return v_din_second * kPow10[unit] + v_din_microsecond_cnt / kPow10[6 - unit];
+  if (unit >= std::size(kDigits)) return 0;
+  const u32 d = kDigits[unit];
+  return v_din_second * kPow10[d] + v_din_microsecond_cnt / kPow10[6 - d];
 }
 
 void lkoem51_InitLight() {

@@ -13,6 +13,7 @@
 #include "keypad/hkbd.h"
 #include "lcd/lcd_backend.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_oem.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lk_prim.h"

@@ -26,6 +26,7 @@
 namespace {
 
 t_FsmCtx s_PROCESS_LOOK, s_PROCESS_EDP;
+constexpr t_ProcessName kInLook = 200;  // a double in the look's task, in which tests run look code
 
 void boot() {
   KitOptions o;
@@ -39,7 +40,7 @@ void boot() {
        },
        {{{.p_FsmPointer = &s_PROCESS_LOOK}, a_lk_StandbyLook, RTK_PROCESS_FSM, LK_PROCESS, &s_NAMES_MMI},
         {{.p_FsmPointer = &s_PROCESS_EDP}, s_edp_Idle, RTK_PROCESS_FSM, EDP_PROCESS, &s_NAMES_EDP}},
-       {}},
+       {kInLook}},
       {14, 150, nullptr, {}, {HSC_PROCESS, HKBD_PROCESS, CYC_PROCESS}},
   };
   o.frames = false;  // the running clock stays as the tests set it
@@ -52,7 +53,7 @@ void boot() {
 
 // Runs fn in the look's task (as the look), then lets the messages it sent arrive.
 void in_look(std::function<void()> fn) {
-  ASSERT_TRUE(kit_Call(LK_PROCESS, std::move(fn)));
+  ASSERT_TRUE(kit_Call(kInLook, std::move(fn)));
   kit_Run(5 * VTIME_NS_PER_MS);
 }
 

@@ -211,7 +211,7 @@ void lkoem51_KeypadLightOff(u32 seconds);
 
 // ---- time ----------------------------------------------------------------------------------------------
 // The running clock in seconds (0), tenths (1), hundredths (2), milliseconds (3) or
-// microseconds (4); 0 for other units.
+// microseconds (4); 0 for other units. The count wraps with its 32 bits.
 u32 lk_GetGlobalTickCount(u8 unit);
 
 // Sets the services' data to their power-on values (the look's initialiser).
