@@ -51,6 +51,7 @@ constexpr t_lkoem_NvTable kNvTable = lkoem_MakeNvTable();
 static_assert(kNvTable.v[152].v_BlockSize == 1 && kNvTable.v[152].v_NvmgrIndex == 152, "every row is filled");
 
 constexpr u16 LKOEM_LAST_BLOCK = LKOEM_NB_NV_BLOCKS - 1;
+constexpr u16 LKOEM_LAST_OPTION_BLOCK = 7;
 constexpr u16 LKOEM_BLOCK_LANG_SET = 8;
 constexpr u16 LKOEM_BLOCK_OPERATOR = 9;
 constexpr u16 LKOEM_BLOCK_WALLPAPER_INDEX = 10;
@@ -131,6 +132,8 @@ t_DefaultRingtoneInfo gs_RingtoneInfo[LKOEM_NB_RINGTONES]{};
 u8 gv_NBRingtoneOperator = 0;
 u8 gv_NBRingtone = 0;
 u8 gv_DefaultMP3RingtoneSupport = 0;
+t_OGM_ImageTable s_Ani_OGM_Power_On[LKOEM_NB_POWER_FRAMES]{};
+t_OGM_ImageTable s_Ani_OGM_Power_Off[LKOEM_NB_POWER_FRAMES]{};
 
 // ---- blocks -----------------------------------------------------------------------------------------------
 s32 lkoem21_ReadNvBlock(u16 index, void* buffer, u8 flag) {
@@ -140,6 +143,12 @@ s32 lkoem21_ReadNvBlock(u16 index, void* buffer, u8 flag) {
 
 void lkoem21_WriteNvBlock(u16 block, void* data) {
   if (block > LKOEM_LAST_BLOCK) return;
+  // The option blocks are read-only for the user interface. The manager would take such a
+  // write for a fatal misuse and restart the handset; the look refuses it here and goes on.
+  if (block <= LKOEM_LAST_OPTION_BLOCK) {
+    tra1_3trace(LK_PROCESS, "[ERR] lkoem21_WriteNvBlock : block [%d] is read-only", int(block));
+    return;
+  }
   // The manager's answer is its own to report; the look goes on either way.
   (void)Nvmgr0_AccessNvBlock(ga_LkoemNvInfoTable[block].v_NvmgrIndex, data, NVMGR_MODE_WRITE, 0);
 }
@@ -198,6 +207,35 @@ void lkoem26_CommonBinaryGetOperatorInfo() {
   lkoem26_DecodeOperatorData(stored, &gs_NvOperatorData);
   lkoem26_CommonBinaryWallpaperGetInfo();
   lkoem26_CommonBinaryRingtoneGetInfo();
+  lkoem26_CommonBinaryPowerImgGetInfo();
+}
+
+// ---- power animations --------------------------------------------------------------------------------------
+u16 lkoem26_CommonBinaryPowerImgSetInfo(u16 default_time, u8 which) {
+  const u16 t = which == 0 ? gs_NvOperatorData.v_OpNvPwrImgDuTimeOn : gs_NvOperatorData.v_OpNvPwrImgDuTimeOff;
+  return t != 0 ? t : default_time;
+}
+
+void lkoem26_CommonBinaryPowerImgGetInfo() {
+  constexpr u16 kDefaultOn = 40, kDefaultOff = 10, kEnd = 0xFFFF;
+  const u16 on_time = lkoem26_CommonBinaryPowerImgSetInfo(kDefaultOn, 0);
+  const u16 off_time = lkoem26_CommonBinaryPowerImgSetInfo(kDefaultOff, 1);
+  const bool operator_frames = gs_NvOperatorData.b_OpNvPwrLastImgUseFlag == 1 && gs_NvOperatorData.b_OpNvPwrLastImgChageFlag == 1;
+  for (u16 i = 0; i < LKOEM_NB_POWER_FRAMES; ++i) {
+    const bool last = i == LKOEM_NB_POWER_FRAMES - 1;
+    const bool own = operator_frames && i >= gs_NvOperatorData.v_OpNvPwrLastImgIndex;
+    const IconTable_t frame{0, 0, 240, 320, 307200, 4, 6, nullptr, 0};
+    t_OGM_ImageTable& on = s_Ani_OGM_Power_On[i];
+    t_OGM_ImageTable& off = s_Ani_OGM_Power_Off[i];
+    on = {static_cast<u16>((own ? FM_FN_IMAGES_PWRON_OP_01 : FM_FN_IMAGES_PWRON_01) + i),
+          static_cast<u16>(last ? i : i + 1), frame};
+    off = {static_cast<u16>((own ? FM_FN_IMAGES_PWROFF_OP_01 : FM_FN_IMAGES_PWROFF_01) + i),
+           static_cast<u16>(last ? i : i + 1), frame};
+    on.s_ImageTable.duration = last ? kEnd : on_time;
+    off.s_ImageTable.duration = last ? kEnd : off_time;
+    tra1_3trace(LK_PROCESS, "[%d] ON.v_OGM_ImageIndex=[%d]", int(i), int(on.v_OGM_ImageIndex));
+    tra1_3trace(LK_PROCESS, "[%d] OFF.v_OGM_ImageIndex=[%d]", int(i), int(off.v_OGM_ImageIndex));
+  }
 }
 
 u8 lkoem26_CommonBinaryWallpaperGetInfo() {
@@ -276,6 +314,8 @@ void lkoem2_InitNv() {
   for (t_DefaultRingtoneInfo& r : gs_RingtoneInfo) r = {};
   gv_NBWallpaperOperator = gv_NBWallpaper = 0;
   gv_NBRingtoneOperator = gv_NBRingtone = gv_DefaultMP3RingtoneSupport = 0;
+  for (t_OGM_ImageTable& f : s_Ani_OGM_Power_On) f = {};
+  for (t_OGM_ImageTable& f : s_Ani_OGM_Power_Off) f = {};
   std::memset(ga_lkoem_WallpaperTitles, 0, sizeof ga_lkoem_WallpaperTitles);
   std::memset(ga_lkoem_RingtoneTitles, 0, sizeof ga_lkoem_RingtoneTitles);
 }

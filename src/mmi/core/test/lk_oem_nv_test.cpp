@@ -4,6 +4,7 @@
 // ringtones, and the bad inputs that touch nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,27 +82,28 @@ TEST(LookBlocks, IndicesBeyondTheTableTouchNothing) {
   EXPECT_EQ(log_after, log_before) << "the manager was not asked";
 }
 
-// The option blocks are the manager's to refuse: its refusal is fatal, and the block keeps
-// what it held.
+// The option blocks are read-only for the user interface: a write of one is refused with a
+// trace, the handset goes on (the manager would restart it) and the block keeps its bytes.
 TEST(LookBlocks, AWriteOfAnOptionBlockIsRefusedAndChangesNothing) {
   for (u16 block : {0, 7}) {
     SCOPED_TRACE(block);
+    std::vector<u8> after(32, 0xFF);
+    u16 log_before = 0, log_after = 1;
     const MachineStop stop = vk_Run(volumes_only(true), [&] {
       vk_WaitPowerOn();
-      u8 lay_out[32];
-      lkoem21_ReadNvBlock(block, lay_out, 0);  // the manager lays its files out
+      lkoem21_ReadNvBlock(block, after.data(), 0);  // the manager lays its files out
+      log_before = gs_NvmgrErrorLog.LogPos;
       u8 v[32];
       for (u8& x : v) x = 0x11;
       lkoem21_WriteNvBlock(block, v);
-    }, nullptr, kSpan);
-    EXPECT_EQ(stop, MACHINE_STOP_RESTART);
-    EXPECT_EQ(machine_restart_cause(), 0x86EE0019u);
-    std::vector<u8> after(32, 0xFF);
-    vk_Run(volumes_only(false), [&] {
-      vk_WaitPowerOn();
+      log_after = gs_NvmgrErrorLog.LogPos;
+      std::fill(after.begin(), after.end(), 0xFF);
       lkoem21_ReadNvBlock(block, after.data(), 0);
     }, nullptr, kSpan);
+    EXPECT_EQ(stop, MACHINE_STOP_TIME);
+    EXPECT_EQ(log_after, log_before) << "the manager was not asked";
     EXPECT_EQ(after, std::vector<u8>(32, 0));
+    EXPECT_TRUE(traced("[ERR] lkoem21_WriteNvBlock : block [" + std::to_string(block) + "] is read-only"));
   }
 }
 
@@ -203,6 +205,43 @@ TEST(LookOptions, TheOperatorDataBuildsTheWallpaperAndRingtoneTables) {
     EXPECT_EQ(gv_DefaultMP3RingtoneSupport, 1);
     EXPECT_EQ(lkoem26_CommonBinaryWallpaperGetDefaultIndexInfo(1), 1);
     EXPECT_EQ(lkoem26_CommonBinaryWallpaperGetDefaultIndexInfo(2), 0);
+  }, nullptr, kSpan);
+}
+
+TEST(LookOptions, ThePowerAnimationsTakeTheOperatorsFramesAndTimes) {
+  struct Case {
+    const char* what;
+    u16 on_time;
+    u8 use, change, last;
+    u16 first_op_frame;  // 20: none
+    u16 frame_time;
+  };
+  const Case cases[] = {
+      {"the defaults", 0, 0, 0, 0, 20, 40},
+      {"the operator's last frames from 15", 25, 1, 1, 15, 15, 25},
+      {"one flag alone changes nothing", 0, 1, 0, 15, 20, 40},
+  };
+  vk_Run(volumes_only(true), [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      lkoem_Init();
+      u8 stored[LKOEM_OPERATOR_DATA_SIZE] = {};
+      stored[1052] = u8(c.on_time);
+      stored[1056] = c.use;
+      stored[1057] = c.change;
+      stored[1058] = c.last;
+      lkoem26_DecodeOperatorData(stored, &gs_NvOperatorData);
+      lkoem26_CommonBinaryPowerImgGetInfo();
+      for (u16 i = 0; i < LKOEM_NB_POWER_FRAMES; ++i) {
+        const bool op = i >= c.first_op_frame;
+        EXPECT_EQ(s_Ani_OGM_Power_On[i].v_OGM_ImageIndex, (op ? 499 : 459) + i) << i;
+        EXPECT_EQ(s_Ani_OGM_Power_Off[i].v_OGM_ImageIndex, (op ? 519 : 479) + i) << i;
+        EXPECT_EQ(s_Ani_OGM_Power_On[i].v_NextFrame, i == 19 ? 19 : i + 1);
+        EXPECT_EQ(s_Ani_OGM_Power_On[i].s_ImageTable.duration, i == 19 ? 0xFFFF : c.frame_time);
+        EXPECT_EQ(s_Ani_OGM_Power_Off[i].s_ImageTable.duration, i == 19 ? 0xFFFF : 10);
+        EXPECT_EQ(s_Ani_OGM_Power_On[i].s_ImageTable.size, 307200u);
+      }
+    }
   }, nullptr, kSpan);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "mmi_core/lk_image.h"
 
 // ---- parameter blocks -----------------------------------------------------------------------------
 // Block i of the user interface is the NV manager's block i (0 to 152).
@@ -25,8 +26,8 @@ extern const t_LkoemNvInfo (&ga_LkoemNvInfoTable)[LKOEM_NB_NV_BLOCKS];
 // NV manager's result (0, or its negative code); an index above 152 is returned unchanged and
 // nothing is read.
 s32 lkoem21_ReadNvBlock(u16 index, void* buffer, u8 flag);
-// Writes block `block` to the data file; a block above 152 is ignored. Blocks 0 to 7 are
-// the NV manager's to refuse.
+// Writes block `block` to the data file; a block above 152 is ignored, and the option
+// blocks 0 to 7 are refused (traced): they are read-only for the user interface.
 void lkoem21_WriteNvBlock(u16 block, void* data);
 // Puts block `index` back to its factory value; same bound and answer as the read.
 s32 lkoem21_ResetNvBlock(u16 index);
@@ -100,6 +101,17 @@ void lkoem26_CommonBinaryRingtoneGetInfo();
 // operator's (kind 1).
 void lkoem26_CommonBinaryRingtoneSetInfo(u8 kind, u8 index, u8 extension, const char* title);
 void lkoem26_CommonBinaryGetOperatorInfo();
+
+// The power-on and power-off animations: 20 frames each, files 459 to 478 (on) and 479 to 498
+// (off), or the operator's 499 to 518 and 519 to 538 from its last-image index on.
+constexpr u8 LKOEM_NB_POWER_FRAMES = 20;
+constexpr u16 FM_FN_IMAGES_PWRON_01 = 459, FM_FN_IMAGES_PWROFF_01 = 479, FM_FN_IMAGES_PWRON_OP_01 = 499,
+              FM_FN_IMAGES_PWROFF_OP_01 = 519;
+extern t_OGM_ImageTable s_Ani_OGM_Power_On[LKOEM_NB_POWER_FRAMES];
+extern t_OGM_ImageTable s_Ani_OGM_Power_Off[LKOEM_NB_POWER_FRAMES];
+void lkoem26_CommonBinaryPowerImgGetInfo();
+// The operator's frame duration (which 0: on, 1: off), or `default_time` when it gives none.
+u16 lkoem26_CommonBinaryPowerImgSetInfo(u16 default_time, u8 which);
 
 // ---- display refresh ------------------------------------------------------------------------------
 // The invalidate level: 0 only a full-screen request passes (and opens the level), 1 normal,
