@@ -37,7 +37,10 @@ void cal0_1bs(const t_mcc* instruction) {
   if (Rtk05_2SendMsgToProcess(LK_PROCESS, SPC_PROCESS, APPI_CALL_MO_SETUP_REQ, req) != RTK_OK) RtkReleaseMemory(req);
 }
 
-void cal0_0init() { tra1_3trace(LK_PROCESS, "cal0_0init"); }
+void cal0_0init() {
+  tra1_3trace(LK_PROCESS, "cal0_0init");
+  cal4_InitTable();
+}
 void cal0_2rp(void*, u8) {}
 void cal0_3ip(void*, const t_mcc*) {}
 u8 cal0_4if(void*, const t_mcc*) { return 0; }

@@ -2,11 +2,16 @@
 // the look's slot tables name. Requests, answers, indications, conditions, actions and
 // menus join with the application; until then a condition is false and the routing
 // callback claims nothing (2).
+#include "apps_media/mp.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_apps.h"
 #include "trace/trace.h"
 
-void mp0_0init() { tra1_3trace(LK_PROCESS, "mp0_0init"); }
+void mp0_0init() {
+  tra1_3trace(LK_PROCESS, "mp0_0init");
+  gv_FmPressKeyToRadioON = 0;
+  NoKeyBeep = 0;
+}
 void mp0_1bs(const t_mcc* instruction) {
   tra1_3trace(LK_PROCESS, "SG_MP: request %u not built", instruction->v_attrib2);
 }

@@ -6,3 +6,6 @@ u8 mp3_isBGMPlaying() { return 0; }
 u8 mp_isPlaying() { return 0; }
 u8 mp3_isAVHeadSet() { return 0; }
 u8 mp_isCamcorderPlayer() { return 0; }
+
+u8 gv_FmPressKeyToRadioON = 0;
+u8 NoKeyBeep = 0;

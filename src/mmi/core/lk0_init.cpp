@@ -19,7 +19,6 @@ u8 gv_IgnoreLongPressAftershort = 0;
 void lkmcc0_0init();
 void lkmcc1_InitInterpreter();
 void lk1_InitDispatch();
-void lk6_InitLeast();
 void lk5_InitStores();
 void lk2_InitLookServices();
 
@@ -63,7 +62,7 @@ void lk0_0InitLook() {
   Rtk05_3CreateProcessInstance(LK_PROCESS, &instance);
   lkmcc1_InitInterpreter();
   lk1_InitDispatch();
-  lk6_InitLeast();
+  lkoem_Init();
   lk5_InitStores();
   lk2_InitLookServices();
   lk2_10init_mmi_root_fsm();
@@ -94,7 +93,6 @@ void lk0_1PowerOnLook() {
 }
 
 u8 GetLookState() { return gs_look.v_State; }
-u8 lkoem11_SoundStop() { return 0; }
 
 u8 lk_IsChargingPowerOn() {
   const u8 cause = CheckStartUpCause();

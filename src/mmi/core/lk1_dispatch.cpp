@@ -108,6 +108,8 @@ const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
     gv_lk_Replaying = 1;
   }
   gv_lk_Replaying = 0;
+  // A light decision kept for the end of the message goes now.
+  lkoem51_BackLightOnInDispatch(&gs_BacklightInfo.s_MainBacklight);
   din2_29StartWDTimer();
   gv_MMIKeyEventFull = 0;
   return nullptr;

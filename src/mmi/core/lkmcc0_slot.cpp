@@ -1,6 +1,6 @@
 // The look's own application slot (slot 55, SG_LKMCC): the memory-card status it keeps, its
-// conditions and actions. Actions that need services not built yet (sounds, popups,
-// parameter blocks, the Java suite) are traced and do nothing.
+// conditions and actions (action 1 reads the customer options). Actions that need services
+// not built yet (sounds, popups, the Java suite) are traced and do nothing.
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "trace/trace.h"
@@ -17,6 +17,7 @@ u8 gv_NoSimMode = 0;
 u8 gv_McardAvailableState = 0;
 
 enum t_lkmcc_if : u16 { IF_LK_IS_SOUND_IDLE = 1, IF_LK_IS_SOUND_PLAYING, IF_LK_DESTROY_CAUSE, IF_LK_NO_SIM_MODE };
+enum t_lkmcc_task : u16 { TASK_LK_GET_OPTION = 1 };
 enum t_lkmcc_ip : u16 { IP_LKMCC_TFLASH_STATUS_INSERT = 0, IP_LKMCC_TFLASH_STATUS_REMOVE, IP_LKMCC_USB_CONNECT };
 
 void lkmcc0_0init() {
@@ -58,10 +59,13 @@ u8 lkmcc0_4if(void*, const t_mcc* instruction) {
 }
 
 void lkmcc0_5task(const t_mcc* instruction) {
-  tra1_3trace(LK_PROCESS, "SG_LKMCC: action %u not built", instruction->v_attrib2);
+  switch (instruction->v_attrib2) {
+    case TASK_LK_GET_OPTION: lkoem26_CommonBinaryGetOption(); break;
+    default: tra1_3trace(LK_PROCESS, "SG_LKMCC: action %u not built", instruction->v_attrib2); break;
+  }
 }
 
 u8 lkmcc0_7rout(t_mes*, u8*) { return 2; }
 
-// The options are not read yet: every option condition is off.
+// An option condition: the option's byte.
 u8 lkmcc0_8optif(const t_mcc* instruction) { return lkoem26_CommonBinaryCheckOption(instruction->v_attrib1); }

@@ -1,6 +1,9 @@
 // The first slice of the editor process EDP (see mmi_editor/edp.h).
 #include "mmi_editor/edp.h"
 
+#include <cstring>
+
+#include "keypad/hkbd.h"
 #include "trace/trace.h"
 
 u8 v_Ed_DbgScreen = 0;
@@ -27,9 +30,24 @@ const t_OperationDescriptor* edp1_KeyMessage(t_FsmObject* obj) {
   return nullptr;
 }
 
+// The key modes go on to the keypad handler unchanged, as its mode request.
+const t_OperationDescriptor* edp1_ChangeKbdConfig(t_FsmObject* obj) {
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  const u32 size = m->v_Length;
+  if (size < sizeof(t_MsgHeader) + 2) {
+    tra1_3trace(EDP_PROCESS, "key modes of %u bytes dropped", unsigned(size));
+    return nullptr;
+  }
+  auto* req = static_cast<u8*>(RtkGetMemory(size));
+  std::memcpy(req + sizeof(t_MsgHeader), reinterpret_cast<const u8*>(m) + sizeof(t_MsgHeader), size - sizeof(t_MsgHeader));
+  Rtk05_2SendMsgToProcess(EDP_PROCESS, HKBD_PROCESS, HKBD_SET_MODE_REQ, req);
+  return nullptr;
+}
+
 }  // namespace
 
 const t_OperationDescriptor s_edp_Idle[] = {
+    RTK_FSM_ROW(edp1_ChangeKbdConfig, nullptr, APPI_EDP_CHANGE_KBD_CONFIG_REQ),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_PRESSED_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_INFO_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_RELEASED_IND),
@@ -41,6 +59,7 @@ constexpr t_NameRow a_edp_OperationNames[] = {
     {HKBD_KEY_PRESSED_IND, "HKBD_KEY_PRESSED_IND"},
     {HKBD_KEY_INFO_IND, "HKBD_KEY_INFO_IND"},
     {HKBD_KEY_RELEASED_IND, "HKBD_KEY_RELEASED_IND"},
+    {APPI_EDP_CHANGE_KBD_CONFIG_REQ, "APPI_EDP_CHANGE_KBD_CONFIG_REQ"},
 };
 constexpr t_StateName a_edp_StateNames[] = {{s_edp_Idle, "s_edp_Idle"}};
 }  // namespace

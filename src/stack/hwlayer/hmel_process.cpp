@@ -20,7 +20,16 @@ constexpr t_NameRow a_mel_OperationNames[] = {{MEL_INIT_REQ, "MEL_INIT_REQ"}};
 
 const t_ProcessNames s_NAMES_MEL = {"MEL", a_mel_StateNames, a_mel_OperationNames, {}};
 
+u32 v_mel_StartRequests = 0;
+u16 v_mel_LastStartId = 0;
+u8 v_mel_LastStartLevel = 0;
+u8 v_mel_LastStartPriority = 0;
+
 void hmel1_22InstanceMelody() {
+  v_mel_StartRequests = 0;
+  v_mel_LastStartId = 0;
+  v_mel_LastStartLevel = 0;
+  v_mel_LastStartPriority = 0;
   // Two instances: the ring tones and the other melodies.
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
@@ -30,3 +39,13 @@ void hmel1_22InstanceMelody() {
 void hmel1_21SendStopMessage(u8 player, u8 stop_type, const char* file, u32 line) {
   tra1_3trace(MEL_PROCESS, "stop asked: player %u, stop type %u (%s:%u)", player, stop_type, file, unsigned(line));
 }
+
+void hmel1_20SendStartMessage(u16 id, u8 level, u8 priority, u32, u32) {
+  ++v_mel_StartRequests;
+  v_mel_LastStartId = id;
+  v_mel_LastStartLevel = level;
+  v_mel_LastStartPriority = priority;
+  tra1_3trace(MEL_PROCESS, "start asked: melody %u, level %u, priority %u", id, level, priority);
+}
+
+u8 hmel6_10CheckQuietMelody(u16) { return 1; }

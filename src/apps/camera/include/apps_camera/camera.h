@@ -5,4 +5,5 @@
 #include "base/types.h"
 
 extern u8 gv_IsCameraPreview;        // nonzero while the camera application shows its preview
-u8 camcorder3_IsCamcorderIdle();     // nonzero while the camcorder application is idle
+u8 camcorder3_IsCamcorderIdle();
+extern u8 gv_ArmStatus;              // 1 while the camera is armed to shoot     // nonzero while the camcorder application is idle

@@ -9,5 +9,15 @@
 // The start-up cause (66 and 194: switched on by the charger); 0 until one is stored.
 extern u8 gv_StartupCause;
 u8 CheckStartUpCause();
-// Puts the cause back to its power-on value.
+// Puts the cause and the display and sound settings back to their power-on values.
 void set_InitData();
+
+// Display settings: the light's on and dimmed times (ms) and the contrast level.
+extern u32 gv_backlight;
+extern u32 gv_dimmingtime;
+extern u8 gv_MainContrastLevel;
+// Sound settings: sound may be played (non-zero), and is needed (non-zero unless quiet).
+u8 set2_151IsSoundPlayUserAllowed();
+u8 set2_153IsSoundPlayNecessary();
+extern u8 gv_set_SoundPlayAllowed;  // the user's sound switch (1 on)
+extern u8 gv_set_QuietMode;         // 1 in quiet mode

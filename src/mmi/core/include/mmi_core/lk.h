@@ -7,6 +7,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "mmi_core/lk_oem.h"  // the look's services: blocks, options, refresh, keys, tones, lights
 
 constexpr t_ProcessName LK_PROCESS = 54;
 
@@ -18,19 +19,14 @@ void lk0_0InitLook();
 void lk0_1PowerOnLook();
 // The user interface's look state: 1 from its initialisation until a script sets another.
 u8 GetLookState();
-// Stops the engineering sound test when one plays; 0 when stopped or none played.
+// Stops the user interface's sound when one plays (its state becomes idle); 0 when stopped
+// or none played.
 u8 lkoem11_SoundStop();
 // 1 when the phone was switched on by plugging a charger (start-up cause 66 or 194).
 u8 lk_IsChargingPowerOn();
 // Non-zero while the SOS-message function waits for a call (the alarm checker then skips
 // alarm-clock alarms).
 extern u8 gv_SOSMessage_wait_call_status;
-// A customer option's value (0 off); the options are not read yet, so every option is off.
-u8 lkoem26_CommonBinaryCheckOption(u16 option);
-
-// Asks the display handler to show the rectangle (x, y, w, h) of a screen buffer (0: the
-// one on the panel); the last argument is not used.
-void lkoem31_LcdInvalidate(u16 x, u16 y, u16 w, u16 h, u8 v_ScreenIndex, u8 unused);
 
 extern const t_OperationDescriptor a_lk_StandbyLook[];
 extern const t_ProcessNames s_NAMES_MMI;

@@ -15,6 +15,12 @@ void cal0_5task(const t_mcc* instruction);
 void cal0_6menu(const t_mcc* instruction);
 u8 cal0_7rout(t_mes* mes, u8* restore);
 extern const t_ce_table ga_cal_cnf_err_tab;
+// The call table: 1 when a call is in the state (t_CallState); the call settings of the key
+// tones: DTMF tones for a second call, ringtone stopped for the call, DTMF sending in calls.
+u8 cal4_3IsCallInState(u8 state);
+void cal4_SetCallState(u8 call, u8 state);
+void cal4_InitTable();
+extern u8 gv_DtmfSet, gv_CallStopRingtone, gv_SendDtmfInCall;
 
 // slot 1: net
 void net0_0init();

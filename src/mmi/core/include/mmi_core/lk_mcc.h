@@ -103,7 +103,9 @@ struct t_me {
   u8 v_BSRP;                // the request instruction that waits for its answer
   u32 v_TimerId;
   u8 v_backUpActSg;
-  u8 v_KbdConfig;
+  u8 v_KbdConfig;               // the keypad configuration the screen chose
+  u8 v_ContinueBacklightOnTime;  // the light stays on for good
+  u8 v_ContinueBacklightDimTime; // the light dims and stays dimmed
   u8 v_IndicatorSubDisplay;
   struct {
     u8 v_MpPreStatus, v_MediaSelect, v_MediaTaskSelect, v_MemoryCardIn, v_TvOutEnable, v_BGMPreStatus,

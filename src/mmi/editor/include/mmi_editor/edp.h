@@ -4,7 +4,8 @@
 // grows here.
 //
 //   s_edp_Idle: 0x2203 key pressed, 0x2204 key info (short, long, repeat), 0x2205 key
-//   released: traced. Anything else is not expected.
+//   released: traced; 0x3A68 key modes from the user interface: handed to the keypad
+//   handler as its mode request. Anything else is not expected.
 #pragma once
 
 #include "base/types.h"
@@ -26,6 +27,9 @@ struct t_edp_KeyMsg {
   u8 v_Spare;
 };
 static_assert(sizeof(t_edp_KeyMsg) == 12, "key messages are 12 bytes");
+// The user interface's key modes (0x3A68): the header, a mode byte (10: the list holds
+// {key, mode} pairs, else the mode of every listed key), a count and the list.
+constexpr t_OperationType APPI_EDP_CHANGE_KBD_CONFIG_REQ = 0x3A68;
 constexpr u8 EDP_KIND_SHORT = 0;
 constexpr u8 EDP_KIND_LONG = 1;
 constexpr u8 EDP_KIND_REPEAT = 2;

@@ -20,3 +20,15 @@ void hmel1_22InstanceMelody();
 // Asks the melody handler to stop what a player (0 to 3) plays, by stop type; the file and
 // line only feed the trace. In this slice the request is traced.
 void hmel1_21SendStopMessage(u8 player, u8 stop_type, const char* file, u32 line);
+
+// Asks the melody handler to play melody `id` at a volume level and priority. In this slice
+// the request is traced and kept as the last one asked.
+void hmel1_20SendStartMessage(u16 id, u8 level, u8 priority, u32 reserved1, u32 reserved2);
+// Non-zero when the melody may sound in the quiet mode as it stands; in this slice every
+// melody may.
+u8 hmel6_10CheckQuietMelody(u16 id);
+// What the slice has been asked since its initialisation: start requests, and the last one.
+extern u32 v_mel_StartRequests;
+extern u16 v_mel_LastStartId;
+extern u8 v_mel_LastStartLevel;
+extern u8 v_mel_LastStartPriority;
