@@ -5,6 +5,7 @@
 // metrics' edges.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -15,22 +16,22 @@
 #include "apps_settings/arabic.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk_res.h"
+#include "mmi_core/lk_text.h"
 #include "mmi_draw/kcp_text.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lk_str.h"
 #include "mmi_draw/qt.h"
+#include "mmi_editor/ed_bidi.h"
 #include "process_kit.h"
+#include "screen_png.h"
+#include "test_support/command.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
 constexpr t_ProcessName kUser = 54;
-
-std::vector<char> host_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(f), {});
-}
 
 std::vector<char> g_latin, g_arabic;
 
@@ -38,14 +39,14 @@ class TextMetrics : public ::testing::Test {
  protected:
   PQFont latin = nullptr, arabic = nullptr;
   static void SetUpTestSuite() {
-    g_latin = host_file(HANDSET_FONT_DIR "/latin.ttf");
-    g_arabic = host_file(HANDSET_FONT_DIR "/arabic.ttf");
+    g_latin = test_file_bytes(HANDSET_FONT_DIR "/latin.ttf");
+    g_arabic = test_file_bytes(HANDSET_FONT_DIR "/arabic.ttf");
   }
   void SetUp() override {
     ASSERT_FALSE(g_latin.empty()) << HANDSET_FONT_DIR;
     KitOptions o;
     o.tasks = {{15, 100, nullptr, {}, {kUser}}};
-    o.frames = false;
+    o.frames = true;   // the kernel's tick follows the frames (sliding texts step on it)
     o.before_tasks = [] { RtkInitSem(LK_SEM_FONT_ENGINE, 1, 1); };
     kit_Boot(o);
     kit_Run(5 * VTIME_NS_PER_MS);
@@ -66,6 +67,7 @@ class TextMetrics : public ::testing::Test {
     in_task([] { qt_TermFontEngine(); });
   }
   void in_task(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kUser, std::move(fn))); }
+  PQFont arabic_font() const { return arabic; }
 };
 
 Position_t g_whole = {0, 0, s16(LK_SCREEN_WIDTH), s16(LK_SCREEN_HEIGHT)};
@@ -343,4 +345,175 @@ TEST_F(TextMetrics, EachWrappingMode) {
   in_task([&] { n = kcp_Wrap(u16(H), &style, many.data(), out.data()); });
   EXPECT_EQ(n, KCP_MAX_LINES);
   EXPECT_TRUE(kit_Reported(KCP_ERR_TOO_MANY_LINES));
+}
+
+// One screen of drawn text as a picture: sizes, styles, alignments, colours, outline,
+// shadow, underline, strike-through and a mixed right-to-left line, compared with the
+// golden PNG beside this test (HANDSET_UPDATE_GOLDEN=1 writes it again).
+TEST_F(TextMetrics, DrawnTextMatchesTheGoldenPicture) {
+  std::vector<u16> shot;
+  in_task([&] {
+    std::memset(vScreenMem[0], 0xFF, sizeof vScreenMem[0]);
+    struct Line {
+      const char* text;
+      u16 size;
+      u8 style;
+      u32 mode;
+      u16 align;
+      u16 colour;
+    } lines[] = {
+        {"Menu 10 px", KRE_FONTSIZE_10, 0, 0, KDX_ALIGN_LEFT, 0x0000},
+        {"Bold 14, right", KRE_FONTSIZE_14, 1, 0, KDX_ALIGN_RIGHT, 0x001F},
+        {"Italic 16, centred", KRE_FONTSIZE_16, 2, 0, KDX_ALIGN_CENTER, 0xF800},
+        {"Bold italic 18", KRE_FONTSIZE_18, 3, 0, KDX_ALIGN_LEFT, 0x07E0},
+        // An underlined or struck run is drawn with its length (0 draws nothing).
+        {"Underlined 20", KRE_FONTSIZE_20, 0, KRE_FONTMODE_UNDERLINE, KDX_ALIGN_LEFT, 0x0000},
+        {"Struck 20", KRE_FONTSIZE_20, 0, KRE_FONTMODE_STRIKETHROUGH, KDX_ALIGN_RIGHT, 0x0000},
+        {"Outline 24", KRE_FONTSIZE_24, 0, KRE_FONTMODE_OUTLINE, KDX_ALIGN_LEFT, 0xFFE0},
+        {"Shadow 24", KRE_FONTSIZE_24, 1, KRE_FONTMODE_SHADOW, KDX_ALIGN_CENTER, 0xFFFF},
+        {"\xc2\xa3 12.50 \xe2\x82\xac \xc3\xa9t\xc3\xa9", KRE_FONTSIZE_28, 0, 0, KDX_ALIGN_LEFT, 0x8010},
+    };
+    int y = 2;
+    for (const Line& l : lines) {
+      kdxTextStyle_t style{};
+      style.fontsize = l.size;
+      style.fontstyle = l.style;
+      style.fontmode = l.mode;
+      style.align = l.align;
+      const kdxArea_t area = {4, s16(y), 232, s16(kreGetFontHeight(l.size) + 4)};
+      gp_Qfont1 = latin;
+      kdx_DisplayString(&area, &style, l.text, 0, u16(std::strlen(l.text)), 0, l.colour, 0);
+      y += kreGetFontHeight(l.size) + 6;
+    }
+    // A right-to-left line: Arabic-Indic digits, shaped, in display order, right-aligned
+    // (the Arabic font carries no Latin letters).
+    gv_TextLanguage = 1;
+    gv_arabic_number_display = 1;
+    const char* arabic = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 123 \xd9\x84\xd8\xa7";
+    u16 w[64] = {};
+    int n = UTF8Decode(arabic, w, int(std::strlen(arabic)));
+    CheckExceptionChangeD2ANumU16(w, n);
+    n = ConvertToGlyphForm(w, n, 0);
+    u16 shown[64] = {};
+    getBidiString(w, shown, n, BIDI_AUTO, 0);
+    kdxTextStyle_t style{};
+    style.fontsize = KRE_FONTSIZE_24;
+    style.align = KDX_ALIGN_RIGHT;
+    const kdxArea_t area = {4, s16(y), 232, 40};
+    gp_Qfont1 = arabic_font();
+    kdx_DisplayStringNew(&area, &style, shown, 0, 0, 0, 0x0000, 0);
+    gv_TextLanguage = 0;
+    gv_arabic_number_display = 0;
+    shot.assign(vScreenMem[0], vScreenMem[0] + LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT);
+  });
+  const std::string png = test_own_dir() + "/text_scene.png";
+  std::string error;
+  ASSERT_TRUE(screen_write_png(png.c_str(), shot.data(), LK_SCREEN_WIDTH, LK_SCREEN_HEIGHT, &error)) << error;
+  const std::string golden = HANDSET_DRAW_TEST_DIR "/golden/text_scene.png";
+  const std::vector<char> drawn = test_file_bytes(png);
+  if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr)
+    std::ofstream(golden, std::ios::binary).write(drawn.data(), std::streamsize(drawn.size()));
+  EXPECT_TRUE(drawn == test_file_bytes(golden)) << "the drawn text differs from " << golden << " (see " << png << ")";
+}
+
+namespace {
+char* kernel_copy(const char* s) {
+  char* p = static_cast<char*>(RtkGetMemory(u32(std::strlen(s) + 1)));
+  std::strcpy(p, s);
+  return p;
+}
+std::string glyphs(const kdxText_t& t) {
+  std::string s;
+  for (int i = 0; i < t.unicodeinfo.len; ++i) s += t.unicodeinfo.data[i] < 0x80 ? char(t.unicodeinfo.data[i]) : '?';
+  return s;
+}
+}  // namespace
+
+// A marquee turns by one character a step (the first goes to the end; for a right-to-left
+// text the last comes to the front), in the UTF-8 text and the glyphs alike; a toggled text
+// shows its next line a step; a sliding text moves 12 pixels only when the kernel's tick has
+// moved on, through its three phases, and comes back to the start.
+TEST_F(TextMetrics, MarqueeToggleAndSlidingStepOnTheirTicks) {
+  in_task([&] {
+    kdxText_t t{};
+    kdxTextStyle_t style{};
+    style.fontsize = KRE_FONTSIZE_16;
+    style.wrap = KDX_TEXTWRAP_SHIFT | KDX_TEXTWRAP_WRAP;
+    t.textinfo.data = kernel_copy("Hello marquee world");
+    EXPECT_EQ(kcp_MakeTextObj(Position_t{0, 0, 60, 16}, &style, &t), KDX_TEXTWRAP_SHIFT);
+    EXPECT_STREQ(t.textinfo.data, "Hello marquee world     ");
+    EXPECT_EQ(glyphs(t), "Hello marquee world     ");
+    ChangeTextShift(KDX_TEXTWRAP_SHIFT, &t);
+    ChangeTextShift(KDX_TEXTWRAP_SHIFT, &t);
+    EXPECT_STREQ(t.textinfo.data, "llo marquee world     He");
+    EXPECT_EQ(glyphs(t), "llo marquee world     He");
+    kcp_ReleaseTextObj(&t);
+
+    // Right to left: display order, the tail that fits in front, then the last glyph turns.
+    t.textinfo.data = kernel_copy("\xd8\xa8\xd8\xa8 \xd9\x85\xd9\x85 \xd8\xb3\xd8\xb3 \xd9\x83\xd9\x83 \xd8\xaf\xd8\xaf");
+    EXPECT_EQ(kcp_MakeTextObj(Position_t{0, 0, 30, 16}, &style, &t), KDX_TEXTWRAP_SHIFT);
+    EXPECT_EQ(t.unicodeinfo.IsStringRTL, 1);
+    const std::vector<u16> before(t.unicodeinfo.data, t.unicodeinfo.data + t.unicodeinfo.len);
+    ChangeTextShift(KDX_TEXTWRAP_SHIFT, &t);
+    EXPECT_EQ(t.unicodeinfo.data[0], before.back());
+    EXPECT_EQ(t.unicodeinfo.data[1], before[0]);
+    kcp_ReleaseTextObj(&t);
+
+    // Toggle: one line a page, the next line a step, back to the first.
+    style.wrap = KDX_TEXTWRAP_TOGGLE | KDX_TEXTWRAP_WRAP;
+    t.textinfo.data = kernel_copy("HHHHHHHH");
+    const u16 H = kreGetFontWidthNew(KRE_FONTSIZE_16, 0, 'H');
+    EXPECT_EQ(kcp_MakeTextObj(Position_t{0, 0, s16(3 * H), 16}, &style, &t), KDX_TEXTWRAP_TOGGLE);
+    EXPECT_EQ(t.unicodeinfo.nb_lines, 3);
+    std::vector<u16> shown;
+    for (int i = 0; i < 4; ++i) {
+      shown.push_back(t.scrollinfo.dsp_line);
+      ChangeTextShift(KDX_TEXTWRAP_TOGGLE, &t);
+    }
+    EXPECT_EQ(shown, (std::vector<u16>{0, 1, 2, 0}));
+    kcp_ReleaseTextObj(&t);
+  });
+
+  // Sliding, left to right: a text 2.5 boxes wide.
+  kdxText_t t{};
+  kdxTextStyle_t style{};
+  style.fontsize = KRE_FONTSIZE_16;
+  style.wrap = KDX_TEXTWRAP_SLIDING | KDX_TEXTWRAP_WRAP;
+  s16 TW = 0;
+  in_task([&] {
+    t.textinfo.data = kernel_copy("Sliding along the title bar of a screen");
+    const u16 w = kreGetTextWidth(KRE_FONTSIZE_16, 0, t.textinfo.data, 0, 0);
+    EXPECT_EQ(kcp_MakeTextObj(Position_t{0, 0, s16(w * 2 / 5), 16}, &style, &t), KDX_TEXTWRAP_SLIDING);
+    TW = t.scrollinfo.v_TextW;
+    EXPECT_EQ(TW, w);
+    EXPECT_EQ(t.scrollinfo.v_SlidingState, SLIDING_READY);
+    ChangeTextShift(KDX_TEXTWRAP_SLIDING, &t);
+    EXPECT_EQ(t.scrollinfo.v_SlidingState, SLIDING_START);
+    ChangeTextShift(KDX_TEXTWRAP_SLIDING, &t);   // the same tick: nothing moves
+    EXPECT_EQ(t.scrollinfo.v_SlidingX, 0);
+  });
+  const s16 PW = t.scrollinfo.v_PosW;
+  // A step a tick: the slice moves, stays within the text and the box, and the phases
+  // follow each other (while starting, the source moves on 12 pixels a tick).
+  std::vector<u8> phases;
+  for (int step = 0; step < 200; ++step) {
+    const kdxTextScrollInfo_t was = t.scrollinfo;
+    kit_Run(20 * VTIME_NS_PER_MS);
+    in_task([&] { ChangeTextShift(KDX_TEXTWRAP_SLIDING, &t); });
+    const kdxTextScrollInfo_t& now = t.scrollinfo;
+    const s16 X = now.v_SlidingX, W = now.v_SlidingW, T = now.v_TargetX;
+    ASSERT_TRUE(X != was.v_SlidingX || W != was.v_SlidingW || T != was.v_TargetX)
+        << "step " << step << " state " << int(now.v_SlidingState) << " tick " << now.v_CurrentTick << " X " << X
+        << " W " << W << " T " << T;
+    ASSERT_TRUE(X >= 0 && W >= 0 && T >= 0 && W <= PW && T + W <= PW && X + W <= TW)
+        << "step " << step << ": X " << X << " W " << W << " T " << T;
+    if (was.v_SlidingState == SLIDING_START && now.v_SlidingState == SLIDING_START) {
+      ASSERT_EQ(X, was.v_SlidingX + KCP_SLIDING_STEP) << "step " << step;
+    }
+    if (phases.empty() || phases.back() != now.v_SlidingState) phases.push_back(now.v_SlidingState);
+  }
+  ASSERT_GE(phases.size(), 4u);
+  EXPECT_EQ(std::vector<u8>(phases.begin(), phases.begin() + 4),
+            (std::vector<u8>{SLIDING_START, SLIDING_IN, SLIDING_OUT, SLIDING_START}));
+  in_task([&] { kcp_ReleaseTextObj(&t); });
 }

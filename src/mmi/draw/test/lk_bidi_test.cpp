@@ -15,20 +15,10 @@
 #include "mmi_draw/lk_str.h"
 #include "mmi_editor/ed_bidi.h"
 #include "mmi_editor/ed_charset.h"
+#include "test_support/command.h"
 #include "test_support/temp_dir.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 std::vector<u16> decode(const std::string& s) {
   std::vector<u16> w(s.size() + 1);
@@ -87,7 +77,7 @@ TEST(TextBidi, MixedLinesMatchFriBidisVisualOrderAndForms) {
       f << logical << "\n";
     }
     const char* dir = c.base == BIDI_LTR ? "--ltr" : c.base == BIDI_RTL ? "--rtl" : "--wltr";
-    std::string ref = run(std::string("fribidi --charset UTF-8 --nopad --nobreak ") + dir + " " + in);
+    std::string ref = test_run_command(std::string("fribidi --charset UTF-8 --nopad --nobreak ") + dir + " " + in);
     ASSERT_FALSE(ref.empty()) << "fribidi (libfribidi-bin, scripts/setup.sh)";
     while (!ref.empty() && (ref.back() == '\n' || ref.back() == ' ')) ref.pop_back();
     std::vector<u16> theirs;

@@ -22,6 +22,7 @@
 #include "mmi_draw/lk_str.h"
 #include "mmi_editor/ed_charset.h"
 #include "process_kit.h"
+#include "test_support/command.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -38,17 +39,6 @@ void boot() {
 
 void in_task(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kCaller, std::move(fn))); }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> out;
   std::istringstream in(s);
@@ -57,7 +47,7 @@ std::vector<std::string> lines(const std::string& s) {
 }
 
 std::string reference(const std::string& args) {
-  return run(std::string("/usr/bin/python3 " HANDSET_DRAW_TEST_DIR "/text_reference.py ") + args);
+  return test_run_command(std::string("/usr/bin/python3 " HANDSET_DRAW_TEST_DIR "/text_reference.py ") + args);
 }
 
 std::string hex(const void* p, size_t n) {
@@ -240,42 +230,35 @@ TEST(TextStrings, GsmTablesAndConversionsAgreeWithGammu) {
 // each code to ASCII is lk_GsmToUTF8's.
 TEST(TextStrings, AsciiAgreesWithLibosmocoresSevenBitCoding) {
   boot();
-  const std::vector<std::string> ref = lines(run(HANDSET_GSM7_OSMOCOM_REF));
+  const std::vector<std::string> ref = lines(test_run_command(HANDSET_GSM7_OSMOCOM_REF));
   ASSERT_EQ(ref.size(), 95u + 127u) << HANDSET_GSM7_OSMOCOM_REF;
-  std::map<int, int> decoded;   // GSM code -> ASCII
+  struct Row {
+    char kind;   // E: an ASCII character's septets; D: a code's decoding
+    int n;
+    std::string hex;
+  };
+  std::vector<Row> rows;
   for (const std::string& l : ref) {
-    std::istringstream row(l);
-    char kind = 0;
-    int n = 0;
-    std::string h;
-    row >> kind >> n >> h;
-    const std::vector<u8> b = unhex(h);
-    if (kind == 'D' && b.size() == 1 && b[0] < 0x80) decoded[n] = b[0];
+    Row r{};
+    std::istringstream(l) >> r.kind >> r.n >> r.hex;
+    rows.push_back(r);
+  }
+  std::map<int, std::string> encoded;   // ASCII -> septets
+  std::map<int, int> decoded;           // GSM code -> ASCII
+  for (const Row& r : rows) {
+    const std::vector<u8> b = unhex(r.hex);
+    if (r.kind == 'E') encoded[r.n] = r.hex;
+    if (r.kind == 'D' && b.size() == 1 && b[0] < 0x80) decoded[r.n] = b[0];
   }
   // libosmocore decodes some letters to ASCII look-alikes (capital lambda as "^"): only
   // a decoding its encoder takes back to the same code is a reference.
-  std::map<int, std::string> encoded;   // ASCII -> septets
-  for (const std::string& l : ref) {
-    std::istringstream row(l);
-    char kind = 0;
-    int n = 0;
-    std::string h;
-    row >> kind >> n >> h;
-    if (kind == 'E') encoded[n] = h;
-  }
   for (auto it = decoded.begin(); it != decoded.end();) {
     char code[3];
     snprintf(code, sizeof code, "%02x", it->first);
     it = encoded[it->second] == code ? std::next(it) : decoded.erase(it);
   }
   int compared = 0;
-  for (const std::string& l : ref) {
-    std::istringstream row(l);
-    char kind = 0;
-    int c = 0;
-    std::string h;
-    row >> kind >> c >> h;
-    if (kind != 'E') continue;
+  for (const auto& [c, h] : encoded) {
     const std::vector<u8> s = unhex(h);
     const bool back = (s.size() == 1 && decoded.count(s[0]) && decoded[s[0]] == c) || s.size() == 2;
     if (!back) continue;
