@@ -9,7 +9,9 @@
 #include <array>
 #include <iterator>
 
+#include "kernel/rtk.h"
 #include "mmi_core/lk_text.h"
+#include "mmi_editor/ed_bidi.h"
 
 u8 gv_arabic_number_display;
 
@@ -289,4 +291,95 @@ int idxGlyphStrToNonGlyphStr(const char* s, int k) {
     j += c >= 0x0621 && c <= 0x06FE ? 3 : len;
   }
   return u;
+}
+
+namespace {
+bool is_punct(u8 b) { return (b >= '!' && b <= '/') || (b >= ':' && b <= '@') || (b >= '[' && b <= '`') || (b >= '{' && b <= '~'); }
+bool is_alnum(u8 b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+u8 lower(u8 b) { return b >= 'A' && b <= 'Z' ? u8(b + 32) : b; }
+}  // namespace
+
+void ChangeDigitToArabicNumberCheckAllUTF8(char* text, int n, int latin_check, int keep_after_latin) {
+  if (text == nullptr || n <= 0) return;
+  const auto* s = reinterpret_cast<const u8*>(text);
+  // A media file's name keeps its digits.
+  for (int i = 0; i + 3 < n; ++i) {
+    if (s[i] != '.') continue;
+    const u8 a = lower(s[i + 1]), b = lower(s[i + 2]), c = lower(s[i + 3]);
+    if ((a == '3' && b == 'g' && c == 'p') || (a == 'm' && b == 'p' && (c == '3' || c == '4'))) return;
+  }
+  if (latin_check == 1) {
+    u16 w[64];
+    int level = 2;
+    // The base level from the first strong character.
+    for (int i = 0; i < n && level == 2;) {
+      int k = 0;
+      while (k < 64 && i < n) {
+        const u8 b = s[i];
+        const int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 1;
+        w[k++] = len == 1 ? b : len == 2 ? u16(((b & 0x1F) << 6) | (s[i + 1] & 0x3F))
+                                         : u16(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+        i += len;
+      }
+      level = GetBidiBaseLevel(w, k, 0);
+    }
+    if (level == 0)
+      for (int i = 0; i < n; ++i)
+        if ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z')) return;
+  }
+  auto* out = static_cast<u8*>(RtkGetMemoryNoTrap(u32(2 * n + 1)));
+  if (out == nullptr) return;
+  int o = 0;
+  for (int i = 0; i < n;) {
+    const u8 b = s[i];
+    if ((b & 0xE0) == 0xC0 && i + 1 < n) {
+      out[o++] = b;
+      out[o++] = s[i + 1];
+      i += 2;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < n) {
+      out[o++] = b;
+      out[o++] = s[i + 1];
+      out[o++] = s[i + 2];
+      i += 3;
+      continue;
+    }
+    if (b & 0x80) {
+      out[o++] = ' ';
+      ++i;
+      continue;
+    }
+    if (b >= '0' && b <= '9') {
+      bool keep = false;
+      if (o > 0 && !is_punct(out[o - 1])) {
+        keep = keep_after_latin == 1 && is_alnum(out[o - 1]);
+      } else if (o > 0) {
+        int k = o - 1;
+        while (k >= 0 && is_punct(out[k])) --k;
+        keep = k >= 0 && keep_after_latin == 1 && is_alnum(out[k]);
+      }
+      if (keep) {
+        out[o++] = b;
+      } else {
+        out[o++] = 0xD9;
+        out[o++] = u8(0xA0 + (b - '0'));
+      }
+      ++i;
+      continue;
+    }
+    out[o++] = b;
+    ++i;
+  }
+  for (int i = 0; i < o; ++i) text[i] = char(out[i]);
+  text[o] = 0;
+  RtkReleaseMemory(out);
+}
+
+int ChangeDigitToArabicNumberUTF8(char* text) {
+  if (text == nullptr || !CheckNeedToTranslateNumber2()) return 0;
+  int n = 0;
+  while (text[n] != 0) ++n;
+  ChangeDigitToArabicNumberCheckAllUTF8(text, n, 1, 1);
+  return n;
 }

@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "apps_settings/arabic.h"
+#include "kernel/rtk.h"
+#include "mmi_draw/kcp_text.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/qt.h"
+#include "mmi_editor/ed_bidi.h"
 
 Position_t* gp_ClippingPos;
+u16 f_color;
 u16 gv_OutlineColor;
 u16 gv_LcdTextColor;
 bool gv_CheckAbbrNum;
@@ -27,6 +31,7 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void lk_InitTextData() {
   gp_ClippingPos = nullptr;
+  f_color = 0;
   gv_OutlineColor = 0;
   gv_LcdTextColor = 0;
   gv_CheckAbbrNum = false;
@@ -51,7 +56,7 @@ s16 kdx_DisplayStringUnicode(const kdxArea_t* area, const kdxTextStyle_t* style,
 
   // 1-3: the run in the work buffer, its digits as the language shows them.
   u16 wide[KDX_WORK_MAX + 1];
-  char bytes[KDX_WORK_MAX + 1];
+  char bytes[2 * KDX_WORK_MAX + 1];   // room for every digit to grow to two bytes
   int L = 0;
   if (isUTF8) {
     while (L < KDX_WORK_MAX && utf8Str[L] != 0) ++L;
@@ -60,6 +65,10 @@ s16 kdx_DisplayStringUnicode(const kdxArea_t* area, const kdxTextStyle_t* style,
     while (cut && L > 0 && (u8(utf8Str[L]) & 0xC0) == 0x80) --L;
     std::memcpy(bytes, utf8Str, size_t(L));
     bytes[L] = 0;
+    if (CheckNeedToTranslateNumber2()) {
+      ChangeDigitToArabicNumberCheckAllUTF8(bytes, L, 1, 1);
+      L = int(std::strlen(bytes));
+    }
   } else {
     while (L < KDX_WORK_MAX && u16Str[L] != 0) ++L;
     std::memcpy(wide, u16Str, size_t(L) * 2);
@@ -205,4 +214,71 @@ void kdxDisplayStrNew(const kdxArea_t* area, const kdxTextStyle_t* style, const 
                       u8 Target, u16 FontColor, u8 v_LcdID) {
   kdxArea_t a{};
   if (place_line(area, style, &a)) kdx_DisplayStringNew(&a, style, str, startpos, length, Target, FontColor, v_LcdID);
+}
+
+u16 kdxDisplayText(const kdxArea_t* area, const kdxTextStyle_t* style, kdxText_t* text, u16, u16 length, u8 Target,
+                   u16 v_FontColor, u8 v_LcdID) {
+  if (area == nullptr || style == nullptr || text == nullptr || text->unicodeinfo.data == nullptr) return 0;
+  kdxArea_t box = *area;
+  const kdxTextStyle_t st = *style;
+  const int base = (st.align & KDX_ALIGN_CURSOR_LEFTALIGN) ? BIDI_LTR
+                   : (st.align & KDX_ALIGN_CURSOR_RIGHTALIGN) ? BIDI_RTL
+                                                               : BIDI_AUTO;
+  const kdxTextScrollInfo_t& sc = text->scrollinfo;
+  const kdxUnicodeInfo_t& u = text->unicodeinfo;
+  const int first = sc.dsp_line;
+  int shown = sc.lines_per_page < u.nb_lines ? sc.lines_per_page : u.nb_lines;
+  if (first + shown > u.nb_lines) shown = u.nb_lines - first;
+  if (shown <= 0) return 0;
+  if (length != 0 && shown == 1 && text->textinfo.lines != nullptr) text->textinfo.lines[first].length = length;
+  const int h = kreGetFontHeight(st.fontsize);
+  const int block = shown * h < h ? h : shown * h;
+  if ((st.align & 0xFF00) == KDX_ALIGN_MIDDLE) box.y = s16(box.y + (box.h - block) / 2);
+  else if ((st.align & 0xFF00) == KDX_ALIGN_BOTTOM) box.y = s16(box.y + box.h - block);
+  if ((st.wrap & 0xFF00) == KDX_TEXTWRAP_SLIDING && sc.FlagShift) return 0;
+  const int opacity = gv_Opacity;
+  u16 line[KDX_WORK_MAX + 1];
+  for (int i = first; i < first + shown; ++i) {
+    gv_Opacity = opacity;
+    const kdxTextLineInfo_t li = u.lines[i];
+    int n = li.length;
+    if (li.offset + n > u.len) n = u.len - li.offset;
+    if (n > KDX_WORK_MAX) n = KDX_WORK_MAX;
+    if (n < 0) n = 0;
+    // A marquee line is already in display order.
+    const bool marquee = i == 0 && sc.FlagShift && li.length > u.len - li.offset;
+    if (marquee) {
+      for (int k = 0; k < n; ++k) line[k] = u.data[li.offset + k];
+    } else {
+      getBidiString(u.data + li.offset, line, n, base, 0);
+    }
+    line[n] = 0;
+    kdx_DisplayStringNew(&box, &st, line, 0, u16(n), Target, v_FontColor, v_LcdID);
+    box.y = s16(box.y + h);
+    box.h = s16(box.h - h);
+  }
+  return u16(shown);
+}
+
+void lk_DisplayTextCheckChangeArabicNumber(Position_t* pos, kdxTextStyle_t* style, const char* p_Text, u8 v_LcdID,
+                                           u8 FlagChangeArabicNumber) {
+  if (pos != nullptr && style != nullptr && p_Text != nullptr && p_Text[0] != 0) {
+    const u32 len = u32(std::strlen(p_Text));
+    kdxText_t t{};
+    t.textinfo.data = static_cast<char*>(RtkGetMemoryNoTrap(2 * len + 1));
+    if (t.textinfo.data != nullptr) {
+      std::memcpy(t.textinfo.data, p_Text, len + 1);
+      if (FlagChangeArabicNumber == 1) ChangeDigitToArabicNumberUTF8(t.textinfo.data);
+      kcp_MakeTextObj(*pos, style, &t);
+      const kdxArea_t area = {pos->x, pos->y, pos->w, pos->h};
+      kdxDisplayText(&area, style, &t, 0, 0, 0, f_color, v_LcdID);
+      kcp_ReleaseTextObj(&t);
+    }
+  }
+  f_color = 0x0000;
+  gv_OutlineColor = 0xF81F;
+}
+
+void lk_DisplayText(Position_t* pos, kdxTextStyle_t* style, const char* p_Text, u8 v_LcdID) {
+  lk_DisplayTextCheckChangeArabicNumber(pos, style, p_Text, v_LcdID, 1);
 }

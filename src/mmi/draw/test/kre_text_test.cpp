@@ -517,3 +517,79 @@ TEST_F(TextMetrics, MarqueeToggleAndSlidingStepOnTheirTicks) {
             (std::vector<u8>{SLIDING_START, SLIDING_IN, SLIDING_OUT, SLIDING_START}));
   in_task([&] { kcp_ReleaseTextObj(&t); });
 }
+
+// Digits of a UTF-8 text as the drawing turns them: never in a media file's name; with the
+// Latin check, not in a left-to-right text with letters; a digit after a letter or digit
+// (also across punctuation) stays when asked to.
+TEST_F(TextMetrics, Utf8DigitsTurnWhereTheLanguageShowsThem) {
+  struct Case {
+    const char* in;
+    int latin_check, keep;
+    const char* out;
+  } cases[] = {
+      {"song.mp3 12", 0, 0, "song.mp3 12"},
+      {"Tel 12", 1, 1, "Tel 12"},
+      {"12 34", 1, 1, "\xd9\xa1\xd9\xa2 \xd9\xa3\xd9\xa4"},
+      {"A4", 0, 1, "A4"},
+      {"x-4", 0, 1, "x-4"},
+      {"A4", 0, 0, "A\xd9\xa4"},
+      {"x-4", 0, 0, "x-\xd9\xa4"},
+  };
+  for (const Case& c : cases) {
+    char buf[64] = {};
+    std::strcpy(buf, c.in);
+    in_task([&] { ChangeDigitToArabicNumberCheckAllUTF8(buf, int(std::strlen(buf)), c.latin_check, c.keep); });
+    EXPECT_STREQ(buf, c.out) << c.in << " check " << c.latin_check << " keep " << c.keep;
+  }
+  // The setting decides: Arabic without Arabic-Indic digits leaves "12".
+  char buf[16] = "12";
+  gv_TextLanguage = 1;
+  gv_arabic_number_display = 0;
+  in_task([&] { ChangeDigitToArabicNumberUTF8(buf); });
+  EXPECT_STREQ(buf, "12");
+  gv_arabic_number_display = 1;
+  in_task([&] { ChangeDigitToArabicNumberUTF8(buf); });
+  EXPECT_STREQ(buf, "\xd9\xa1\xd9\xa2");
+  gv_TextLanguage = 0;
+  gv_arabic_number_display = 0;
+}
+
+// A one-call text box lays the text out for the box and draws its page where the single
+// lines would be drawn by hand: the same picture, vertically centred or from the top; then
+// the next call's colour is black again and the outline automatic.
+TEST_F(TextMetrics, OneCallTextBoxDrawsItsLinesWhereTheyBelong) {
+  in_task([&] {
+    const u16 t[] = {'H', 'H', ' ', 'H', 'H', 0};
+    const s16 w = s16(kreGetTextWidthNew(KRE_FONTSIZE_16, 0, t, 0, 0));
+    struct Case {
+      const char* text;
+      u16 align;
+      std::vector<std::pair<const char*, s16>> lines;   // text and its y
+    } cases[] = {
+        {"HH HH", KDX_ALIGN_MIDDLE, {{"HH HH", s16(10 + (60 - 16) / 2)}}},
+        {"HH HH HH", KDX_ALIGN_TOP, {{"HH HH", 10}, {"HH", 26}}},
+        {"HH HH HH", KDX_ALIGN_BOTTOM, {{"HH HH", 10 + 60 - 32}, {"HH", 10 + 60 - 16}}},
+    };
+    for (const Case& c : cases) {
+      std::memset(vScreenMem[0], 0, sizeof vScreenMem[0]);
+      std::memset(vScreenMem[2], 0, sizeof vScreenMem[2]);
+      kdxTextStyle_t style{};
+      style.fontsize = KRE_FONTSIZE_16;
+      style.wrap = KDX_TEXTWRAP_WORDWRAP;
+      style.align = c.align;
+      Position_t pos = {10, 10, w, 60};
+      f_color = 0xFFFF;
+      lk_DisplayText(&pos, &style, c.text, 0);
+      EXPECT_EQ(f_color, 0);
+      EXPECT_EQ(gv_OutlineColor, 0xF81F);
+      kdxTextStyle_t plain{};
+      plain.fontsize = KRE_FONTSIZE_16;
+      for (const auto& [line, y] : c.lines) {
+        const kdxArea_t area = {10, y, w, 16};
+        kdx_DisplayString(&area, &plain, line, 0, 0, 2, 0xFFFF, 0);
+      }
+      EXPECT_GT(inked(0), 0) << c.text;
+      EXPECT_EQ(differing(0, 2), 0) << c.text << " align " << c.align;
+    }
+  });
+}

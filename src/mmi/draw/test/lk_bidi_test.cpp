@@ -122,3 +122,22 @@ TEST(TextBidi, ShapingEdges) {
   ConvertGlyphFormToBasic(back.data(), 1, 0);
   EXPECT_EQ(back[0], 0x0629);
 }
+
+// Digits stay ASCII inside the exception words; a size in "KB" returns to ASCII digits,
+// after a "[" only from it on.
+TEST(TextBidi, DigitExceptions) {
+  struct Case {
+    const char* in;
+    std::vector<u16> out;
+  } cases[] = {
+      {"12KB", {'1', '2', 'K', 'B'}},
+      {"3G 5", {'3', 'G', ' ', 0x0665}},
+      {"5 [2KB", {0x0665, ' ', '[', '2', 'K', 'B'}},
+      {"PIN2 7", {'P', 'I', 'N', '2', ' ', 0x0667}},
+  };
+  for (const Case& c : cases) {
+    std::vector<u16> w = decode(c.in);
+    CheckExceptionChangeD2ANumU16(w.data(), int(w.size()));
+    EXPECT_EQ(show(w), show(c.out)) << c.in;
+  }
+}

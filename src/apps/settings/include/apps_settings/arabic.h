@@ -37,6 +37,14 @@ int ConvertGlyphFormToBasic(u16* text, int n, int digits);
 // become Arabic-Indic digits, except inside the exception words ("KB", "MHz", "MP3", ...).
 void ChangeDigitToArabicNumberU16(u16* text);
 void CheckExceptionChangeD2ANumU16(u16* text, int n);
+// ASCII digits of a UTF-8 text of n bytes to Arabic-Indic digits in place (each digit grows
+// to two bytes: the buffer must hold twice the text and a terminator). Nothing changes in a
+// text naming a .3gp, .mp3 or .mp4 file, nor (latin_check) in a left-to-right text with
+// Latin letters; keep_after_latin keeps a digit that follows a letter or digit, also across
+// punctuation.
+void ChangeDigitToArabicNumberCheckAllUTF8(char* text, int n, int latin_check, int keep_after_latin);
+// Where CheckNeedToTranslateNumber2 holds, the above over the whole text with both options.
+int ChangeDigitToArabicNumberUTF8(char* text);
 // Arabic-Indic and Persian digits back to ASCII; returns the length.
 int ChangeArabicToDigitNumberU16(u16* text);
 // 0 when the first n characters agree or either text ends first, else -1 at a difference.

@@ -42,6 +42,20 @@ void kdxDisplayStr(const kdxArea_t* area, const kdxTextStyle_t* style, const cha
                    u8 Target, u16 FontColor, u8 v_LcdID);
 void kdxDisplayStrNew(const kdxArea_t* area, const kdxTextStyle_t* style, const u16* str, u16 startpos, u16 length,
                       u8 Target, u16 FontColor, u8 v_LcdID);
+// Draws the visible page of a text object, line by line in display order, placed in the
+// box by the vertical alignment: the lines drawn. A sliding text is drawn from its
+// pre-rendered buffer by the text widget, not here (nothing is drawn for it).
+struct kdxText_t;
+u16 kdxDisplayText(const kdxArea_t* area, const kdxTextStyle_t* style, kdxText_t* text, u16 startpos, u16 length,
+                   u8 Target, u16 v_FontColor, u8 v_LcdID);
+// One call: the text laid out for the box, drawn on target 0 in f_color and released;
+// digits turned for display when the flag is 1. Afterwards f_color is black again and the
+// outline automatic, also for a null or empty text.
+extern u16 f_color;
+void lk_DisplayTextCheckChangeArabicNumber(Position_t* TextPos, kdxTextStyle_t* TextStyle, const char* p_Text,
+                                           u8 v_LcdID, u8 FlagChangeArabicNumber);
+void lk_DisplayText(Position_t* TextPos, kdxTextStyle_t* TextStyle, const char* p_Text, u8 v_LcdID);
+
 // The text drawing's and measuring's data at their power-on values (the drawing's
 // initialiser runs it).
 void lk_InitTextData();
