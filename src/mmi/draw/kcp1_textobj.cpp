@@ -44,7 +44,11 @@ u16 build_lines(kdxText_t* t, u16 w, const kdxTextStyle_t* style) {
   std::memset(unicodeGlyph, 0, sizeof unicodeGlyph);
   const int bytes = int(std::strlen(t->textinfo.data));
   int n = 0;
-  for (int i = 0; i < bytes && n < KCP_MAX_CHARS;) {
+  for (int i = 0; i < bytes;) {
+    if (n == KCP_MAX_CHARS) {
+      din3_0GeneralDefense(DIN_NON_FATAL, KCP_ERR_TOO_MANY_CHARS, 0, 0);
+      break;
+    }
     i += UTF8DecodeOneChar(t->textinfo.data + i, &unicodeGlyph[n]);
     ++n;
   }

@@ -195,16 +195,18 @@ void GetFontInfo(u16 id, u16* p_FontSize, u16* p_FontStyle, u16* p_FontHeight) {
 
 u16 kreGetTextWidthNew(kreFontSize_t size, kreFontStyle_t style, const u16* str, u16 startpos, u16 length) {
   if (str == nullptr) return 0;
-  const int end = length == 0 ? GetU16StrLength(str) : length;
+  const int len = GetU16StrLength(str);
+  const int end = length == 0 || length > len ? len : length;
   u32 w = 0;
-  for (int i = startpos; i < end && str[i] != 0; ++i) w += kreGetFontWidthNew(size, style, str[i]);
+  for (int i = startpos; i < end; ++i) w += kreGetFontWidthNew(size, style, str[i]);
   return u16(w);
 }
 
 u16 kreGetTextWidth(kreFontSize_t size, kreFontStyle_t style, const char* str, u16 startpos, u16 length) {
-  if (str == nullptr) return 0;
+  if (str == nullptr || startpos > std::strlen(str)) return 0;
   const char* p = str + startpos;
-  const int bytes = length == 0 ? int(std::strlen(p)) : length;
+  const int left = int(std::strlen(p));
+  const int bytes = length == 0 || length > left ? left : length;
   if (bytes <= 0) return 0;
   if (kreIsVectorFont(size, style))
     return u16(vector_width(kreGetFontHeight(size), p, bytes, QT_ENC_UTF8, attribute_of(style)));
@@ -221,7 +223,10 @@ u16 kreGetTextWidth_URDU(kreFontSize_t size, kreFontStyle_t style, const char* s
   if (str == nullptr || str[0] == 0 || startpos != 0) return 0;
   (void)length;
   int bytes = int(std::strlen(str));
-  if (bytes > KRE_URDU_MAX_BYTES) bytes = KRE_URDU_MAX_BYTES;
+  if (bytes > KRE_URDU_MAX_BYTES) {
+    din3_0GeneralDefense(DIN_NON_FATAL, KRE_ERR_MEASURE_CUT, 0, 0);
+    bytes = KRE_URDU_MAX_BYTES;
+  }
   auto* block = static_cast<u16*>(RtkGetMemoryNoTrap(u32(4 * bytes + 1)));
   if (block == nullptr) return 0;
   // UTF8Decode stops at its own count; the rest is decoded in further steps.

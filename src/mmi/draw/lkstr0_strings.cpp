@@ -10,6 +10,7 @@
 #include "init/defense.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_rout.h"
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_str.h"
@@ -148,7 +149,7 @@ void ConvAsc2Ucs(const char* in, char* out, u16 v_MaxLength) {
 
 void ConvUcs2Asc(const char* in, char* out, u16 v_MaxLength) {
   const auto* p = reinterpret_cast<const u8*>(in);
-  for (u32 i = 0; i < v_MaxLength; i += 2) {
+  for (u32 i = 0; i + 1 < v_MaxLength; i += 2) {
     if ((p[i] == 0 && p[i + 1] == 0) || (p[i] == 0xFF && p[i + 1] == 0xFF)) break;
     *out++ = char(p[i]);
   }
@@ -433,4 +434,27 @@ void StringAbbreviation(char* text, u16 v_FontId, u16 v_Width, u16 v_Height) {
     n = drop_before_mark(work, n);
     bytes = encode_back(work, n, text, bytes);
   }
+}
+
+u16 CheckTextAbbreviation(u16 v_Height, u16 v_Width, u16 v_FontId, u16 v_Nb, u16 v_Label, u16 v_LabelAbbr) {
+  int prefix = 0;
+  if (v_Nb != 0) {
+    for (u16 n = v_Nb; n != 0; n = u16(n / 10)) ++prefix;
+    ++prefix;   // the separator
+  }
+  if (v_Label == 0 || v_LabelAbbr == 0) return 0;
+  u16 size = 0, style = 0, height = 0;
+  GetFontInfo(v_FontId, &size, &style, &height);
+  if (height == 0 || v_Height < height) return 0;
+  const char* text = lk_get_text(v_Label);
+  if (text == nullptr) return 0;
+  const int total = int(std::strlen(text)) + prefix;
+  const int fit = kreGetEnableNbChar(v_Width, size, u8(style), text);
+  if (lk2_GetMMITraceLevel(17) == 1) {
+    tra1_3trace(LK_PROCESS, "CheckTextAbbreviation v_PrefixedNB = %d", prefix);
+    tra1_3trace(LK_PROCESS, "CheckTextAbbreviation p_TempString = %s", text);
+    tra1_3trace(LK_PROCESS, "CheckTextAbbreviation v_TotalLen = %d", total);
+    tra1_3trace(LK_PROCESS, "CheckTextAbbreviation v_LineLen = %d", fit);
+  }
+  return fit < total ? v_LabelAbbr : v_Label;
 }

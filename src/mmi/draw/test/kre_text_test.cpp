@@ -267,20 +267,38 @@ TEST_F(TextMetrics, MetricsEdges) {
   });
 }
 
-// A text longer than the shared measuring buffer (600 characters) or the shaped
-// measurement's block is measured over what fits, never written past it.
-TEST_F(TextMetrics, LongTextsAreMeasuredWithinTheirBuffers) {
+// A 5,000-character message reaches the shared measuring buffer (600 characters), the
+// shaped measurement's block and a text box (2,004 characters a text object): each measures
+// or lays out what fits, reports the cut, never writes past it, and the phone runs on.
+TEST_F(TextMetrics, LongTextsAreMeasuredAndLaidOutWithinTheirBuffers) {
   std::string msg;
   while (msg.size() < 5000) msg += "\xd9\x84\xd8\xa7 ab ";
-  u16 w = 0, urdu = 0;
+  std::string huge;
+  while (huge.size() < 20000) huge += msg;
+  u16 w = 0, urdu = 0, huge_w = 0;
   in_task([&] {
     w = CountImagLengthWithArabicNumber(msg.c_str(), int(msg.size()), 9);
     urdu = kreGetTextWidth_URDU(KRE_FONTSIZE_16, 0, msg.c_str(), 0, u16(msg.size()));
+    huge_w = kreGetTextWidth_URDU(KRE_FONTSIZE_16, 0, huge.c_str(), 0, 0);
   });
   EXPECT_GT(w, 0);
   EXPECT_GT(urdu, 0);
+  EXPECT_GT(huge_w, 0);
   EXPECT_EQ(UTF8String[KRE_MEASURE_MAX], 0);
+  EXPECT_TRUE(kit_Reported(KRE_ERR_MEASURE_CUT));
+  in_task([&] {
+    kdxTextStyle_t style{};
+    style.fontsize = KRE_FONTSIZE_16;
+    style.wrap = KDX_TEXTWRAP_WORDWRAP;
+    Position_t pos = {0, 0, 240, 320};
+    lk_DisplayText(&pos, &style, msg.c_str(), 0);
+  });
+  EXPECT_TRUE(kit_Reported(KCP_ERR_TOO_MANY_CHARS));
   EXPECT_EQ(kit_FatalCode(), 0u);
+  kit_Run(100 * VTIME_NS_PER_MS);
+  bool answered = false;
+  in_task([&] { answered = true; });
+  EXPECT_TRUE(answered);
 }
 
 // Each way of breaking lines, in widths measured in the font: by characters (line feeds
@@ -592,4 +610,26 @@ TEST_F(TextMetrics, OneCallTextBoxDrawsItsLinesWhereTheyBelong) {
       EXPECT_EQ(differing(0, 2), 0) << c.text << " align " << c.align;
     }
   });
+}
+
+// The short form is chosen when the text (with room for a number and a separator before
+// it) does not fit one line; no texts, no font height or no room for a line choose none.
+TEST_F(TextMetrics, CheckTextAbbreviationChoosesTheShortFormWhenTheTextDoesNotFit) {
+  u16 yes = 0;
+  in_task([&] { yes = kreGetTextWidth(KRE_FONTSIZE_16, 0, "Yes", 0, 0); });
+  struct Case {
+    u16 height, width, nb, label, abbr, want;
+  } cases[] = {
+      {16, yes, 0, 2, 1, 2},                // "Yes" fits exactly
+      {16, u16(yes - 1), 0, 2, 1, 1},       // one pixel short
+      {16, 200, 7, 2, 1, 1},                // "7 " added: the text alone is measured
+      {16, yes, 0, 0, 1, 0},
+      {16, yes, 0, 2, 0, 0},
+      {15, yes, 0, 2, 1, 0},                // less than a line
+  };
+  for (const Case& c : cases) {
+    u16 got = 0xFFFF;
+    in_task([&] { got = CheckTextAbbreviation(c.height, c.width, 9, c.nb, c.label, c.abbr); });
+    EXPECT_EQ(got, c.want) << "height " << c.height << " width " << c.width << " nb " << c.nb;
+  }
 }

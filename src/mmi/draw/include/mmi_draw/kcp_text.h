@@ -21,6 +21,7 @@ enum kdxTextWeight_t : u8 { KDX_TEXTWEIGHT_TOP = 0, KDX_TEXTWEIGHT_BOTTOM = 1 };
 constexpr int KCP_MAX_LINES = 256;
 constexpr int KCP_MAX_CHARS = 2004;
 constexpr u32 KCP_ERR_TOO_MANY_LINES = 0x86080001;   // a text cut at 256 lines (non-fatal)
+constexpr u32 KCP_ERR_TOO_MANY_CHARS = 0x86080002;   // a text cut at 2,004 characters (non-fatal)
 
 // ---- text objects ---------------------------------------------------------------------------
 // A text laid out for a box: the UTF-8 text and its lines in bytes, the shaped UCS-2 text

@@ -74,3 +74,6 @@ void StringAbbreviationByByte(char* text, u16 FontId, u16 Byte, u16 h);
 // Shortens the UTF-8 text in place to v_Height / line height lines of v_Width pixels in
 // the font, ending with "...". The buffer must hold the text (up to 2,004 characters).
 void StringAbbreviation(char* text, u16 v_FontId, u16 v_Width, u16 v_Height);
+// v_LabelAbbr when the text v_Label, with room for the number v_Nb and a separator before
+// it, does not fit one line of v_Width pixels; else v_Label; 0 without texts or a line.
+u16 CheckTextAbbreviation(u16 v_Height, u16 v_Width, u16 v_FontId, u16 v_Nb, u16 v_Label, u16 v_LabelAbbr);
