@@ -123,12 +123,7 @@ bool write_block(const t_pmg_WriteBlockNameReq* r) {
         return in_ram;
       }
       pmg02_09WriteBlocknameInFile(id, f, r->a_DataToWrite);
-      gfl03_041Sync(gfl02_05Ffileno(f));
-      t_gfl_File* other = pmg02_OpenOther(section, out);
-      if (other != nullptr) {
-        pmg06_98CopyFile(f, other);
-        gfl02_01Fclose(other);
-      }
+      pmg06_SyncAndCopyOver(section, f, out);
       gfl02_01Fclose(f);
       return in_ram;
     }

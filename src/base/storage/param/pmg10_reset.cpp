@@ -369,14 +369,7 @@ bool write_one_file(u8 section, const u8* image, bool copy) {
   t_gfl_File* f = pmg02_00OpenSectionFile(section, 3, &out);
   if (f == nullptr) return false;
   pmg02_08WriteSectionInFile(section, f, image);
-  if (copy) {
-    gfl03_041Sync(gfl02_05Ffileno(f));
-    t_gfl_File* other = pmg02_OpenOther(section, out);
-    if (other != nullptr) {
-      pmg06_98CopyFile(f, other);
-      gfl02_01Fclose(other);
-    }
-  }
+  if (copy) pmg06_SyncAndCopyOver(section, f, out);
   gfl02_01Fclose(f);
   return true;
 }
@@ -501,12 +494,7 @@ const t_OperationDescriptor* pmg10_TatUpdateSectionReq(t_FsmObject* obj) {
         t_gfl_File* f = pmg02_00OpenSectionFile(section, PMG_PREFER_MAIN, &out);
         if (f != nullptr) {
           pmg02_07SetDefaultValueInFile(section, f);
-          gfl03_041Sync(gfl02_05Ffileno(f));
-          t_gfl_File* other = pmg02_OpenOther(section, out);
-          if (other != nullptr) {
-            pmg06_98CopyFile(f, other);
-            gfl02_01Fclose(other);
-          }
+          pmg06_SyncAndCopyOver(section, f, out);
           gfl02_01Fclose(f);
           if (in_ram(section) && has_defaults(section)) pmg03_00SetDefaultValueInRam(section);
           done = true;
