@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mmi_core/lk.h"
+#include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/lk_prim.h"
 
 u16 vScreenMem[LK_NB_SCREENS][LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT];
@@ -15,6 +16,7 @@ void lk_InitDrawData() {
   CurWorkingScreen = 0;
   gs_UIDirection = t_UIDirection{LK_UI_PORTRAIT};
   lk_InitPrimData();
+  lk_InitTextData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's

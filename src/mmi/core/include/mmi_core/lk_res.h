@@ -52,9 +52,15 @@ constexpr u8 KRE_FONTSTYLE_NORMAL = 0;
 constexpr u8 KRE_FONTSTYLE_BOLD = 1;
 constexpr u8 KRE_FONTSTYLE_ITALIC = 2;
 constexpr u8 KRE_FONTSTYLE_BOLDITALIC = 3;
+// How a text is set. The first two fields come first so that a style written as
+// {style, mode} still reads the same.
 struct kdxTextStyle_t {
-  u8 fontstyle;
-  u8 fontmode;   // bit 0 underline, bit 1 strike-through
+  u8 fontstyle = 0;
+  u32 fontmode = 0;    // kreFontMode_t bits: 1 underline, 2 strike-through, 256 outline, 512 shadow...
+  u16 fontsize = 0;    // kreFontSize_t: a named size 0..25 or 0xFF00 | pixel height
+  u16 align = 0;       // kdxAlign_t bits: horizontal in the low three, direction, vertical
+  u16 wrap = 0;        // kdxTextWrap_t: line breaking in the low byte, overflow in the high
+  u8 Weight = 0;       // kdxTextWeight_t
 };
 int lk_GetFontAttribute(const kdxTextStyle_t* p_TextStyle);
 int lk_GetFontAttributeID(u16 v_FontID);

@@ -1,0 +1,17 @@
+// The editor's bidirectional services: the base direction of a text and its display order
+// by the Unicode bidirectional algorithm (one paragraph, no explicit embeddings: the
+// embedding controls are kept in place and take no room), with mirrored brackets.
+#pragma once
+
+#include "base/types.h"
+
+constexpr int BIDI_LTR = 0, BIDI_RTL = 1, BIDI_AUTO = 2;
+
+// 0 when the first strongly typed character is left to right, 1 when right to left or
+// Arabic, 2 when the first count characters hold none. The flag is not used.
+int GetBidiBaseLevel(const u16* text, int count, int flag);
+// Runs the algorithm over the first count characters (at most 2,004) with the base
+// direction (0, 1, or 2 from the text: left to right when it has no strong character).
+// Mode 0 writes the characters in display order, mode 1 for each display position the
+// one-based logical index shown there. Returns the base level.
+int getBidiString(const u16* in, u16* out, int count, int base, int mode);
