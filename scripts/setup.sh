@@ -17,7 +17,7 @@ packages=(
   gettext fonts-dejavu-core fonts-noto-core python3-fonttools python3-freetype
   python3-numpy libpixman-1-dev
   multimon-ng
-  python3-gammu libfribidi-bin
+  libfribidi-bin
 )
 
 missing=()

@@ -6,13 +6,11 @@
 #include "mm/guf.h"
 #include "supervisor/spn_process.h"
 #include "supervisor/upv.h"
+#include "supervisor/upv_appi.h"
 
 constexpr u8 SPN_MODULE = 106;
-// The supervisors' common codes.
-constexpr t_OperationType SPV_START_INIT_CNF = 0x9601;
-constexpr t_OperationType SPV_START_INIT_ERR = 0x9602;
+// The supervisors' common codes beyond those of supervisor/upv_appi.h.
 constexpr t_OperationType SPV_LIST_INFO_IND = 0x9883;
-constexpr t_OperationType SPV_NEW_STATUS_IND = 0x9893;  // the module number of the unexpected-event reports
 
 struct t_spn_Status {
   u32 v_AbortPlmnStart : 1;
