@@ -255,6 +255,7 @@ const t_OperationDescriptor* acc1_1StartupCause(u8 start_info) {
 
 const t_OperationDescriptor* acc1_4SimCardIn() {
   s_acc.v_SimCardType = ACC_CARD_UNKNOWN;
+  s_acc.v_ReconfTried = 0;
   v_upv_SimPhase = 255;
   acc_MarkPosition(3, false);
   acc_MarkPosition(23, false);
@@ -316,9 +317,10 @@ const t_OperationDescriptor* acc_PinStatus(t_FsmObject* obj) {
     acc_ToMmi(APPI_ACC_PIN_STATUS_IND, forward());
     return acc1_Chv1Verified();
   }
-  if (chv1.v_PinStatus == SPE_ENABLED &&
+  if (chv1.v_PinStatus == SPE_ENABLED && s_acc.v_ReconfTried == 0 &&
       ((s_acc.v_StartupCause & 0x80) != 0 || (v_hen_GCFTESTMODE == 0 && s_acc.v_HardCauseRefresh != 0))) {
     s_acc.v_ReconfOwed = 0;
+    s_acc.v_ReconfTried = 1;
     acc_SendSpv(ACC_SPE, SPV_SEC_RECONFIGURATION_REQ, upv0_2BuildSpvMessage(0));
     return ar_acc_ReconfigurationStatus;
   }

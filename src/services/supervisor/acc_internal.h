@@ -85,6 +85,7 @@ struct t_acc_Data {
   u8 v_PhaseRead;        // the step's read answered: bit 0 phase, 1 AD, 2 SST, 3 CPHS
   u8 v_WaitingPosition;  // the init position whose answer is awaited (255 none)
   u8 v_ReconfOwed;       // the reconfiguration belongs to the stack-mode switch (1) or CHV1 (0)
+  u8 v_ReconfTried;      // the kept CHV1 was asked for at this start
   // The internal values.
   u8 v_FdnMode;          // FDN restricted mode as last announced
   u8 v_ImeiState;
