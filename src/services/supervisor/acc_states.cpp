@@ -152,6 +152,7 @@ namespace {
 
 const t_OperationDescriptor* acc_Start(t_FsmObject* obj) {
   const auto* m = reinterpret_cast<const t_env_StartInd*>(obj->u_ReceivedObj.p_MessageAddress);
+  tra1_3trace(kAcc, "ACC: MOBI_ENV_START_IND from 0x%04X", unsigned(m->s_Header.s_Transmitter));
   return acc1_1StartupCause(m->v_StartInfo);
 }
 
