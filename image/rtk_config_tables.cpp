@@ -383,7 +383,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(34, "HKBD", &s_PROCESS_HKBD, a_hkbd_Init, &s_NAMES_HKBD),
     FSM(35, "HSC", &s_PROCESS_HSC, s_lcd_IDLE, &s_NAMES_HSC),
     FSM(36, "CLK", &s_PROCESS_CLK, s_clk_INIT_CLK, &s_NAMES_CLK),
-    FSM(37, "ACC", &s_PROCESS_ACC, s_acc_Idle, &s_NAMES_ACC),
+    FSM(37, "ACC", &s_PROCESS_ACC, ar_acc_FirstState, &s_NAMES_ACC),
     FSM(38, "FMM", &s_PROCESS_FMM, s_FMM_Init, &s_NAMES_FMM),
     NOT_BUILT(39, "HNT"),
     NOT_BUILT(40, "fVmi05_02FssFvmInterfaceProcess"),

@@ -42,6 +42,8 @@ struct t_rap_Routing {
 };
 
 void send(t_rap_Routing& r, t_ProcessIdentity to, t_OperationType op) {
+  // A subscriber the image does not hold is passed over (sending to it is a kernel fault).
+  if (Rtk05_16RealProcess(static_cast<t_ProcessName>(to & 0xFF)) == 0) return;
   void* block = r.p_Caller;
   if (block != nullptr) {
     r.p_Caller = nullptr;

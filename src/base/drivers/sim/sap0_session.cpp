@@ -106,7 +106,6 @@ void sap_SendGetResponse(u8 length) {
   c.cla = g_sap.sim_class == 255 ? 0xA0 : g_sap.sim_class;
   c.ins = 0xC0;
   c.p3 = length;
-  g_sap.length_status = length;
   sap0_5SendCdeTDA(c);
 }
 

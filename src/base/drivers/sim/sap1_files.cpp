@@ -341,6 +341,9 @@ const t_OperationDescriptor* sap_SelectAnswer(t_FsmObject* obj) {
   if (!success(a)) return sap0_20TreatAnswerFromCardCnf(a);
   const u8 selected = g_sap.path[g_sap.select_at];
   sap0_41SaveVarNewFile(a.data, a.length, selected);
+  // STATUS answers for the current directory: the length of a directory's answer, not of
+  // the last elementary file's.
+  if (is_df(selected) && a.length != 0) g_sap.length_status = static_cast<u8>(a.length);
   const bool enquiry = (v_sap_Flags & SAP_F_ENQUIRY) != 0;
   if (g_sap.select_at < g_sap.depth) {
     const u8 next = static_cast<u8>(g_sap.select_at + 1);

@@ -21,3 +21,17 @@ u8 tat10_14IsTATModes(u8 byte);
 // run by the background task after each watchdog kick in place of the power manager's
 // pass. The handset never sleeps in this mode: the pass waits for the next interrupt.
 void tat10_08BackGroundLoopInCustomerMode();
+
+// ---- the SIM-card decision and the loop-back flag ------------------------------------------------
+// Non-zero while an engineering loop-back test is prepared (no melody starts then).
+extern u8 gv_ed_Loopback_Test_Ready;
+// Non-zero once the factory's auto-test was started (its reason: 249, 251, 253 or 252).
+extern u8 v_mat_AutotestStarted;
+// With 68 and the administrative data: 249, 251 or 253 when the data begin with the first,
+// second or third test-card identity of parameter block 0x0702 (the factory's auto-test
+// starts), 34 for the fourth, 51 for none. With 252 (SIM out) the auto-test starts. Only a
+// factory image recognises test cards or starts the auto-test: a shipped image answers 51
+// (and 252) and starts nothing.
+u8 mat73_05StartAutotestMode(u8 value, const u8* data);
+// The flags back to their power-on values.
+void mat73_InitData();

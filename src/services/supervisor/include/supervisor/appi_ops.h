@@ -11,6 +11,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "supervisor/acc.h"
 
 enum t_appi_Operation : t_OperationType {
   // data service manager (0x21)
@@ -18,14 +19,7 @@ enum t_appi_Operation : t_OperationType {
   MOBI_DSM_DISCONNECT_IND = 0x2143,
   // clock handler (0x24; its other codes are in clock/hclk.h): a setting confirm copied
   MOBI_CLK_TIME_DATE_SETUP_IND = 0x2403,
-  // SIM-access supervisor ACC (0x25)
-  APPI_ACC_ERROR_IND = 0x2503,
-  APPI_ACC_SIM_CARD_IN_IND = 0x250B,
-  APPI_ACC_NEW_SIM_CARD_IN_IND = 0x2513,
-  APPI_ACC_SIM_CARD_OUT_IND = 0x251B,
-  APPI_ACC_PIN_STATUS_IND = 0x2523,
-  APPI_ACC_SIM_CONFIG_IND = 0x252B,
-  APPI_ACC_SERVICES_READY_IND = 0x2533,  // (own)
+  // SIM-access supervisor ACC (0x25): supervisor/acc.h
   // security supervisor SPE (0x2A)
   APPI_SEC_PIN_VERIFY_CNF = 0x2A11,
   APPI_SEC_PIN_VERIFY_IND = 0x2A13,

@@ -48,6 +48,8 @@ enum : t_OperationType {
   // From ACC.
   SPV_PAP_START_INIT_FIELDLEV_REQ = 0x9610,
   SPV_PAP_START_INIT_CSP_REQ = 0x9628,
+  SPV_PAP_START_INIT_LP_REQ = 0x9618,     // answered at once
+  SPV_PAP_START_INIT_PUCT_REQ = 0x9698,   // answered at once
   // From the radio resource process.
   SPP_RR_FIELD_STRENGTH_IND = 0x0303,
   SPP_RR_CIPHER_IND = 0x0333,
