@@ -9,8 +9,6 @@
 #include "supervisor/upv_appi.h"
 
 constexpr u8 SPN_MODULE = 106;
-// The supervisors' common codes beyond those of supervisor/upv_appi.h.
-constexpr t_OperationType SPV_LIST_INFO_IND = 0x9883;
 
 struct t_spn_Status {
   u32 v_AbortPlmnStart : 1;

@@ -240,4 +240,18 @@ enum : t_OperationType {
   SPV_START_INIT_CNF = 0x9601,  // a file's initialisation done (t_acc_SpvStartInitCnf)
   SPV_START_INIT_ERR = 0x9602,
   SPV_NEW_STATUS_IND = 0x9893,  // the SIM-access supervisor's new status
+  SPV_LIST_INFO_IND = 0x9883,   // a list's files: record counts and lengths
+  // Between the SIM-access supervisor and the network supervisor (the start requests are
+  // numbered by their init numbers; these by the network supervisor).
+  SPV_NET_REGISTRATION_REQ = 0x9900,
+  SPV_NET_REGISTRATION_CNF = 0x9901,
+  SPV_NET_DEREGISTRATION_REQ = 0x9908,
+  SPV_NET_DEREGISTRATION_CNF = 0x9909,
+  SPV_NET_REGISTRATION_START_IND = 0x9913,
+  SPV_NET_LOCAL_INFO_IND = 0x991B,
+  SPV_NET_LISTEN_FILTER_REQ = 0x9920,
+  SPV_NET_SMSCB_DATA_IND = 0x992B,
+  // Cell broadcast's side of the same exchange, forwarded by the SIM-access supervisor.
+  SPV_CB_LISTEN_FILTER_REQ = 0x9860,
+  SPV_CB_SMSCB_DATA_IND = 0x986B,
 };

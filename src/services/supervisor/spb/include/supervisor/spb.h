@@ -12,6 +12,7 @@
 #pragma once
 
 #include "kernel/rtk.h"
+#include "supervisor/upv_appi.h"
 #include "supervisor/upv_lib.h"
 
 constexpr t_ProcessName SPB_PROCESS = 44;
@@ -38,8 +39,6 @@ enum : t_OperationType {
   SPB_HZ_TIMER_OP = 0x2C06,
   SPV_CB_START_INIT_CBMI_REQ = 0x9728,
   SPV_CB_START_INIT_CBMID_REQ = 0x9730,
-  SPV_CB_LISTEN_FILTER_REQ = 0x9860,
-  SPV_CB_SMSCB_DATA_IND = 0x986B,
   SPB_RR_LISTEN_REQ = 0x0308,
   SPB_RR_RESEND_REQ = 0x0310,
   SPB_RR_DATA_IND = 0x031B,

@@ -33,7 +33,6 @@ constexpr t_ProcessName SPD_PMG_PROCESS = 113;  // the parameter manager: the ca
 enum : t_OperationType {
   SPV_DIR_START_INIT_ADN_REQ = 0x9600,  // + 8 × list type, up to CLIST (0x9670)
   SPV_DIR_START_INIT_CLIST_REQ = 0x9670,
-  SPV_LIST_INFO_IND = 0x9883,
   APPI_DIR_LIST_STATUS_REQ = 0x2E18,
   APPI_DIR_LIST_STATUS_CNF = 0x2E19,
   APPI_DIR_LIST_STATUS_ERR = 0x2E1A,

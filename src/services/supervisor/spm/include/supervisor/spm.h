@@ -21,6 +21,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "supervisor/acc.h"
 #include "supervisor/spm_tpdu.h"
 #include "supervisor/upv_appi.h"
 #include "supervisor/upv_lib.h"
@@ -46,9 +47,6 @@ enum : t_OperationType {
   T_CAPI_SMS_TRANSMIT_CNF = 0x1C01,
   T_CAPI_SMS_MEMORY_AVAIL_CNF = 0x1C11,
   SPV_SMS_START_INIT_SMSS_REQ = 0x9708,
-  SPV_CHECK_RESTRICTION_REQ = 0x9898,
-  SPV_CHECK_RESTRICTION_CNF = 0x9899,
-  SPV_CHECK_RESTRICTION_ERR = 0x989A,
 };
 
 // Init identifier of EF-SMSS in the start requests and their answers.

@@ -27,6 +27,7 @@
 #include "kernel/rtk.h"
 #include "sps/sps_grammar.h"
 #include "sps/sps_ussd.h"
+#include "supervisor/acc.h"
 #include "supervisor/upv_appi.h"
 
 constexpr t_ProcessName SPS_PROCESS = 47;
@@ -54,10 +55,7 @@ enum : t_OperationType {
   APPI_SS_SESSION_COMPLETE_IND = 0x2F73,
   // From ACC: the SIM start (init id 30).
   SPV_SS_START_INIT_CFUFLAG_REQ = 0x9738,
-  // With ACC.
-  SPV_CHECK_RESTRICTION_REQ = 0x9898,
-  SPV_CHECK_RESTRICTION_CNF = 0x9899,
-  SPV_CHECK_RESTRICTION_ERR = 0x989A,
+  // The restriction check with ACC: supervisor/acc.h.
   // With CMR: {component type, operation or error, parameters of a length byte and bytes}.
   SPS_SS_FACILITY_REQ = 0x1B00,
   SPS_SS_FACILITY_CNF = 0x1B01,
