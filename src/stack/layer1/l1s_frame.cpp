@@ -526,15 +526,17 @@ void plan_rach(u32 nfn) {
   tra1_3trace(L1_PROCESS, "access burst 0x%02X in %u, %u left", ref, unsigned(nfn), g.rach_left);
 }
 
+// A frame's resources go to the sequencer in time order: the downlink burst of timeslot 0
+// first, then the access burst three timeslots later.
 void plan_ccch(u32 nfn) {
   v_l1s_Mode = 1;
-  plan_rach(nfn);
   if (g.block.active) {
     block_burst(nfn);
-    return;
+  } else {
+    const int b = l1s_CcchBlockAt(nfn % 51);
+    if (b >= 0 && static_cast<u32>(b) < l1s_CcchBlocks(g.w.ccch_conf)) start_block(L1_CHAN_CCCH, static_cast<u8>(b), nfn);
   }
-  const int b = l1s_CcchBlockAt(nfn % 51);
-  if (b >= 0 && static_cast<u32>(b) < l1s_CcchBlocks(g.w.ccch_conf)) start_block(L1_CHAN_CCCH, static_cast<u8>(b), nfn);
+  plan_rach(nfn);
 }
 
 // The work that needs the serving carrier reaches it first.

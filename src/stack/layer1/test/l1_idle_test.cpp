@@ -200,3 +200,105 @@ TEST(Layer1Idle, PagingReorganisationReceivesEveryCcchBlock) {
   EXPECT_EQ(blocks[0].Data[3] & 3, 2);
   EXPECT_EQ(blocks[1].Scn, 0) << "the next CCCH block is read too";
 }
+
+namespace {
+
+// The RACH of a combined carrier (uplink timeslot 0): FN mod 51 in 4, 5, 14..36, 45, 46.
+bool RachSlot(u32 fn) {
+  const u32 t = fn % 51;
+  return t == 4 || t == 5 || (t >= 14 && t <= 36) || t == 45 || t == 46;
+}
+u32 SlotsBetween(u32 a, u32 b) {
+  u32 n = 0;
+  for (u32 fn = a + 1; fn < b; ++fn) n += RachSlot(fn) ? 1 : 0;
+  return n;
+}
+
+Ph_FullCcchReq_t Access(u8 max_retrans, u8 tx_integer) {
+  Ph_FullCcchReq_t r{};
+  r.CchCnfGrp = 1u << 5;
+  r.BsAgBlkRes = 0;
+  r.RachParam = static_cast<u8>(max_retrans << 6 | tx_integer << 2);
+  r.RandSize = 5;
+  r.AccessBurstData = 0xE0;  // establishment cause: originating call
+  r.SendRach = 1;
+  r.AccessBurstType = 0;
+  r.RachPw = 5;
+  return r;
+}
+
+}  // namespace
+
+TEST(Layer1Idle, AccessBurstsOnRachSlotsWithinTxIntegerAndSAndEveryCcchBlockRead) {
+  struct Case {
+    u8 max_retrans;  // field: 1, 2, 4, 7 retransmissions
+    u8 tx_integer;   // field: 3..12, 14, 16, 20, 25, 32, 50
+    u32 t, s;        // the Tx-integer's value and S on a combined carrier
+  };
+  const Case cases[] = {{1, 5, 8, 41}, {0, 14, 32, 115}, {2, 7, 10, 58}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "max retrans " << +c.max_retrans << ", Tx-integer " << c.t);
+    Boot(kThreeCells);
+    Camp(0, kNoMulti, kIdx);
+    kit_ClearLog();
+    const u32 from = NetworkFn();
+    const u32 bursts = (c.max_retrans == 0 ? 1u : c.max_retrans == 1 ? 2u : 4u) + 1u;
+    Request(PH_FULL_CCCH_REQ, Access(c.max_retrans, c.tx_integer));
+    const bool all = RunUntilReceived(PH_ALOHA_IND, bursts, bursts * 6 * 51);
+    RunFrames(2 * (c.s + c.t));  // time for one more burst, which must not come
+    const u32 to = NetworkFn();
+    const auto aloha = Received<Ph_AlohaInd_t>(PH_ALOHA_IND);
+    const auto blocks = Received<Ph_CcchInd_t>(PH_CCCH_IND);
+    const std::vector<CellAccess> heard = cell_accesses(CellAt(0));
+    const u8 mode = v_l1s_Mode;
+    Close();
+    ASSERT_EQ(kit_FatalCode(), 0u);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(kit_Count(kRr, PH_FULL_CCCH_CNF), 1u);
+    EXPECT_EQ(mode, 1);
+    ASSERT_EQ(aloha.size(), bursts) << "max-retrans + 1 bursts";
+    ASSERT_EQ(heard.size(), bursts);
+    for (u32 i = 0; i < bursts; ++i) {
+      EXPECT_TRUE(RachSlot(aloha[i].FrameNumber)) << aloha[i].FrameNumber;
+      EXPECT_EQ(aloha[i].FrameNumber, heard[i].fn) << "the frame the cell heard";
+      EXPECT_EQ(aloha[i].AlohaRef, heard[i].ra) << "the reference the cell heard";
+      EXPECT_EQ(aloha[i].AlohaRef & 0xE0, 0xE0) << "the cause with 5 random bits";
+      if (i == 0) {
+        EXPECT_LT(SlotsBetween(from, aloha[0].FrameNumber), std::max<u32>(c.t, 8) + 3);
+        continue;
+      }
+      const u32 gap = SlotsBetween(aloha[i - 1].FrameNumber, aloha[i].FrameNumber);
+      EXPECT_GE(gap, c.s);
+      EXPECT_LE(gap, c.s + c.t - 1);
+    }
+    // Every CCCH block of every multiframe, by its place; the cell's immediate assignment
+    // answering the first burst among them.
+    u32 assignments = 0;
+    for (u32 i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].ChanType, L1_CHAN_CCCH);
+      if (i > 0) {
+        EXPECT_EQ(blocks[i].Scn, (blocks[i - 1].Scn + 1) % 3);
+      }
+      assignments += blocks[i].Data[2] == 0x3F ? 1 : 0;
+    }
+    EXPECT_GE(blocks.size(), 3 * ((to - from) / 51) - 1);
+    EXPECT_EQ(assignments, bursts) << "the cell answers every burst";
+  }
+}
+
+TEST(Layer1Idle, StopRachStopsTheBurstsAndIsConfirmed) {
+  Boot(kThreeCells);
+  Camp(0, kNoMulti, kIdx);
+  kit_ClearLog();
+  Request(PH_FULL_CCCH_REQ, Access(3, 15));
+  ASSERT_TRUE(RunUntilReceived(PH_ALOHA_IND, 1, 200));
+  Request(PH_STOP_RACH_REQ);
+  ASSERT_TRUE(RunUntilReceived(PH_STOP_RACH_CNF, 1, 5));
+  RunFrames(6 * 51);
+  const u32 bursts = kit_Count(kRr, PH_ALOHA_IND);
+  const u32 heard = static_cast<u32>(cell_accesses(CellAt(0)).size());
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(bursts, 1u);
+  EXPECT_EQ(heard, 1u);
+}
