@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "chip/dsp_backend.h"
 #include "l1_testkit.h"
@@ -301,4 +302,70 @@ TEST(Layer1Idle, StopRachStopsTheBurstsAndIsConfirmed) {
   ASSERT_EQ(kit_FatalCode(), 0u);
   EXPECT_EQ(bursts, 1u);
   EXPECT_EQ(heard, 1u);
+}
+
+TEST(Layer1Idle, NearCarriersAreSynchronisedAndLevelsAveragedAndALockedCellAloneReported) {
+  struct Case {
+    u16 locked;
+    bool serving_reported;
+    std::map<u16, u8> levels;  // carrier: RXLEV reported
+  };
+  const Case cases[] = {{0, true, {{20, 30}, {30, 50}}}, {20, false, {{20, 30}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked);
+    Boot(kThreeCells);
+    Camp(0, kNoMulti, kIdx);
+    v_l1a_LockedCell = c.locked;
+    kit_ClearLog();
+    Ph_MultiCtxReq_t ctx{};
+    ctx.NbCtx = 2;
+    ctx.Ctx[0] = CtxInfo_t{20, L1_CTX_START_NEAR, 1};
+    ctx.Ctx[1] = CtxInfo_t{30, L1_CTX_START_FAR, 2};
+    Request(PH_MULTI_CTX_REQ, ctx);
+    RunFrames(12 * 102);
+    const auto bsic = Received<Ph_BsicInd_t>(PH_BSIC_IND);
+    const auto meas = Received<Ph_IdleMeasureInd_t>(PH_IDLE_MEASURE_IND);
+    const u32 blocks = kit_Count(kRr, PH_CCCH_IND);
+    Close();
+    ASSERT_EQ(kit_FatalCode(), 0u);
+    ASSERT_EQ(bsic.size(), 1u) << "the near carrier alone is synchronised";
+    EXPECT_EQ(bsic[0].Arfcn, 20);
+    EXPECT_EQ(bsic[0].Bsic, 21);
+    EXPECT_EQ(bsic[0].Bfi, 0);
+    EXPECT_GE(blocks, 11u) << "no paging block lost to the search";
+    ASSERT_GE(meas.size(), 2u);
+    const Ph_IdleMeasureInd_t& last = meas.back();
+    EXPECT_EQ(last.RxLev, c.serving_reported ? 40 : 0xFF);
+    std::map<u16, u8> got;
+    for (u32 i = 0; i < last.NbMeas; ++i) got[last.Meas[i].Arfcn] = last.Meas[i].RxLev;
+    EXPECT_EQ(got, c.levels);
+  }
+}
+
+TEST(Layer1Idle, TwoRunsGiveTheSameTraceWithAdvancingFrameNumbers) {
+  struct Line {
+    u32 fn;
+    std::string text;
+    bool operator==(const Line&) const = default;
+  };
+  static std::vector<Line> s_trace;
+  auto run = [] {
+    s_trace.clear();
+    machine_set_trace_sink([](const char* source, const char* text) {
+      if (std::string(source) == "L1") s_trace.push_back(Line{l1s9_43GetFn(), text});
+    });
+    Boot(kThreeCells);
+    Camp(0, kNoMulti, kIdx);
+    Request(PH_FULL_CCCH_REQ, Access(1, 5));
+    RunFrames(3 * 102);
+    Close();
+    machine_set_trace_sink(nullptr);
+    return s_trace;
+  };
+  const std::vector<Line> first = run();
+  const std::vector<Line> second = run();
+  ASSERT_GT(first.size(), 20u);
+  EXPECT_TRUE(first == second);
+  for (u32 i = 1; i < first.size(); ++i) EXPECT_GE(first[i].fn, first[i - 1].fn) << first[i].text;
+  EXPECT_GT(first.back().fn, first.front().fn + 300);
 }
