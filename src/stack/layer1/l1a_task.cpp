@@ -98,9 +98,9 @@ u8 on_power() {
         {L1_BAND_PGSM, 1, 124}, {L1_BAND_EGSM, 0, 124},  {L1_BAND_EGSM, 975, 1023},
         {L1_BAND_850, 128, 251}, {L1_BAND_DCS, 512, 885},
     };
-    for (const Range& g : kRanges) {
-      if ((p.FreqBand & g.band) == 0) continue;
-      for (u32 a = g.first; a <= g.last && r.n_carriers < L1_POWER_MAX; ++a) r.carriers[r.n_carriers++] = static_cast<u16>(a);
+    for (const Range& range : kRanges) {
+      if ((p.FreqBand & range.band) == 0) continue;
+      for (u32 a = range.first; a <= range.last && r.n_carriers < L1_POWER_MAX; ++a) r.carriers[r.n_carriers++] = static_cast<u16>(a);
     }
   }
   tra1_3trace(L1_PROCESS, "power scan: band 0x%02X, %u carriers", p.FreqBand, r.n_carriers);

@@ -1,27 +1,10 @@
-// The tables layer 1 plans its idle frames from: timeslot 0 of a BCCH carrier over the
-// 51-frame multiframe (TS 45.002 clause 7, tables 3 and 5), the TC of each system
+// The tables layer 1 plans its idle frames from: the blocks of timeslot 0 of a BCCH
+// carrier over the 51-frame multiframe (TS 45.002 clause 7, tables 3 and 5), the TC of each system
 // information (TS 45.002 6.3.1.3), the CCCH blocks by CCCH_CONF, the RACH frames of a
 // combined carrier, the spreading of access bursts (TS 44.018 3.3.1.1.2) and the idle
 // measurement schedule. Users: the frame routine (l1s_frame.cpp), read from the frame
 // interrupt; nothing here changes.
 #include "l1s_channels.h"
-
-namespace {
-constexpr u8 F = L1F_FCCH, S = L1F_SCH, B = L1F_BCCH, C = L1F_CCCH, O = L1F_OTHER, I = L1F_IDLE;
-}  // namespace
-
-// Downlink timeslot 0: FCCH and SCH every ten frames, BCCH normal in 2..5, then the CCCH
-// blocks in fours between them. On a combined carrier frames 22..50 carry the SDCCH/4 and
-// its SACCH instead of CCCH blocks 3..8 (l1s_CcchBlocks says how many blocks count).
-const u8 a_l1s_FrameMap[51] = {
-    F, S, B, B, B, B, C, C, C, C,  // 0..9
-    F, S, C, C, C, C, C, C, C, C,  // 10..19
-    F, S, C, C, C, C, C, C, C, C,  // 20..29
-    F, S, C, C, C, C, C, C, C, C,  // 30..39
-    F, S, C, C, C, C, C, C, C, C,  // 40..49
-    I,                             // 50
-};
-static_assert(O != I);
 
 const u8 a_l1s_CcchBlockStart[L1_CCCH_BLOCKS] = {6, 12, 16, 22, 26, 32, 36, 42, 46};
 

@@ -5,16 +5,10 @@
 
 #include "base/types.h"
 
-// What timeslot 0 of a BCCH carrier carries in each frame of the 51-multiframe (downlink).
-enum L1Frame : u8 {
-  L1F_FCCH,   // frequency correction
-  L1F_SCH,    // synchronisation
-  L1F_BCCH,   // BCCH normal block (frames 2..5)
-  L1F_CCCH,   // a CCCH block (or BCCH extended in CCCH block 0)
-  L1F_OTHER,  // SDCCH/4 and its SACCH on a combined carrier
-  L1F_IDLE,   // the last frame of the multiframe
-};
-extern const u8 a_l1s_FrameMap[51];
+// Timeslot 0 of a BCCH carrier over the 51-multiframe (downlink): FCCH at 0, 10, 20, 30,
+// 40; SCH one frame later; BCCH normal in 2..5; CCCH blocks in fours between them (on a
+// combined carrier only the first three, the SDCCH/4 and its SACCH taking 22..50); 50 idle.
+constexpr u32 L1_BCCH_NORM_START = 2;
 
 // CCCH blocks of a 51-multiframe: their first frames, non-combined (9 blocks) and combined
 // with SDCCH/4 (CCCH_CONF 1: the first 3).

@@ -81,9 +81,9 @@ struct Routine {
   L1Request w;
   u32 frame;           // frames counted by the routine
   u32 skip;            // frames asleep to add at the next run
-  bool synced;         // serving carrier synchronised: fn = frame + offset
+  bool synced;         // serving carrier synchronised
+  u32 offset;          // fn = frame + offset (the last serving cell's timing)
   u16 serving;         // the carrier synchronised to
-  u32 offset;
   u8 bsic;
   bool idle_started;   // the hardware layer's idle mode (window table) is set
   Read reads[kReadsMax];
@@ -107,7 +107,9 @@ struct Routine {
 
 Routine g;
 
-u32 fn_of(u32 frame) { return g.synced ? (frame % L1S_HYPERFRAME + g.offset) % L1S_HYPERFRAME : frame % L1S_HYPERFRAME; }
+// The frame number of a frame of the routine's count: the last serving cell's timing stays
+// when its synchronisation is given up, so that the number never jumps back.
+u32 fn_of(u32 frame) { return (frame % L1S_HYPERFRAME + g.offset) % L1S_HYPERFRAME; }
 
 u8 band_of(u16 arfcn) {
   if ((arfcn & 0x8000u) != 0) return L1_BAND_PCS;
@@ -314,9 +316,14 @@ void read_block(const Read& r) {
 
 void do_reads() {
   for (Read& r : g.reads) {
-    if (r.kind == RD_FREE || r.due != g.frame) continue;
+    if (r.kind == RD_FREE || r.due > g.frame) continue;
     const Read now = r;
     r.kind = RD_FREE;
+    if (now.due < g.frame) {
+      // Never planned: the routine sleeps only with no result on its way.
+      tra1_3trace(L1_PROCESS, "result of frame %u not read in time", unsigned(now.due));
+      continue;
+    }
     if (now.kind == RD_POWER) read_power(now);
     if (now.kind == RD_FCH_STOP) read_fch_stop(now);
     if (now.kind == RD_BLOCK) read_block(now);
@@ -406,7 +413,7 @@ bool is_paging_block(u32 nfn, int* block) {
   return g.w.page_mode == 1 && here == (mine + 2) % n;
 }
 
-bool is_wanted_bcch(u32 nfn) { return nfn % 51 == 2 && ((g.w.si_tcs >> ((nfn / 51) % 8)) & 1u) != 0; }
+bool is_wanted_bcch(u32 nfn) { return nfn % 51 == L1_BCCH_NORM_START && ((g.w.si_tcs >> ((nfn / 51) % 8)) & 1u) != 0; }
 
 // Frames from nfn to the next block the idle mode must read (0: nfn itself).
 u32 frames_to_next_block(u32 nfn) {
@@ -455,11 +462,10 @@ void plan_bcch(u32 nfn) {
     block_burst(nfn);
     return;
   }
-  if (nfn % 51 == 2) start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
+  if (nfn % 51 == L1_BCCH_NORM_START) start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
 }
 
 void plan_idle(u32 nfn) {
-  v_l1s_Mode = 2;
   if (g.block.active) {
     block_burst(nfn);
     return;
@@ -529,7 +535,6 @@ void plan_rach(u32 nfn) {
 // A frame's resources go to the sequencer in time order: the downlink burst of timeslot 0
 // first, then the access burst three timeslots later.
 void plan_ccch(u32 nfn) {
-  v_l1s_Mode = 1;
   if (g.block.active) {
     block_burst(nfn);
   } else {
@@ -557,15 +562,12 @@ void plan(u32 nfn) {
   }
   switch (g.w.work) {
     case L1W_POWER:
-      v_l1s_Mode = 0;
       plan_power();
       break;
     case L1W_SYNC:
-      v_l1s_Mode = 0;
       (void)reach_serving();
       break;
     case L1W_BCCH:
-      v_l1s_Mode = 0;
       if (reach_serving()) plan_bcch(nfn);
       break;
     case L1W_IDLE:
@@ -575,7 +577,6 @@ void plan(u32 nfn) {
       if (reach_serving()) plan_ccch(nfn);
       break;
     default:
-      v_l1s_Mode = 0;
       break;
   }
 }
@@ -591,6 +592,7 @@ u32 l1s9_43GetFn() { return fn_of(g.frame); }
 
 void l1s_InitData() {
   g.frame = 0;
+  g.offset = 0;
   g.synced = false;
   v_l1s_Mode = 0;
   v_l1s_FoiStabilized = 0;
@@ -643,6 +645,8 @@ void l1s_SetWork(const L1Request& r) {
       v_l1s_FoiStabilized = 0;
       break;
   }
+  // The mode the power manager reads: paging allows deep sleep, an access does not.
+  v_l1s_Mode = r.work == L1W_IDLE ? 2 : (r.work == L1W_CCCH ? 1 : 0);
   if (r.work == L1W_IDLE && r.page_mode == 3) g.w.page_mode = old_page_mode;
   if (r.work == L1W_CCCH) {
     g.rach_left = r.send_rach != 0 ? static_cast<u8>(a_l1s_MaxRetrans[r.max_retrans & 3u] + 1u) : 0;

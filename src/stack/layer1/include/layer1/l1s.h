@@ -16,7 +16,8 @@ u32 l1s9_43GetFn();
 
 // Layer 1's frame routine: called once in every frame interrupt (the hardware layer's
 // frame function, installed by the environment process at power-on). Advances the frame
-// number.
+// number, reads the results of earlier frames and plans the next one with the hardware
+// layer's burst and block controls.
 void l1s58_9TdmaInterrupt();
 
 // The frame number back to 0 (at every start, by layer 1's task).
