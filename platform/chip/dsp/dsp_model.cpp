@@ -24,7 +24,9 @@
 //   0x1001 RF interface set-up and 0x1002 a direct RF register write: the request at DPRAM
 //          0x6BC (control word), 0x6BE and 0x6C0 (the 24-bit register word split as in the
 //          event-list areas) is recorded as a write to the transceiver
-//   0x4002 sleep, 0x4003 wake-up
+//   0x4002 sleep, 0x4003 wake-up; a sleeping program still takes direct RF register writes
+//          (the processor sets the transceiver's sleep register after the DSP's sleep and
+//          back before its wake-up), any other word is an error
 // Each command ends with FRU_dsp2 bit 0 (acknowledge, the DSP ready for the next one).
 // Another word is a DSP error: its code at DPRAM 0x7FC with FRU_dsp2 bit 12.
 //
@@ -121,7 +123,7 @@ void transfer() {
 }
 
 void program_word(u16 word) {
-  if (g_dsp.state == DSP_SLEEPING && word != kCmdWakeUp) {
+  if (g_dsp.state == DSP_SLEEPING && word != kCmdWakeUp && word != kCmdRfWrite) {
     dsp_error(DSP_ERR_COMMAND);
     return;
   }

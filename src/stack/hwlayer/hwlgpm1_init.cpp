@@ -381,7 +381,6 @@ void hwlgpm_InitData() {
 }
 
 // ---- the power manager's services -----------------------------------------------------------------
-u16 v_hwlrf_Reg07 = 0x0300;
 u16 v_hwlrf_BaiPowReg1 = 0;
 u16 v_hwlrf_BaiBbrSel = 0;
 u16 v_hwlrf_BaiBbtSel = 0;
@@ -433,8 +432,8 @@ void dsp_command(u16 command, u16 start_code, u16 end_code, u32 err_timeout, u32
 u8 hwlgpm3_5DspReady() { return (hw_read32(kPioStatus) & 1u) != 0 ? 1 : 0; }
 void hwlgpm3_0DspSleep() { dsp_command(kCmdSleep, 0x0E11, 0x1211, 0xE703008A, 0xE703008B); }
 void hwlgpm3_1DspWakeUp() { dsp_command(kCmdWakeUp, 0x0E12, 0x1212, 0xE703018A, 0xE703018B); }
-void hwlgpm3_3Reg07BeforeSleepMode() { v_hwlrf_Reg07 = 0x0000; }
-void hwlgpm3_3Reg07AfterSleepMode() { v_hwlrf_Reg07 = 0x0300; }
+void hwlgpm3_3Reg07BeforeSleepMode() { hwlrf2_13WriteReg07BeforeSleep(); }
+void hwlgpm3_3Reg07AfterSleepMode() { hwlrf2_14WriteReg07AfterSleep(); }
 void hwlgpm4_6ToggleFreqUp() { hwlrf6_0ToggleFreqUp(); }
 void hwlgpm4_7ToggleFreqDwn() { hwlrf6_1ToggleFreqDwn(); }
 void hwlgpm4_9DspFint1Update() { hwlrf6_3UpdateDspFint1(); }

@@ -189,13 +189,18 @@ TEST(DspModel, MaskedEventRaisesNoInterrupt) {
 }
 
 // The commands the hardware layer sends outside the frames: each acknowledged by
-// FRU_dsp2 bit 0; the RF requests recorded as transceiver writes; sleep and wake-up.
+// FRU_dsp2 bit 0; the RF requests recorded as transceiver writes; sleep and wake-up, with
+// a direct register write taken while asleep.
 TEST(DspModel, CommandsAreAcknowledged) {
   struct Case {
     u16 command;
     DspState state;
   };
-  const Case cases[] = {{0x1001, DSP_RUNNING}, {0x1002, DSP_RUNNING}, {0x4002, DSP_SLEEPING}, {0x4003, DSP_RUNNING}};
+  const Case cases[] = {{0x1001, DSP_RUNNING},
+                        {0x1002, DSP_RUNNING},
+                        {0x4002, DSP_SLEEPING},
+                        {0x1002, DSP_SLEEPING},
+                        {0x4003, DSP_RUNNING}};
   std::vector<bool> acks;
   std::vector<DspState> states;
   run_on_core([&] {
@@ -216,7 +221,8 @@ TEST(DspModel, CommandsAreAcknowledged) {
     EXPECT_EQ(states[i], cases[i].state) << std::hex << cases[i].command;
   }
   const auto& rf = dsp_model_rf_writes();
-  ASSERT_EQ(rf.size(), 2u);
+  ASSERT_EQ(rf.size(), 3u);
+  EXPECT_EQ(rf[2].command, 0x1002);
   EXPECT_EQ(rf[1].command, 0x1002);
   EXPECT_EQ(rf[1].reg, 0x07);
   EXPECT_EQ(rf[1].value, 0x0300);

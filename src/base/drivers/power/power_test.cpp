@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chip/adec_backend.h"
+#include "chip/dsp_backend.h"
 #include "chip/intc.h"
 #include "chip/pdcu_backend.h"
 #include "chip/pio_backend.h"
@@ -109,7 +110,17 @@ TEST(PowerManager, PassesByVetoAskedTimeAndLayer1Mode) {
 TEST(PowerManager, TheUnitSleepsTheFramesAskedAndTimePassesInTheSleep) {
   boot_power();
   const u32 ticks_before = Rtk80_14GetTickCounterValue();
+  const size_t rf_before = dsp_model_rf_writes().size();
   const u64 took = one_pass([] { dpw0_1SetSleepTime(21); });
+  // The transceiver's register 7 goes to sleep with the unit and back after it, through the
+  // sleeping DSP, which still takes direct register writes.
+  const std::deque<DspRfWrite>& rf = dsp_model_rf_writes();
+  ASSERT_EQ(rf.size(), rf_before + 2);
+  EXPECT_EQ(rf[rf_before].reg, 0x07);
+  EXPECT_EQ(rf[rf_before].value, 0x0000);
+  EXPECT_EQ(rf[rf_before + 1].reg, 0x07);
+  EXPECT_EQ(rf[rf_before + 1].value, 0x0300);
+  EXPECT_EQ(kit_FatalCode(), 0u);
   EXPECT_EQ(v_dpw_ProgrammedSleepTime, 20) << "layer 1 asks for 21 frames: 20 are slept";
   EXPECT_EQ(v_dpw_slept_time, 20u);
   EXPECT_EQ(pdcu_model_counted_power_downs(), 1u);

@@ -123,12 +123,7 @@ bool write_block(const t_pmg_WriteBlockNameReq* r) {
         return in_ram;
       }
       pmg02_09WriteBlocknameInFile(id, f, r->a_DataToWrite);
-      gfl03_041Sync(gfl02_05Ffileno(f));
-      t_gfl_File* other = pmg02_OpenOther(section, out);
-      if (other != nullptr) {
-        pmg06_98CopyFile(f, other);
-        gfl02_01Fclose(other);
-      }
+      pmg06_SyncAndCopyOver(section, f, out);
       gfl02_01Fclose(f);
       return in_ram;
     }
@@ -245,6 +240,9 @@ const t_OperationDescriptor s_pmg_TAT[] = {
     RTK_FSM_ROW(pmg01_ReadBlockNameReq, nullptr, MOBI_PMG_TAT_READ_BLOCKNAME_REQ),
     RTK_FSM_ROW(pmg01_05MobiResetSectionReq, nullptr, MOBI_PMG_RESET_SECTION_REQ),
     RTK_FSM_ROW(pmg09_4ResetSection_ImeiProgram, nullptr, MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ),
+    RTK_FSM_ROW(pmg10_TatReadSectionReq, nullptr, MOBI_PMG_TAT_READ_SECTION_REQ),
+    RTK_FSM_ROW(pmg10_TatWriteSectionReq, nullptr, MOBI_PMG_TAT_WRITE_SECTION_REQ),
+    RTK_FSM_ROW(pmg10_TatUpdateSectionReq, nullptr, MOBI_PMG_TAT_UPDATE_SECTION_REQ),
     RTK_FSM_ROW(pmg10_TatStatusSectionReq, nullptr, MOBI_PMG_TAT_STATUS_SECTION_REQ),
     RTK_FSM_ROW(pmg09_ModifySectionReq, nullptr, MOBI_PMG_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ),
     RTK_FSM_ROW(pmg09_ReadSectionReq, nullptr, MOBI_PMG_TAT_IMEI_PROGRAM_READ_SECTION_REQ),
@@ -279,6 +277,15 @@ constexpr t_NameRow a_pmg_OperationNames[] = {
     {MOBI_PMG_E2P_SECTION_RESET_IN_FLASH_IND, "MOBI_PMG_E2P_SECTION_RESET_IN_FLASH_IND"},
     {MOBI_PMG_RESET_TIMER, "MOBI_PMG_RESET_TIMER"},
     {MOBI_PMG_ATP_RESET_SECTION_REQ, "MOBI_PMG_ATP_RESET_SECTION_REQ"},
+    {MOBI_PMG_TAT_READ_SECTION_REQ, "MOBI_PMG_TAT_READ_SECTION_REQ"},
+    {MOBI_PMG_TAT_READ_SECTION_CNF, "MOBI_PMG_TAT_READ_SECTION_CNF"},
+    {MOBI_PMG_TAT_READ_SECTION_ERR, "MOBI_PMG_TAT_READ_SECTION_ERR"},
+    {MOBI_PMG_TAT_WRITE_SECTION_REQ, "MOBI_PMG_TAT_WRITE_SECTION_REQ"},
+    {MOBI_PMG_TAT_WRITE_SECTION_CNF, "MOBI_PMG_TAT_WRITE_SECTION_CNF"},
+    {MOBI_PMG_TAT_WRITE_SECTION_ERR, "MOBI_PMG_TAT_WRITE_SECTION_ERR"},
+    {MOBI_PMG_TAT_UPDATE_SECTION_REQ, "MOBI_PMG_TAT_UPDATE_SECTION_REQ"},
+    {MOBI_PMG_TAT_UPDATE_SECTION_CNF, "MOBI_PMG_TAT_UPDATE_SECTION_CNF"},
+    {MOBI_PMG_TAT_UPDATE_SECTION_ERR, "MOBI_PMG_TAT_UPDATE_SECTION_ERR"},
     {MOBI_PMG_TAT_STATUS_SECTION_REQ, "MOBI_PMG_TAT_STATUS_SECTION_REQ"},
     {MOBI_PMG_TAT_STATUS_SECTION_CNF, "MOBI_PMG_TAT_STATUS_SECTION_CNF"},
     {MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, "MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ"},

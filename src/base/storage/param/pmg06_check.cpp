@@ -221,16 +221,20 @@ void pmg06_RecordStatus(u8 section, u8 status) {
 }
 
 // ---- writing a section and its copy ----------------------------------------------------------------------------------
-s32 pmg06_WriteSectionAndCopy(u8 section, t_gfl_File* f, u8 opened) {
-  const u8* image = pmg06_09ReadBlockname(HEE_BLOCK_NAME(section, 0));
-  if (image == nullptr) return -1;
-  pmg02_08WriteSectionInFile(section, f, image);
+void pmg06_SyncAndCopyOver(u8 section, t_gfl_File* f, u8 opened) {
   gfl03_041Sync(gfl02_05Ffileno(f));
   t_gfl_File* other = pmg02_OpenOther(section, opened);
   if (other != nullptr) {
     pmg06_98CopyFile(f, other);
     gfl02_01Fclose(other);
   }
+}
+
+s32 pmg06_WriteSectionAndCopy(u8 section, t_gfl_File* f, u8 opened) {
+  const u8* image = pmg06_09ReadBlockname(HEE_BLOCK_NAME(section, 0));
+  if (image == nullptr) return -1;
+  pmg02_08WriteSectionInFile(section, f, image);
+  pmg06_SyncAndCopyOver(section, f, opened);
   return 0;
 }
 
@@ -247,12 +251,7 @@ void pmg06_13AsyncFlashUpdateOfSection() {
     const u8* image = pmg06_09ReadBlockname(HEE_BLOCK_NAME(section, 0));
     if (image != nullptr) pmg02_08WriteSectionInFile(section, f, image);
     v_pmg_FlashUpdateSection &= ~(1u << section);
-    gfl03_041Sync(gfl02_05Ffileno(f));
-    t_gfl_File* other = pmg02_OpenOther(section, out);
-    if (other != nullptr) {
-      pmg06_98CopyFile(f, other);
-      gfl02_01Fclose(other);
-    }
+    pmg06_SyncAndCopyOver(section, f, out);
     gfl02_01Fclose(f);
     tra1_3trace(PMG_PROCESS, "section %u written back", unsigned(section));
   }

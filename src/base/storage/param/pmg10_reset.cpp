@@ -339,3 +339,177 @@ const t_OperationDescriptor* pmg10_TatStatusSectionReq(t_FsmObject* obj) {
   Rtk05_2SendMsgToProcess(PMG_PROCESS, to, MOBI_PMG_TAT_STATUS_SECTION_CNF, cnf);
   return nullptr;
 }
+
+// ---- the test tool's whole-section requests ----------------------------------------------------------------
+namespace {
+
+// The section a tool's number names (number - 1), or HEE_NB_SECTIONS when it names none
+// with blocks (0, past the last, the reserved section) or the request is too short.
+u8 tool_section(t_FsmObject* obj, u32 needed) {
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  if (m->v_Length < needed) return HEE_NB_SECTIONS;
+  const u8 number = reinterpret_cast<const u8*>(m)[sizeof(t_MsgHeader)];
+  if (number < 1 || number > HEE_NB_SECTIONS) return HEE_NB_SECTIONS;
+  const u8 section = static_cast<u8>(number - 1);
+  return a_hee_BlockNameSectionsTables[section].p_Blocks == nullptr ? HEE_NB_SECTIONS : section;
+}
+
+u16 section_bytes(u8 section) { return a_hee_BlockNameSectionsTables[section].p_Blocks[0].v_BlockLength; }
+
+bool has_defaults(u8 section) {
+  return v_hee_SectionInformation[section].p_DefaultSectionAddress != nullptr || section == 5 || section == 6;
+}
+
+bool in_ram(u8 section) { return pmg06_09ReadBlockname(HEE_BLOCK_NAME(section, 0)) != nullptr; }
+
+// Writes an image into one file of the section (the backup when both exist), flushes it
+// and, with `copy`, copies it over the other file. False when no file opened.
+bool write_one_file(u8 section, const u8* image, bool copy) {
+  u8 out = PMG_OPEN_MAIN;
+  t_gfl_File* f = pmg02_00OpenSectionFile(section, 3, &out);
+  if (f == nullptr) return false;
+  pmg02_08WriteSectionInFile(section, f, image);
+  if (copy) pmg06_SyncAndCopyOver(section, f, out);
+  gfl02_01Fclose(f);
+  return true;
+}
+
+}  // namespace
+
+const t_OperationDescriptor* pmg10_TatReadSectionReq(t_FsmObject* obj) {
+  const t_ProcessIdentity to = obj->u_ReceivedObj.p_MessageAddress->s_Transmitter;
+  const u8 section = tool_section(obj, sizeof(t_MsgHeader) + 2);
+  const u8 mode = section < HEE_NB_SECTIONS ? message<t_pmg_TatReadSectionReq>(obj)->v_ReadMode : 0xFF;
+  u8* copy = nullptr;
+  if (section < HEE_NB_SECTIONS && mode <= 2) {
+    const u16 size = section_bytes(section);
+    copy = static_cast<u8*>(RtkGetMemory(size));
+    bool read = false;
+    if (mode == 0) {
+      const u8* ram = pmg06_09ReadBlockname(HEE_BLOCK_NAME(section, 0));
+      if (ram != nullptr) std::memcpy(copy, ram, size);
+      read = ram != nullptr;
+    } else if (mode == 1) {
+      u8 out = PMG_OPEN_MAIN;
+      t_gfl_File* f = pmg02_00OpenSectionFile(section, PMG_PREFER_MAIN, &out);
+      if (f != nullptr) {
+        read = pmg02_04ReadSectionInFile(section, f, copy) >= 0;
+        gfl02_01Fclose(f);
+      }
+    } else if (has_defaults(section)) {
+      pmg03_04GetSectionDefaultValue(section, copy);
+      read = true;
+    }
+    if (!read) {
+      RtkReleaseMemory(copy);
+      copy = nullptr;
+    }
+  }
+  if (copy == nullptr) {
+    auto* err = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+    Rtk05_2SendMsgToProcess(PMG_PROCESS, to, MOBI_PMG_TAT_READ_SECTION_ERR, err);
+    return nullptr;
+  }
+  auto* cnf = static_cast<t_pmg_TatReadSectionCnf*>(RtkGetMemory(sizeof(t_pmg_TatReadSectionCnf)));
+  cnf->v_SectionNumber = 0;
+  cnf->a_Data = copy;
+  Rtk05_2SendMsgToProcess(PMG_PROCESS, to, MOBI_PMG_TAT_READ_SECTION_CNF, cnf);
+  return nullptr;
+}
+
+const t_OperationDescriptor* pmg10_TatWriteSectionReq(t_FsmObject* obj) {
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  const t_ProcessIdentity to = m->s_Transmitter;
+  const bool whole = m->v_Length >= sizeof(t_pmg_TatWriteSectionReq);
+  const auto* r = message<t_pmg_TatWriteSectionReq>(obj);
+  const u8 section = whole ? tool_section(obj, sizeof(t_pmg_TatWriteSectionReq)) : HEE_NB_SECTIONS;
+  const u8 mode = whole ? r->v_WriteMode : 0;
+  const u8* image = whole ? r->a_Data : nullptr;
+  bool done = false;
+  if (section < HEE_NB_SECTIONS && mode > 4) {
+    din3_0GeneralDefense(DIN_NON_FATAL, PMG_ERR_TAT_WRITE_MODE, 0, 0);
+    done = true;
+  } else if (section < HEE_NB_SECTIONS) {
+    switch (mode) {
+      case 0: done = image != nullptr && pmg03_03WriteSectionInRam(section, image) != 0; break;
+      case 3: {
+        const u8* ram = pmg06_09ReadBlockname(HEE_BLOCK_NAME(section, 0));
+        done = ram != nullptr && write_one_file(section, ram, false);
+        break;
+      }
+      case 4: done = image != nullptr && write_one_file(section, image, false); break;
+      default: {  // 1, 2
+        if (image == nullptr) break;
+        const bool ram = pmg03_03WriteSectionInRam(section, image) != 0;
+        const bool file = write_one_file(section, image, true);
+        done = ram || file;
+        break;
+      }
+    }
+  }
+  if (image != nullptr) RtkReleaseMemory(const_cast<u8*>(image));
+  auto* answer = static_cast<t_pmg_TatWriteSectionAnswer*>(RtkGetMemory(sizeof(t_pmg_TatWriteSectionAnswer)));
+  answer->v_SectionNumber = whole ? r->v_SectionNumber : 0;
+  answer->v_WriteMode = mode;
+  Rtk05_2SendMsgToProcess(PMG_PROCESS, to, done ? MOBI_PMG_TAT_WRITE_SECTION_CNF : MOBI_PMG_TAT_WRITE_SECTION_ERR,
+                          answer);
+  return nullptr;
+}
+
+const t_OperationDescriptor* pmg10_TatUpdateSectionReq(t_FsmObject* obj) {
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  const t_ProcessIdentity to = m->s_Transmitter;
+  const u8 section = tool_section(obj, sizeof(t_MsgHeader) + 2);
+  const auto* r = message<t_pmg_TatUpdateSectionReq>(obj);
+  const u8 number = m->v_Length > sizeof(t_MsgHeader) ? r->v_SectionNumber : 0;
+  bool done = false;
+  if (section < HEE_NB_SECTIONS) {
+    const u8 mode = r->v_UpdateMode;
+    u8 out = PMG_OPEN_MAIN;
+    switch (mode) {
+      case 0: {
+        t_gfl_File* f = pmg02_00OpenSectionFile(section, PMG_PREFER_MAIN, &out);
+        if (f != nullptr) {
+          done = pmg06_WriteSectionAndCopy(section, f, out) == 0;
+          gfl02_01Fclose(f);
+        }
+        break;
+      }
+      case 1: {
+        t_gfl_File* f = pmg02_00OpenSectionFile(section, PMG_PREFER_MAIN, &out);
+        if (f != nullptr) {
+          const u16 size = section_bytes(section);
+          auto* image = static_cast<u8*>(RtkGetMemory(size));
+          done = pmg02_04ReadSectionInFile(section, f, image) >= 0 && pmg03_03WriteSectionInRam(section, image) != 0;
+          RtkReleaseMemory(image);
+          gfl02_01Fclose(f);
+        }
+        break;
+      }
+      case 2:
+        done = in_ram(section) && has_defaults(section);
+        if (done) pmg03_00SetDefaultValueInRam(section);
+        break;
+      case 3: {
+        t_gfl_File* f = pmg02_00OpenSectionFile(section, PMG_PREFER_MAIN, &out);
+        if (f != nullptr) {
+          pmg02_07SetDefaultValueInFile(section, f);
+          pmg06_SyncAndCopyOver(section, f, out);
+          gfl02_01Fclose(f);
+          if (in_ram(section) && has_defaults(section)) pmg03_00SetDefaultValueInRam(section);
+          done = true;
+        }
+        break;
+      }
+      default:
+        din3_0GeneralDefense(DIN_NON_FATAL, PMG_ERR_TAT_UPDATE_MODE, 0, 0);
+        done = true;
+        break;
+    }
+  }
+  auto* answer = static_cast<t_pmg_TatUpdateSectionAnswer*>(RtkGetMemory(sizeof(t_pmg_TatUpdateSectionAnswer)));
+  answer->v_SectionNumber = number;
+  Rtk05_2SendMsgToProcess(PMG_PROCESS, to, done ? MOBI_PMG_TAT_UPDATE_SECTION_CNF : MOBI_PMG_TAT_UPDATE_SECTION_ERR,
+                          answer);
+  return nullptr;
+}

@@ -36,6 +36,9 @@ s32 pmg02_08WriteSectionInFile(u8 section, t_gfl_File* f, const u8* image);
 s32 pmg02_09WriteBlocknameInFile(t_hee_BlockNameId id, t_gfl_File* f, const u8* bytes);
 s32 pmg06_98CopyFile(t_gfl_File* from, t_gfl_File* to);
 
+// Flushes the file that was opened (out-byte of the open) to flash and copies it over the
+// other file of the pair, when that one opens.
+void pmg06_SyncAndCopyOver(u8 section, t_gfl_File* f, u8 opened);
 // Writes the whole section from RAM into the file that was opened, flushes it to flash and
 // copies it over the other file of the pair. 0, or -1 when nothing could be written.
 s32 pmg06_WriteSectionAndCopy(u8 section, t_gfl_File* f, u8 opened);

@@ -196,6 +196,155 @@ TEST(ToolRequests, TheSectionStatusReportsTheFileOrSevenAndNoName) {
   }
 }
 
+// The tool's whole-section reads: the RAM record, the main file or the defaults, each a
+// pool block of the section's size; what cannot be read is the error, with no data.
+TEST(ToolRequests, ASectionIsReadFromRamFileOrDefaults) {
+  struct Read {
+    const char* what;
+    u8 number;
+    u8 mode;
+    int source;  // 0 RAM, 1 main file, 2 defaults, -1 error
+  };
+  static const Read cases[] = {
+      {"the RAM record", kCustom + 1, 0, 0},
+      {"the main file", kCustom + 1, 1, 1},
+      {"the defaults", kCustom + 1, 2, 2},
+      {"the RAM record of a file-only section", 13, 0, -1},
+      {"the main file of a file-only section", 13, 1, 1},
+      {"an unknown mode", kCustom + 1, 3, -1},
+      {"section number 0", 0, 0, -1},
+      {"the reserved section", 9, 2, -1},
+  };
+  struct Outcome {
+    size_t confirms = 0, errors = 0;
+    std::vector<u8> got, expected;
+  };
+  static Outcome outcomes[std::size(cases)];
+  // One boot: the requests change nothing, so each case reads the same store.
+  vk_Run(all_sections(), [] {
+    enter_test_state();
+    change_custom_section();  // RAM now differs from the defaults and the files
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Read& c = cases[i];
+      Outcome& o = outcomes[i];
+      o = Outcome{};
+      const size_t confirms = vk_Received(MOBI_PMG_TAT_READ_SECTION_CNF).size();
+      const size_t errors = vk_Received(MOBI_PMG_TAT_READ_SECTION_ERR).size();
+      send(VK_TAT_PROCESS, MOBI_PMG_TAT_READ_SECTION_REQ, sizeof(t_pmg_TatReadSectionReq), {c.number, c.mode});
+      vk_Sleep(20);
+      const std::vector<VkMessage> cnf = vk_Received(MOBI_PMG_TAT_READ_SECTION_CNF);
+      o.confirms = cnf.size() - confirms;
+      o.errors = vk_Received(MOBI_PMG_TAT_READ_SECTION_ERR).size() - errors;
+      if (o.confirms != 1) continue;
+      const u8 section = static_cast<u8>(c.number - 1);
+      const u16 size = a_hee_BlockNameSectionsTables[section].p_Blocks[0].v_BlockLength;
+      const auto answer = vk_As<t_pmg_TatReadSectionCnf>(cnf.back());
+      o.got.assign(answer.a_Data, answer.a_Data + size);
+      RtkReleaseMemory(answer.a_Data);
+      if (c.source == 0) o.expected = ram_of(section);
+      if (c.source == 2) o.expected = defaults_of(section);
+      if (c.source == 1) {
+        char main_name[PMG_PATH_MAX], backup_name[PMG_PATH_MAX];
+        pmg02_FileNames(section, main_name, backup_name);
+        const std::vector<u8> file = vk_ReadFile(main_name);
+        if (file.size() >= 4u + size) o.expected.assign(file.begin() + 4, file.begin() + 4 + size);
+      }
+    }
+  }, nullptr, 10 * VTIME_NS_PER_S);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Read& c = cases[i];
+    const Outcome& o = outcomes[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(o.confirms, c.source >= 0 ? 1u : 0u);
+    EXPECT_EQ(o.errors, c.source >= 0 ? 0u : 1u);
+    if (c.source >= 0) {
+      ASSERT_FALSE(o.expected.empty());
+      EXPECT_EQ(o.got, o.expected);
+    }
+    if (c.source == 0) {
+      EXPECT_NE(o.got, defaults_of(kCustom)) << "the changed RAM record, not the defaults";
+    }
+  }
+}
+
+// Whole-section writes and updates between RAM, the two files and the defaults.
+TEST(ToolRequests, SectionWritesAndUpdatesMoveTheImageBetweenRamFilesAndDefaults) {
+  static std::vector<std::string> log;
+  static std::vector<u32> reports;
+  log.clear();
+  vk_Run(all_sections(), [] {
+    enter_test_state();
+    char main_name[PMG_PATH_MAX], backup_name[PMG_PATH_MAX];
+    pmg02_FileNames(kCustom, main_name, backup_name);
+    const u16 size = a_hee_BlockNameSectionsTables[kCustom].p_Blocks[0].v_BlockLength;
+    auto file_of = [size](const char* name) {
+      const std::vector<u8> f = vk_ReadFile(name);
+      return f.size() < 4u + size ? std::vector<u8>() : std::vector<u8>(f.begin() + 4, f.begin() + 4 + size);
+    };
+    std::vector<u8> image = defaults_of(kCustom);
+    std::fill(image.begin() + 8, image.end(), 0xA5);
+    auto write = [&](u8 mode) {
+      auto* data = static_cast<u8*>(RtkGetMemory(size));
+      std::memcpy(data, image.data(), size);
+      auto* r = static_cast<t_pmg_TatWriteSectionReq*>(RtkGetMemory(sizeof(t_pmg_TatWriteSectionReq)));
+      r->v_SectionNumber = kCustom + 1;
+      r->v_WriteMode = mode;
+      r->a_Data = data;
+      Rtk05_2SendMsgToProcess(VK_TAT_PROCESS, PMG_PROCESS, MOBI_PMG_TAT_WRITE_SECTION_REQ, r);
+      vk_Sleep(20);
+    };
+    auto update = [](u8 mode) {
+      send(VK_TAT_PROCESS, MOBI_PMG_TAT_UPDATE_SECTION_REQ, sizeof(t_pmg_TatUpdateSectionReq), {kCustom + 1, mode});
+      vk_Sleep(20);
+    };
+    auto body = [](const std::vector<u8>& v) { return v.size() > 8 ? std::vector<u8>(v.begin() + 8, v.end()) : v; };
+    const std::vector<u8> image_body = body(image), default_body = body(defaults_of(kCustom));
+    auto where = [&](const char* step) {
+      std::string line = step;
+      for (const std::vector<u8>& v : {ram_of(kCustom), file_of(main_name), file_of(backup_name)}) {
+        line += body(v) == image_body ? " image" : body(v) == default_body ? " defaults" : " other";
+      }
+      log.push_back(line);
+    };
+    where("start:");
+    write(4);
+    where("write 4 (the image into one file):");
+    write(0);
+    where("write 0 (RAM):");
+    update(1);
+    where("update 1 (RAM from the main file):");
+    write(0);
+    update(2);
+    where("write 0, update 2 (RAM to defaults):");
+    update(3);
+    where("update 3 (defaults everywhere):");
+    write(1);
+    where("write 1 (RAM and both files):");
+    update(2);
+    update(0);
+    where("update 2 then 0 (RAM into the files):");
+    write(5);
+    update(9);
+    reports = vk_NonFatalReports();
+  }, nullptr, 5 * VTIME_NS_PER_S);
+  const std::vector<std::string> expected = {
+      "start: defaults defaults defaults",
+      "write 4 (the image into one file): defaults defaults image",
+      "write 0 (RAM): image defaults image",
+      "update 1 (RAM from the main file): defaults defaults image",
+      "write 0, update 2 (RAM to defaults): defaults defaults image",
+      "update 3 (defaults everywhere): defaults defaults defaults",
+      "write 1 (RAM and both files): image image image",
+      "update 2 then 0 (RAM into the files): defaults defaults defaults",
+  };
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(vk_Received(MOBI_PMG_TAT_WRITE_SECTION_CNF).size(), 5u) << "modes 4, 0, 0, 1 and the unknown 5 are done";
+  EXPECT_TRUE(vk_Received(MOBI_PMG_TAT_WRITE_SECTION_ERR).empty());
+  EXPECT_EQ(vk_Received(MOBI_PMG_TAT_UPDATE_SECTION_CNF).size(), 6u);
+  EXPECT_NE(std::find(reports.begin(), reports.end(), PMG_ERR_TAT_WRITE_MODE), reports.end());
+  EXPECT_NE(std::find(reports.begin(), reports.end(), PMG_ERR_TAT_UPDATE_MODE), reports.end());
+}
+
 TEST(ToolRequests, OutsideTheTestStateTheToolsRequestsGetNoAnswer) {
   vk_Run(all_sections(), [] {
     vk_WaitPowerOn();  // ENV's start-up: the idle state

@@ -11,6 +11,7 @@
 #include "hwlayer/hwlsyn.h"
 #include "hwlayer/hwlsyn_ctrl.h"
 #include "hwlsyn_state.h"
+#include "init/din_status.h"
 #include "platform/cpu.h"
 #include "power/dpw_pm.h"
 #include "storage/param.h"
@@ -255,19 +256,34 @@ TEST(HwlDspCommands, SleepAndWakeUpAreHandShakenWithTheDsp) {
   EXPECT_EQ(handshake, (std::vector<u16>{0x0E11, 0x1742, 0x1A01, 0x1211, 0x0E12, 0x1742, 0x1A01, 0x1212}));
 }
 
+// An AFC reset sends the coarse crystal word and puts the AFC back at the tuning word; in the
+// factory-test mode the tuning word also goes to the transceiver's AFC register.
 TEST(HwlAdjustments, AnAfcResetSendsTheCoarseCrystalWordThenPutsTheAfcBackAtTheTuningWord) {
-  static u64 s_frame;
-  ASSERT_TRUE(RunFrames({[] {
-    v_hwlrf_AfcReg = 0x1234;
-    s_frame = timebase_model_frames();
-    hwlsyn5_8CtrlResetAfc();
-  }}));
-  std::vector<DspRfWrite> direct;
-  for (const DspRfWrite& w : dsp_model_rf_writes()) {
-    if (w.frame == s_frame && w.command != 0) direct.push_back(w);
+  for (const bool factory : {false, true}) {
+    SCOPED_TRACE(factory ? "factory-test mode" : "normal start");
+    static u64 s_frame;
+    static bool s_factory;
+    s_factory = factory;
+    ASSERT_TRUE(RunFrames({[] {
+      v_hwlrf_AfcReg = 0x1234;
+      s_frame = timebase_model_frames();
+      const u32 status = s_din_InitStatus;
+      if (s_factory) s_din_InitStatus |= DIN_STATUS_TAT_MODE;
+      hwlsyn5_8CtrlResetAfc();
+      s_din_InitStatus = status;
+    }}));
+    std::vector<DspRfWrite> direct;
+    for (const DspRfWrite& w : dsp_model_rf_writes()) {
+      if (w.frame == s_frame && w.command != 0) direct.push_back(w);
+    }
+    const u16 tune = hwl_CalU16(HEE_BB_ZR_DCXO_TUNE) & 0x3FFF;
+    ASSERT_EQ(direct.size(), factory ? 2u : 1u);
+    EXPECT_EQ(direct[0].reg, 0x3A);
+    EXPECT_EQ(direct[0].value, hwl_CalU16(HEE_BB_ZR_DCXO_COARSE) & 0x3E);
+    if (factory) {
+      EXPECT_EQ(direct[1].reg, 0x39);
+      EXPECT_EQ(direct[1].value, tune);
+    }
+    EXPECT_EQ(v_hwlrf_AfcReg, tune);
   }
-  ASSERT_EQ(direct.size(), 1u) << "one direct write: the factory-test mode is off";
-  EXPECT_EQ(direct[0].reg, 0x3A);
-  EXPECT_EQ(direct[0].value, hwl_CalU16(HEE_BB_ZR_DCXO_COARSE) & 0x3E);
-  EXPECT_EQ(v_hwlrf_AfcReg, hwl_CalU16(HEE_BB_ZR_DCXO_TUNE) & 0x3FFF);
 }

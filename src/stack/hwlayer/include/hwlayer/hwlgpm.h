@@ -106,7 +106,6 @@ void hwlgpm3_1DspWakeUp();
 // The radio front end's register 7 for sleep (0x0000) and back for operation (0x0300).
 void hwlgpm3_3Reg07BeforeSleepMode();
 void hwlgpm3_3Reg07AfterSleepMode();
-extern u16 v_hwlrf_Reg07;
 // The RF sequencer's DSP clock raised or lowered, and the DSP's FINT1 position updated
 // after such a change (hwlayer/hwlrf.h).
 void hwlgpm4_6ToggleFreqUp();

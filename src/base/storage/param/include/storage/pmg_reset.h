@@ -8,7 +8,7 @@
 // MOBI_PMG_RESET_SECTION_REQ resets every section. The flash manager's legacy reset reads
 // the lists too.
 //
-// The PC tool's requests (the tool reset and the section status) are served only in the
+// The PC tool's requests (the tool reset, the whole-section read, write, update and status) are served only in the
 // test state, which only a factory image's test mode opens: they read and write personal
 // data without authentication.
 //
@@ -37,6 +37,15 @@ enum : t_OperationType {
   MOBI_PMG_E2P_SECTION_RESET_IN_FLASH_IND = 0x7143,        // t_pmg_E2pSectionResetInd
   MOBI_PMG_RESET_TIMER = 0x714E,
   MOBI_PMG_ATP_RESET_SECTION_REQ = 0x7150,                 // t_pmg_ToolResetReq
+  MOBI_PMG_TAT_READ_SECTION_REQ = 0x7158,                  // t_pmg_TatReadSectionReq
+  MOBI_PMG_TAT_READ_SECTION_CNF = 0x7159,                  // t_pmg_TatReadSectionCnf
+  MOBI_PMG_TAT_READ_SECTION_ERR = 0x715A,                  // no data
+  MOBI_PMG_TAT_WRITE_SECTION_REQ = 0x7160,                 // t_pmg_TatWriteSectionReq
+  MOBI_PMG_TAT_WRITE_SECTION_CNF = 0x7161,                 // t_pmg_TatWriteSectionAnswer
+  MOBI_PMG_TAT_WRITE_SECTION_ERR = 0x7162,
+  MOBI_PMG_TAT_UPDATE_SECTION_REQ = 0x7168,                // t_pmg_TatUpdateSectionReq
+  MOBI_PMG_TAT_UPDATE_SECTION_CNF = 0x7169,                // t_pmg_TatUpdateSectionAnswer
+  MOBI_PMG_TAT_UPDATE_SECTION_ERR = 0x716A,
   MOBI_PMG_TAT_STATUS_SECTION_REQ = 0x7170,
   MOBI_PMG_TAT_STATUS_SECTION_CNF = 0x7171,
   MOBI_PMG_TAT_IMEI_PROGRAM_RESET_SECTION_REQ = 0x7198,    // t_pmg_ToolResetReq
@@ -62,6 +71,40 @@ struct t_pmg_ToolResetReply {  // 12 bytes
 constexpr u16 PMG_TOOL_RESET_SMS_FAILED = 3;
 constexpr u16 PMG_TOOL_RESET_MMS_FAILED = 4;
 constexpr u16 PMG_TOOL_RESET_NOT_AVAILABLE = 0xFF;  // type 7: refused, not done
+// The test tool's whole-section requests. Section numbers are the section + 1; a number
+// naming no section with blocks is answered with the error.
+struct t_pmg_TatReadSectionReq {
+  t_MsgHeader header;
+  u8 v_SectionNumber;
+  u8 v_ReadMode;  // 0 the RAM record (RAM sections only), 1 the main file, 2 the defaults
+};
+struct t_pmg_TatReadSectionCnf {
+  t_MsgHeader header;
+  u8 v_SectionNumber;  // not filled
+  u8* a_Data;          // a pool block of the section's size; the receiver releases it
+};
+struct t_pmg_TatWriteSectionReq {
+  t_MsgHeader header;
+  u8 v_SectionNumber;
+  u8 v_WriteMode;  // 0 RAM; 3 the RAM record into one file; 4 the image into one file;
+                   // 1, 2 RAM, then one file, flushed and copied over the other
+  u8* a_Data;      // a pool block holding the whole section image; PMG releases it
+};
+struct t_pmg_TatWriteSectionAnswer {
+  t_MsgHeader header;
+  u8 v_SectionNumber;
+  u8 v_WriteMode;
+};
+struct t_pmg_TatUpdateSectionReq {
+  t_MsgHeader header;
+  u8 v_SectionNumber;
+  u8 v_UpdateMode;  // 0 RAM into the files; 1 RAM from the main file; 2 RAM to defaults;
+                    // 3 defaults into the files and RAM
+};
+struct t_pmg_TatUpdateSectionAnswer {
+  t_MsgHeader header;
+  u8 v_SectionNumber;
+};
 struct t_pmg_TatStatusSectionReq {
   t_MsgHeader header;
   u8 v_SectionNumber;  // section + 1
@@ -84,6 +127,8 @@ struct t_pmg_TatStatusSectionCnf {
 constexpr u32 PMG_ERR_RESET_SEC_NO_FILE = 0xBC0A0000;     // non-fatal: a section's main file did not open
 constexpr u32 PMG_ERR_RESET_REGION_NO_FILE = 0xBC0A0100;
 constexpr u32 PMG_ERR_RESET_ALL_NO_FILE = 0xBC010500;
+constexpr u32 PMG_ERR_TAT_WRITE_MODE = 0xBC070100;       // non-fatal: unknown section write mode
+constexpr u32 PMG_ERR_TAT_UPDATE_MODE = 0xBC070200;      // non-fatal: unknown section update mode
 // The regular ends of the resets (fatal: the handset restarts with the defaults).
 constexpr u32 PMG_FATAL_RESET_ALL = 0xBC010501;
 constexpr u32 PMG_FATAL_RESET_CUSTOM = 0xBC0A01AE;
@@ -117,3 +162,6 @@ const t_OperationDescriptor* pmg10_01E2pSectionsResetInFlash(t_FsmObject* obj);
 const t_OperationDescriptor* pmg01_05MobiResetSectionReq(t_FsmObject* obj);
 const t_OperationDescriptor* pmg09_4ResetSection_ImeiProgram(t_FsmObject* obj);
 const t_OperationDescriptor* pmg10_TatStatusSectionReq(t_FsmObject* obj);
+const t_OperationDescriptor* pmg10_TatReadSectionReq(t_FsmObject* obj);
+const t_OperationDescriptor* pmg10_TatWriteSectionReq(t_FsmObject* obj);
+const t_OperationDescriptor* pmg10_TatUpdateSectionReq(t_FsmObject* obj);
