@@ -2,8 +2,8 @@
 //
 // At every start the task sets the frame number back to 0, gives the trace and the error
 // handler its reader (records and history entries carry the frame they were made in),
-// sets the frame routine's data up and gives the hardware layer the early-results
-// call-back. Then it takes RR's requests one by one through the process's state table and
+// and sets the frame routine's data up (its first run gives the hardware layer the
+// early-results call-back). Then it takes RR's requests one by one through the process's state table and
 // hands the frame routine its work; the routine reports the results itself.
 //
 //   s_l1a_Null ──PH_POWER_REQ──▶ s_l1a_Power ──PH_IS_BCCH_REQ──▶ s_l1a_Bcch
@@ -250,7 +250,6 @@ void l1a0_2AsynchTask() {
   l1s_InitWork();
   s_l1a = L1aData{S_NULL, L1Request{}};
   din3_SetFrameNumberSource(l1s9_43GetFn);
-  l1s7_0InitGlobal();
   for (;;) {
     t_RtkObject obj{};
     if (RtkReceive(L1_TASK, &obj) != RTK_OK) continue;

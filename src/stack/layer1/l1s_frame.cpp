@@ -86,6 +86,7 @@ struct Routine {
   u16 serving;         // the carrier synchronised to
   u8 bsic;
   bool idle_started;   // the hardware layer's idle mode (window table) is set
+  bool early_given;    // the early-results call-back is the hardware layer's
   Read reads[kReadsMax];
   Search search;
   BlockRx block;
@@ -616,6 +617,10 @@ void l1s7_0InitGlobal() {
 }
 
 void l1s58_9TdmaInterrupt() {
+  if (!g.early_given) {
+    l1s7_0InitGlobal();  // the hardware layer runs: its frame interrupt calls this routine
+    g.early_given = true;
+  }
   g.frame += 1 + g.skip;
   g.skip = 0;
   do_reads();

@@ -23,8 +23,8 @@ void l1s58_9TdmaInterrupt();
 // The frame number back to 0 (at every start, by layer 1's task).
 void l1s_InitData();
 
-// Gives the hardware layer layer 1's early-results call-back (at every start, by layer 1's
-// task, before the frame routine plans anything).
+// Gives the hardware layer layer 1's early-results call-back (by the frame routine's first
+// run after a start, once the hardware layer runs, before it plans anything).
 void l1s7_0InitGlobal();
 
 // Layer 1's mode as the power manager reads it: 0 no network activity (idle without a
