@@ -10,26 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
+#include "fint0_timing.h"
 #include "hwl_testkit.h"
 #include "hwlayer/hwlgpm.h"
 #include "hwlayer/hwlrf.h"
 #include "hwlayer/hwlsyn.h"
-#include "startup/din_int.h"
 
 namespace {
-
-constexpr double kFrameNs = 60e6 / 13;
-double g_spent_ns = 0;
-u32 g_calls = 0;
-
-void timed_treatment() {
-  const auto t0 = std::chrono::steady_clock::now();
-  hwlgpm2_0Fint0Treatment();
-  g_spent_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  ++g_calls;
-}
 
 // The burst controls' share of a full multislot frame, as layer 1 would call them.
 void multislot_frame() {
@@ -61,21 +49,7 @@ void run_frames(benchmark::State& state, t_Fint0Function frame) {
     return;
   }
   if (frame != nullptr) p_hwlgpm_CurrentFint0Function = frame;
-  p_din_AddressFrameInt = timed_treatment;
-  double total = 0;
-  u32 calls = 0;
-  for (auto _ : state) {
-    g_spent_ns = 0;
-    g_calls = 0;
-    if (kit_Run(static_cast<u64>(kFrameNs)) != MACHINE_STOP_TIME) {
-      state.SkipWithError("the handset stopped");
-      break;
-    }
-    state.SetIterationTime(g_spent_ns / 1e9);
-    total += g_spent_ns;
-    calls += g_calls;
-  }
-  if (calls > 0) state.counters["share_of_frame_%"] = 100.0 * (total / calls) / kFrameNs;
+  fint0_timing::run(state);
 }
 void BM_Fint0TreatmentIdle(benchmark::State& state) { run_frames(state, nullptr); }
 void BM_Fint0TreatmentMultislot(benchmark::State& state) { run_frames(state, multislot_frame); }

@@ -28,6 +28,7 @@
 #include "i2c/hi2c.h"
 #include "hrt/hrt.h"
 #include "klib/version.h"
+#include "layer1/l1a.h"
 #include "layer1/l1s.h"
 #include "mm/mm.h"
 #include "mmi_core/lk.h"
@@ -346,7 +347,7 @@ t_FsmCtx s_PROCESS_SPS;
 t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
-    NOT_BUILT(0, "layer 1"),
+    TASK_ITSELF(0, "L1", &s_NAMES_L1),
     FSM(1, "L2M", &s_PROCESS_L2M, s_l2m_Idle, &s_NAMES_L2M),
     FSM(2, "MAC", &s_PROCESS_MAC, s_mac_Idle, &s_NAMES_MAC),
     FSM(3, "RR", &s_PROCESS_RR, s_rr_Idle, &s_NAMES_RR),

@@ -1,16 +1,261 @@
-// Layer 1's asynchronous task (task 1): its first slice.
+// Layer 1's asynchronous task (task 1) and its process (process 0).
 //
-// At every start it sets the frame number back to 0 and gives the trace and the error
-// handler its reader, so that records and history entries carry the frame they were made
-// in. The asynchronous layer-1 work (its process 0 and the requests of the protocol stack)
-// joins here with layer 1; until then the task waits.
-#include "layer1/l1s.h"
+// At every start the task sets the frame number back to 0, gives the trace and the error
+// handler its reader (records and history entries carry the frame they were made in),
+// and sets the frame routine's data up (its first run gives the hardware layer the
+// early-results call-back). Then it takes RR's requests one by one through the process's state table and
+// hands the frame routine its work; the routine reports the results itself.
+//
+//   s_l1a_Null ──PH_POWER_REQ──▶ s_l1a_Power ──PH_IS_BCCH_REQ──▶ s_l1a_Bcch
+//       ▲                                                           │ PH_IDLE_REQ
+//       └──────────── PH_INIT_REQ (from every state) ──────── s_l1a_Idle ◀─┐
+//                                                                │ PH_FULL_CCCH_REQ
+//                                                           s_l1a_Access ─┘ PH_IDLE_REQ
+//
+// Per state: Null - the routine plans nothing, no serving carrier; Power - a scan runs, it
+// ends with PH_POWER_IND; Bcch - the carrier is searched, then every BCCH normal block is
+// reported; Idle - camped: paging blocks, ordered system information, measurements, sleep;
+// Access - every CCCH block is reported and access bursts go out while asked.
+#include <cstring>
 
 #include "init/msg_history.h"
 #include "kernel/rtk.h"
+#include "l1s_channels.h"
+#include "l1s_internal.h"
+#include "layer1/l1a.h"
+#include "layer1/l1s.h"
+#include "trace/trace.h"
+
+namespace {
+
+enum L1aState : u8 { S_NULL, S_POWER, S_BCCH, S_IDLE, S_ACCESS, S_SAME };
+constexpr const char* kStateNames[] = {"s_l1a_Null", "s_l1a_Power", "s_l1a_Bcch", "s_l1a_Idle", "s_l1a_Access"};
+
+constexpr u8 kErrorRefused = 16;  // PH_ERROR_IND: the request needs a cell layer 1 is not on
+
+struct L1aData {
+  u8 state;
+  L1Request req;  // the work handed last
+};
+L1aData s_l1a;
+
+const t_MsgHeader* s_msg;  // the message being handled
+
+template <typename T>
+bool body(T* out) {
+  if (s_msg->v_Length < sizeof(t_MsgHeader) + sizeof(T)) {
+    tra1_3trace(L1_PROCESS, "op 0x%02X: %u octets, too short", s_msg->v_OperationType, s_msg->v_Length);
+    return false;
+  }
+  std::memcpy(out, reinterpret_cast<const u8*>(s_msg) + sizeof(t_MsgHeader), sizeof(T));
+  return true;
+}
+
+void reply(t_OperationType op) { l1s_Send(s_msg->s_Transmitter, op, nullptr, 0); }
+
+void refuse() {
+  Ph_ErrorInd_t e{kErrorRefused};
+  l1s_Send(s_msg->s_Transmitter, PH_ERROR_IND, &e, sizeof e);
+}
+
+void hand(u8 work) {
+  s_l1a.req.work = work;
+  s_l1a.req.client = s_msg->s_Transmitter;
+  l1s_SetWork(s_l1a.req);
+}
+
+// The TCs of BCCH normal that carry the system information ordered.
+u8 tcs_of(const t_l1a_SI_Decoding& d) {
+  u8 tcs = 0;
+  for (u32 k = 0; k < L1_SI_KINDS; ++k) {
+    const t_si_to_decode& e = d.Sysinfo_ToDecode[k];
+    if (e.Decode == 0 || e.Decode == 0xFF || e.Position != 0) continue;  // extended BCCH: the other half
+    tcs = static_cast<u8>(tcs | a_l1s_SiPlace[k].tc_normal);
+  }
+  return tcs;
+}
+
+// ---- handlers: each returns the next state ----------------------------------------------------
+u8 on_init() {
+  hand(L1W_NONE);
+  return S_NULL;
+}
+
+u8 on_power() {
+  Ph_PowerReq_t p{};
+  if (!body(&p)) return S_SAME;
+  L1Request& r = s_l1a.req;
+  r.band = p.FreqBand;
+  r.n_carriers = 0;
+  if (p.NbPwrMeas != 0) {
+    for (u32 i = 0; i < p.NbPwrMeas && i < L1_BA_MAX; ++i) r.carriers[r.n_carriers++] = p.BaArfcn[i];
+  } else {
+    struct Range {
+      u8 band;
+      u16 first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {L1_BAND_PGSM, 1, 124}, {L1_BAND_EGSM, 0, 124},  {L1_BAND_EGSM, 975, 1023},
+        {L1_BAND_850, 128, 251}, {L1_BAND_DCS, 512, 885},
+    };
+    for (const Range& range : kRanges) {
+      if ((p.FreqBand & range.band) == 0) continue;
+      for (u32 a = range.first; a <= range.last && r.n_carriers < L1_POWER_MAX; ++a) r.carriers[r.n_carriers++] = static_cast<u16>(a);
+    }
+  }
+  tra1_3trace(L1_PROCESS, "power scan: band 0x%02X, %u carriers", p.FreqBand, r.n_carriers);
+  hand(L1W_POWER);
+  return S_POWER;
+}
+
+u8 on_is_bcch() {
+  Ph_IsBcchReq_t p{};
+  if (!body(&p)) return S_SAME;
+  s_l1a.req.arfcn = p.Arfcn;
+  hand(L1W_SYNC);
+  return S_BCCH;
+}
+
+u8 on_sys_decode() {
+  Ph_SysDecodeReq_t p{};
+  if (!body(&p)) return S_SAME;
+  if (s_l1a.state != S_IDLE && s_l1a.state != S_BCCH) {
+    refuse();
+    return S_SAME;
+  }
+  s_l1a.req.si_tcs = tcs_of(p);
+  if (s_l1a.state == S_IDLE) hand(L1W_IDLE);
+  return S_SAME;
+}
+
+u8 on_idle() {
+  Ph_IdleReq_t p{};
+  if (!body(&p)) return S_SAME;
+  L1Request& r = s_l1a.req;
+  r.arfcn = p.Arfcn;
+  r.page_mode = p.PageMode;
+  r.no_multi = p.NoMulti51Pch;
+  r.idx = p.IdxBlocPch;
+  r.ag_res = p.BsAgBlkRes;
+  r.ccch_conf = static_cast<u8>(p.CchCnfGrp >> 5);
+  r.pa_mfrms = static_cast<u8>((p.BsPaMfrms & 7u) + 2u);
+  r.si_tcs = tcs_of(p.SiDecoding);
+  r.send_rach = 0;
+  const u32 per_mf = l1s_CcchBlocks(r.ccch_conf);
+  if (r.no_multi < 0xFE && (r.ag_res >= per_mf || r.no_multi >= r.pa_mfrms || r.idx >= per_mf - r.ag_res)) {
+    tra1_3trace(L1_PROCESS, "paging block %u/%u outside the CCCH (%u blocks, %u reserved, %u multiframes)", r.no_multi,
+                r.idx, unsigned(per_mf), r.ag_res, r.pa_mfrms);
+    refuse();
+    return S_SAME;
+  }
+  hand(L1W_IDLE);
+  reply(PH_IDLE_CNF);
+  return S_IDLE;
+}
+
+u8 on_full_ccch() {
+  Ph_FullCcchReq_t p{};
+  if (!body(&p)) return S_SAME;
+  if (s_l1a.state != S_IDLE && s_l1a.state != S_ACCESS) {
+    refuse();
+    return S_SAME;
+  }
+  L1Request& r = s_l1a.req;
+  r.ccch_conf = static_cast<u8>(p.CchCnfGrp >> 5);
+  r.ag_res = p.BsAgBlkRes;
+  r.send_rach = p.SendRach == 1 && p.RachParam != 0xFF ? 1 : 0;
+  r.max_retrans = static_cast<u8>(p.RachParam >> 6);
+  r.tx_integer = static_cast<u8>((p.RachParam >> 2) & 0xFu);
+  r.rand_size = p.RandSize > 11 ? 11 : p.RandSize;
+  r.burst_data = p.AccessBurstData;
+  r.burst_type = p.AccessBurstType == 0xFF ? 0 : p.AccessBurstType;
+  r.rach_pw = static_cast<u8>(p.RachPw & 0x1Fu);
+  hand(L1W_CCCH);
+  reply(PH_FULL_CCCH_CNF);
+  return S_ACCESS;
+}
+
+u8 on_stop_rach() {
+  l1s_StopRach();
+  s_l1a.req.send_rach = 0;
+  reply(PH_STOP_RACH_CNF);
+  return S_SAME;
+}
+
+u8 on_multi_ctx() {
+  Ph_MultiCtxReq_t p{};
+  if (s_msg->v_Length < sizeof(t_MsgHeader) + 2) return S_SAME;
+  std::memcpy(&p, reinterpret_cast<const u8*>(s_msg) + sizeof(t_MsgHeader),
+              s_msg->v_Length - sizeof(t_MsgHeader) < sizeof p ? s_msg->v_Length - sizeof(t_MsgHeader) : sizeof p);
+  const u32 n = p.NbCtx;
+  if (sizeof(t_MsgHeader) + offsetof(Ph_MultiCtxReq_t, Ctx) + n * sizeof(CtxInfo_t) > s_msg->v_Length || n > L1_CTX_MAX) {
+    tra1_3trace(L1_PROCESS, "PH_MULTI_CTX_REQ: %u contexts in %u octets", unsigned(n), s_msg->v_Length);
+    return S_SAME;
+  }
+  for (u32 i = 0; i < n; ++i) l1s_Context(p.Ctx[i].Arfcn, p.Ctx[i].CtxParam);
+  return S_SAME;
+}
+
+// ---- the state table ---------------------------------------------------------------------------
+struct Row {
+  t_OperationType op;
+  u8 (*handler)();
+};
+constexpr Row kEveryState[] = {
+    {PH_INIT_REQ, on_init},           {PH_POWER_REQ, on_power},         {PH_IS_BCCH_REQ, on_is_bcch},
+    {PH_IDLE_REQ, on_idle},           {PH_SYS_DECODE_REQ, on_sys_decode}, {PH_MULTI_CTX_REQ, on_multi_ctx},
+    {PH_FULL_CCCH_REQ, on_full_ccch},
+};
+constexpr Row kAccess[] = {{PH_STOP_RACH_REQ, on_stop_rach}};
+
+void change_state(u8 next) {
+  if (next == S_SAME || next == s_l1a.state) return;
+  tra1_3trace(L1_PROCESS, "L1 %s -> %s", kStateNames[s_l1a.state], kStateNames[next]);
+  s_l1a.state = next;
+}
+
+void dispatch(const t_MsgHeader* m) {
+  s_msg = m;
+  const t_OperationType op = m->v_OperationType;
+  if (s_l1a.state == S_ACCESS) {
+    for (const Row& r : kAccess) {
+      if (r.op == op) return change_state(r.handler());
+    }
+  }
+  for (const Row& r : kEveryState) {
+    if (r.op == op) return change_state(r.handler());
+  }
+  tra1_3trace(L1_PROCESS, "L1{%s} 0x%04X from 0x%04X not expected", kStateNames[s_l1a.state], op, m->s_Transmitter);
+}
+
+}  // namespace
+
+const t_NameRow a_l1a_PrimitiveNames[19] = {
+    {PH_POWER_IND, "PH_POWER_IND"},         {PH_IDLE_MEASURE_IND, "PH_IDLE_MEASURE_IND"},
+    {PH_CCCH_IND, "PH_CCCH_IND"},           {PH_BSIC_IND, "PH_BSIC_IND"},
+    {PH_ALOHA_IND, "PH_ALOHA_IND"},         {PH_ERROR_IND, "PH_ERROR_IND"},
+    {PH_SYNC_ERROR_IND, "PH_SYNC_ERROR_IND"}, {PH_IDLE_CNF, "PH_IDLE_CNF"},
+    {PH_FULL_CCCH_CNF, "PH_FULL_CCCH_CNF"}, {PH_STOP_RACH_CNF, "PH_STOP_RACH_CNF"},
+    {PH_SYS_DECODE_REQ, "PH_SYS_DECODE_REQ"}, {PH_POWER_REQ, "PH_POWER_REQ"},
+    {PH_INIT_REQ, "PH_INIT_REQ"},           {PH_IS_BCCH_REQ, "PH_IS_BCCH_REQ"},
+    {PH_IDLE_REQ, "PH_IDLE_REQ"},           {PH_FULL_CCCH_REQ, "PH_FULL_CCCH_REQ"},
+    {PH_MULTI_CTX_REQ, "PH_MULTI_CTX_REQ"}, {PH_STOP_RACH_REQ, "PH_STOP_RACH_REQ"},
+    {PH_PAGE_MODE_IND, "PH_PAGE_MODE_IND"},
+};
+
+const t_ProcessNames s_NAMES_L1 = {"L1", {}, a_l1a_PrimitiveNames, {}};
 
 void l1a0_2AsynchTask() {
   l1s_InitData();
+  l1s_InitWork();
+  s_l1a = L1aData{S_NULL, L1Request{}};
   din3_SetFrameNumberSource(l1s9_43GetFn);
-  for (;;) RtkWaitEvents(1);
+  for (;;) {
+    t_RtkObject obj{};
+    if (RtkReceive(L1_TASK, &obj) != RTK_OK) continue;
+    if (obj.v_TypeOfObj != RTK_OBJ_MESSAGE) continue;
+    t_MsgHeader* m = obj.u_ReceivedObj.p_MessageAddress;
+    dispatch(m);
+    RtkReleaseMemory(m);
+  }
 }

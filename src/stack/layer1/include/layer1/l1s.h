@@ -10,16 +10,22 @@
 
 constexpr u32 L1S_HYPERFRAME = 26u * 51u * 2048u;  // 2,715,648 frames
 
-// The current TDMA frame number; no side effects, callable from any context.
+// The current TDMA frame number: layer 1's own count, and once a serving cell is
+// synchronised, that cell's frame number. No side effects, callable from any context.
 u32 l1s9_43GetFn();
 
 // Layer 1's frame routine: called once in every frame interrupt (the hardware layer's
 // frame function, installed by the environment process at power-on). Advances the frame
-// number.
+// number, reads the results of earlier frames and plans the next one with the hardware
+// layer's burst and block controls.
 void l1s58_9TdmaInterrupt();
 
 // The frame number back to 0 (at every start, by layer 1's task).
 void l1s_InitData();
+
+// Gives the hardware layer layer 1's early-results call-back (by the frame routine's first
+// run after a start, once the hardware layer runs, before it plans anything).
+void l1s7_0InitGlobal();
 
 // Layer 1's mode as the power manager reads it: 0 no network activity (idle without a
 // cell), 1 active (a connection: no deep sleep), 2 idle on a cell (paging), 5 packet idle.

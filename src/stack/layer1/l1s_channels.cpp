@@ -1,0 +1,84 @@
+// The tables layer 1 plans its idle frames from: the blocks of timeslot 0 of a BCCH
+// carrier over the 51-frame multiframe (TS 45.002 clause 7, tables 3 and 5), the TC of each system
+// information (TS 45.002 6.3.1.3), the CCCH blocks by CCCH_CONF, the RACH frames of a
+// combined carrier, the spreading of access bursts (TS 44.018 3.3.1.1.2) and the idle
+// measurement schedule. Users: the frame routine (l1s_frame.cpp), read from the frame
+// interrupt; nothing here changes.
+#include "l1s_channels.h"
+
+const u8 a_l1s_CcchBlockStart[L1_CCCH_BLOCKS] = {6, 12, 16, 22, 26, 32, 36, 42, 46};
+
+u32 l1s_CcchBlocks(u8 ccch_conf) { return ccch_conf == 1 ? L1_CCCH_BLOCKS_COMBINED : L1_CCCH_BLOCKS; }
+
+int l1s_CcchBlockAt(u32 t) {
+  for (u32 b = 0; b < L1_CCCH_BLOCKS; ++b) {
+    if (a_l1s_CcchBlockStart[b] == t) return static_cast<int>(b);
+  }
+  return -1;
+}
+
+// Uplink timeslot 0 of a combined carrier: RACH in 4, 5, 14..36, 45, 46; the rest is the
+// SDCCH/4 and its SACCH.
+constexpr u64 rach_combined() {
+  u64 m = 1ull << 4 | 1ull << 5 | 1ull << 45 | 1ull << 46;
+  for (u32 t = 14; t <= 36; ++t) m |= 1ull << t;
+  return m;
+}
+const u64 v_l1s_RachCombinedFrames = rach_combined();
+
+bool l1s_IsRachFrame(u8 ccch_conf, u32 fn) {
+  if (ccch_conf != 1) return true;
+  return ((v_l1s_RachCombinedFrames >> (fn % 51)) & 1u) != 0;
+}
+
+// By kind: SI1, SI2, SI2bis, SI2ter, SI2quater, SI3, SI4, SI7, SI8, SI9, SI13.
+const L1SiPlace a_l1s_SiPlace[11] = {
+    {"SI1", 1u << 0, 0},
+    {"SI2", 1u << 1, 0},
+    {"SI2bis", 1u << 5, 0},
+    {"SI2ter", 1u << 4 | 1u << 5, 1u << 5},
+    {"SI2quater", 1u << 5, 1u << 5},
+    {"SI3", 1u << 2 | 1u << 6, 0},
+    {"SI4", 1u << 3 | 1u << 7, 0},
+    {"SI7", 0, 1u << 7},
+    {"SI8", 0, 1u << 3},
+    {"SI9", 1u << 4, 0},
+    {"SI13", 1u << 4, 1u << 0},
+};
+
+const u8 a_l1s_TxInteger[16] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 20, 25, 32, 50};
+const u8 a_l1s_MaxRetrans[4] = {1, 2, 4, 7};
+
+namespace {
+struct SpreadRow {
+  u8 t[4];          // the Tx-integer values of the row (0 ends a shorter row)
+  u8 s_noncombined;
+  u8 s_combined;
+};
+constexpr SpreadRow kSpread[] = {
+    {{3, 8, 14, 50}, 55, 41},
+    {{4, 9, 16, 0}, 76, 52},
+    {{5, 10, 20, 0}, 109, 58},
+    {{6, 11, 25, 0}, 163, 86},
+    {{7, 12, 32, 0}, 217, 115},
+};
+}  // namespace
+
+u8 l1s_SpreadS(u8 t, bool combined) {
+  for (const SpreadRow& r : kSpread) {
+    for (u8 v : r.t) {
+      if (v != 0 && v == t) return combined ? r.s_combined : r.s_noncombined;
+    }
+  }
+  return combined ? 41 : 55;  // not a Tx-integer value: the shortest spacing
+}
+
+// Every 4th paging block reports the measurements; a near carrier's level is the mean of
+// its last 4 samples; the phone wakes 3 frames before its paging block, enough for one
+// serving and two neighbour measurements ahead of the block.
+const L1Schedule s_l1s_Schedule = {4, 4, 3};
+
+u8 l1s_RxLev(s16 dbm) {
+  const s16 v = static_cast<s16>(dbm + 110);
+  return static_cast<u8>(v < 0 ? 0 : (v > 63 ? 63 : v));
+}

@@ -1,0 +1,52 @@
+// The channel mapping of timeslot 0 on a BCCH carrier (the 51-frame multiframe), the
+// random-access spreading and the idle measurement schedule: constant tables that the frame
+// routine plans from (l1s_channels.cpp holds them, with the reasons).
+#pragma once
+
+#include "base/types.h"
+
+// Timeslot 0 of a BCCH carrier over the 51-multiframe (downlink): FCCH at 0, 10, 20, 30,
+// 40; SCH one frame later; BCCH normal in 2..5; CCCH blocks in fours between them (on a
+// combined carrier only the first three, the SDCCH/4 and its SACCH taking 22..50); 50 idle.
+constexpr u32 L1_BCCH_NORM_START = 2;
+
+// CCCH blocks of a 51-multiframe: their first frames, non-combined (9 blocks) and combined
+// with SDCCH/4 (CCCH_CONF 1: the first 3).
+constexpr u32 L1_CCCH_BLOCKS = 9;
+constexpr u32 L1_CCCH_BLOCKS_COMBINED = 3;
+extern const u8 a_l1s_CcchBlockStart[L1_CCCH_BLOCKS];
+// The CCCH blocks of a configuration (CCCH_CONF, the top three bits of CchCnfGrp).
+u32 l1s_CcchBlocks(u8 ccch_conf);
+// The CCCH block starting at FN mod 51 = t, or -1.
+int l1s_CcchBlockAt(u32 t);
+
+// The uplink frames of timeslot 0 that carry the RACH, when combined with SDCCH/4 (bit t:
+// FN mod 51 = t); on a non-combined carrier every frame does.
+extern const u64 v_l1s_RachCombinedFrames;
+bool l1s_IsRachFrame(u8 ccch_conf, u32 fn);
+
+// System information: where each kind comes on the BCCH (bit n: TC n; extended and normal).
+struct L1SiPlace {
+  const char* name;
+  u8 tc_normal;    // TCs on BCCH normal
+  u8 tc_extended;  // TCs on BCCH extended
+};
+extern const L1SiPlace a_l1s_SiPlace[11];
+
+// Random access (TS 44.018 3.3.1.1.2): slots between two bursts are drawn from S .. S + T - 1,
+// T the Tx-integer's value and S by T and the CCCH's configuration.
+extern const u8 a_l1s_TxInteger[16];
+u8 l1s_SpreadS(u8 tx_integer_value, bool combined);
+// Retransmissions by the max-retrans field.
+extern const u8 a_l1s_MaxRetrans[4];
+
+// The idle measurement schedule: how often each activity comes, in paging periods.
+struct L1Schedule {
+  u8 report_every;      // PH_IDLE_MEASURE_IND every n paging blocks
+  u8 near_samples;      // levels averaged per near carrier
+  u8 frames_before_page;  // frames awake before a paging block: measurements
+};
+extern const L1Schedule s_l1s_Schedule;
+
+// RXLEV (0 .. 63) of a level in dBm.
+u8 l1s_RxLev(s16 dbm);

@@ -1,0 +1,87 @@
+#include "l1_testkit.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "chip/timebase_backend.h"
+#include "hwl_testkit.h"
+#include "layer1/l1s.h"
+#include "radio/radio_port.h"
+#include "startup/din_fatal.h"
+#include "startup_kit.h"
+#include "storage/param.h"
+
+namespace l1k {
+
+std::function<bool(u8, u8, u16, u32)> g_drop;
+
+namespace {
+std::vector<Cell*> g_cells;
+
+void to_port(void*, const u8* d, u32 len) {
+  if (g_drop && len >= 16) {
+    const u16 arfcn = static_cast<u16>((d[4] << 8 | d[5]) & 0x3FFFu);
+    const u32 fn = static_cast<u32>(d[8]) << 24 | static_cast<u32>(d[9]) << 16 | static_cast<u32>(d[10]) << 8 | d[11];
+    if (g_drop(d[2], d[12], arfcn, fn)) return;
+  }
+  radio_port_receive(d, len);
+}
+void from_port(void*, const u8* d, u32 len) { cell_net_uplink(d, len); }
+const RadioPortLink kLink{from_port, nullptr};
+}  // namespace
+
+void Boot(const std::vector<CellSpec>& cells) {
+  g_drop = nullptr;
+  g_cells.clear();
+  KitOptions o;
+  o.frames = false;
+  t_ProcessDescriptor l1{};
+  l1.v_ProcessName = L1_PROCESS;
+  l1.v_ProcessType = 0xFF;  // the task's own loop: never dispatched by the kernel's
+  l1.p_Names = &s_NAMES_L1;
+  o.tasks = {{1, 240, l1a0_2AsynchTask, {l1}, {}}, {3, 200, nullptr, {}, {kRr}}, {15, 150, nullptr, {}, {9}}};
+  o.before_tasks = [] {
+    din3_SetFatalHardware(&k_din2_FatalHardware);
+    s_hee_InitStatus.RadioSection = 1;  // not loaded: the start takes the default calibration
+    sk_StartFrames();
+  };
+  kit_Boot(o);
+  kit_Run(12 * VTIME_NS_PER_MS);
+  radio_port_open({.band = DSP_BAND_900, .arfcn = static_cast<u16>(cells.empty() ? 0 : cells[0].arfcn), .bsic = 0, .first_fn = kFirstFn, .lockstep = true});
+  cell_net_open({to_port, nullptr});
+  radio_port_link(&kLink);
+  for (const CellSpec& s : cells) {
+    CellConfig c;
+    c.arfcn = s.arfcn;
+    c.bsic = s.bsic;
+    c.level_dbm = s.level_dbm;
+    g_cells.push_back(cell_net_add(c));
+  }
+}
+
+void Close() {
+  g_drop = nullptr;
+  radio_port_close();
+  cell_net_close();
+}
+
+Cell* CellAt(u32 i) { return g_cells.at(i); }
+
+u32 NetworkFn() { return static_cast<u32>(kFirstFn + timebase_model_frames()); }
+
+void Request(t_OperationType op) { kit_Send(kRr, L1_PROCESS, op, sizeof(t_MsgHeader)); }
+
+bool RunUntilReceived(t_OperationType op, u32 count, u32 max_frames) {
+  return kit_RunUntil([op, count] { return kit_Count(kRr, op) >= count; }, max_frames * 4615ull * VTIME_NS_PER_US,
+                      4615ull * VTIME_NS_PER_US);
+}
+
+void RunFrames(u32 frames) { kit_Run(frames * 4615ull * VTIME_NS_PER_US); }
+
+std::vector<u8> PagingRequest(u8 page_mode) {
+  // PAGING REQUEST TYPE 1 with no mobile identity: pseudo length 5, RR, type 0x21, the
+  // page mode, an empty identity.
+  return {0x15, 0x06, 0x21, page_mode, 0x01, 0xF0};
+}
+
+}  // namespace l1k
