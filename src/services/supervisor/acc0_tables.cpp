@@ -42,16 +42,18 @@ const t_acc_InvPrefList ar_acc_InvPrefList[ACC_NB_LISTS] = {
 };
 
 // Positions 0 to 22 number their start requests 0x9600 + 8 n unless the receiver's
-// interface names its own; the directory supervisor answers with its list type.
+// interface names its own; the network, cell-broadcast, SMS and supplementary-services
+// supervisors number theirs by their own init ids (0x9600 + 8 n below 23, 0x9700 + 8 (n - 23)
+// from 23 on) and answer with them; the directory supervisor answers with its list type.
 const t_acc_SpvInit ar_acc_SpvInitList[ACC_NB_POSITIONS] = {
-    /* 0 */ {ACC_SPN, 0, 0, 0x9600},   /* 1 */ {ACC_SPC, 0, 1, 0x9680},   /* 2 */ {ACC_SPP, 0, 2, 0x9610},
+    /* 0 */ {ACC_SPN, 0, 35, 0x9760},   /* 1 */ {ACC_SPC, 0, 1, 0x9680},   /* 2 */ {ACC_SPP, 0, 2, 0x9610},
     /* 3 */ {ACC_SPP, 0, 3, 0x9618},   /* 4 */ {ACC_SPE, 0, 4, 0x9620},   /* 5 */ {ACC_SPP, 0, 5, 0x9628},
-    /* 6 */ {ACC_SPN, 0, 6, 0x9630},   /* 7 */ {ACC_SPN, 0, 7, 0x9638},   /* 8 */ {ACC_SPN, 0, 8, 0x9780},
+    /* 6 */ {ACC_SPN, 0, 36, 0x9768},   /* 7 */ {ACC_SPN, 0, 37, 0x9770},   /* 8 */ {ACC_SPN, 0, 39, 0x9780},
     /* 9 */ {kNone, 0, 9, 0},          /* 10 */ {kNone, 0, 10, 0},        /* 11 */ {ACC_SPC, 0, 11, 0x9688},
-    /* 12 */ {ACC_SPG, 0, 12, 0x9788}, /* 13 */ {ACC_SPM, 0, 13, 0x9708}, /* 14 */ {ACC_SPM, 0, 14, 0x9700},
-    /* 15 */ {ACC_SPM, 0, 15, 0x9718}, /* 16 */ {ACC_SPM, 0, 16, 0x9710}, /* 17 */ {ACC_SPS, 0, 17, 0x9738},
-    /* 18 */ {ACC_SPN, 0, 18, 0x9690}, /* 19 */ {ACC_SPP, 0, 19, 0x9698}, /* 20 */ {ACC_SPB, 0, 20, 0x9728},
-    /* 21 */ {ACC_SPB, 0, 21, 0x9730}, /* 22 */ {ACC_SPM, 0, 22, 0x9720}, /* 23 */ {ACC_STK, 0, 23, 0x9650},
+    /* 12 */ {ACC_SPG, 0, 12, 0x9788}, /* 13 */ {ACC_SPM, 0, 24, 0x9708}, /* 14 */ {ACC_SPM, 0, 14, 0x9700},
+    /* 15 */ {ACC_SPM, 0, 15, 0x9718}, /* 16 */ {ACC_SPM, 0, 16, 0x9710}, /* 17 */ {ACC_SPS, 0, 30, 0x9738},
+    /* 18 */ {ACC_SPN, 0, 34, 0x9758}, /* 19 */ {ACC_SPP, 0, 19, 0x9698}, /* 20 */ {ACC_SPB, 0, 28, 0x9728},
+    /* 21 */ {ACC_SPB, 0, 29, 0x9730}, /* 22 */ {ACC_SPM, 0, 22, 0x9720}, /* 23 */ {ACC_STK, 0, 23, 0x9650},
     // The directory's lists: CCP, EXT1 to EXT4, MSISDN, ADN, FDN, SDN, INFNB, BDN, MBOXN,
     // CCPE, EXTE and the call lists.
     /* 24 */ {ACC_SPD, 0, 8, 0x9640},  /* 25 */ {ACC_SPD, 0, 10, 0x9650}, /* 26 */ {ACC_SPD, 0, 11, 0x9658},

@@ -186,9 +186,9 @@ TEST(AccProcess, PowerOnReadsTheFilesInOrderAndStartsTheSupervisorsInOrder) {
   EXPECT_EQ(asked("read file "), (std::vector<int>{62, 61, 56, 43, 53, 6}));
   // The supervisors' start requests (and the registration) in the fixed order.
   const std::vector<std::pair<int, int>> expected = {
-      {kSpn, 0x9600}, {kSpc, 0x9680}, {kSpn, 0x9630}, {kSpn, 0x9638}, {kSpn, 0x9780}, {kSpn, SPV_NET_REGISTRATION_REQ},
+      {kSpn, 0x9760}, {kSpc, 0x9680}, {kSpn, 0x9768}, {kSpn, 0x9770}, {kSpn, 0x9780}, {kSpn, SPV_NET_REGISTRATION_REQ},
       {kSpc, 0x9688}, {kSpg, 0x9788}, {kSpm, 0x9708}, {kSpm, 0x9700}, {kSpm, 0x9718}, {kSpm, 0x9710},
-      {kSps, 0x9738}, {kSpn, 0x9690}, {kSpb, 0x9728}, {kSpb, 0x9730}, {kSpm, 0x9720}, {kStk, 0x9650},
+      {kSps, 0x9738}, {kSpn, 0x9758}, {kSpb, 0x9728}, {kSpb, 0x9730}, {kSpm, 0x9720}, {kStk, 0x9650},
       {kSpd, 0x9640}, {kSpd, 0x9650}, {kSpd, 0x9658}, {kSpd, 0x9660}, {kSpd, 0x9668}, {kSpd, 0x9610},
       {kSpd, 0x9600}, {kSpd, 0x9608}, {kSpd, 0x9620}, {kSpd, 0x9628}, {kSpd, 0x9630}, {kSpd, 0x9618},
       {kSpd, 0x9638}, {kSpd, 0x9648}, {kSpd, 0x9670}};

@@ -177,6 +177,8 @@ TEST(HwlAdjustments, ATimingOffsetOfMinusOneIsTakenAndTheAudioResynchronisesTwoF
 
 TEST(HwlEarlyResults, EnablingThemWithoutACallBackIsFatal) {
   EXPECT_FALSE(RunFrames({[] {
+    // Layer 1 gives its call-back at its frame routine's first run: take it away.
+    p_hwlsyn_DspSPIFResFunction = nullptr;
     t_hwlsyn_CtrlSetDspSPIFRes s{{1}};
     hwlsyn8_1CtrlSetDspResOnSPIF(&s);
   }}));
