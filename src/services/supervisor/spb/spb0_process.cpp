@@ -293,8 +293,10 @@ const t_OperationDescriptor* spb_ListenFilter(t_FsmObject* obj) {
 void smscb_data_ind(const char* text) {
   auto* m = upv0_3NewMessage<t_spb_SmscbDataInd>();
   std::memcpy(m->a_SmscbMsgHeader, s_spb_HzStatus.a_HzSmscbHeader, 6);
-  std::strncpy(reinterpret_cast<char*>(m->a_Data), text, 12);
-  m->a_Data[12] = 0;
+  // At most 12 characters of the text, then its end.
+  const size_t n = strnlen(text, 12);
+  std::memset(m->a_Data, 0, sizeof m->a_Data);
+  std::memcpy(m->a_Data, text, n);
   Rtk05_2SendMsgToProcess(SPB_PROCESS, ACC_PROCESS, SPV_CB_SMSCB_DATA_IND, m);
 }
 

@@ -35,8 +35,9 @@ void absent_time(t_spm_TimeInfo* t) { std::memset(t->a_Raw, 0xFF, sizeof t->a_Ra
 void copy_short(t_upv_ShortPhoneNumber* to, const t_upv_PhoneNumber& from) {
   to->v_TonNpi = from.v_TonNpi;
   to->v_Config = from.v_Config;
+  // The digits that fit, always ended.
   std::memset(to->a_PhoneNumber, 0, sizeof to->a_PhoneNumber);
-  std::strncpy(to->a_PhoneNumber, from.a_PhoneNumber, sizeof to->a_PhoneNumber - 1);
+  std::memcpy(to->a_PhoneNumber, from.a_PhoneNumber, strnlen(from.a_PhoneNumber, sizeof to->a_PhoneNumber - 1));
 }
 
 void to_long(t_upv_PhoneNumber* to, const t_upv_ShortPhoneNumber* from) {
