@@ -9,4 +9,3 @@
 extern u8* const p_hee_RamRecord[HEE_NB_SECTIONS];
 
 // The table entry of a block, or null when the identifier names no block.
-const t_hee_BlockName* pmg_BlockEntry(t_hee_BlockNameId id);

@@ -69,9 +69,8 @@ void report(u32 code) { din3_0GeneralDefense(DIN_NON_FATAL, code, 0, 0); }
 
 // A parameter block's first bytes, the rest of the block as it stands.
 u32 block_length(u16 block) {
-  const t_hee_SectionTable& t = a_hee_BlockNameSectionsTables[HEE_SECTION(block) % HEE_NB_SECTIONS];
-  if (t.p_Blocks == nullptr || HEE_BLOCK(block) >= t.v_NbBlocks) return 0;
-  return t.p_Blocks[HEE_BLOCK(block)].v_BlockLength;
+  const t_hee_BlockName* entry = pmg_BlockEntry(block);
+  return entry != nullptr ? entry->v_BlockLength : 0;
 }
 void write_block(u16 block, const u8* data, u32 n) {
   u8 image[256] = {};

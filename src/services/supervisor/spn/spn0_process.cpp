@@ -682,9 +682,8 @@ void spn_SendServicesInd() {
 }
 
 u32 spn_BlockLength(u16 block) {
-  const t_hee_SectionTable& t = a_hee_BlockNameSectionsTables[HEE_SECTION(block) % HEE_NB_SECTIONS];
-  if (t.p_Blocks == nullptr || HEE_BLOCK(block) >= t.v_NbBlocks) return 0;
-  return t.p_Blocks[HEE_BLOCK(block)].v_BlockLength;
+  const t_hee_BlockName* entry = pmg_BlockEntry(block);
+  return entry != nullptr ? entry->v_BlockLength : 0;
 }
 
 void spn_ReadBlock(u16 block, u8* out, u32 n) {

@@ -201,6 +201,8 @@ extern u8 s_hee_EepromBaseBand[HEE_BASEBAND_BYTES];
 const u8* hee_DefaultEepromBaseBand();
 
 // ---- calls -----------------------------------------------------------------------------------
+// The block's table entry (offset and length), or null when the identifier names no block.
+const t_hee_BlockName* pmg_BlockEntry(t_hee_BlockNameId id);
 // The block's address inside the RAM image (block 0: the section, header included), or
 // null when the section is not held in RAM or the identifier names no block. Nothing is
 // copied or locked: copy the block's length at once.
