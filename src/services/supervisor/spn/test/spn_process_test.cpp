@@ -247,6 +247,45 @@ TEST(SpnProcess, RadioOffAndOnAndRestart) {
   EXPECT_EQ(to(kMm, CAPI_REG_REGISTRATION_REQ)[0].byte(8), 1);
 }
 
+// Once a registration has gone to mobility management, ACC's next one is a SIM refresh:
+// 0x1050 without a sequence number, whose error answers ACC with the primitive's cause and
+// whose confirm tells the user interface nothing; with SIM configuration 128 the refresh
+// deregisters first and then registers again with the next sequence number.
+TEST(SpnProcess, ALaterRegistrationIsASimRefresh) {
+  start();
+  registered();
+  acc_registration(2);
+  EXPECT_EQ(st_Count(kMm, CAPI_REG_REGISTRATION_REQ), 0u);
+  auto refresh = to(kMm, CAPI_REG_SIM_REFRESH_REQ);
+  ASSERT_EQ(refresh.size(), 1u);
+  // state code, PLMN mode, SIM phase, SIM configuration, start info, IMSI changed, IMSI length
+  EXPECT_EQ(refresh[0].body(8, 7), (std::vector<u8>{1, 0, 2, 0, 0, 0, 0}));
+  send_params(kMm, CAPI_REG_SIM_REFRESH_ERR, {16, 50});
+  auto cnf = to(ST_ACC, SPV_NET_REGISTRATION_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].body(12, 3), (std::vector<u8>{16, 50, 2}));
+
+  kit_ClearLog();
+  acc_registration(2);
+  ASSERT_EQ(to(kMm, CAPI_REG_SIM_REFRESH_REQ).size(), 1u);
+  primitive(CAPI_REG_SIM_REFRESH_CNF, Net{});
+  EXPECT_EQ(to(kMmi, APPI_NET_REGISTRATION_IND).size(), 0u);
+  EXPECT_EQ(to(kMmi, APPI_NET_NO_REGISTRATION_IND).size(), 0u);
+
+  // During a refresh ACC flags its request (the flag clears the registration under way).
+  kit_ClearLog();
+  appi(ST_ACC, SPV_NET_REGISTRATION_REQ, {2, 128, 2, 0, 0, 1});
+  const auto dereg = to(kMm, CAPI_REG_DEREGISTRATION_REQ);
+  ASSERT_EQ(dereg.size(), 1u);
+  EXPECT_EQ(dereg[0].body(8, 2), (std::vector<u8>{2, 1})) << "state 0's code, a SIM present";
+  EXPECT_EQ(st_Count(kMm, CAPI_REG_SIM_REFRESH_REQ), 0u);
+  send_params(kMm, CAPI_REG_DEREGISTRATION_CNF, {});
+  const auto again = to(kMm, CAPI_REG_REGISTRATION_REQ);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].body(8, 7), (std::vector<u8>{1, 0, 2, 128, 0, 2, 0})) << "the next sequence number";
+  EXPECT_EQ(to(kMmi, APPI_NET_RESTART_CNF).size(), 0u) << "no restart was asked";
+}
+
 TEST(SpnProcess, SevenClassRequestsEachAnsweredToItsOwnRequester) {
   start();
   registered();
