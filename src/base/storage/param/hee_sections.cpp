@@ -211,6 +211,7 @@ constexpr auto a_hee_Organizer1SectionTable = make_layout<253>(7148, {});
 constexpr auto a_hee_Organizer2SectionTable = make_layout<252>(14860, {});
 constexpr auto a_hee_MsgSettingSectionTable = make_layout<59>(9228, {
     {1, 2, 28, AUTO},     // SIM record copies (SMM)
+    {42, 42, 300, AUTO},  // block 7210: the cell-broadcast channel list, 15 channels of 20 bytes
 });
 constexpr auto a_hee_ClientDataSectionTable = make_layout<43>(7116, {});
 constexpr auto a_hee_MediaSectionTable = make_layout<16>(3664, {

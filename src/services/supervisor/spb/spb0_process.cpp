@@ -4,6 +4,8 @@
 #include "init/defense.h"
 #include "mm/guf.h"
 #include "sim/sap.h"
+#include "sms/cb_channels.h"
+#include "spd/spd.h"
 #include "storage/param.h"
 #include "supervisor/appi_ops.h"
 #include "supervisor/spb.h"
@@ -203,6 +205,13 @@ void keep_start(const t_FsmObject* obj) {
   upv0_30StoreRcvMsg(obj, &s_spb_TransmitProcessInfo);
   const u8* p = reinterpret_cast<const u8*>(obj->u_ReceivedObj.p_MessageAddress) + sizeof(t_upv_SpvMsgHeader);
   s_spb_InitStatus.v_StartInitResponse = p[1] != 0 ? 1 : 0;
+  // The application's channel list: emptied and stored for a new SIM, else reloaded.
+  if (gv_FlagNewSIM != 0) {
+    cb2_6CbmiList_init();
+    cb1_3write_eeprom(CB_ITEM_CHANNELS, &gs_CbMsgId);
+  } else {
+    cb2_17CbmiList_Init_ReadFlash();
+  }
 }
 
 // ---- handlers ---------------------------------------------------------------------------------------------

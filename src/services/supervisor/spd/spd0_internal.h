@@ -35,9 +35,6 @@ const t_OperationDescriptor* spd_StateAfterRequest();
 // The application request under way: 0 none, 2 read, 3 save, 4 delete, 5 call-list reload.
 // One at a time; another is refused with 79.
 extern u8 v_spd_AppiReq;
-// Set by a new SIM: the phone database's SIM tables are emptied before the capability
-// list is read.
-extern u8 gv_FlagNewSIM;
 // A list's SIM file index and its record length from the list information.
 u8 spd_SimIndex(u8 list);
 u8 spd_SimRecordLength(u8 list);

@@ -4,11 +4,14 @@
 // the user interface (54) and the toolkit (57) receive what it hands on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "sim_requests.h"
+#include "sms/cb_channels.h"
+#include "spd/spd.h"
 #include "storage/param.h"
 #include "supervisor/appi_ops.h"
 #include "supervisor/spb.h"
@@ -41,6 +44,11 @@ void send(t_ProcessName from, t_OperationType op, const std::vector<u8>& body, u
   kit_Run(30 * VTIME_NS_PER_MS);
 }
 
+// The application's channel block as the start finds it (none: as the store has it) and
+// whether a new SIM has come.
+std::vector<u8> g_channel_block;
+bool g_new_sim = false;
+
 void start(u8 mode, u16 local_code = 0xFFFF) {
   StOptions o;
   o.doubles = {kRr};
@@ -56,6 +64,8 @@ void start(u8 mode, u16 local_code = 0xFFFF) {
   write_block(SPB_FILTER_MODE_BLOCK, {mode, 0, 0, 0});
   write_block(SPB_LOCAL_CODE_BLOCK, {u8(local_code), u8(local_code >> 8)});
   write_block(SPB_STK_PROFILE_BLOCK, {0x20});  // data download by cell broadcast allowed
+  if (!g_channel_block.empty()) write_block(CB_CHANNEL_BLOCK, g_channel_block);
+  gv_FlagNewSIM = g_new_sim ? 1 : 0;
   send(ST_ACC, SPV_CB_START_INIT_CBMI_REQ, {28, 1});
   send(ST_ACC, SPV_CB_START_INIT_CBMID_REQ, {29, 1});
   const auto started = st_Received(ST_ACC, 0x9601);
@@ -167,6 +177,133 @@ TEST(SpbProcess, PagesAreFilteredByModeAndIdentifier) {
     if (c.downloads != 0) {
       EXPECT_EQ(st_Received(ST_STK, APPI_CB_DOWNLOAD_IND)[0].byte(12), 88);
     }
+  }
+}
+
+// The application reads and saves the identifier list of EF-CBMI (list 1) and the local
+// code (list 4): a saved list is written to the card, listened to and read back; another
+// list or more identifiers than the file holds is refused with cause 6.
+TEST(SpbProcess, FilterListsAreReadAndSaved) {
+  start(1);
+  auto read = [](u8 list) {
+    return st_RequestTo(SPB_PROCESS, APPI_CB_READ_FILTER_REQ, APPI_CB_READ_FILTER_REQ, sizeof(t_spb_AppiReadFilterReq),
+                        [list](u8* m) { reinterpret_cast<t_spb_AppiReadFilterReq*>(m)->v_FilterList = list; });
+  };
+  auto save = [](u8 list, std::vector<u16> ids, u16 local = 0) {
+    return st_RequestTo(SPB_PROCESS, APPI_CB_SAVE_FILTER_REQ, APPI_CB_SAVE_FILTER_REQ, sizeof(t_spb_AppiSaveFilterReq),
+                        [list, ids, local](u8* m) {
+                          auto* r = reinterpret_cast<t_spb_AppiSaveFilterReq*>(m);
+                          r->v_FilterList = list;
+                          r->s_LocalCode.v_MsgId = local;
+                          r->s_MsgIdList.v_NbMsgId = u8(ids.size());
+                          for (size_t i = 0; i < ids.size() && i < 15; ++i) r->s_MsgIdList.a_MsgId[i] = ids[i];
+                        });
+  };
+  auto ids_of = [](const StMessage& m) {
+    t_spb_AppiReadFilterCnf c{};
+    std::memcpy(&c, m.bytes.data(), std::min(sizeof c, m.bytes.size()));
+    return std::vector<u16>(c.s_MsgIdList.a_MsgId, c.s_MsgIdList.a_MsgId + c.s_MsgIdList.v_NbMsgId);
+  };
+
+  StMessage r = read(1);
+  ASSERT_EQ(r.op, APPI_CB_READ_FILTER_CNF);
+  EXPECT_EQ(ids_of(r), (std::vector<u16>{50, 60}));
+  t_spb_AppiReadFilterCnf c{};
+  std::memcpy(&c, r.bytes.data(), std::min(sizeof c, r.bytes.size()));
+  EXPECT_EQ(c.v_NbMaxMsgId, 15) << "a 30-byte file";
+
+  kit_ClearLog();
+  ASSERT_EQ(save(1, {70, 0x1234}).op, APPI_CB_SAVE_FILTER_CNF);
+  const StMessage file = req_binary_read(34);
+  ASSERT_EQ(file.op, MOBI_SAP_BINARY_READ_CNF);
+  EXPECT_EQ(file.body(12, 6), (std::vector<u8>{0x00, 0x46, 0x12, 0x34, 0xFF, 0xFF}));
+  EXPECT_EQ(last_listen(), (std::vector<u8>{0, 6, 0x00, 0x46, 0x12, 0x34, 0x12, 0x34, 0, 0})) << "the list, then EF-CBMID's";
+  EXPECT_EQ(ids_of(read(1)), (std::vector<u16>{70, 0x1234}));
+
+  ASSERT_EQ(save(4, {}, 0x0123).op, APPI_CB_SAVE_FILTER_CNF);
+  r = read(4);
+  ASSERT_EQ(r.op, APPI_CB_READ_FILTER_CNF);
+  std::memcpy(&c, r.bytes.data(), std::min(sizeof c, r.bytes.size()));
+  EXPECT_EQ(c.s_LocalCode.v_MsgId, 0x0123);
+
+  struct Refused {
+    bool save;
+    u8 list;
+    u32 ids;
+  };
+  for (const Refused& x : {Refused{false, 2, 0}, Refused{true, 2, 1}, Refused{true, 1, 16}}) {
+    SCOPED_TRACE(testing::Message() << (x.save ? "save" : "read") << " list " << int(x.list) << ", " << x.ids << " ids");
+    const StMessage e = x.save ? save(x.list, std::vector<u16>(x.ids, 80)) : read(x.list);
+    ASSERT_EQ(e.op, x.save ? APPI_CB_SAVE_FILTER_ERR : APPI_CB_READ_FILTER_ERR);
+    EXPECT_EQ(e.body(12, 3), (std::vector<u8>{16, 6, x.list}));
+  }
+  EXPECT_EQ(req_binary_read(34).body(12, 4), (std::vector<u8>{0x00, 0x46, 0x12, 0x34})) << "the card unchanged";
+}
+
+// A resend request asks radio resource management for one page: serial number, identifier
+// and page byte as a page header carries them.
+TEST(SpbProcess, AResendAsksForThePageByItsHeader) {
+  start(1);
+  kit_ClearLog();
+  kit_Send(kMmi, SPB_PROCESS, APPI_CB_RESEND_PAGES_REQ, sizeof(t_spb_AppiResendPagesReq), [](u8* m) {
+    auto* r = reinterpret_cast<t_spb_AppiResendPagesReq*>(m);
+    r->s_SerialNumber = {1, 5, 0x123};
+    r->s_Page = {3, 2};
+    r->v_MsgId = 0x0032;
+  });
+  kit_Run(30 * VTIME_NS_PER_MS);
+  const auto resend = st_Received(kRr, SPB_RR_RESEND_REQ);
+  ASSERT_EQ(resend.size(), 1u);
+  EXPECT_EQ(resend[0].body(8, 7), (std::vector<u8>{6, 0x52, 0x35, 0x00, 0x32, 0, 0x23}));
+}
+
+// The start reloads the application's channel list from its block and frees the entries
+// that cannot be channels; after a new SIM it empties the list and stores it.
+TEST(SpbProcess, TheStartReloadsOrResetsTheChannelList) {
+  std::vector<u8> block(CB_CHANNEL_BLOCK_BYTES, 0);
+  auto entry = [&block](u32 i, u16 id, u16 flag, const std::string& title) {
+    u8* at = block.data() + 20 * i;
+    at[0] = u8(id);
+    at[1] = u8(id >> 8);
+    at[2] = u8(flag);
+    at[3] = u8(flag >> 8);
+    std::memcpy(at + 4, title.data(), std::min<size_t>(title.size(), 16));
+  };
+  for (u32 i = 0; i < CB_CHANNELS; ++i) entry(i, 0xFFFF, 0, "");
+  entry(0, 50, 1, "News");
+  entry(1, 1000, 1, "Too high");
+  entry(2, 60, 2, "Bad flag");
+  entry(3, 70, 0, std::string(16, 'x'));  // no room for the NUL
+  entry(4, 999, 0, "Last");
+  g_channel_block = block;
+  g_new_sim = false;
+  start(1);
+  struct Want {
+    u16 id;
+    u16 flag;
+    const char* title;
+  };
+  const Want reloaded[] = {{50, 1, "News"}, {0xFFFF, 0, ""}, {0xFFFF, 0, ""}, {0xFFFF, 0, ""}, {999, 0, "Last"}};
+  for (u32 i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(gs_CbMsgId.a_Element[i].v_Id, reloaded[i].id);
+    EXPECT_EQ(gs_CbMsgId.a_Element[i].v_ActiveFlag, reloaded[i].flag);
+    EXPECT_STREQ(gs_CbMsgId.a_Element[i].v_Title, reloaded[i].title);
+  }
+
+  g_new_sim = true;
+  start(1);
+  g_new_sim = false;
+  g_channel_block.clear();
+  for (const t_hee_settings_smscb_msgid_element& e : gs_CbMsgId.a_Element) EXPECT_EQ(e.v_Id, CB_CHANNEL_FREE);
+  std::vector<u8> stored;
+  kit_Call(ST_CLIENT, [&stored] {
+    const u8* b = hfd2_30ReadBlockNameInRamImage(CB_CHANNEL_BLOCK);
+    stored.assign(b, b + CB_CHANNEL_BLOCK_BYTES);
+  });
+  for (u32 i = 0; i < CB_CHANNELS; ++i) {
+    EXPECT_EQ(std::vector<u8>(stored.begin() + 20 * i, stored.begin() + 20 * i + 4), (std::vector<u8>{0xFF, 0xFF, 0, 0}))
+        << "entry " << i;
   }
 }
 
