@@ -61,6 +61,7 @@ void rrm_Defense(u32 code) { din3_0GeneralDefense(DIN_NON_FATAL, code, 0, 0); }
 namespace {
 enum : t_OperationType {
   DL_RELEASE_IND = 0x011B,
+  MDL_RELEASE_REQ = 0x0120,
   DL_UNIT_DATA_IND = 0x0133,
   RAM_SEND_CTRL_BLOCK_REJ = 0x027D,
   RAM_START_MAC_PROCEDURE_IND = 0x0293,
@@ -115,6 +116,11 @@ const t_OperationType s_rrm_SaveInputTable7[] = {RR_DATA_REQ,           RR_GET_H
 const t_OperationType s_rrm_SaveInputTable8[] = {CAPI_RMI_SMSCB_LISTEN_REQ, RTK_OP_LIST_END};
 
 // ---- handlers ----------------------------------------------------------------------------------
+void rrm53_06CreMdlReleaseReq(u8 sapi) {
+  rrm50_01AllocMsgBuffer(0);
+  rrm51_04PutMessageBuffer(u16(L2M_PROCESS | ((sapi == 0 ? 0 : 1) << 8)), MDL_RELEASE_REQ);
+}
+
 namespace {
 
 // The unexpected event: one non-fatal report, the object dropped, the state kept.
@@ -162,6 +168,14 @@ const t_OperationDescriptor* rr00_02Null_RR_DEACT_REQ(t_FsmObject* obj) {
   return nullptr;
 }
 
+// RR_DEACT_REQ on a dedicated channel: the SAPI 0 link released locally first.
+const t_OperationDescriptor* rr01_12Ded_RR_DEACT_REQ(t_FsmObject* obj) {
+  take_input(obj);
+  rrm53_06CreMdlReleaseReq(0);
+  deactivate();
+  return nullptr;
+}
+
 const t_OperationDescriptor* rr01_01SemDoNothing(t_FsmObject* obj) {
   (void)obj;
   return nullptr;
@@ -176,9 +190,11 @@ const t_OperationDescriptor* rr01_03All_MPH_POWER_IND(t_FsmObject* obj) {
   if (searching) {
     const u8* body = rrm_Body(p_rrm_InFsmMsgPtr);
     const u32 room = p_rrm_InFsmMsgPtr->v_Length > 8 ? u32(p_rrm_InFsmMsgPtr->v_Length - 8) : 0;
-    // Entries {ARFCN u16, RXLEV u8, spare} from the body's fourth octet, after the count
-    // and band, ended by ARFCN 0xFFFF or the message's end.
-    for (u32 at = offsetof(Ph_PowerInd_t, Meas); at + 4 <= room; at += 4) {
+    // NbMeas entries {ARFCN u16, RXLEV u8, spare} after the count and the band; an ARFCN
+    // 0xFFFF or the message's end stops them too.
+    const u32 count = room >= 2 ? u32(body[0] | (body[1] << 8)) : 0;
+    u32 k = 0;
+    for (u32 at = offsetof(Ph_PowerInd_t, Meas); k < count && at + 4 <= room; at += 4, ++k) {
       const T_radio_freq_no arfcn = T_radio_freq_no(body[at] | (body[at + 1] << 8));
       if (arfcn == RRM_ARFCN_END) break;
       rrm51_34PutRxlevInLevelList(arfcn, body[at + 2], 2);
@@ -310,15 +326,21 @@ const t_OperationDescriptor s_rrm_Wau[] = {SAVE_ROW(s_rrm_SaveInputTable6b), COM
 const t_OperationDescriptor s_rrm_Wad[] = {SAVE_ROW(s_rrm_SaveInputTable6b), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Wl0[] = {SAVE_ROW(s_rrm_SaveInputTable4), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Wl3[] = {COMMON_ROW};
-const t_OperationDescriptor s_rrm_Es0[] = {COMMON_ROW};
+const t_OperationDescriptor s_rrm_Es0[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Es3[] = {COMMON_ROW};
 const t_OperationDescriptor s_rrm_Ass[] = {SAVE_ROW(s_rrm_SaveInputTable1a), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Asf[] = {SAVE_ROW(s_rrm_SaveInputTable1a), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Asy[] = {SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Syn[] = {SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Aht[] = {SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Hof[] = {SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Nro[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Asf[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+                                           SAVE_ROW(s_rrm_SaveInputTable1a), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Asy[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+                                           SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Syn[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+                                           SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Aht[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+                                           SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Hof[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+                                           SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Nro[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+                                           SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Nrt[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Lro[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Lrt[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};

@@ -26,6 +26,8 @@ void rrm51_13SendKeptMessage(u16 kind);
 void rrm51_02DeallocStoredMessage();
 void rrm54_14DallocEstMsg();
 u8 rrm51_26GetDebugCurrentState();
+// MDL_RELEASE_REQ to LAPDm: the link of the SAPI released locally.
+void rrm53_06CreMdlReleaseReq(u8 sapi);
 // The body of a message (past its 8-byte header).
 inline u8* rrm_Body(t_MsgHeader* m) { return reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader); }
 
