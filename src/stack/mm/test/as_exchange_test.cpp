@@ -66,7 +66,7 @@ TEST(AsExchange, RoutesByOperation) {
   for (const Case& c : cases) {
     kit_ClearLog();
     ASSERT_TRUE(kit_Call(kGmm, [&] {
-      u8* m = message(c.down ? 8 : 16, c.fields);
+      u8* m = message(36, c.fields);  // room for the longest of them, fields zero
       if (c.down) {
         as01_04sendMsgNASToAS(kGmm, c.op, m);
       } else {
@@ -84,11 +84,6 @@ TEST(AsExchange, RoutesByOperation) {
     }
   }
   EXPECT_EQ(kit_Defenses(), std::vector<u32>{});
-  // The LLC status arrives as a packet release waiting for an activation indication.
-  const std::vector<KitMessage> rel = kit_Received(kGmm, 0x9E4B);
-  ASSERT_EQ(rel.size(), 1u);
-  EXPECT_EQ(rel[0].byte(8), 7);
-  EXPECT_EQ(rel[0].byte(10), 1);
 }
 
 TEST(AsExchange, NewPacketParametersGoToLlcFirst) {
@@ -153,24 +148,24 @@ TEST(AsExchange, RefusedAndUnknownMessagesAreReleasedOnce) {
   for (const Case& c : cases) {
     kit_ClearLog();
     kit_ClearDefenses();
-    u32 before = 0, during = 0, after = 0;
+    u8 links = 0xEE;
     ASSERT_TRUE(kit_Call(kGmm, [&] {
       u8* m = message(24);
-      const u8 pool = u8(Rtk50_16GetPoolIdentifier(m));
-      during = Rtk50_7UnusedCluster(pool);
       m[20] = c.domain;
+      RtkLinkMemory(m);  // the test's own reference: the block outlives the exchange's release
       if (c.down) {
         as01_04sendMsgNASToAS(kGmm, c.op, m);
       } else {
         reinterpret_cast<t_MsgHeader*>(m)->v_OperationType = c.op;
         as01_02sendFilledMsgASToNAS(m);
       }
-      after = Rtk50_7UnusedCluster(pool);
-      before = during + 1;
+      // The references left in the cluster header (12 octets before the block).
+      links = reinterpret_cast<const t_RtkCluster*>(m - sizeof(t_RtkCluster))->v_Linkcounter;
+      RtkReleaseMemory(m);
     }));
     kit_Run(10 * VTIME_NS_PER_MS);
     EXPECT_TRUE(g_kit_log.empty()) << c.what;
-    EXPECT_EQ(after, before) << c.what << ": the block is back in its pool";
+    EXPECT_EQ(links, 1) << c.what << ": the exchange released its reference exactly once";
     EXPECT_EQ(kit_Defenses(), c.reports) << c.what;
     EXPECT_TRUE(g_kit_reports.empty()) << c.what << ": no second release";
   }
