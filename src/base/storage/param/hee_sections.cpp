@@ -205,7 +205,9 @@ constexpr auto a_hee_GprsStackSectionTable = make_layout<11>(52, {
     {6, 6, 14, AUTO},     // SIM file copy (SMM)
 });
 constexpr auto a_hee_ProductionSectionTable = make_layout<3>(256, {});
-constexpr auto a_hee_RRSectionTable = make_layout<4>(268, {});
+constexpr auto a_hee_RRSectionTable = make_layout<4>(268, {
+    {1, 1, 104, AUTO},    // PLMN band indicators (RR)
+});
 constexpr auto a_hee_VirginSpecialSection = make_layout<1>(1032, {});
 constexpr auto a_hee_Organizer1SectionTable = make_layout<253>(7148, {});
 constexpr auto a_hee_Organizer2SectionTable = make_layout<252>(14860, {});

@@ -14,7 +14,8 @@ constexpr t_ProcessName RR_PROCESS = 3;
 
 extern const t_OperationDescriptor s_l2m_Idle[];
 extern const t_ProcessNames s_NAMES_L2M;
-extern const t_OperationDescriptor s_rr_Idle[];
+// RR starts in s_rrm_Null (RR inactive until the first RR_ACT_REQ).
+extern const t_OperationDescriptor s_rrm_Null[];
 extern const t_ProcessNames s_NAMES_RR;
 
 // L2M's initialiser (task 2): creates its instance and sets its data up.
