@@ -39,7 +39,10 @@ void Boot(const std::vector<CellSpec>& cells) {
   l1.v_ProcessName = L1_PROCESS;
   l1.v_ProcessType = 0xFF;  // the task's own loop: never dispatched by the kernel's
   l1.p_Names = &s_NAMES_L1;
-  o.tasks = {{1, 240, l1a0_2AsynchTask, {l1}, {}}, {3, 200, nullptr, {}, {kRr}}, {15, 150, nullptr, {}, {9}}};
+  o.tasks = {{1, 240, l1a0_2AsynchTask, {l1}, {}},
+             {2, 230, nullptr, {}, {L1_LAPDM_PROCESS}},
+             {3, 200, nullptr, {}, {kRr}},
+             {15, 150, nullptr, {}, {9}}};
   o.before_tasks = [] {
     din3_SetFatalHardware(&k_din2_FatalHardware);
     s_hee_InitStatus.RadioSection = 1;  // not loaded: the start takes the default calibration
@@ -55,12 +58,18 @@ void Boot(const std::vector<CellSpec>& cells) {
     c.arfcn = s.arfcn;
     c.bsic = s.bsic;
     c.level_dbm = s.level_dbm;
+    c.timing_advance = s.timing_advance;
     g_cells.push_back(cell_net_add(c));
   }
 }
 
 void Close() {
   g_drop = nullptr;
+  l1_MainSapi0Queue = nullptr;
+  l1_Sapi3Queue = nullptr;
+  l1_AssocSapi0Buffer = nullptr;
+  p_l1s_CalcInstance = nullptr;
+  p_l1s_StartTimer = nullptr;
   radio_port_close();
   cell_net_close();
 }
@@ -77,6 +86,46 @@ bool RunUntilReceived(t_OperationType op, u32 count, u32 max_frames) {
 }
 
 void RunFrames(u32 frames) { kit_Run(frames * 4615ull * VTIME_NS_PER_US); }
+
+// ---- LAPDm's side ------------------------------------------------------------------------------
+namespace {
+t_RtkQueue g_queues[2];
+std::vector<Ph_DataReq_t> g_started;
+void started(const Ph_DataReq_t* f) { g_started.push_back(*f); }
+}  // namespace
+
+void LapdmOpen() {
+  g_started.clear();
+  for (t_RtkQueue& q : g_queues) RtkInitQueue(&q);
+  l1_MainSapi0Queue = &g_queues[0];
+  l1_Sapi3Queue = &g_queues[1];
+  l1_AssocSapi0Buffer = nullptr;
+  p_l1s_StartTimer = started;
+}
+
+void LapdmQueue(u8 fifo, u8 chan_type, u16 t200_ref, const std::vector<u8>& frame) {
+  const std::vector<u8> f = frame;
+  kit_Call(L1_LAPDM_PROCESS, [fifo, chan_type, t200_ref, f] {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + sizeof(Ph_DataReq_t)));
+    Ph_DataReq_t r{};
+    r.DataChanType = chan_type;
+    r.T200Ref = t200_ref;
+    r.T200Val = (t200_ref & 0xFF) == 0xFF ? 0xABCD : 48;
+    std::memset(r.Data, 0x2B, sizeof r.Data);
+    std::memcpy(r.Data, f.data(), f.size() < sizeof r.Data ? f.size() : sizeof r.Data);
+    std::memcpy(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), &r, sizeof r);
+    const u32 s = mc_rtk_save_disable_all_int();
+    if (fifo == 1) {
+      if (l1_AssocSapi0Buffer != nullptr) RtkReleaseMemory(l1_AssocSapi0Buffer);
+      l1_AssocSapi0Buffer = m;
+    } else {
+      RtkQueue(&g_queues[fifo == 0 ? 0 : 1], m);
+    }
+    mc_rtk_restore_all_int(s);
+  });
+}
+
+const std::vector<Ph_DataReq_t>& LapdmStarted() { return g_started; }
 
 std::vector<u8> PagingRequest(u8 page_mode) {
   // PAGING REQUEST TYPE 1 with no mobile identity: pseudo length 5, RR, type 0x21, the

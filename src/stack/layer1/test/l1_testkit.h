@@ -22,6 +22,7 @@ struct CellSpec {
   u16 arfcn;
   u8 bsic;
   s8 level_dbm;
+  u8 timing_advance = 0;
 };
 
 // Boots, lets the hardware layer start (the DSP's boot), then opens the cells.
@@ -59,6 +60,12 @@ std::vector<T> Received(t_OperationType op) {
 // Runs until RR's double has `count` messages of `op` (false after `max_frames`).
 bool RunUntilReceived(t_OperationType op, u32 count, u32 max_frames);
 void RunFrames(u32 frames);
+
+// LAPDm's side of the data path: its transmit queues given to layer 1, the T200 starts
+// layer 1 reports. fifo 0 the SAPI 0 queue, 1 the SACCH's UI buffer, 2 the SAPI 3 queue.
+void LapdmOpen();
+void LapdmQueue(u8 fifo, u8 chan_type, u16 t200_ref, const std::vector<u8>& frame);
+const std::vector<Ph_DataReq_t>& LapdmStarted();
 
 // The paging request the cells send, with a page mode.
 std::vector<u8> PagingRequest(u8 page_mode);
