@@ -54,8 +54,8 @@ constexpr u32 kSchReadyAfterFchSeen = 1;
 constexpr u32 kReadsMax = 8;
 constexpr u8 kNoLevel = 0xFF;
 
-enum ReadKind : u8 { RD_FREE, RD_POWER, RD_FCH_STOP, RD_BLOCK, RD_DEDI_BLOCK };
-enum PowerFor : u8 { PW_SCAN, PW_SERVING, PW_CONTEXT, PW_DEDI };
+enum ReadKind : u8 { RD_FREE, RD_POWER, RD_FCH_STOP, RD_BLOCK, RD_DEDI_BLOCK, RD_DEDI_BURST };
+enum PowerFor : u8 { PW_SCAN, PW_SERVING, PW_CONTEXT };
 
 struct Read {
   u8 kind;
@@ -103,6 +103,7 @@ struct Dedicated {
   u8 last_sacch_sapi;    // SAPI of the last SACCH frame sent (SAPI 3 alternates on TCH)
   // the 104-frame period
   u32 lev_sum, lev_n;
+  u32 sub_lev_sum, sub_lev_n;
   u32 qual_sum, qual_n;
   u32 sub_qual_sum, sub_qual_n;
   u32 blocks;
@@ -261,9 +262,7 @@ void read_power(const Read& r) {
     if (r.index < g.w.n_carriers && level > g.scan_level[r.index]) g.scan_level[r.index] = level;
   } else if (r.purpose == PW_SERVING) {
     push_level(g.serving_level, &g.serving_samples, level);
-  } else if (r.purpose == PW_DEDI) {
-    g.d.lev_sum += level;
-    ++g.d.lev_n;
+
   } else if (r.index < L1_CTX_MAX && g.ctx[r.index].arfcn == r.arfcn) {
     push_level(g.ctx[r.index].level, &g.ctx[r.index].samples, level);
   }
@@ -397,6 +396,24 @@ void radio_link(bool decoded) {
   tra1_3trace(L1_PROCESS, "radio link lost on %u", g.w.chan.arfcn);
 }
 
+// Full: every burst of the channel; sub: those of the SACCH (no DTX here, so the same set
+// of frames the network sends in either case).
+void read_dedi_burst(const Read& r) {
+  t_hwlsyn_ReadRxNormalBurst p{};
+  p.v_CtrlId = r.h.v_CtrlId;
+  p.v_AgcRef = r.h.v_AgcRef;
+  p.v_RxWinNumber = r.h.v_RxWinNumber;
+  hwlsyn2_13ReadRxNormalBurst(&p);
+  if (g.w.work != L1W_DEDI) return;
+  const u8 level = l1s_RxLev(p.v_Power);  // the burst's power comes with its gain reference applied
+  g.d.lev_sum += level;
+  ++g.d.lev_n;
+  if (r.purpose == L1_DATA_SACCH) {
+    g.d.sub_lev_sum += level;
+    ++g.d.sub_lev_n;
+  }
+}
+
 void read_dedi_block(const Read& r) {
   u8 data[24] = {};
   t_hwlsyn_ReadRxCchBlock b{data, r.h.v_CtrlId, r.h.v_RxWinNumber, 0, 0, 0, false};
@@ -441,6 +458,7 @@ void do_reads() {
     if (now.kind == RD_FCH_STOP) read_fch_stop(now);
     if (now.kind == RD_BLOCK) read_block(now);
     if (now.kind == RD_DEDI_BLOCK) read_dedi_block(now);
+    if (now.kind == RD_DEDI_BURST) read_dedi_burst(now);
   }
 }
 
@@ -494,6 +512,8 @@ void block_burst(u32 nfn) {
   nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * b.tn), b.arfcn, b.burst);
   nb.v_NormalBurstType = 1;
   hwlsyn2_11CtrlRxNormalBurst(&nb);
+  // A dedicated channel's level is its own bursts' (TS 45.008 8.1.3).
+  if (b.kind == RD_DEDI_BLOCK) add_read(RD_DEDI_BURST, nb.s_Header, b.arfcn, b.chan, 0);
   if (++b.burst == 4) {
     t_hwlsyn_CtrlRxBlockResults res{};
     res.v_NormalBurstType = 1;
@@ -673,6 +693,7 @@ bool reach_serving() {
 // ---- the dedicated channel: planning --------------------------------------------------------------
 constexpr u8 kFill[3] = {0x01, 0x03, 0x01};  // LAPDm's fill frame: UI on SAPI 0, no information
 constexpr u32 kMeasurePeriod = 104;          // frames of a SACCH period: one report each
+constexpr u32 kNeighbourFrames = 6;          // FN mod 51 below it: FCCH, SCH, BCCH on timeslot 0
 
 struct Pending {
   bool cipher;
@@ -770,7 +791,7 @@ void send_dedi_measure() {
   Ph_DediMeasInd_t ind{};
   ind.Arfcn = g.w.chan.arfcn;
   ind.RxLevFull = mean_of(d.lev_sum, d.lev_n, 0);
-  ind.RxLevSub = ind.RxLevFull;  // no DTX: the SACCH frames' level is the channel's
+  ind.RxLevSub = mean_of(d.sub_lev_sum, d.sub_lev_n, ind.RxLevFull);
   ind.RxQualFull = mean_of(d.qual_sum, d.qual_n, 7);
   ind.RxQualSub = mean_of(d.sub_qual_sum, d.sub_qual_n, ind.RxQualFull);
   ind.DtxUsed = 0;
@@ -815,7 +836,8 @@ void send_dedi_measure() {
     std::memcpy(e.MeasFar, ind.MeasFar, sizeof e.MeasFar);
     l1s_Send(g.w.client, PH_ENHANCED_MEAS_IND, &e, sizeof e);
   }
-  d.lev_sum = d.lev_n = d.qual_sum = d.qual_n = d.sub_qual_sum = d.sub_qual_n = d.blocks = 0;
+  d.lev_sum = d.lev_n = d.sub_lev_sum = d.sub_lev_n = 0;
+  d.qual_sum = d.qual_n = d.sub_qual_sum = d.sub_qual_n = d.blocks = 0;
 }
 
 // The channel's mode in the hardware layer, from the frame it starts in.
@@ -856,13 +878,10 @@ void plan_dedi(u32 nfn) {
   } else if (l1s_DediBlockAt(c, nfn, false, &chan)) {
     g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc};
     block_burst(nfn);
-  } else if (d.tx_left == 0 && d.phase == DP_RUN) {
-    const int k = (nfn % 2 == 0) ? -1 : next_context_to_measure();
-    if (k < 0) {
-      measure(c.arfcn, PW_DEDI, 0);
-    } else {
-      measure(g.ctx[k].arfcn, PW_CONTEXT, static_cast<u16>(k));
-    }
+  } else if (d.tx_left == 0 && d.phase == DP_RUN && nfn % 51 < kNeighbourFrames) {
+    // The neighbours where every BCCH carrier sends: its FCCH, SCH and BCCH frames.
+    const int k = next_context_to_measure();
+    if (k >= 0) measure(g.ctx[k].arfcn, PW_CONTEXT, static_cast<u16>(k));
   }
   // Uplink: the handover's access bursts on the main channel's frames, else its blocks.
   if (d.phase == DP_ACCESS) {

@@ -163,13 +163,18 @@ TEST(Layer1Dedicated, QueuedFramesLeaveOnTheChannelsFramesWithT200StartsAndFillF
   EXPECT_EQ(sdcch[1].data, Padded(sabm3)) << "then SAPI 3, on the SDCCH";
   for (size_t i = 2; i < sdcch.size(); ++i) EXPECT_EQ(sdcch[i].data, Padded({0x01, 0x03, 0x01})) << "empty queues: fill";
   // The UI frame on SACCH, never SAPI 3 there; later SACCH blocks fill.
+  const std::vector<u8> report_sent = Padded(report);
   EXPECT_EQ(std::vector<u8>(sacch[0].data.begin() + 2, sacch[0].data.end()),
-            std::vector<u8>(Padded(report).begin() + 2, Padded(report).end()));
+            std::vector<u8>(report_sent.begin() + 2, report_sent.end()));
   for (size_t i = 1; i < sacch.size(); ++i) EXPECT_TRUE(IsFill(sacch[i].data, 2));
   // The SACCH header: power level and timing advance the cell's header ordered.
   EXPECT_EQ(sacch.back().data[0], kCellPower);
   EXPECT_EQ(sacch.back().data[1], kCellTa);
-  EXPECT_EQ(slots.back().date, 3 * 625 + 37 - 4 * kCellTa) << "the bursts advanced by the timing advance";
+  // The bursts before the first SACCH header went with the request's advance (0), the
+  // last ones advanced by the cell's (four quarter bits per bit).
+  const auto first = std::find_if(slots.begin(), slots.end(), [](const DspTxSlot& t) { return !t.access; });
+  ASSERT_NE(first, slots.end());
+  EXPECT_EQ(first->date - slots.back().date, 4 * kCellTa) << "the bursts advanced by the timing advance";
   // T200 started with each frame sent from the queues, none for fill frames.
   ASSERT_EQ(started.size(), 3u);
   std::vector<u8> sent_order[3];
@@ -253,7 +258,7 @@ TEST(Layer1Dedicated, MeasurementReportEvery104FramesWithTheCellsLevelsAndQualit
   RunFrames(2 * 104);
   g_drop = nullptr;
   Request(PH_ENHANCED_MEAS_REQ, Ph_EnhancedMeasReq_t{1, 0});
-  ASSERT_TRUE(RunUntilReceived(PH_ENHANCED_MEAS_IND, 1, 110));
+  ASSERT_TRUE(RunUntilReceived(PH_ENHANCED_MEAS_IND, 2, 220));  // the second: a period without losses
   const auto ind = Received<Ph_DediMeasInd_t>(PH_DEDI_MEASURE_IND);
   const auto enh = Received<Ph_EnhancedMeasInd_t>(PH_ENHANCED_MEAS_IND);
   Close();
@@ -276,9 +281,11 @@ TEST(Layer1Dedicated, MeasurementReportEvery104FramesWithTheCellsLevelsAndQualit
   const Ph_DediMeasInd_t& lossy = ind[before + 5];
   EXPECT_GT(lossy.RxQualFull, 0) << "SDCCH blocks lost";
   EXPECT_EQ(lossy.RxQualSub, 0) << "the SACCH's were not";
-  EXPECT_EQ(enh[0].Arfcn, 10);
-  EXPECT_EQ(enh[0].RxLevVal, 40);
-  EXPECT_EQ(enh[0].NbMeasNear, 2);
+  EXPECT_EQ(enh[1].Arfcn, 10);
+  EXPECT_EQ(enh[1].RxLevVal, 40);
+  EXPECT_EQ(enh[1].RxQualFull, 0);
+  EXPECT_EQ(enh[1].NbMeasNear, 2);
+  EXPECT_GT(enh[1].NbrRcvdBlocks, 0);
 }
 
 TEST(Layer1Dedicated, CipheringModeAndKeyReachTheDspWords) {
