@@ -287,6 +287,35 @@ u8 on_enhanced() {
   return S_SAME;
 }
 
+u8 on_smscb_read() {
+  Ph_SmscbReadReq_t p{};
+  if (!body(&p)) return S_SAME;
+  if (p.Freq.NbFreq != 1 || p.TimeSlot > 7) {
+    tra1_3trace(L1_PROCESS, "PH_SMSCB_READ_REQ: %u carriers, timeslot %u not taken", p.Freq.NbFreq, p.TimeSlot);
+    return S_SAME;
+  }
+  u8 slots = 0;
+  if (p.NbSlots == 255) {
+    slots = 0xFF;
+  } else {
+    for (u32 i = 0; i < p.NbSlots && i < 8; ++i) slots = static_cast<u8>(slots | 1u << (p.Slots[i] & 7u));
+  }
+  const L1Channel c{static_cast<u8>(p.ChanType == 1 ? L1K_SDCCH8 : L1K_SDCCH4), s_l1a.req.arfcn, p.Freq.Ma[0], p.TimeSlot,
+                    p.Scn, static_cast<u8>(p.Tsc & 7u)};
+  l1s_Cbch(&c, slots, s_msg->s_Transmitter);
+  return S_SAME;
+}
+
+u8 on_smscb_skip() {
+  l1s_CbchSkip();
+  return S_SAME;
+}
+
+u8 on_smscb_stop() {
+  l1s_Cbch(nullptr, 0, s_msg->s_Transmitter);
+  return S_SAME;
+}
+
 // ---- the state table ---------------------------------------------------------------------------
 struct Row {
   t_OperationType op;
@@ -302,7 +331,10 @@ constexpr Row kDedicated[] = {
     {PH_DEDICATED_REQ, on_dedicated}, {PH_HO_END_REQ, on_ho_end},       {PH_REESTAB_REQ, on_reestab},
     {PH_MOD_SYSINFO_REQ, on_mod_sysinfo}, {PH_CIPHERING_REQ, on_ciphering}, {PH_ENHANCED_MEAS_REQ, on_enhanced},
 };
-constexpr Row kToDedicated[] = {{PH_DEDICATED_REQ, on_dedicated}};
+constexpr Row kIdle[] = {{PH_DEDICATED_REQ, on_dedicated},
+                                 {PH_SMSCB_READ_REQ, on_smscb_read},
+                                 {PH_SMSCB_SKIP_REQ, on_smscb_skip},
+                                 {PH_SMSCB_STOP_REQ, on_smscb_stop}};
 
 void change_state(u8 next) {
   if (next == S_SAME || next == s_l1a.state) return;
@@ -324,7 +356,7 @@ void dispatch(const t_MsgHeader* m) {
     }
   }
   if (s_l1a.state == S_IDLE || s_l1a.state == S_ACCESS) {
-    for (const Row& r : kToDedicated) {
+    for (const Row& r : kIdle) {
       if (r.op == op) return change_state(r.handler());
     }
   }

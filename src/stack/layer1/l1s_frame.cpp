@@ -54,7 +54,7 @@ constexpr u32 kSchReadyAfterFchSeen = 1;
 constexpr u32 kReadsMax = 8;
 constexpr u8 kNoLevel = 0xFF;
 
-enum ReadKind : u8 { RD_FREE, RD_POWER, RD_FCH_STOP, RD_BLOCK, RD_DEDI_BLOCK, RD_DEDI_BURST };
+enum ReadKind : u8 { RD_FREE, RD_POWER, RD_FCH_STOP, RD_BLOCK, RD_DEDI_BLOCK, RD_DEDI_BURST, RD_CBCH };
 enum PowerFor : u8 { PW_SCAN, PW_SERVING, PW_CONTEXT };
 
 struct Read {
@@ -100,6 +100,8 @@ struct Dedicated {
   u8 power;              // power control level in use
   u8 tx_left;            // bursts of the uplink block under way
   u8 tx_chan;
+  bool facch_pending;    // a FACCH block to hand the DSP in this frame
+  u8 facch[23];
   u8 last_sacch_sapi;    // SAPI of the last SACCH frame sent (SAPI 3 alternates on TCH)
   // the 104-frame period
   u32 lev_sum, lev_n;
@@ -144,6 +146,11 @@ struct Routine {
   u32 rach_wait;       // RACH slots before the next burst
   u32 random;
   Dedicated d;
+  // cell broadcast: the CBCH and the slots of its 8-multiframe cycle read
+  bool cbch_on;
+  L1Channel cbch;
+  u8 cbch_slots;       // bit n: slot n
+  bool cbch_skipping;  // the rest of the message under way is not read
 };
 
 Routine g;
@@ -444,6 +451,19 @@ void read_dedi_block(const Read& r) {
   l1s_Send(static_cast<t_ProcessIdentity>(instance << 8 | L1_LAPDM_PROCESS), PH_DATA_IND, &ind, sizeof ind);
 }
 
+void read_cbch(const Read& r) {
+  u8 data[24] = {};
+  t_hwlsyn_ReadRxCchBlock b{data, r.h.v_CtrlId, r.h.v_RxWinNumber, 0, 0, 0, false};
+  hwlsyn3_3ReadRxCchBlock(&b);
+  if (!g.cbch_on || b.v_ErrorFlag) return;
+  Ph_SmscbDataInd_t ind{};
+  ind.BlockType = data[0];
+  std::memcpy(ind.Data, data + 1, sizeof ind.Data);
+  ind.Arfcn = r.arfcn;
+  ind.Slot = static_cast<u8>(r.index);
+  l1s_Send(g.w.client, PH_SMSCB_DATA_IND, &ind, sizeof ind);
+}
+
 void do_reads() {
   for (Read& r : g.reads) {
     if (r.kind == RD_FREE || r.due > g.frame) continue;
@@ -459,6 +479,7 @@ void do_reads() {
     if (now.kind == RD_BLOCK) read_block(now);
     if (now.kind == RD_DEDI_BLOCK) read_dedi_block(now);
     if (now.kind == RD_DEDI_BURST) read_dedi_burst(now);
+    if (now.kind == RD_CBCH) read_cbch(now);
   }
 }
 
@@ -547,6 +568,16 @@ bool is_paging_block(u32 nfn, int* block) {
   return g.w.page_mode == 1 && here == (mine + 2) % n;
 }
 
+// The CBCH's blocks in idle mode: the slot (FN div 51 mod 8) asked for, unless the rest of
+// the message under way is skipped (a message is four slots, from slot 0 or 4).
+bool is_wanted_cbch(u32 nfn) {
+  u8 chan = 0;
+  if (!g.cbch_on || !l1s_DediBlockAt(g.cbch, nfn, false, &chan) || chan != L1_DATA_SDCCH) return false;
+  const u32 slot = (nfn / 51) % 8;
+  if (g.cbch_skipping && slot % 4 == 0) g.cbch_skipping = false;
+  return !g.cbch_skipping && ((g.cbch_slots >> slot) & 1u) != 0;
+}
+
 bool is_wanted_bcch(u32 nfn) { return nfn % 51 == L1_BCCH_NORM_START && ((g.w.si_tcs >> ((nfn / 51) % 8)) & 1u) != 0; }
 
 // Frames from nfn to the next block the idle mode must read (0: nfn itself).
@@ -556,6 +587,11 @@ u32 frames_to_next_block(u32 nfn) {
     const u32 f = (nfn + d) % L1S_HYPERFRAME;
     int b = 0;
     if (is_paging_block(f, &b) || is_wanted_bcch(f)) return d;
+    const u32 slot = (f / 51) % 8;
+    if (g.cbch_on && (!g.cbch_skipping || slot % 4 == 0) && ((g.cbch_slots >> slot) & 1u) != 0) {
+      u8 chan = 0;
+      if (l1s_DediBlockAt(g.cbch, f, false, &chan) && chan == L1_DATA_SDCCH) return d;
+    }
   }
   return horizon;
 }
@@ -612,6 +648,12 @@ void plan_idle(u32 nfn) {
   }
   if (is_wanted_bcch(nfn)) {
     start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
+    return;
+  }
+  if (is_wanted_cbch(nfn)) {
+    start_idle_mode();
+    g.block = BlockRx{true, g.cbch.arfcn, 0, static_cast<u8>((nfn / 51) % 8), 0, g.cbch.tn, RD_CBCH, g.cbch.tsc};
+    block_burst(nfn);
     return;
   }
   const u32 to_block = frames_to_next_block(nfn);
@@ -765,8 +807,15 @@ void start_uplink_block(u8 chan) {
     t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
     hwlsyn3_7CtrlTxStartCchBlock(&start);
   }
-  t_hwlsyn_CtrlTxSendBlock send{out, static_cast<u8>(chan == L1_DATA_FACCH_F ? 1 : 0)};
-  hwlsyn3_8CtrlTxSendBlock(&send);
+  if (chan == L1_DATA_FACCH_F) {
+    // No block start guards the FACCH buffer: the DSP takes it in the first transmit slot
+    // after it is written, so it is written in the block's first frame, before its slot.
+    std::memcpy(g.d.facch, out, sizeof g.d.facch);
+    g.d.facch_pending = true;
+  } else {
+    t_hwlsyn_CtrlTxSendBlock send{out, 0};
+    hwlsyn3_8CtrlTxSendBlock(&send);
+  }
   g.d.tx_left = 4;
   g.d.tx_chan = chan;
 }
@@ -861,6 +910,11 @@ void plan_dedi(u32 nfn) {
   if (s_pending.cipher) {
     hwlsyn4_1CtrlInitCiphering(&s_pending.c);
     s_pending.cipher = false;
+  }
+  if (d.facch_pending) {
+    t_hwlsyn_CtrlTxSendBlock send{d.facch, 1};
+    hwlsyn3_8CtrlTxSendBlock(&send);
+    d.facch_pending = false;
   }
   if (d.phase == DP_REACH) {
     if (!reach_serving()) return;
@@ -1112,6 +1166,22 @@ void l1s_SetCiphering(u8 mode, u8 algo, const u8* key) {
   s_pending.c.s_Input.v_CipheringMode = mode;
   s_pending.c.s_Input.v_CipheringAlgo = algo;
   std::memcpy(s_pending.c.s_Input.a_CipherKey, key, 8);
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_Cbch(const L1Channel* c, u8 slots, t_ProcessIdentity client) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  g.cbch_on = c != nullptr;
+  if (c != nullptr) g.cbch = *c;
+  g.cbch_slots = slots;
+  g.cbch_skipping = false;
+  if (c != nullptr) g.w.client = client;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_CbchSkip() {
+  const u32 s = mc_rtk_save_disable_all_int();
+  g.cbch_skipping = true;
   mc_rtk_restore_all_int(s);
 }
 

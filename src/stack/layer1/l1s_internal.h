@@ -89,6 +89,10 @@ void l1s_HandoverEnd(u8 ta);
 // Back to the channel before the handover; false when there is none.
 bool l1s_Reestablish(u16* bcch);
 void l1s_SetRlt(u8 rlt);
+// Cell broadcast in idle mode: the CBCH and its slots to read (bit n: slot n of the
+// 8-multiframe cycle), or none to stop; the rest of the message under way skipped.
+void l1s_Cbch(const L1Channel* c, u8 slots, t_ProcessIdentity client);
+void l1s_CbchSkip();
 void l1s_SetEnhanced(u8 on);
 // The measurement contexts: applies one change.
 void l1s_Context(u16 arfcn, u8 action);

@@ -23,66 +23,10 @@ namespace {
 constexpr u8 kCellTa = 3;
 constexpr u8 kCellPower = 5;  // the test cell's SACCH header orders power level 5
 
-Ph_IdleReq_t IdleReq() {
-  Ph_IdleReq_t r{};
-  std::memset(&r, 0xFF, sizeof r);
-  r.Arfcn = 10;
-  r.PageMode = 0;
-  r.NoMulti51Pch = 1;
-  r.IdxBlocPch = 2;
-  r.BsAgBlkRes = 0;
-  r.CchCnfGrp = 1u << 5;
-  r.BsPaMfrms = 0;
-  for (t_si_to_decode& e : r.SiDecoding.Sysinfo_ToDecode) e = t_si_to_decode{0, 0, {}, {}};
-  return r;
-}
-
-Ph_DedicatedReq_t DediReq(u16 bcch, u8 tn, u8 sub, u8 map_conf) {
-  Ph_DedicatedReq_t r{};
-  std::memset(&r, 0xFF, sizeof r);
-  r.Arfcn = bcch;
-  r.StartTime = 0xFFFF;
-  r.GPRS_Access = 0;
-  r.TimeSlot = tn;
-  r.MapConf = map_conf;
-  r.Scn = sub;
-  r.TimAdv = 0;
-  r.TxPower = 7;
-  r.ActMode = 1;  // synchronised
-  r.HandoRef = 0;
-  r.Rlt = 3;      // 16 SACCH blocks
-  r.Tsc = 5;
-  r.CiphMode = 2;
-  r.Freq.NbFreq = 1;
-  r.Freq.FreqBand = L1_BAND_PGSM;
-  r.Freq.Ma[0] = bcch;
-  return r;
-}
-
-// Camps on carrier 10 with carriers 20 and 30 as near neighbours, makes an access the cell
-// answers, then takes SDCCH/4 sub-channel 0 there.
-void ToSdcch() {
-  Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
-  ASSERT_TRUE(RunUntilReceived(PH_BSIC_IND, 1, 200));
-  Ph_MultiCtxReq_t ctx{};
-  ctx.NbCtx = 2;
-  ctx.Ctx[0] = CtxInfo_t{20, L1_CTX_START_NEAR, 0};
-  ctx.Ctx[1] = CtxInfo_t{30, L1_CTX_START_NEAR, 0};
-  Request(PH_MULTI_CTX_REQ, ctx);
-  Request(PH_IDLE_REQ, IdleReq());
-  ASSERT_TRUE(RunUntilReceived(PH_IDLE_CNF, 1, 10));
-  ASSERT_TRUE(RunUntilReceived(PH_BSIC_IND, 3, 1500)) << "the neighbours' BSICs";
-  Request(PH_FULL_CCCH_REQ, Ph_FullCcchReq_t{1u << 5, 0, 0x0C, 5, 0xE0, 1, 0, 5});
-  ASSERT_TRUE(kit_RunUntil([] { return !cell_accesses(CellAt(0)).empty() && cell_accesses(CellAt(0))[0].answered_fn != 0; },
-                           200 * 4615ull * VTIME_NS_PER_US, 4615ull * VTIME_NS_PER_US));
-  Request(PH_DEDICATED_REQ, DediReq(10, 0, 0, 0));
-  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 1, 10));
-  ASSERT_EQ(Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF)[0].Result, 0);
-}
-
 struct Up {
   u32 fn;
   u16 arfcn;
+  u8 tn;
   u8 type;
   u8 sub;
   std::vector<u8> data;
@@ -98,7 +42,7 @@ std::vector<Up> Uplink(size_t from = 0) {
     u32 n = 0;
     if (gsmtap_decode(all[i].data(), static_cast<u32>(all[i].size()), &h, &p, &n) != GSMTAP_OK) continue;
     if (h.sub_type == GSMTAP_CHAN_RACH) continue;
-    out.push_back(Up{h.frame_number, h.arfcn, h.sub_type, h.sub_slot, std::vector<u8>(p, p + n)});
+    out.push_back(Up{h.frame_number, h.arfcn, h.timeslot, h.sub_type, h.sub_slot, std::vector<u8>(p, p + n)});
   }
   return out;
 }
@@ -127,7 +71,7 @@ void StartedAt(const Ph_DataReq_t*) { g_started_fn.push_back(l1s9_43GetFn()); }
 
 TEST(Layer1Dedicated, QueuedFramesLeaveOnTheChannelsFramesWithT200StartsAndFillFramesOtherwise) {
   Boot({{10, 13, -70, kCellTa}, {20, 21, -80}, {30, 7, -60}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   LapdmOpen();
   const size_t from = radio_port_uplink().size();
   const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};    // SAPI 0 I frame
@@ -186,7 +130,7 @@ TEST(Layer1Dedicated, QueuedFramesLeaveOnTheChannelsFramesWithT200StartsAndFillF
 
 TEST(Layer1Dedicated, T200StartsInTheFrameBeforeTheBlockGoesOut) {
   Boot({{10, 13, -70}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   LapdmOpen();
   g_started_fn.clear();
   p_l1s_StartTimer = StartedAt;
@@ -207,7 +151,7 @@ TEST(Layer1Dedicated, T200StartsInTheFrameBeforeTheBlockGoesOut) {
 
 TEST(Layer1Dedicated, ReceivedFramesReachTheInstanceTheCallBackNames) {
   Boot({{10, 13, -70, kCellTa}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   LapdmOpen();
   l1s9_45SetCalcInstance(CalcInstance);
   const std::vector<u8> i0 = {0x03, 0x00, 0x09, 0x06, 0x2D};  // SAPI 0 from the network
@@ -249,7 +193,7 @@ TEST(Layer1Dedicated, ReceivedFramesReachTheInstanceTheCallBackNames) {
 
 TEST(Layer1Dedicated, MeasurementReportEvery104FramesWithTheCellsLevelsAndQualities) {
   Boot({{10, 13, -70}, {20, 21, -80}, {30, 7, -60}, {40, 9, -90}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   const u32 before = kit_Count(kRr, PH_DEDI_MEASURE_IND);
   RunFrames(4 * 104);
   const u32 clean = kit_Count(kRr, PH_DEDI_MEASURE_IND) - before;
@@ -290,7 +234,7 @@ TEST(Layer1Dedicated, MeasurementReportEvery104FramesWithTheCellsLevelsAndQualit
 
 TEST(Layer1Dedicated, CipheringModeAndKeyReachTheDspWords) {
   Boot({{10, 13, -70}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   Request(PH_CIPHERING_REQ, Ph_CipheringReq_t{1, 1, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});
   RunFrames(3);
   const u16 mode_on = Dpram(0x3E);
@@ -309,7 +253,7 @@ TEST(Layer1Dedicated, CipheringModeAndKeyReachTheDspWords) {
 
 TEST(Layer1Dedicated, SilencedSacchGivesErrorIndAfterTheRadioLinkTimeout) {
   Boot({{10, 13, -70}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   g_drop = [](u8 type, u8 sub, u16, u32) { return type == GSMTAP_TYPE_UM && sub == (GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH); };
   // RADIO-LINK-TIMEOUT 3: 16 SACCH blocks, one every 102 frames.
   RunFrames(14 * 102);
@@ -326,7 +270,7 @@ TEST(Layer1Dedicated, SilencedSacchGivesErrorIndAfterTheRadioLinkTimeout) {
 
 TEST(Layer1Dedicated, HandoverToASecondCellSendsItsReferenceThenTheNewChannelRuns) {
   Boot({{10, 13, -70}, {20, 21, -70}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   LapdmOpen();
   Ph_DedicatedReq_t ho = DediReq(20, 0, 0, 0);
   ho.HandoRef = 0x5A;
@@ -358,7 +302,7 @@ TEST(Layer1Dedicated, HandoverToASecondCellSendsItsReferenceThenTheNewChannelRun
 
 TEST(Layer1Dedicated, FailedHandoverReportsItsCauseAndReestablishmentResumesTheOldChannel) {
   Boot({{10, 13, -70}});
-  ToSdcch();
+  ASSERT_TRUE(ToSdcch());
   LapdmOpen();
   Request(PH_DEDICATED_REQ, DediReq(40, 0, 0, 0));  // nobody on carrier 40
   ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 300));
@@ -384,4 +328,128 @@ TEST(Layer1Dedicated, FailedHandoverReportsItsCauseAndReestablishmentResumesTheO
     sent = sent || (u.type == GSMTAP_CHAN_SDCCH4 && u.data[0] == 0x01 && u.data[1] == 0x00);
   }
   EXPECT_TRUE(sent) << "the old channel runs as before";
+}
+
+TEST(Layer1Dedicated, TchFSignallingGoesOnFacchWhichNeverCarriesSapi3) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));  // assignment: TCH/F speech on timeslot 2
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  LapdmQueue(2, L1_DATA_FACCH_F, 0x01F0, {0x0D, 0x3F, 0x01});  // SAPI 3: not on FACCH
+  LapdmQueue(0, L1_DATA_FACCH_F, 0x00F0, i_frame);
+  const std::vector<u8> down = {0x03, 0x00, 0x09, 0x06, 0x2E};
+  cell_send(CellAt(0), CELL_FACCH, down);
+  RunFrames(2 * 26);
+  const auto up = Uplink(from);
+  std::vector<Ph_DataInd_t> got;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    got.push_back(d);
+  }
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto started = LapdmStarted();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  ASSERT_GE(up.size(), 8u);
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_F);
+    EXPECT_EQ(u.tn, 2);
+    const u32 t = u.fn % 26;
+    EXPECT_TRUE(t == 0 || t == 4 || t == 8 || t == 13 || t == 17 || t == 21) << "a FACCH/F block's first frame: " << t;
+    EXPECT_NE((u.data[0] >> 2) & 7, 3) << "no SAPI 3 on FACCH";
+  }
+  EXPECT_EQ(up[0].data, Padded(i_frame));
+  for (size_t i = 1; i < up.size(); ++i) EXPECT_TRUE(IsFill(up[i].data, 0));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].T200Ref, 0x00F0);
+  bool heard = false;
+  for (const Ph_DataInd_t& d : got) {
+    if (d.DataChanType != L1_DATA_FACCH_F) continue;
+    heard = true;
+    EXPECT_EQ(std::vector<u8>(d.Data, d.Data + 23), Padded(down));
+  }
+  EXPECT_TRUE(heard) << "the cell's FACCH frame to instance 0";
+}
+
+TEST(Layer1Dedicated, UnsynchronisedHandoverSendsAccessBurstsUntilHandoverEnd) {
+  Boot({{10, 13, -70}, {20, 21, -70, 9}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  RunFrames(51);
+  const u16 date_ta0 = dsp_model_tx_slots().back().date;  // an SDCCH burst with no advance
+  Ph_DedicatedReq_t ho = DediReq(20, 0, 0, 0);
+  ho.HandoRef = 0x33;
+  ho.ActMode = 0;  // non-synchronised: bursts until the network's PHYSICAL INFORMATION
+  ho.TimAdv = 0xFF;
+  ho.Rlt = 15;
+  Request(PH_DEDICATED_REQ, ho);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 200));
+  RunFrames(3 * 51);
+  const size_t bursts = cell_accesses(CellAt(1)).size();
+  Request(PH_HO_END_REQ, Ph_HoEndReq_t{6});
+  RunFrames(3 * 51);
+  const size_t after = cell_accesses(CellAt(1)).size();
+  const auto slots = dsp_model_tx_slots();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_GT(bursts, 4u) << "more than a synchronised handover's four";
+  EXPECT_LE(after - bursts, 2u) << "at most the block under way when PH_HO_END_REQ came";
+  ASSERT_FALSE(slots.back().access);
+  EXPECT_EQ(slots.back().arfcn, 20);
+  const auto last_access = std::find_if(slots.rbegin(), slots.rend(), [](const DspTxSlot& t) { return t.access; });
+  ASSERT_NE(last_access, slots.rend());
+  const DspTxSlot& first_normal = *(last_access - 1);
+  EXPECT_EQ(date_ta0 - first_normal.date, 4 * 6) << "the timing advance PH_HO_END_REQ gave";
+  EXPECT_EQ(date_ta0 - slots.back().date, 4 * 9) << "then the new cell's SACCH header's";
+}
+
+TEST(Layer1Dedicated, CbchBlocksAreReadSkippedAndStoppedAsAsked) {
+  Boot({{10, 13, -70, 0, true}});
+  ASSERT_TRUE(CampOn10());
+  Ph_SmscbReadReq_t rq{};
+  rq.NbSlots = 255;
+  rq.ChanType = 0;  // SDCCH/4
+  rq.Scn = 2;
+  rq.TimeSlot = 0;
+  rq.Tsc = 5;
+  rq.Freq.NbFreq = 1;
+  rq.Freq.Ma[0] = 10;
+  Request(PH_SMSCB_READ_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_SMSCB_DATA_IND, 8, 9 * 51));
+  const auto read = Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND);
+  // The first block of the next message comes; the rest of that message is skipped.
+  ASSERT_TRUE(kit_RunUntil([] { return Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND).back().Slot % 4 == 0 &&
+                                       kit_Count(kRr, PH_SMSCB_DATA_IND) > 8; },
+                           9 * 51 * 4615ull * VTIME_NS_PER_US, 4615ull * VTIME_NS_PER_US));
+  const u32 before_skip = kit_Count(kRr, PH_SMSCB_DATA_IND);
+  const u8 skipped_from = Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND).back().Slot;
+  Request(PH_SMSCB_SKIP_REQ);
+  ASSERT_TRUE(RunUntilReceived(PH_SMSCB_DATA_IND, before_skip + 1, 5 * 51));
+  const u8 after_skip = Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND).back().Slot;
+  Request(PH_SMSCB_STOP_REQ);
+  RunFrames(2);
+  const u32 at_stop = kit_Count(kRr, PH_SMSCB_DATA_IND);
+  RunFrames(8 * 51);
+  const u32 after_stop = kit_Count(kRr, PH_SMSCB_DATA_IND);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  for (u32 i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const Ph_SmscbDataInd_t& b = read[i];
+    if (i > 0) {
+      EXPECT_EQ(b.Slot, (read[i - 1].Slot + 1) % 8) << "every slot";
+    }
+    EXPECT_EQ(b.Arfcn, 10);
+    EXPECT_EQ(b.BlockType, 0x20 | (b.Slot % 4));
+    EXPECT_EQ(std::vector<u8>(b.Data, b.Data + 22), std::vector<u8>(22, b.Slot));
+  }
+  EXPECT_EQ(after_skip, (skipped_from + 4) % 8) << "the message's three other blocks skipped";
+  EXPECT_EQ(after_stop, at_stop) << "nothing after PH_SMSCB_STOP_REQ";
 }

@@ -59,6 +59,7 @@ void Boot(const std::vector<CellSpec>& cells) {
     c.bsic = s.bsic;
     c.level_dbm = s.level_dbm;
     c.timing_advance = s.timing_advance;
+    c.cbch = s.cbch;
     g_cells.push_back(cell_net_add(c));
   }
 }
@@ -126,6 +127,74 @@ void LapdmQueue(u8 fifo, u8 chan_type, u16 t200_ref, const std::vector<u8>& fram
 }
 
 const std::vector<Ph_DataReq_t>& LapdmStarted() { return g_started; }
+
+// ---- a dedicated channel -----------------------------------------------------------------------
+namespace {
+Ph_IdleReq_t DediIdleReq() {
+  Ph_IdleReq_t r{};
+  std::memset(&r, 0xFF, sizeof r);
+  r.Arfcn = 10;
+  r.PageMode = 0;
+  r.NoMulti51Pch = 1;
+  r.IdxBlocPch = 2;
+  r.BsAgBlkRes = 0;
+  r.CchCnfGrp = 1u << 5;
+  r.BsPaMfrms = 0;
+  for (t_si_to_decode& e : r.SiDecoding.Sysinfo_ToDecode) e = t_si_to_decode{0, 0, {}, {}};
+  return r;
+}
+
+}  // namespace
+
+Ph_DedicatedReq_t DediReq(u16 bcch, u8 tn, u8 sub, u8 map_conf) {
+  Ph_DedicatedReq_t r{};
+  std::memset(&r, 0xFF, sizeof r);
+  r.Arfcn = bcch;
+  r.StartTime = 0xFFFF;
+  r.GPRS_Access = 0;
+  r.TimeSlot = tn;
+  r.MapConf = map_conf;
+  r.Scn = sub;
+  r.TimAdv = 0;
+  r.TxPower = 7;
+  r.ActMode = 1;  // synchronised
+  r.HandoRef = 0;
+  r.Rlt = 3;      // 16 SACCH blocks
+  r.Tsc = 5;
+  r.CiphMode = 2;
+  r.Freq.NbFreq = 1;
+  r.Freq.FreqBand = L1_BAND_PGSM;
+  r.Freq.Ma[0] = bcch;
+  return r;
+}
+
+bool CampOn10() {
+  Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
+  if (!RunUntilReceived(PH_BSIC_IND, 1, 200)) return false;
+  Request(PH_IDLE_REQ, DediIdleReq());
+  return RunUntilReceived(PH_IDLE_CNF, 1, 10);
+}
+
+bool ToSdcch() {
+  Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
+  if (!RunUntilReceived(PH_BSIC_IND, 1, 200)) return false;
+  Ph_MultiCtxReq_t ctx{};
+  ctx.NbCtx = 2;
+  ctx.Ctx[0] = CtxInfo_t{20, L1_CTX_START_NEAR, 0};
+  ctx.Ctx[1] = CtxInfo_t{30, L1_CTX_START_NEAR, 0};
+  Request(PH_MULTI_CTX_REQ, ctx);
+  Request(PH_IDLE_REQ, DediIdleReq());
+  if (!RunUntilReceived(PH_IDLE_CNF, 1, 10)) return false;
+  if (!RunUntilReceived(PH_BSIC_IND, 3, 1500)) return false;  // the neighbours' BSICs
+  Request(PH_FULL_CCCH_REQ, Ph_FullCcchReq_t{1u << 5, 0, 0x0C, 5, 0xE0, 1, 0, 5});
+  if (!kit_RunUntil([] { return !cell_accesses(CellAt(0)).empty() && cell_accesses(CellAt(0))[0].answered_fn != 0; },
+                    200 * 4615ull * VTIME_NS_PER_US, 4615ull * VTIME_NS_PER_US)) {
+    return false;
+  }
+  Request(PH_DEDICATED_REQ, DediReq(10, 0, 0, 0));
+  return RunUntilReceived(PH_DEDICATED_CNF, 1, 10) && Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF)[0].Result == 0;
+}
+
 
 std::vector<u8> PagingRequest(u8 page_mode) {
   // PAGING REQUEST TYPE 1 with no mobile identity: pseudo length 5, RR, type 0x21, the

@@ -23,6 +23,7 @@ struct CellSpec {
   u8 bsic;
   s8 level_dbm;
   u8 timing_advance = 0;
+  bool cbch = false;
 };
 
 // Boots, lets the hardware layer start (the DSP's boot), then opens the cells.
@@ -66,6 +67,15 @@ void RunFrames(u32 frames);
 void LapdmOpen();
 void LapdmQueue(u8 fifo, u8 chan_type, u16 t200_ref, const std::vector<u8>& frame);
 const std::vector<Ph_DataReq_t>& LapdmStarted();
+
+// A dedicated channel request on a cell's carrier (one carrier, no hopping, synchronised,
+// RADIO-LINK-TIMEOUT field 3, TSC 5, ciphering unchanged).
+Ph_DedicatedReq_t DediReq(u16 bcch, u8 tn, u8 sub, u8 map_conf);
+// Camps on carrier 10 with carriers 20 and 30 as near neighbours, makes an access the cell
+// answers, then takes SDCCH/4 sub-channel 0 there; false when a step does not come.
+bool ToSdcch();
+// Synchronises on carrier 10 and camps there (paging in odd multiframes, frames 16..19).
+bool CampOn10();
 
 // The paging request the cells send, with a page mode.
 std::vector<u8> PagingRequest(u8 page_mode);
