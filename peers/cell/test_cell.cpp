@@ -43,7 +43,7 @@ constexpr std::array<u8, 8> kBcchCycle = {1, 2, 3, 4, 13, 2, 3, 4};
 constexpr std::array<u8, 6> kFacchStarts = {0, 4, 8, 13, 17, 21};
 constexpr std::array<u8, 12> kPdtchStarts = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
 
-constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH"};
+constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH", "CBCH"};
 
 template <size_t N>
 bool in(const std::array<u8, N>& starts, u32 v) {
@@ -129,6 +129,13 @@ void run_frame(Cell* c, u32 fn) {
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_system_information(c->config, n));
   }
   if (t == 6 || t == 12 || t == 16) emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PCH, fn, 0, ccch_block(c, fn));
+  if (c->config.cbch && t == 32) {
+    auto& q = c->queue[CELL_CBCH];
+    const u8 slot = static_cast<u8>(fn / 51 % 8);
+    std::vector<u8> block(23, slot);
+    block[0] = static_cast<u8>(0x20 | (slot % 4));
+    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_CBCH51, fn, 0, q.empty() ? block : pop(&q));
+  }
   if (c->sdcch_active && t == 22) {
     auto& q = c->queue[CELL_SDCCH];
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4, fn, 0, q.empty() ? msg_padded(kLapdmFill) : pop(&q));

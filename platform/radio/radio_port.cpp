@@ -158,6 +158,32 @@ void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
   }
 }
 
+// An uplink control block on an SDCCH/4 or SDCCH/8 timeslot, by the frame it starts in
+// (TS 45.002 clause 7: the uplink lies 15 frames behind the downlink): its SACCH (the
+// channel type with 0x80) or its SDCCH, and the sub-channel. False elsewhere.
+bool sdcch_uplink(u8 heard, u32 fn, u8* type, u8* sub) {
+  static constexpr u8 kSdcch4[4] = {37, 41, 47, 0};             // FN mod 51
+  static constexpr u8 kSacch4[4] = {57, 61, 6, 10};             // FN mod 102
+  static constexpr u8 kSdcch8[8] = {15, 19, 23, 27, 31, 35, 39, 43};
+  static constexpr u8 kSacch8[8] = {47, 51, 55, 59, 98, 0, 4, 8};
+  const bool four = heard == GSMTAP_CHAN_SDCCH4;
+  if (!four && heard != GSMTAP_CHAN_SDCCH8) return false;
+  const u32 n = four ? 4 : 8;
+  for (u32 k = 0; k < n; ++k) {
+    if (fn % 51 == (four ? kSdcch4 : kSdcch8)[k]) {
+      *type = heard;
+      *sub = static_cast<u8>(k);
+      return true;
+    }
+    if (fn % 102 == (four ? kSacch4 : kSacch8)[k]) {
+      *type = static_cast<u8>(heard | GSMTAP_CHAN_ACCH);
+      *sub = static_cast<u8>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
 u8 uplink_channel(const DspUplink* up, u8* sub_slot) {
   const u32 k = static_cast<u32>(up->arfcn) << 3 | up->tn;
   const auto d = g_port.dedicated.find(k);
@@ -168,7 +194,11 @@ u8 uplink_channel(const DspUplink* up, u8* sub_slot) {
     case DSP_UP_FACCH: return heard == GSMTAP_CHAN_TCH_H ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
     case DSP_UP_DATA: return heard == GSMTAP_CHAN_TCH_H ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
     case DSP_UP_PDTCH: *sub_slot = 0; return GSMTAP_CHAN_PDCH;
-    default: return heard;
+    default: {
+      u8 type = 0;
+      if (sdcch_uplink(heard, up->fn, &type, sub_slot)) return type;
+      return heard;
+    }
   }
 }
 

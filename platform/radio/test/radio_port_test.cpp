@@ -139,7 +139,8 @@ TEST(RadioPort, SchWordsFromTheCellOrDerived) {
 }
 
 // What the DSP transmits leaves as uplink datagrams: an access burst as a RACH record, a
-// control block named after the dedicated channel heard on its timeslot.
+// control block named after the dedicated channel heard on its timeslot and the frame it
+// starts in (FN mod 102 = 98 on SDCCH/8 is sub-channel 4's SACCH).
 TEST(RadioPort, UplinkDatagrams) {
   std::vector<std::vector<u8>> sent;
   run_on_core([&] {
@@ -159,7 +160,7 @@ TEST(RadioPort, UplinkDatagrams) {
     u32 len;
     u8 first;
   };
-  const Want want[] = {{GSMTAP_CHAN_RACH, 0, 0, kFirstFn + 60, 1, 0x05}, {GSMTAP_CHAN_SDCCH8, 2, 3, kFirstFn + 62, 23, 0x01}};
+  const Want want[] = {{GSMTAP_CHAN_RACH, 0, 0, kFirstFn + 60, 1, 0x05}, {GSMTAP_CHAN_SDCCH8 | GSMTAP_CHAN_ACCH, 2, 4, kFirstFn + 62, 23, 0x01}};
   for (u32 i = 0; i < 2; ++i) {
     GsmtapHeader h{};
     const u8* payload = nullptr;

@@ -28,14 +28,16 @@
 
 namespace {
 
-enum L1aState : u8 { S_NULL, S_POWER, S_BCCH, S_IDLE, S_ACCESS, S_SAME };
-constexpr const char* kStateNames[] = {"s_l1a_Null", "s_l1a_Power", "s_l1a_Bcch", "s_l1a_Idle", "s_l1a_Access"};
+enum L1aState : u8 { S_NULL, S_POWER, S_BCCH, S_IDLE, S_ACCESS, S_DEDICATED, S_SAME };
+constexpr const char* kStateNames[] = {"s_l1a_Null", "s_l1a_Power", "s_l1a_Bcch", "s_l1a_Idle", "s_l1a_Access",
+                                       "s_l1a_Dedicated"};
 
 constexpr u8 kErrorRefused = 16;  // PH_ERROR_IND: the request needs a cell layer 1 is not on
 
 struct L1aData {
   u8 state;
   L1Request req;  // the work handed last
+  u16 req_bcch;   // the cell of the dedicated channel
 };
 L1aData s_l1a;
 
@@ -196,6 +198,124 @@ u8 on_multi_ctx() {
   return S_SAME;
 }
 
+// ---- the dedicated half ---------------------------------------------------------------------------
+void send_result(t_OperationType op, u8 result) {
+  Ph_ResultCnf_t c{result};
+  l1s_Send(s_msg->s_Transmitter, op, &c, sizeof c);
+}
+
+// The radio link timeout in SACCH blocks from its field: 4 (n + 1).
+u8 rlt_blocks(u8 field) { return static_cast<u8>(4u * ((field & 0xFu) + 1u)); }
+
+u8 on_dedicated() {
+  Ph_DedicatedReq_t p{};
+  if (!body(&p)) return S_SAME;
+  const bool dedicated = s_l1a.state == S_DEDICATED;
+  if (!dedicated && s_l1a.state != S_IDLE && s_l1a.state != S_ACCESS) {
+    Ph_DedicatedCnf_t c{4, 0, 0, 0, 0, L1_CAUSE_REFUSED, 0};
+    l1s_Send(s_msg->s_Transmitter, PH_DEDICATED_CNF, &c, sizeof c);
+    return S_SAME;
+  }
+  const bool traffic = (p.MapConf & L1_MAP_TRAFFIC) != 0;
+  // Hopping and half-rate traffic channels are not built here: refused, the channel
+  // running (if any) goes on.
+  if (p.Freq.NbFreq != 1 || (traffic && (p.MapConf & L1_MAP_HALF) != 0) || p.TimeSlot > 7) {
+    tra1_3trace(L1_PROCESS, "PH_DEDICATED_REQ: %u carriers, MapConf 0x%02X, timeslot %u not taken", p.Freq.NbFreq,
+                p.MapConf, p.TimeSlot);
+    Ph_DedicatedCnf_t c{4, 0, 0, 0, 0, L1_CAUSE_REFUSED, 0};
+    l1s_Send(s_msg->s_Transmitter, PH_DEDICATED_CNF, &c, sizeof c);
+    return S_SAME;
+  }
+  L1Request& r = s_l1a.req;
+  r.arfcn = p.Arfcn;
+  r.chan.kind = traffic ? L1K_TCHF : (p.TimeSlot == 0 ? L1K_SDCCH4 : L1K_SDCCH8);
+  r.chan.bcch = p.Arfcn;
+  r.chan.arfcn = p.Freq.Ma[0];
+  r.chan.tn = p.TimeSlot;
+  r.chan.sub = p.Scn;
+  r.chan.tsc = static_cast<u8>(p.Tsc & 7u);
+  r.tx_power = static_cast<u8>(p.TxPower & 0x1Fu);
+  r.ta = p.TimAdv == 0xFF ? 0 : static_cast<u8>(p.TimAdv & 0x3Fu);
+  r.rlt = rlt_blocks(p.Rlt);
+  // A handover (the target is another cell): access bursts first, four when the cells are
+  // synchronised, else until PH_HO_END_REQ.
+  const bool handover = dedicated && p.Arfcn != s_l1a.req_bcch;
+  r.handover = handover ? ((p.ActMode & L1_ACT_SYNC_MASK) == 0 ? 0xFF : 4) : 0;
+  r.ho_ref = p.HandoRef;
+  r.client = s_msg->s_Transmitter;
+  r.work = L1W_DEDI;
+  s_l1a.req_bcch = p.Arfcn;
+  l1s_SetDedicated(r);
+  if (p.CiphMode != 2) l1s_SetCiphering(p.CiphMode == 1 ? 1 : 0, p.CiphAlgo, p.CiphKey);
+  return S_DEDICATED;
+}
+
+u8 on_ho_end() {
+  Ph_HoEndReq_t p{};
+  if (!body(&p)) return S_SAME;
+  l1s_HandoverEnd(p.TimAdv);
+  return S_SAME;
+}
+
+u8 on_reestab() {
+  u16 bcch = 0xFFFF;
+  const bool ok = l1s_Reestablish(&bcch);
+  if (ok) s_l1a.req_bcch = bcch;
+  send_result(PH_REESTAB_CNF, ok ? 0 : 1);
+  return S_SAME;
+}
+
+u8 on_mod_sysinfo() {
+  Ph_ModSysinfoReq_t p{};
+  if (!body(&p)) return S_SAME;
+  if (p.Rlt != 0xFF) l1s_SetRlt(rlt_blocks(p.Rlt));
+  return S_SAME;
+}
+
+u8 on_ciphering() {
+  Ph_CipheringReq_t p{};
+  if (!body(&p)) return S_SAME;
+  l1s_SetCiphering(p.CiphMode == 1 ? 1 : 0, p.CiphAlgo, p.CiphKey);
+  tra1_3trace(L1_PROCESS, "ciphering %s, algorithm %u", p.CiphMode == 1 ? "on" : "off", p.CiphAlgo);
+  return S_SAME;
+}
+
+u8 on_enhanced() {
+  Ph_EnhancedMeasReq_t p{};
+  if (!body(&p)) return S_SAME;
+  l1s_SetEnhanced(p.StartEnhancedMeas & 1u);
+  return S_SAME;
+}
+
+u8 on_smscb_read() {
+  Ph_SmscbReadReq_t p{};
+  if (!body(&p)) return S_SAME;
+  if (p.Freq.NbFreq != 1 || p.TimeSlot > 7) {
+    tra1_3trace(L1_PROCESS, "PH_SMSCB_READ_REQ: %u carriers, timeslot %u not taken", p.Freq.NbFreq, p.TimeSlot);
+    return S_SAME;
+  }
+  u8 slots = 0;
+  if (p.NbSlots == 255) {
+    slots = 0xFF;
+  } else {
+    for (u32 i = 0; i < p.NbSlots && i < 8; ++i) slots = static_cast<u8>(slots | 1u << (p.Slots[i] & 7u));
+  }
+  const L1Channel c{static_cast<u8>(p.ChanType == 1 ? L1K_SDCCH8 : L1K_SDCCH4), s_l1a.req.arfcn, p.Freq.Ma[0], p.TimeSlot,
+                    p.Scn, static_cast<u8>(p.Tsc & 7u)};
+  l1s_Cbch(&c, slots, s_msg->s_Transmitter);
+  return S_SAME;
+}
+
+u8 on_smscb_skip() {
+  l1s_CbchSkip();
+  return S_SAME;
+}
+
+u8 on_smscb_stop() {
+  l1s_Cbch(nullptr, 0, s_msg->s_Transmitter);
+  return S_SAME;
+}
+
 // ---- the state table ---------------------------------------------------------------------------
 struct Row {
   t_OperationType op;
@@ -207,6 +327,14 @@ constexpr Row kEveryState[] = {
     {PH_FULL_CCCH_REQ, on_full_ccch},
 };
 constexpr Row kAccess[] = {{PH_STOP_RACH_REQ, on_stop_rach}};
+constexpr Row kDedicated[] = {
+    {PH_DEDICATED_REQ, on_dedicated}, {PH_HO_END_REQ, on_ho_end},       {PH_REESTAB_REQ, on_reestab},
+    {PH_MOD_SYSINFO_REQ, on_mod_sysinfo}, {PH_CIPHERING_REQ, on_ciphering}, {PH_ENHANCED_MEAS_REQ, on_enhanced},
+};
+constexpr Row kIdle[] = {{PH_DEDICATED_REQ, on_dedicated},
+                                 {PH_SMSCB_READ_REQ, on_smscb_read},
+                                 {PH_SMSCB_SKIP_REQ, on_smscb_skip},
+                                 {PH_SMSCB_STOP_REQ, on_smscb_stop}};
 
 void change_state(u8 next) {
   if (next == S_SAME || next == s_l1a.state) return;
@@ -222,6 +350,16 @@ void dispatch(const t_MsgHeader* m) {
       if (r.op == op) return change_state(r.handler());
     }
   }
+  if (s_l1a.state == S_DEDICATED) {
+    for (const Row& r : kDedicated) {
+      if (r.op == op) return change_state(r.handler());
+    }
+  }
+  if (s_l1a.state == S_IDLE || s_l1a.state == S_ACCESS) {
+    for (const Row& r : kIdle) {
+      if (r.op == op) return change_state(r.handler());
+    }
+  }
   for (const Row& r : kEveryState) {
     if (r.op == op) return change_state(r.handler());
   }
@@ -230,17 +368,27 @@ void dispatch(const t_MsgHeader* m) {
 
 }  // namespace
 
-const t_NameRow a_l1a_PrimitiveNames[19] = {
+const t_NameRow a_l1a_PrimitiveNames[40] = {
     {PH_POWER_IND, "PH_POWER_IND"},         {PH_IDLE_MEASURE_IND, "PH_IDLE_MEASURE_IND"},
+    {PH_DEDI_MEASURE_IND, "PH_DEDI_MEASURE_IND"}, {PH_DATA_IND, "PH_DATA_IND"},
     {PH_CCCH_IND, "PH_CCCH_IND"},           {PH_BSIC_IND, "PH_BSIC_IND"},
     {PH_ALOHA_IND, "PH_ALOHA_IND"},         {PH_ERROR_IND, "PH_ERROR_IND"},
-    {PH_SYNC_ERROR_IND, "PH_SYNC_ERROR_IND"}, {PH_IDLE_CNF, "PH_IDLE_CNF"},
-    {PH_FULL_CCCH_CNF, "PH_FULL_CCCH_CNF"}, {PH_STOP_RACH_CNF, "PH_STOP_RACH_CNF"},
-    {PH_SYS_DECODE_REQ, "PH_SYS_DECODE_REQ"}, {PH_POWER_REQ, "PH_POWER_REQ"},
-    {PH_INIT_REQ, "PH_INIT_REQ"},           {PH_IS_BCCH_REQ, "PH_IS_BCCH_REQ"},
-    {PH_IDLE_REQ, "PH_IDLE_REQ"},           {PH_FULL_CCCH_REQ, "PH_FULL_CCCH_REQ"},
-    {PH_MULTI_CTX_REQ, "PH_MULTI_CTX_REQ"}, {PH_STOP_RACH_REQ, "PH_STOP_RACH_REQ"},
-    {PH_PAGE_MODE_IND, "PH_PAGE_MODE_IND"},
+    {PH_SYNC_ERROR_IND, "PH_SYNC_ERROR_IND"}, {PH_SMSCB_DATA_IND, "PH_SMSCB_DATA_IND"},
+    {PH_IDLE_CNF, "PH_IDLE_CNF"},           {PH_FULL_CCCH_CNF, "PH_FULL_CCCH_CNF"},
+    {PH_DEDICATED_CNF, "PH_DEDICATED_CNF"}, {PH_REESTAB_CNF, "PH_REESTAB_CNF"},
+    {PH_MOD_ALLOC_CNF, "PH_MOD_ALLOC_CNF"}, {PH_STOP_RACH_CNF, "PH_STOP_RACH_CNF"},
+    {PH_TEST_MODE_CNF, "PH_TEST_MODE_CNF"}, {PH_SYS_DECODE_REQ, "PH_SYS_DECODE_REQ"},
+    {PH_POWER_REQ, "PH_POWER_REQ"},         {PH_INIT_REQ, "PH_INIT_REQ"},
+    {PH_IS_BCCH_REQ, "PH_IS_BCCH_REQ"},     {PH_IDLE_REQ, "PH_IDLE_REQ"},
+    {PH_FULL_CCCH_REQ, "PH_FULL_CCCH_REQ"}, {PH_DEDICATED_REQ, "PH_DEDICATED_REQ"},
+    {PH_HO_END_REQ, "PH_HO_END_REQ"},       {PH_REESTAB_REQ, "PH_REESTAB_REQ"},
+    {PH_MOD_SYSINFO_REQ, "PH_MOD_SYSINFO_REQ"}, {PH_MOD_CHANNEL_REQ, "PH_MOD_CHANNEL_REQ"},
+    {PH_MOD_ALLOC_REQ, "PH_MOD_ALLOC_REQ"}, {PH_MULTI_CTX_REQ, "PH_MULTI_CTX_REQ"},
+    {PH_DATA_REQ, "PH_DATA_REQ"},           {PH_CIPHERING_REQ, "PH_CIPHERING_REQ"},
+    {PH_SMSCB_READ_REQ, "PH_SMSCB_READ_REQ"}, {PH_SMSCB_STOP_REQ, "PH_SMSCB_STOP_REQ"},
+    {PH_SMSCB_SKIP_REQ, "PH_SMSCB_SKIP_REQ"}, {PH_TEST_MODE_REQ, "PH_TEST_MODE_REQ"},
+    {PH_STOP_RACH_REQ, "PH_STOP_RACH_REQ"}, {PH_PAGE_MODE_IND, "PH_PAGE_MODE_IND"},
+    {PH_ENHANCED_MEAS_REQ, "PH_ENHANCED_MEAS_REQ"}, {PH_ENHANCED_MEAS_IND, "PH_ENHANCED_MEAS_IND"},
 };
 
 const t_ProcessNames s_NAMES_L1 = {"L1", {}, a_l1a_PrimitiveNames, {}};
@@ -248,7 +396,7 @@ const t_ProcessNames s_NAMES_L1 = {"L1", {}, a_l1a_PrimitiveNames, {}};
 void l1a0_2AsynchTask() {
   l1s_InitData();
   l1s_InitWork();
-  s_l1a = L1aData{S_NULL, L1Request{}};
+  s_l1a = L1aData{S_NULL, L1Request{}, 0xFFFF};
   din3_SetFrameNumberSource(l1s9_43GetFn);
   for (;;) {
     t_RtkObject obj{};

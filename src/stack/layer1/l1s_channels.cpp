@@ -6,6 +6,8 @@
 // interrupt; nothing here changes.
 #include "l1s_channels.h"
 
+#include "l1s_internal.h"
+
 const u8 a_l1s_CcchBlockStart[L1_CCCH_BLOCKS] = {6, 12, 16, 22, 26, 32, 36, 42, 46};
 
 u32 l1s_CcchBlocks(u8 ccch_conf) { return ccch_conf == 1 ? L1_CCCH_BLOCKS_COMBINED : L1_CCCH_BLOCKS; }
@@ -81,4 +83,43 @@ const L1Schedule s_l1s_Schedule = {4, 4, 3};
 u8 l1s_RxLev(s16 dbm) {
   const s16 v = static_cast<s16>(dbm + 110);
   return static_cast<u8>(v < 0 ? 0 : (v > 63 ? 63 : v));
+}
+
+// SDCCH/4 (timeslot 0 of a combined carrier) by sub-channel: the first downlink frame of its
+// blocks in the 51-multiframe, and of its SACCH in the 102-frame cycle. SDCCH/8 the same on
+// its own timeslot.
+namespace {
+constexpr u8 kSdcch4Down[4] = {22, 26, 32, 36};
+constexpr u8 kSacch4Down[4] = {42, 46, 93, 97};
+constexpr u8 kSdcch8Down[8] = {0, 4, 8, 12, 16, 20, 24, 28};
+constexpr u8 kSacch8Down[8] = {32, 36, 40, 44, 83, 87, 91, 95};
+// FACCH/F: the blocks of a 26-multiframe (frame 12 is the SACCH's, 25 idle).
+constexpr u8 kFacchStarts[6] = {0, 4, 8, 13, 17, 21};
+constexpr u32 kUplinkLag = 15;
+}  // namespace
+
+bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan) {
+  if (c.kind == L1K_TCHF) {
+    for (const u8 s : kFacchStarts) {
+      if (fn % 26 == s) {
+        *chan = L1_DATA_FACCH_F;
+        return true;
+      }
+    }
+    return false;
+  }
+  const bool four = c.kind == L1K_SDCCH4;
+  const u32 sub = c.sub & (four ? 3u : 7u);
+  const u32 lag = uplink ? kUplinkLag : 0;
+  const u32 d = four ? kSdcch4Down[sub] : kSdcch8Down[sub];
+  const u32 a = four ? kSacch4Down[sub] : kSacch8Down[sub];
+  if (fn % 51 == (d + lag) % 51) {
+    *chan = L1_DATA_SDCCH;
+    return true;
+  }
+  if (fn % 102 == (a + lag) % 102) {
+    *chan = L1_DATA_SACCH;
+    return true;
+  }
+  return false;
 }

@@ -50,3 +50,9 @@ extern const L1Schedule s_l1s_Schedule;
 
 // RXLEV (0 .. 63) of a level in dBm.
 u8 l1s_RxLev(s16 dbm);
+
+// Dedicated channels' blocks (TS 45.002 clause 7): whether a block of the channel starts in
+// frame fn, and which (an L1_DATA_* channel type). Downlink and uplink apart: on SDCCH the
+// uplink lies 15 frames behind the downlink.
+struct L1Channel;
+bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan);

@@ -26,6 +26,12 @@ u8 v_l1s_Mode = 0;
 u8 v_l1s_FoiStabilized = 0;
 u16 v_l1a_LockedCell = 0;
 u8 v_l1a_LockedRxlev = 0;
+// LAPDm's side of the data path: LAPDm sets them (its queues, its call-backs).
+t_RtkQueue* l1_MainSapi0Queue = nullptr;
+t_RtkQueue* l1_Sapi3Queue = nullptr;
+t_MsgHeader* l1_AssocSapi0Buffer = nullptr;
+t_l1s_CalcInstance p_l1s_CalcInstance = nullptr;
+t_l1s_StartTimer p_l1s_StartTimer = nullptr;
 
 namespace {
 
@@ -35,6 +41,7 @@ constexpr u16 kRxStart = 25;              // quarter bits: a timeslot-0 window
 constexpr u16 kSearchStart = 3;           // the FCCH search's window opens at the frame start
 constexpr u16 kSearchStop = 50;
 constexpr u16 kRachStart = 3 * 625 + 37;  // uplink timeslot 0: three slots behind the downlink
+constexpr u16 kSlotQb = 625;              // quarter bits of a timeslot
 constexpr u32 kPowerSamples = 5;          // per carrier, 11 frames apart: one falls on a busy frame
 constexpr u32 kPowerSpacing = 11;
 constexpr u32 kSearchFrames = 40;         // frames to find a FCCH (one comes every 10 or 11)
@@ -47,7 +54,7 @@ constexpr u32 kSchReadyAfterFchSeen = 1;
 constexpr u32 kReadsMax = 8;
 constexpr u8 kNoLevel = 0xFF;
 
-enum ReadKind : u8 { RD_FREE, RD_POWER, RD_FCH_STOP, RD_BLOCK };
+enum ReadKind : u8 { RD_FREE, RD_POWER, RD_FCH_STOP, RD_BLOCK, RD_DEDI_BLOCK, RD_DEDI_BURST, RD_CBCH };
 enum PowerFor : u8 { PW_SCAN, PW_SERVING, PW_CONTEXT };
 
 struct Read {
@@ -75,6 +82,40 @@ struct BlockRx {
   u8 chan;
   u8 scn;
   u8 burst;
+  u8 tn;
+  u8 kind;   // RD_BLOCK or RD_DEDI_BLOCK
+  u8 tsc;
+};
+
+// The dedicated channel under way. Phases: the cell's carrier reached (a handover's target
+// is searched first), the handover's access bursts, then the channel both ways.
+enum DediPhase : u8 { DP_REACH, DP_ACCESS, DP_RUN };
+struct Dedicated {
+  u8 phase;
+  bool confirmed;        // PH_DEDICATED_CNF sent
+  u8 ho_bursts;          // access bursts still to send (0xFF: until PH_HO_END_REQ)
+  s16 rl_counter;        // radio link counter S (TS 45.008 5.2)
+  bool rl_lost;
+  u8 ta;                 // timing advance in use
+  u8 power;              // power control level in use
+  u8 tx_left;            // bursts of the uplink block under way
+  u8 tx_chan;
+  bool facch_pending;    // a FACCH block to hand the DSP in this frame
+  u8 facch[23];
+  u8 last_sacch_sapi;    // SAPI of the last SACCH frame sent (SAPI 3 alternates on TCH)
+  // the 104-frame period
+  u32 lev_sum, lev_n;
+  u32 sub_lev_sum, sub_lev_n;
+  u32 qual_sum, qual_n;
+  u32 sub_qual_sum, sub_qual_n;
+  u32 blocks;
+  // the channel before a handover, for PH_REESTAB_REQ
+  bool old_valid;
+  L1Request old;
+  u32 old_offset;
+  u8 old_bsic;
+  u8 old_ta;
+  u8 old_power;
 };
 
 struct Routine {
@@ -104,6 +145,12 @@ struct Routine {
   u8 rach_left;
   u32 rach_wait;       // RACH slots before the next burst
   u32 random;
+  Dedicated d;
+  // cell broadcast: the CBCH and the slots of its 8-multiframe cycle read
+  bool cbch_on;
+  L1Channel cbch;
+  u8 cbch_slots;       // bit n: slot n
+  bool cbch_skipping;  // the rest of the message under way is not read
 };
 
 Routine g;
@@ -222,9 +269,18 @@ void read_power(const Read& r) {
     if (r.index < g.w.n_carriers && level > g.scan_level[r.index]) g.scan_level[r.index] = level;
   } else if (r.purpose == PW_SERVING) {
     push_level(g.serving_level, &g.serving_samples, level);
+
   } else if (r.index < L1_CTX_MAX && g.ctx[r.index].arfcn == r.arfcn) {
     push_level(g.ctx[r.index].level, &g.ctx[r.index].samples, level);
   }
+}
+
+void send_dedicated_cnf(u8 result, u8 cause) {
+  Ph_DedicatedCnf_t c{};
+  c.Result = result;
+  c.Cause = cause;
+  l1s_Send(g.w.client, PH_DEDICATED_CNF, &c, sizeof c);
+  tra1_3trace(L1_PROCESS, "PH_DEDICATED_CNF: result %u, cause %u", result, cause);
 }
 
 u32 sch_fn(u16 t1, u8 t2, u8 t3p) {
@@ -238,6 +294,13 @@ void search_done(bool found, const t_hwlsyn_ReadFchStop& s) {
   const u32 sch_frame = se.seen - kSchBeforeFchSeen;
   if (se.ctx < 0) {
     if (se.arfcn != g.w.arfcn) return;  // a carrier RR no longer asks for
+    if (!found && g.w.work == L1W_DEDI) {
+      // The handover's target cell is not there: RR decides (back with PH_REESTAB_REQ).
+      tra1_3trace(L1_PROCESS, "no synchronisation on the new cell %u", se.arfcn);
+      send_dedicated_cnf(2, L1_CAUSE_HANDOVER_FAILURE);
+      g.w.work = L1W_NONE;
+      return;
+    }
     if (!found) {
       Ph_SyncErrorInd_t e{se.arfcn};
       l1s_Send(g.w.client, PH_SYNC_ERROR_IND, &e, sizeof e);
@@ -252,6 +315,7 @@ void search_done(bool found, const t_hwlsyn_ReadFchStop& s) {
     g.bsic = s.v_Bsic;
     v_l1s_FoiStabilized = 1;
     tra1_3trace(L1_PROCESS, "synchronised on %u: BSIC %u, FN %u", se.arfcn, s.v_Bsic, unsigned(fn));
+    if (g.w.work == L1W_DEDI) return;
     Ph_BsicInd_t b{se.arfcn, s.v_Bsic, 0};
     l1s_Send(g.w.client, PH_BSIC_IND, &b, sizeof b);
     if (g.w.work == L1W_SYNC) g.w.work = L1W_BCCH;
@@ -268,7 +332,10 @@ void search_done(bool found, const t_hwlsyn_ReadFchStop& s) {
   if (!reported(c.arfcn)) return;
   Ph_BsicInd_t b{c.arfcn, found ? s.v_Bsic : static_cast<u8>(0xFF), static_cast<u8>(found ? 0 : 1)};
   l1s_Send(g.w.client, PH_BSIC_IND, &b, sizeof b);
-  if (!found) c.synced = 1;  // reported as failed: no more tries
+  if (!found) {
+    c.synced = 1;  // reported as failed: no more tries
+    c.bsic = 0xFF;
+  }
 }
 
 void read_fch_stop(const Read& r) {
@@ -315,6 +382,88 @@ void read_block(const Read& r) {
   }
 }
 
+
+// ---- the dedicated channel: received blocks -----------------------------------------------------
+constexpr u8 kRadioLinkLost = 16;  // PH_ERROR_IND: the radio link timed out
+
+
+// The radio link counter (TS 45.008 5.2): down by 1 for each SACCH block lost, up by 2 for
+// each decoded one, never above its start; at 0 the link is lost.
+void radio_link(bool decoded) {
+  Dedicated& d = g.d;
+  const s16 top = static_cast<s16>(g.w.rlt);
+  if (decoded) {
+    d.rl_counter = static_cast<s16>(d.rl_counter + 2 > top ? top : d.rl_counter + 2);
+    return;
+  }
+  if (d.rl_lost || --d.rl_counter > 0) return;
+  d.rl_lost = true;
+  Ph_ErrorInd_t e{kRadioLinkLost};
+  l1s_Send(g.w.client, PH_ERROR_IND, &e, sizeof e);
+  tra1_3trace(L1_PROCESS, "radio link lost on %u", g.w.chan.arfcn);
+}
+
+// Full: every burst of the channel; sub: those of the SACCH (no DTX here, so the same set
+// of frames the network sends in either case).
+void read_dedi_burst(const Read& r) {
+  t_hwlsyn_ReadRxNormalBurst p{};
+  p.v_CtrlId = r.h.v_CtrlId;
+  p.v_AgcRef = r.h.v_AgcRef;
+  p.v_RxWinNumber = r.h.v_RxWinNumber;
+  hwlsyn2_13ReadRxNormalBurst(&p);
+  if (g.w.work != L1W_DEDI) return;
+  const u8 level = l1s_RxLev(p.v_Power);  // the burst's power comes with its gain reference applied
+  g.d.lev_sum += level;
+  ++g.d.lev_n;
+  if (r.purpose == L1_DATA_SACCH) {
+    g.d.sub_lev_sum += level;
+    ++g.d.sub_lev_n;
+  }
+}
+
+void read_dedi_block(const Read& r) {
+  u8 data[24] = {};
+  t_hwlsyn_ReadRxCchBlock b{data, r.h.v_CtrlId, r.h.v_RxWinNumber, 0, 0, 0, false};
+  hwlsyn3_3ReadRxCchBlock(&b);
+  Dedicated& d = g.d;
+  if (g.w.work != L1W_DEDI || d.phase != DP_RUN) return;
+  const u8 qual = b.v_ErrorFlag ? 7 : static_cast<u8>(b.v_RxQual > 7 ? 7 : b.v_RxQual);
+  d.qual_sum += qual;
+  ++d.qual_n;
+  ++d.blocks;
+  if (r.purpose == L1_DATA_SACCH) {
+    d.sub_qual_sum += qual;
+    ++d.sub_qual_n;
+    radio_link(!b.v_ErrorFlag);
+  }
+  if (b.v_ErrorFlag) return;  // LAPDm gets decoded frames only
+  if (r.purpose == L1_DATA_SACCH) {
+    // The layer-1 header: the ordered power level and timing advance, in use from now on.
+    d.power = data[0] & 0x1Fu;
+    d.ta = data[1] & 0x3Fu;
+  }
+  Ph_DataInd_t ind{};
+  ind.DataChanType = r.purpose;
+  std::memcpy(ind.Data, data, sizeof ind.Data);
+  ind.Bfi = 0;
+  const u8 instance = p_l1s_CalcInstance != nullptr ? p_l1s_CalcInstance(&ind) : 0;
+  if (instance > 1) return;  // 255: not LAPDm's
+  l1s_Send(static_cast<t_ProcessIdentity>(instance << 8 | L1_LAPDM_PROCESS), PH_DATA_IND, &ind, sizeof ind);
+}
+
+void read_cbch(const Read& r) {
+  u8 data[24] = {};
+  t_hwlsyn_ReadRxCchBlock b{data, r.h.v_CtrlId, r.h.v_RxWinNumber, 0, 0, 0, false};
+  hwlsyn3_3ReadRxCchBlock(&b);
+  if (!g.cbch_on || b.v_ErrorFlag) return;
+  Ph_SmscbDataInd_t ind{};
+  ind.BlockType = data[0];
+  std::memcpy(ind.Data, data + 1, sizeof ind.Data);
+  ind.Arfcn = r.arfcn;
+  ind.Slot = static_cast<u8>(r.index);
+  l1s_Send(g.w.client, PH_SMSCB_DATA_IND, &ind, sizeof ind);
+}
+
 void do_reads() {
   for (Read& r : g.reads) {
     if (r.kind == RD_FREE || r.due > g.frame) continue;
@@ -328,6 +477,9 @@ void do_reads() {
     if (now.kind == RD_POWER) read_power(now);
     if (now.kind == RD_FCH_STOP) read_fch_stop(now);
     if (now.kind == RD_BLOCK) read_block(now);
+    if (now.kind == RD_DEDI_BLOCK) read_dedi_block(now);
+    if (now.kind == RD_DEDI_BURST) read_dedi_burst(now);
+    if (now.kind == RD_CBCH) read_cbch(now);
   }
 }
 
@@ -374,18 +526,20 @@ bool step_search(u32 deadline) {
 void block_burst(u32 nfn) {
   BlockRx& b = g.block;
   if (b.burst == 0) {
-    t_hwlsyn_CtrlRxStartCchBlock s{static_cast<u8>(g.bsic & 7u), 1};
+    t_hwlsyn_CtrlRxStartCchBlock s{b.tsc, 1};
     hwlsyn3_0CtrlRxStartCchBlock(&s);
   }
   t_hwlsyn_CtrlRxNormalBurst nb{};
-  nb.s_RfRx = rx(kRxStart, b.arfcn, b.burst);
+  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * b.tn), b.arfcn, b.burst);
   nb.v_NormalBurstType = 1;
   hwlsyn2_11CtrlRxNormalBurst(&nb);
+  // A dedicated channel's level is its own bursts' (TS 45.008 8.1.3).
+  if (b.kind == RD_DEDI_BLOCK) add_read(RD_DEDI_BURST, nb.s_Header, b.arfcn, b.chan, 0);
   if (++b.burst == 4) {
     t_hwlsyn_CtrlRxBlockResults res{};
     res.v_NormalBurstType = 1;
     hwlsyn3_2CtrlRxBlockResults(&res);
-    add_read(RD_BLOCK, res.s_Header, b.arfcn, b.chan, b.scn);
+    add_read(b.kind, res.s_Header, b.arfcn, b.chan, b.scn);
     b.active = false;
   }
   (void)nfn;
@@ -393,7 +547,7 @@ void block_burst(u32 nfn) {
 
 void start_block(u8 chan, u8 scn, u32 nfn) {
   start_idle_mode();
-  g.block = BlockRx{true, g.w.arfcn, chan, scn, 0};
+  g.block = BlockRx{true, g.w.arfcn, chan, scn, 0, 0, RD_BLOCK, static_cast<u8>(g.bsic & 7u)};
   block_burst(nfn);
 }
 
@@ -414,6 +568,16 @@ bool is_paging_block(u32 nfn, int* block) {
   return g.w.page_mode == 1 && here == (mine + 2) % n;
 }
 
+// The CBCH's blocks in idle mode: the slot (FN div 51 mod 8) asked for, unless the rest of
+// the message under way is skipped (a message is four slots, from slot 0 or 4).
+bool is_wanted_cbch(u32 nfn) {
+  u8 chan = 0;
+  if (!g.cbch_on || !l1s_DediBlockAt(g.cbch, nfn, false, &chan) || chan != L1_DATA_SDCCH) return false;
+  const u32 slot = (nfn / 51) % 8;
+  if (g.cbch_skipping && slot % 4 == 0) g.cbch_skipping = false;
+  return !g.cbch_skipping && ((g.cbch_slots >> slot) & 1u) != 0;
+}
+
 bool is_wanted_bcch(u32 nfn) { return nfn % 51 == L1_BCCH_NORM_START && ((g.w.si_tcs >> ((nfn / 51) % 8)) & 1u) != 0; }
 
 // Frames from nfn to the next block the idle mode must read (0: nfn itself).
@@ -423,6 +587,11 @@ u32 frames_to_next_block(u32 nfn) {
     const u32 f = (nfn + d) % L1S_HYPERFRAME;
     int b = 0;
     if (is_paging_block(f, &b) || is_wanted_bcch(f)) return d;
+    const u32 slot = (f / 51) % 8;
+    if (g.cbch_on && (!g.cbch_skipping || slot % 4 == 0) && ((g.cbch_slots >> slot) & 1u) != 0) {
+      u8 chan = 0;
+      if (l1s_DediBlockAt(g.cbch, f, false, &chan) && chan == L1_DATA_SDCCH) return d;
+    }
   }
   return horizon;
 }
@@ -479,6 +648,12 @@ void plan_idle(u32 nfn) {
   }
   if (is_wanted_bcch(nfn)) {
     start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
+    return;
+  }
+  if (is_wanted_cbch(nfn)) {
+    start_idle_mode();
+    g.block = BlockRx{true, g.cbch.arfcn, 0, static_cast<u8>((nfn / 51) % 8), 0, g.cbch.tn, RD_CBCH, g.cbch.tsc};
+    block_burst(nfn);
     return;
   }
   const u32 to_block = frames_to_next_block(nfn);
@@ -556,6 +731,231 @@ bool reach_serving() {
   return false;
 }
 
+
+// ---- the dedicated channel: planning --------------------------------------------------------------
+constexpr u8 kFill[3] = {0x01, 0x03, 0x01};  // LAPDm's fill frame: UI on SAPI 0, no information
+constexpr u32 kMeasurePeriod = 104;          // frames of a SACCH period: one report each
+constexpr u32 kNeighbourFrames = 6;          // FN mod 51 below it: FCCH, SCH, BCCH on timeslot 0
+
+struct Pending {
+  bool cipher;
+  t_hwlsyn_CtrlInitCiphering c;
+};
+Pending s_pending;
+
+u8 band_bits(u16 arfcn) { return band_of(arfcn); }
+
+t_MsgHeader* dequeue(t_RtkQueue* q) {
+  if (q == nullptr) return nullptr;
+  return static_cast<t_MsgHeader*>(RtkDeQueue(q, 0));
+}
+
+// The frame for the next uplink block on `chan` (23 octets): from LAPDm's queues as
+// TS 44.006 allows - SAPI 0 and SAPI 3 on SDCCH, SAPI 0 only on FACCH, the UI buffer on
+// SACCH and SAPI 3 there only beside a traffic channel (alternating with SAPI 0) - else the
+// fill frame. On SACCH layer 1 writes its header: the power level and timing advance used.
+void take_uplink(u8 chan, u8* out) {
+  Dedicated& d = g.d;
+  const bool traffic = g.w.chan.kind == L1K_TCHF;
+  t_MsgHeader* m = nullptr;
+  const u32 s = mc_rtk_save_disable_all_int();
+  if (chan == L1_DATA_SACCH) {
+    if (traffic && d.last_sacch_sapi == 0) m = dequeue(l1_Sapi3Queue);
+    if (m == nullptr && l1_AssocSapi0Buffer != nullptr) {
+      m = l1_AssocSapi0Buffer;
+      l1_AssocSapi0Buffer = nullptr;
+    }
+    if (m == nullptr && traffic) m = dequeue(l1_Sapi3Queue);
+  } else {
+    m = dequeue(l1_MainSapi0Queue);
+    if (m == nullptr && chan == L1_DATA_SDCCH) m = dequeue(l1_Sapi3Queue);
+  }
+  mc_rtk_restore_all_int(s);
+  const u32 at = chan == L1_DATA_SACCH ? 2 : 0;
+  std::memset(out, 0x2B, 23);
+  if (m != nullptr) {
+    Ph_DataReq_t req{};
+    std::memcpy(&req, reinterpret_cast<const u8*>(m) + sizeof(t_MsgHeader), sizeof req);
+    std::memcpy(out + at, req.Data + at, 23 - at);
+    if (chan == L1_DATA_SACCH) d.last_sacch_sapi = static_cast<u8>((out[2] >> 2) & 7u);
+    if (p_l1s_StartTimer != nullptr) p_l1s_StartTimer(&req);
+    RtkReleaseMemory(m);
+  } else {
+    std::memcpy(out + at, kFill, sizeof kFill);
+    if (chan == L1_DATA_SACCH) d.last_sacch_sapi = 0;
+  }
+  if (chan == L1_DATA_SACCH) {
+    out[0] = d.power;
+    out[1] = d.ta;
+  }
+}
+
+u16 tx_start() { return static_cast<u16>(kRachStart + kSlotQb * g.w.chan.tn - 4u * g.d.ta); }
+
+void tx_burst() {
+  const L1Channel& c = g.w.chan;
+  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(c.arfcn)}};
+  hwlsyn5_0CtrlSetTxPower(&power);
+  t_hwlsyn_CtrlTxNormalBurst nb{{tx_start(), c.arfcn, band_bits(c.arfcn)}};
+  hwlsyn2_14CtrlTxNormalBurst(&nb);
+}
+
+void start_uplink_block(u8 chan) {
+  u8 out[23];
+  take_uplink(chan, out);
+  if (chan != L1_DATA_FACCH_F) {
+    t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
+    hwlsyn3_7CtrlTxStartCchBlock(&start);
+  }
+  if (chan == L1_DATA_FACCH_F) {
+    // No block start guards the FACCH buffer: the DSP takes it in the first transmit slot
+    // after it is written, so it is written in the block's first frame, before its slot.
+    std::memcpy(g.d.facch, out, sizeof g.d.facch);
+    g.d.facch_pending = true;
+  } else {
+    t_hwlsyn_CtrlTxSendBlock send{out, 0};
+    hwlsyn3_8CtrlTxSendBlock(&send);
+  }
+  g.d.tx_left = 4;
+  g.d.tx_chan = chan;
+}
+
+void handover_burst() {
+  const L1Channel& c = g.w.chan;
+  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(c.arfcn)}};
+  hwlsyn5_0CtrlSetTxPower(&power);
+  t_hwlsyn_CtrlTxAccessBurst a{{static_cast<u16>(kRachStart + kSlotQb * c.tn), c.arfcn, band_bits(c.arfcn)}, g.w.ho_ref,
+                               g.bsic, c.tsc, 0};
+  hwlsyn2_15CtrlTxAccessBurst(&a);
+  if (g.d.ho_bursts != 0xFF && --g.d.ho_bursts == 0) {
+    g.d.phase = DP_RUN;
+    g.d.tx_left = 0;
+  }
+}
+
+u8 mean_of(u32 sum, u32 n, u8 none) { return n == 0 ? none : static_cast<u8>((sum + n / 2) / n); }
+
+void send_dedi_measure() {
+  Dedicated& d = g.d;
+  Ph_DediMeasInd_t ind{};
+  ind.Arfcn = g.w.chan.arfcn;
+  ind.RxLevFull = mean_of(d.lev_sum, d.lev_n, 0);
+  ind.RxLevSub = mean_of(d.sub_lev_sum, d.sub_lev_n, ind.RxLevFull);
+  ind.RxQualFull = mean_of(d.qual_sum, d.qual_n, 7);
+  ind.RxQualSub = mean_of(d.sub_qual_sum, d.sub_qual_n, ind.RxQualFull);
+  ind.DtxUsed = 0;
+  // The neighbours: the six strongest with a BSIC, then the others by level.
+  u32 order[L1_CTX_MAX];
+  u32 n = 0;
+  for (u32 i = 0; i < L1_CTX_MAX; ++i) {
+    if (g.ctx[i].arfcn != 0xFFFF && g.ctx[i].samples != 0 && reported(g.ctx[i].arfcn)) order[n++] = i;
+  }
+  for (u32 i = 1; i < n; ++i) {
+    for (u32 j = i; j > 0 && mean_level(g.ctx[order[j]].level, g.ctx[order[j]].samples) >
+                              mean_level(g.ctx[order[j - 1]].level, g.ctx[order[j - 1]].samples);
+         --j) {
+      const u32 t = order[j];
+      order[j] = order[j - 1];
+      order[j - 1] = t;
+    }
+  }
+  for (u32 i = 0; i < n; ++i) {
+    const L1Context& c = g.ctx[order[i]];
+    const Measure_t m{c.arfcn, mean_level(c.level, c.samples), c.bsic};
+    const bool with_bsic = c.near != 0 && c.synced != 0 && c.bsic != 0xFF;
+    if (with_bsic && ind.NbMeasNear < L1_NEAR_MAX) {
+      ind.MeasNear[ind.NbMeasNear++] = m;
+    } else if (ind.NbMeasFar < L1_BA_MAX) {
+      ind.MeasFar[ind.NbMeasFar++] = Measure_t{c.arfcn, m.RxLev, 0};
+    }
+  }
+  l1s_Send(g.w.client, PH_DEDI_MEASURE_IND, &ind, sizeof ind);
+  if (g.w.enhanced != 0) {
+    Ph_EnhancedMeasInd_t e{};
+    e.Arfcn = ind.Arfcn;
+    e.RxQualFull = ind.RxQualFull;
+    e.RxLevVal = ind.RxLevFull;
+    e.MeanBep = static_cast<u8>(31 - 4 * ind.RxQualFull);  // the DSP's blocks carry no BEP: from the quality
+    e.CvBep = 7;
+    e.NbrRcvdBlocks = static_cast<u8>(d.blocks > 255 ? 255 : d.blocks);
+    e.DtxUsed = 0;
+    e.NbMeasNear = ind.NbMeasNear;
+    e.NbMeasFar = ind.NbMeasFar;
+    std::memcpy(e.MeasNear, ind.MeasNear, sizeof e.MeasNear);
+    std::memcpy(e.MeasFar, ind.MeasFar, sizeof e.MeasFar);
+    l1s_Send(g.w.client, PH_ENHANCED_MEAS_IND, &e, sizeof e);
+  }
+  d.lev_sum = d.lev_n = d.sub_lev_sum = d.sub_lev_n = 0;
+  d.qual_sum = d.qual_n = d.sub_qual_sum = d.sub_qual_n = d.blocks = 0;
+}
+
+// The channel's mode in the hardware layer, from the frame it starts in.
+void start_channel(u32 nfn) {
+  const L1Channel& c = g.w.chan;
+  g.idle_started = false;  // idle mode is set again when the channel ends
+  if (c.kind == L1K_TCHF) {
+    t_hwlsyn_CtrlStartTch t{};
+    t.s_Input = t_hwlsyn_CtrlStartTchInput{kWindowTable, c.tsc, 2, static_cast<u16>(nfn / 1326), static_cast<u8>(nfn % 26),
+                                           static_cast<u8>(nfn % 51), c.tn, 12, 0, 0, {}, 0, 1};
+    hwlsyn4_3CtrlStartTch(&t);
+  } else {
+    t_hwlsyn_CtrlStartSdcch sd{{kWindowTable, static_cast<u16>(nfn / 1326), static_cast<u8>(nfn % 26), static_cast<u8>(nfn % 51)}};
+    hwlsyn4_2CtrlStartSdcch(&sd);
+  }
+  tra1_3trace(L1_PROCESS, "dedicated channel: kind %u, carrier %u, timeslot %u, sub-channel %u", c.kind, c.arfcn, c.tn, c.sub);
+}
+
+void plan_dedi(u32 nfn) {
+  Dedicated& d = g.d;
+  if (s_pending.cipher) {
+    hwlsyn4_1CtrlInitCiphering(&s_pending.c);
+    s_pending.cipher = false;
+  }
+  if (d.facch_pending) {
+    t_hwlsyn_CtrlTxSendBlock send{d.facch, 1};
+    hwlsyn3_8CtrlTxSendBlock(&send);
+    d.facch_pending = false;
+  }
+  if (d.phase == DP_REACH) {
+    if (!reach_serving()) return;
+    start_channel(nfn);
+    d.phase = g.w.handover != 0 ? DP_ACCESS : DP_RUN;
+    if (!d.confirmed) send_dedicated_cnf(0, 0);
+    d.confirmed = true;
+  }
+  const L1Channel& c = g.w.chan;
+  if (nfn % kMeasurePeriod == 0 && d.phase == DP_RUN) send_dedi_measure();
+  u8 chan = 0;
+  // Downlink: the channel's blocks; the frames between them measure.
+  if (g.block.active) {
+    block_burst(nfn);
+  } else if (l1s_DediBlockAt(c, nfn, false, &chan)) {
+    g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc};
+    block_burst(nfn);
+  } else if (d.tx_left == 0 && d.phase == DP_RUN && nfn % 51 < kNeighbourFrames) {
+    // The neighbours where every BCCH carrier sends: its FCCH, SCH and BCCH frames.
+    const int k = next_context_to_measure();
+    if (k >= 0) measure(g.ctx[k].arfcn, PW_CONTEXT, static_cast<u16>(k));
+  }
+  // Uplink: the handover's access bursts on the main channel's frames, else its blocks.
+  if (d.phase == DP_ACCESS) {
+    if (l1s_DediBlockAt(c, nfn, true, &chan) && chan != L1_DATA_SACCH) d.tx_left = 4;
+    // The hardware layer takes an access burst only once the DSP sent the one before (in
+    // its frame, after this routine ran): one burst in every second frame of the block.
+    if (d.tx_left > 0) {
+      const bool burst = d.tx_left % 2 == 0;
+      --d.tx_left;
+      if (burst) handover_burst();
+    }
+    return;
+  }
+  if (d.tx_left == 0 && l1s_DediBlockAt(c, nfn, true, &chan)) start_uplink_block(chan);
+  if (d.tx_left > 0) {
+    --d.tx_left;
+    tx_burst();
+  }
+}
+
 void plan(u32 nfn) {
   if (g.search.active && (g.w.work == L1W_NONE || g.w.work == L1W_POWER)) {
     (void)step_search(g.frame);  // a search no work needs: stopped
@@ -576,6 +976,9 @@ void plan(u32 nfn) {
       break;
     case L1W_CCCH:
       if (reach_serving()) plan_ccch(nfn);
+      break;
+    case L1W_DEDI:
+      plan_dedi(nfn);
       break;
     default:
       break;
@@ -609,6 +1012,7 @@ void l1s_InitWork() {
   v_l1a_LockedCell = 0;
   v_l1a_LockedRxlev = 0;
   v_l1s_EarlyKinds = 0;
+  s_pending = Pending{};
 }
 
 void l1s7_0InitGlobal() {
@@ -630,6 +1034,8 @@ void l1s58_9TdmaInterrupt() {
 void l1s_SetWork(const L1Request& r) {
   const u32 s = mc_rtk_save_disable_all_int();
   const u8 old_page_mode = g.w.page_mode;
+  if (g.w.work == L1W_DEDI && g.w.chan.kind == L1K_TCHF && g.d.phase != DP_REACH) hwlsyn4_4CtrlStopTch();
+  g.d = Dedicated{};
   g.w = r;
   switch (r.work) {
     case L1W_POWER:
@@ -659,6 +1065,123 @@ void l1s_SetWork(const L1Request& r) {
     g.rach_wait = next_random() % (t > 8 ? t : 8);
   }
   g.block.active = false;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s9_45SetCalcInstance(t_l1s_CalcInstance fn) { p_l1s_CalcInstance = fn; }
+
+void l1s_SetDedicated(const L1Request& r) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  Dedicated& d = g.d;
+  const bool running = g.w.work == L1W_DEDI && d.phase == DP_RUN;
+  const bool handover = running && r.chan.bcch != g.w.chan.bcch;
+  if (running) {
+    // The channel left is kept: a failed handover or assignment comes back to it.
+    d.old_valid = true;
+    d.old = g.w;
+    d.old_offset = g.offset;
+    d.old_bsic = g.bsic;
+    d.old_ta = d.ta;
+    d.old_power = d.power;
+  }
+  const bool old_valid = d.old_valid;
+  const L1Request old = d.old;
+  const u32 old_offset = d.old_offset;
+  const u8 old_bsic = d.old_bsic, old_ta = d.old_ta, old_power = d.old_power;
+  d = Dedicated{};
+  d.old_valid = old_valid;
+  d.old = old;
+  d.old_offset = old_offset;
+  d.old_bsic = old_bsic;
+  d.old_ta = old_ta;
+  d.old_power = old_power;
+  g.w = r;
+  g.w.work = L1W_DEDI;
+  if (handover || r.chan.bcch != g.serving) g.synced = false;
+  d.phase = DP_REACH;
+  d.ta = r.ta;
+  d.power = r.tx_power;
+  d.rl_counter = static_cast<s16>(r.rlt);
+  d.ho_bursts = r.handover == 0 ? 0 : r.handover;
+  g.block.active = false;
+  v_l1s_Mode = 1;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_HandoverEnd(u8 ta) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  if (g.w.work == L1W_DEDI) {
+    g.d.ta = ta & 0x3Fu;
+    g.d.phase = DP_RUN;
+    g.d.tx_left = 0;
+    g.d.ho_bursts = 0;
+  }
+  mc_rtk_restore_all_int(s);
+}
+
+bool l1s_Reestablish(u16* bcch) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  Dedicated& d = g.d;
+  const bool ok = d.old_valid;
+  if (ok) {
+    // The old cell's timing is still the network's: its channel runs on at once.
+    g.w = d.old;
+    g.w.work = L1W_DEDI;
+    g.offset = d.old_offset;
+    g.bsic = d.old_bsic;
+    g.serving = g.w.chan.bcch;
+    g.synced = true;
+    *bcch = g.serving;
+    const u8 ta = d.old_ta, power = d.old_power;
+    d = Dedicated{};
+    d.phase = DP_REACH;
+    d.confirmed = true;
+    d.ta = ta;
+    d.power = power;
+    d.rl_counter = static_cast<s16>(g.w.rlt);
+    g.block.active = false;
+    v_l1s_Mode = 1;
+  }
+  mc_rtk_restore_all_int(s);
+  return ok;
+}
+
+void l1s_SetRlt(u8 rlt) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  g.w.rlt = rlt;
+  g.d.rl_counter = rlt;
+  g.d.rl_lost = false;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_SetEnhanced(u8 on) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  g.w.enhanced = on;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_SetCiphering(u8 mode, u8 algo, const u8* key) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  s_pending.cipher = true;
+  s_pending.c.s_Input.v_CipheringMode = mode;
+  s_pending.c.s_Input.v_CipheringAlgo = algo;
+  std::memcpy(s_pending.c.s_Input.a_CipherKey, key, 8);
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_Cbch(const L1Channel* c, u8 slots, t_ProcessIdentity client) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  g.cbch_on = c != nullptr;
+  if (c != nullptr) g.cbch = *c;
+  g.cbch_slots = slots;
+  g.cbch_skipping = false;
+  if (c != nullptr) g.w.client = client;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_CbchSkip() {
+  const u32 s = mc_rtk_save_disable_all_int();
+  g.cbch_skipping = true;
   mc_rtk_restore_all_int(s);
 }
 

@@ -14,6 +14,19 @@ enum L1Work : u8 {
   L1W_BCCH,    // every BCCH normal block of the serving carrier
   L1W_IDLE,    // paging blocks, ordered system information, measurements, sleep
   L1W_CCCH,    // every CCCH block, and access bursts while asked
+  L1W_DEDI,    // a dedicated channel: its blocks both ways, measurement reports
+};
+
+// Dedicated channels by kind; the blocks' places are in l1s_channels.cpp.
+enum L1ChanKind : u8 { L1K_SDCCH4, L1K_SDCCH8, L1K_TCHF };
+
+struct L1Channel {
+  u8 kind;          // L1ChanKind
+  u16 bcch;         // the cell's BCCH carrier (its timing)
+  u16 arfcn;        // the channel's carrier
+  u8 tn;
+  u8 sub;
+  u8 tsc;
 };
 
 struct L1Context {
@@ -52,6 +65,14 @@ struct L1Request {
   u16 burst_data;
   u8 burst_type;
   u8 rach_pw;
+  // dedicated channel
+  L1Channel chan;
+  u8 tx_power;      // ordered power control level
+  u8 ta;            // timing advance (bits)
+  u8 rlt;           // radio link timeout: SACCH blocks
+  u8 handover;      // 0 none; else access bursts on the new channel first
+  u8 ho_ref;        // their content
+  u8 enhanced;      // PH_ENHANCED_MEAS_IND as well
 };
 
 // Hands the routine new work (copies it, with interrupts masked). Keeps the serving
@@ -59,6 +80,20 @@ struct L1Request {
 void l1s_SetWork(const L1Request& r);
 // Stops the access bursts (PH_STOP_RACH_REQ).
 void l1s_StopRach();
+// The dedicated half's requests taken by the routine (with interrupts masked). A new
+// dedicated channel; while one runs, the one left is kept for l1s_Reestablish.
+void l1s_SetDedicated(const L1Request& r);
+// Ciphering from the next frame on (mode 0 off, 1 on; the key's eight octets).
+void l1s_SetCiphering(u8 mode, u8 algo, const u8* key);
+void l1s_HandoverEnd(u8 ta);
+// Back to the channel before the handover; false when there is none.
+bool l1s_Reestablish(u16* bcch);
+void l1s_SetRlt(u8 rlt);
+// Cell broadcast in idle mode: the CBCH and its slots to read (bit n: slot n of the
+// 8-multiframe cycle), or none to stop; the rest of the message under way skipped.
+void l1s_Cbch(const L1Channel* c, u8 slots, t_ProcessIdentity client);
+void l1s_CbchSkip();
+void l1s_SetEnhanced(u8 on);
 // The measurement contexts: applies one change.
 void l1s_Context(u16 arfcn, u8 action);
 

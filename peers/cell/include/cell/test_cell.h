@@ -9,6 +9,8 @@
 //   CCCH at 6, 12, 16: an immediate assignment answering an access burst, else a paging
 //     request the script queued, else an empty paging request (all labelled PCH, as the
 //     network's virtual air interface labels them);
+//   CBCH (with `cbch`) on SDCCH/4 sub-channel 2 at 32: the block the script queued, else one
+//     of block type 0x20 + slot mod 4 whose 22 octets all carry the slot (FN div 51 mod 8);
 //   SDCCH/4 sub-channel 0 at 22 and its SACCH at 42 (even multiframes) once assigned: the
 //     LAPDm frames the script queued or the expectations answer, else a fill frame (on
 //     SACCH behind the layer-1 header: power level 5, the timing advance);
@@ -48,6 +50,7 @@ struct CellConfig {
   u8 rac = 0;                 // routing area code (SI13)
   u8 tch_tn = 2;              // timeslot of the TCH/F
   u8 pdch_tn = 3;             // timeslot of the PDTCH
+  bool cbch = false;          // a CBCH on SDCCH/4 sub-channel 2 (frames 32..35)
 };
 
 // Logical channels the script names.
@@ -57,6 +60,7 @@ enum CellChannel : u8 {
   CELL_SACCH,    // its slow associated control channel
   CELL_FACCH,    // FACCH/F on the traffic timeslot
   CELL_PDTCH,    // PDTCH on the packet timeslot
+  CELL_CBCH,     // the CBCH (with `cbch`)
   CELL_CHANNELS,
 };
 const char* cell_channel_name(u8 channel);

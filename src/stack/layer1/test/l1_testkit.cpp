@@ -39,7 +39,10 @@ void Boot(const std::vector<CellSpec>& cells) {
   l1.v_ProcessName = L1_PROCESS;
   l1.v_ProcessType = 0xFF;  // the task's own loop: never dispatched by the kernel's
   l1.p_Names = &s_NAMES_L1;
-  o.tasks = {{1, 240, l1a0_2AsynchTask, {l1}, {}}, {3, 200, nullptr, {}, {kRr}}, {15, 150, nullptr, {}, {9}}};
+  o.tasks = {{1, 240, l1a0_2AsynchTask, {l1}, {}},
+             {2, 230, nullptr, {}, {L1_LAPDM_PROCESS}},
+             {3, 200, nullptr, {}, {kRr}},
+             {15, 150, nullptr, {}, {9}}};
   o.before_tasks = [] {
     din3_SetFatalHardware(&k_din2_FatalHardware);
     s_hee_InitStatus.RadioSection = 1;  // not loaded: the start takes the default calibration
@@ -55,12 +58,19 @@ void Boot(const std::vector<CellSpec>& cells) {
     c.arfcn = s.arfcn;
     c.bsic = s.bsic;
     c.level_dbm = s.level_dbm;
+    c.timing_advance = s.timing_advance;
+    c.cbch = s.cbch;
     g_cells.push_back(cell_net_add(c));
   }
 }
 
 void Close() {
   g_drop = nullptr;
+  l1_MainSapi0Queue = nullptr;
+  l1_Sapi3Queue = nullptr;
+  l1_AssocSapi0Buffer = nullptr;
+  p_l1s_CalcInstance = nullptr;
+  p_l1s_StartTimer = nullptr;
   radio_port_close();
   cell_net_close();
 }
@@ -77,6 +87,114 @@ bool RunUntilReceived(t_OperationType op, u32 count, u32 max_frames) {
 }
 
 void RunFrames(u32 frames) { kit_Run(frames * 4615ull * VTIME_NS_PER_US); }
+
+// ---- LAPDm's side ------------------------------------------------------------------------------
+namespace {
+t_RtkQueue g_queues[2];
+std::vector<Ph_DataReq_t> g_started;
+void started(const Ph_DataReq_t* f) { g_started.push_back(*f); }
+}  // namespace
+
+void LapdmOpen() {
+  g_started.clear();
+  for (t_RtkQueue& q : g_queues) RtkInitQueue(&q);
+  l1_MainSapi0Queue = &g_queues[0];
+  l1_Sapi3Queue = &g_queues[1];
+  l1_AssocSapi0Buffer = nullptr;
+  p_l1s_StartTimer = started;
+}
+
+void LapdmQueue(u8 fifo, u8 chan_type, u16 t200_ref, const std::vector<u8>& frame) {
+  const std::vector<u8> f = frame;
+  kit_Call(L1_LAPDM_PROCESS, [fifo, chan_type, t200_ref, f] {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + sizeof(Ph_DataReq_t)));
+    Ph_DataReq_t r{};
+    r.DataChanType = chan_type;
+    r.T200Ref = t200_ref;
+    r.T200Val = (t200_ref & 0xFF) == 0xFF ? 0xABCD : 48;
+    std::memset(r.Data, 0x2B, sizeof r.Data);
+    std::memcpy(r.Data, f.data(), f.size() < sizeof r.Data ? f.size() : sizeof r.Data);
+    std::memcpy(reinterpret_cast<u8*>(m) + sizeof(t_MsgHeader), &r, sizeof r);
+    const u32 s = mc_rtk_save_disable_all_int();
+    if (fifo == 1) {
+      if (l1_AssocSapi0Buffer != nullptr) RtkReleaseMemory(l1_AssocSapi0Buffer);
+      l1_AssocSapi0Buffer = m;
+    } else {
+      RtkQueue(&g_queues[fifo == 0 ? 0 : 1], m);
+    }
+    mc_rtk_restore_all_int(s);
+  });
+}
+
+const std::vector<Ph_DataReq_t>& LapdmStarted() { return g_started; }
+
+// ---- a dedicated channel -----------------------------------------------------------------------
+namespace {
+Ph_IdleReq_t DediIdleReq() {
+  Ph_IdleReq_t r{};
+  std::memset(&r, 0xFF, sizeof r);
+  r.Arfcn = 10;
+  r.PageMode = 0;
+  r.NoMulti51Pch = 1;
+  r.IdxBlocPch = 2;
+  r.BsAgBlkRes = 0;
+  r.CchCnfGrp = 1u << 5;
+  r.BsPaMfrms = 0;
+  for (t_si_to_decode& e : r.SiDecoding.Sysinfo_ToDecode) e = t_si_to_decode{0, 0, {}, {}};
+  return r;
+}
+
+}  // namespace
+
+Ph_DedicatedReq_t DediReq(u16 bcch, u8 tn, u8 sub, u8 map_conf) {
+  Ph_DedicatedReq_t r{};
+  std::memset(&r, 0xFF, sizeof r);
+  r.Arfcn = bcch;
+  r.StartTime = 0xFFFF;
+  r.GPRS_Access = 0;
+  r.TimeSlot = tn;
+  r.MapConf = map_conf;
+  r.Scn = sub;
+  r.TimAdv = 0;
+  r.TxPower = 7;
+  r.ActMode = 1;  // synchronised
+  r.HandoRef = 0;
+  r.Rlt = 3;      // 16 SACCH blocks
+  r.Tsc = 5;
+  r.CiphMode = 2;
+  r.Freq.NbFreq = 1;
+  r.Freq.FreqBand = L1_BAND_PGSM;
+  r.Freq.Ma[0] = bcch;
+  return r;
+}
+
+bool CampOn10() {
+  Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
+  if (!RunUntilReceived(PH_BSIC_IND, 1, 200)) return false;
+  Request(PH_IDLE_REQ, DediIdleReq());
+  return RunUntilReceived(PH_IDLE_CNF, 1, 10);
+}
+
+bool ToSdcch() {
+  Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
+  if (!RunUntilReceived(PH_BSIC_IND, 1, 200)) return false;
+  Ph_MultiCtxReq_t ctx{};
+  ctx.NbCtx = 2;
+  ctx.Ctx[0] = CtxInfo_t{20, L1_CTX_START_NEAR, 0};
+  ctx.Ctx[1] = CtxInfo_t{30, L1_CTX_START_NEAR, 0};
+  Request(PH_MULTI_CTX_REQ, ctx);
+  Request(PH_IDLE_REQ, DediIdleReq());
+  if (!RunUntilReceived(PH_IDLE_CNF, 1, 10)) return false;
+  if (!RunUntilReceived(PH_BSIC_IND, 3, 1500)) return false;  // the neighbours' BSICs
+  Request(PH_FULL_CCCH_REQ, Ph_FullCcchReq_t{1u << 5, 0, 0x0C, 5, 0xE0, 1, 0, 5});
+  if (!kit_RunUntil([] { return !cell_accesses(CellAt(0)).empty() && cell_accesses(CellAt(0))[0].answered_fn != 0; },
+                    200 * 4615ull * VTIME_NS_PER_US, 4615ull * VTIME_NS_PER_US)) {
+    return false;
+  }
+  Request(PH_DEDICATED_REQ, DediReq(10, 0, 0, 0));
+  return RunUntilReceived(PH_DEDICATED_CNF, 1, 10) && Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF)[0].Result == 0;
+}
+
 
 std::vector<u8> PagingRequest(u8 page_mode) {
   // PAGING REQUEST TYPE 1 with no mobile identity: pseudo length 5, RR, type 0x21, the

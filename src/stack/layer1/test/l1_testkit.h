@@ -22,6 +22,8 @@ struct CellSpec {
   u16 arfcn;
   u8 bsic;
   s8 level_dbm;
+  u8 timing_advance = 0;
+  bool cbch = false;
 };
 
 // Boots, lets the hardware layer start (the DSP's boot), then opens the cells.
@@ -59,6 +61,21 @@ std::vector<T> Received(t_OperationType op) {
 // Runs until RR's double has `count` messages of `op` (false after `max_frames`).
 bool RunUntilReceived(t_OperationType op, u32 count, u32 max_frames);
 void RunFrames(u32 frames);
+
+// LAPDm's side of the data path: its transmit queues given to layer 1, the T200 starts
+// layer 1 reports. fifo 0 the SAPI 0 queue, 1 the SACCH's UI buffer, 2 the SAPI 3 queue.
+void LapdmOpen();
+void LapdmQueue(u8 fifo, u8 chan_type, u16 t200_ref, const std::vector<u8>& frame);
+const std::vector<Ph_DataReq_t>& LapdmStarted();
+
+// A dedicated channel request on a cell's carrier (one carrier, no hopping, synchronised,
+// RADIO-LINK-TIMEOUT field 3, TSC 5, ciphering unchanged).
+Ph_DedicatedReq_t DediReq(u16 bcch, u8 tn, u8 sub, u8 map_conf);
+// Camps on carrier 10 with carriers 20 and 30 as near neighbours, makes an access the cell
+// answers, then takes SDCCH/4 sub-channel 0 there; false when a step does not come.
+bool ToSdcch();
+// Synchronises on carrier 10 and camps there (paging in odd multiframes, frames 16..19).
+bool CampOn10();
 
 // The paging request the cells send, with a page mode.
 std::vector<u8> PagingRequest(u8 page_mode);

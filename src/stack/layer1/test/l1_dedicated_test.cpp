@@ -1,0 +1,455 @@
+// Layer 1's dedicated half through the hardware layer and the DSP model, against test
+// cells in lockstep on the radio port: the channel reached by an access, LAPDm's queues
+// drained on the channel's frames, received frames handed to LAPDm's instances, the SACCH's
+// header, measurement reports, the radio link, ciphering, handover and the way back.
+// RR and LAPDm are doubles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "chip/dsp.h"
+#include "chip/dsp_backend.h"
+#include "gsmtap/gsmtap.h"
+#include "l1_testkit.h"
+#include "layer1/l1s.h"
+#include "platform/bus.h"
+#include "radio/radio_port.h"
+
+using namespace l1k;
+
+namespace {
+
+constexpr u8 kCellTa = 3;
+constexpr u8 kCellPower = 5;  // the test cell's SACCH header orders power level 5
+
+struct Up {
+  u32 fn;
+  u16 arfcn;
+  u8 tn;
+  u8 type;
+  u8 sub;
+  std::vector<u8> data;
+};
+
+// The radio port's uplink blocks (access bursts left out) from index `from` on.
+std::vector<Up> Uplink(size_t from = 0) {
+  std::vector<Up> out;
+  const auto& all = radio_port_uplink();
+  for (size_t i = from; i < all.size(); ++i) {
+    GsmtapHeader h{};
+    const u8* p = nullptr;
+    u32 n = 0;
+    if (gsmtap_decode(all[i].data(), static_cast<u32>(all[i].size()), &h, &p, &n) != GSMTAP_OK) continue;
+    if (h.sub_type == GSMTAP_CHAN_RACH) continue;
+    out.push_back(Up{h.frame_number, h.arfcn, h.timeslot, h.sub_type, h.sub_slot, std::vector<u8>(p, p + n)});
+  }
+  return out;
+}
+
+std::vector<u8> Padded(std::vector<u8> v) {
+  v.resize(23, 0x2B);
+  return v;
+}
+
+bool IsFill(const std::vector<u8>& d, u32 at) { return d.size() >= at + 3 && d[at] == 0x01 && d[at + 1] == 0x03 && d[at + 2] == 0x01; }
+
+// LAPDm's instance of a frame: by its SAPI.
+u8 CalcInstance(const Ph_DataInd_t* f) {
+  const u8 address = f->Data[f->DataChanType == L1_DATA_SACCH ? 2 : 0];
+  const u8 sapi = (address >> 2) & 7;
+  return sapi == 0 ? 0 : (sapi == 3 ? 1 : 255);
+}
+
+// A DPRAM word as the DSP reads it.
+u16 Dpram(u32 offset) { return static_cast<const u16*>(bus_ptr(DSP_DPRAM_BASE))[offset / 2]; }
+
+std::vector<u32> g_started_fn;
+void StartedAt(const Ph_DataReq_t*) { g_started_fn.push_back(l1s9_43GetFn()); }
+
+}  // namespace
+
+TEST(Layer1Dedicated, QueuedFramesLeaveOnTheChannelsFramesWithT200StartsAndFillFramesOtherwise) {
+  Boot({{10, 13, -70, kCellTa}, {20, 21, -80}, {30, 7, -60}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};    // SAPI 0 I frame
+  const std::vector<u8> sabm3 = {0x0D, 0x3F, 0x01};                  // SAPI 3 SABM
+  const std::vector<u8> report = {0, 0, 0x01, 0x03, 0x09, 0x06, 0x15};  // SACCH UI behind the header
+  LapdmQueue(2, L1_DATA_SDCCH, 0x01F0, sabm3);
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F0, i_frame);
+  LapdmQueue(1, L1_DATA_SACCH, 0x00FF, report);
+  RunFrames(3 * 102);
+  const auto up = Uplink(from);
+  const auto started = LapdmStarted();
+  const auto slots = dsp_model_tx_slots();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  std::vector<Up> sdcch, sacch;
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.arfcn, 10);
+    EXPECT_EQ(u.sub, 0) << "sub-channel 0";
+    if (u.type == GSMTAP_CHAN_SDCCH4) {
+      EXPECT_EQ(u.fn % 51, 37u) << "SDCCH/4 sub-channel 0 sends in frames 37..40";
+      sdcch.push_back(u);
+    } else if (u.type == (GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH)) {
+      EXPECT_EQ(u.fn % 102, 57u) << "its SACCH in frames 57..60 of 102";
+      sacch.push_back(u);
+    } else {
+      ADD_FAILURE() << "channel type " << unsigned(u.type);
+    }
+  }
+  ASSERT_GE(sdcch.size(), 5u);
+  ASSERT_GE(sacch.size(), 2u);
+  EXPECT_EQ(sdcch[0].data, Padded(i_frame)) << "SAPI 0 first";
+  EXPECT_EQ(sdcch[1].data, Padded(sabm3)) << "then SAPI 3, on the SDCCH";
+  for (size_t i = 2; i < sdcch.size(); ++i) EXPECT_EQ(sdcch[i].data, Padded({0x01, 0x03, 0x01})) << "empty queues: fill";
+  // The UI frame on SACCH, never SAPI 3 there; later SACCH blocks fill.
+  const std::vector<u8> report_sent = Padded(report);
+  EXPECT_EQ(std::vector<u8>(sacch[0].data.begin() + 2, sacch[0].data.end()),
+            std::vector<u8>(report_sent.begin() + 2, report_sent.end()));
+  for (size_t i = 1; i < sacch.size(); ++i) EXPECT_TRUE(IsFill(sacch[i].data, 2));
+  // The SACCH header: power level and timing advance the cell's header ordered.
+  EXPECT_EQ(sacch.back().data[0], kCellPower);
+  EXPECT_EQ(sacch.back().data[1], kCellTa);
+  // The bursts before the first SACCH header went with the request's advance (0), the
+  // last ones advanced by the cell's (four quarter bits per bit).
+  const auto first = std::find_if(slots.begin(), slots.end(), [](const DspTxSlot& t) { return !t.access; });
+  ASSERT_NE(first, slots.end());
+  EXPECT_EQ(first->date - slots.back().date, 4 * kCellTa) << "the bursts advanced by the timing advance";
+  // T200 started with each frame sent from the queues, none for fill frames.
+  ASSERT_EQ(started.size(), 3u);
+  std::vector<u8> sent_order[3];
+  for (u32 i = 0; i < 3; ++i) sent_order[i] = std::vector<u8>(started[i].Data, started[i].Data + 23);
+  const bool sacch_first = sacch[0].fn < sdcch[0].fn;
+  EXPECT_EQ(started[sacch_first ? 1 : 0].T200Ref, 0x00F0);
+  EXPECT_EQ(sent_order[sacch_first ? 1 : 0], Padded(i_frame));
+}
+
+TEST(Layer1Dedicated, T200StartsInTheFrameBeforeTheBlockGoesOut) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  g_started_fn.clear();
+  p_l1s_StartTimer = StartedAt;
+  const size_t from = radio_port_uplink().size();
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F0, {0x01, 0x00, 0x09, 0x05, 0x24});
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F1, {0x01, 0x02, 0x09, 0x05, 0x25});
+  RunFrames(2 * 51 + 10);
+  std::vector<u32> fns;
+  for (const Up& u : Uplink(from)) {
+    if (u.type == GSMTAP_CHAN_SDCCH4 && !IsFill(u.data, 0)) fns.push_back(u.fn);
+  }
+  const std::vector<u32> started = g_started_fn;
+  Close();
+  ASSERT_EQ(fns.size(), 2u);
+  ASSERT_EQ(started.size(), 2u);
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(started[i] + 1, fns[i]) << "the routine of the frame before plans the block";
+}
+
+TEST(Layer1Dedicated, ReceivedFramesReachTheInstanceTheCallBackNames) {
+  Boot({{10, 13, -70, kCellTa}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  const std::vector<u8> i0 = {0x03, 0x00, 0x09, 0x06, 0x2D};  // SAPI 0 from the network
+  const std::vector<u8> i3 = {0x0F, 0x00, 0x05, 0x09};        // SAPI 3
+  const std::vector<u8> s2 = {0x0B, 0x00, 0x05, 0x09};        // SAPI 2: not LAPDm's
+  const std::vector<u8> si5 = {0x01, 0x03, 0x49, 0x06, 0x1D};  // UI on SACCH
+  cell_send(CellAt(0), CELL_SDCCH, i0);
+  cell_send(CellAt(0), CELL_SDCCH, s2);
+  cell_send(CellAt(0), CELL_SDCCH, i3);
+  cell_send(CellAt(0), CELL_SACCH, si5);
+  RunFrames(4 * 51);
+  const auto got = kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  std::vector<std::pair<u8, std::vector<u8>>> frames;  // instance, data
+  for (const KitMessage& m : got) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    const u32 at = d.DataChanType == L1_DATA_SACCH ? 2 : 0;
+    std::vector<u8> data(d.Data, d.Data + 23);
+    EXPECT_EQ(d.Bfi, 0);
+    if (d.DataChanType == L1_DATA_SACCH) {
+      EXPECT_EQ(d.Data[0], kCellPower);
+      EXPECT_EQ(d.Data[1], kCellTa);
+    }
+    if (IsFill(data, at)) continue;
+    frames.emplace_back(static_cast<u8>(m.to >> 8), std::vector<u8>(data.begin() + at, data.end()));
+  }
+  ASSERT_EQ(frames.size(), 3u);
+  auto pad = [](std::vector<u8> v, u32 n) {
+    v.resize(n, 0x2B);
+    return v;
+  };
+  EXPECT_EQ(frames[0], std::make_pair(u8{0}, pad(i0, 23)));
+  EXPECT_EQ(frames[1].first, 0);
+  EXPECT_EQ(frames[1].second, pad(si5, 21)) << "the SACCH frame behind its header";
+  EXPECT_EQ(frames[2], std::make_pair(u8{1}, pad(i3, 23))) << "SAPI 3 to instance 1; SAPI 2 dropped";
+}
+
+TEST(Layer1Dedicated, MeasurementReportEvery104FramesWithTheCellsLevelsAndQualities) {
+  Boot({{10, 13, -70}, {20, 21, -80}, {30, 7, -60}, {40, 9, -90}});
+  ASSERT_TRUE(ToSdcch());
+  const u32 before = kit_Count(kRr, PH_DEDI_MEASURE_IND);
+  RunFrames(4 * 104);
+  const u32 clean = kit_Count(kRr, PH_DEDI_MEASURE_IND) - before;
+  // A lost downlink SDCCH block in the next period shows in its quality.
+  g_drop = [](u8 type, u8 sub, u16 arfcn, u32) { return type == GSMTAP_TYPE_UM && sub == GSMTAP_CHAN_SDCCH4 && arfcn == 10; };
+  RunFrames(2 * 104);
+  g_drop = nullptr;
+  Request(PH_ENHANCED_MEAS_REQ, Ph_EnhancedMeasReq_t{1, 0});
+  ASSERT_TRUE(RunUntilReceived(PH_ENHANCED_MEAS_IND, 2, 220));  // the second: a period without losses
+  const auto ind = Received<Ph_DediMeasInd_t>(PH_DEDI_MEASURE_IND);
+  const auto enh = Received<Ph_EnhancedMeasInd_t>(PH_ENHANCED_MEAS_IND);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(clean, 4u) << "one report per 104 frames (480 ms)";
+  ASSERT_GE(ind.size(), before + 6);
+  const Ph_DediMeasInd_t& m = ind[before + 2];
+  EXPECT_EQ(m.Arfcn, 10);
+  EXPECT_EQ(m.RxLevFull, 40);
+  EXPECT_EQ(m.RxLevSub, 40);
+  EXPECT_EQ(m.RxQualFull, 0);
+  EXPECT_EQ(m.RxQualSub, 0);
+  ASSERT_EQ(m.NbMeasNear, 2) << "the near carriers with their BSIC";
+  EXPECT_EQ(m.MeasNear[0].Arfcn, 30);
+  EXPECT_EQ(m.MeasNear[0].RxLev, 50);
+  EXPECT_EQ(m.MeasNear[0].Spare, 7);
+  EXPECT_EQ(m.MeasNear[1].Arfcn, 20);
+  EXPECT_EQ(m.MeasNear[1].RxLev, 30);
+  EXPECT_EQ(m.MeasNear[1].Spare, 21);
+  const Ph_DediMeasInd_t& lossy = ind[before + 5];
+  EXPECT_GT(lossy.RxQualFull, 0) << "SDCCH blocks lost";
+  EXPECT_EQ(lossy.RxQualSub, 0) << "the SACCH's were not";
+  EXPECT_EQ(enh[1].Arfcn, 10);
+  EXPECT_EQ(enh[1].RxLevVal, 40);
+  EXPECT_EQ(enh[1].RxQualFull, 0);
+  EXPECT_EQ(enh[1].NbMeasNear, 2);
+  EXPECT_GT(enh[1].NbrRcvdBlocks, 0);
+}
+
+TEST(Layer1Dedicated, CipheringModeAndKeyReachTheDspWords) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  Request(PH_CIPHERING_REQ, Ph_CipheringReq_t{1, 1, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});
+  RunFrames(3);
+  const u16 mode_on = Dpram(0x3E);
+  const u16 k0 = Dpram(0x46);
+  const u16 k3 = Dpram(0x40);
+  Request(PH_CIPHERING_REQ, Ph_CipheringReq_t{0, 0, {}});
+  RunFrames(3);
+  const u16 mode_off = Dpram(0x3E);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(mode_on & 0xF, 0x3) << "on, A5/2";
+  EXPECT_EQ(k0, 0x1122);
+  EXPECT_EQ(k3, 0x7788);
+  EXPECT_EQ(mode_off & 1, 0);
+}
+
+TEST(Layer1Dedicated, SilencedSacchGivesErrorIndAfterTheRadioLinkTimeout) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  g_drop = [](u8 type, u8 sub, u16, u32) { return type == GSMTAP_TYPE_UM && sub == (GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH); };
+  // RADIO-LINK-TIMEOUT 3: 16 SACCH blocks, one every 102 frames.
+  RunFrames(14 * 102);
+  const u32 early = kit_Count(kRr, PH_ERROR_IND);
+  const bool lost = RunUntilReceived(PH_ERROR_IND, 1, 4 * 102);
+  RunFrames(2 * 102);
+  const auto errors = Received<Ph_ErrorInd_t>(PH_ERROR_IND);
+  Close();
+  EXPECT_EQ(early, 0u);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(errors.size(), 1u) << "once";
+  EXPECT_EQ(errors[0].ErrorType, 16);
+}
+
+TEST(Layer1Dedicated, HandoverToASecondCellSendsItsReferenceThenTheNewChannelRuns) {
+  Boot({{10, 13, -70}, {20, 21, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  Ph_DedicatedReq_t ho = DediReq(20, 0, 0, 0);
+  ho.HandoRef = 0x5A;
+  ho.Rlt = 15;
+  Request(PH_DEDICATED_REQ, ho);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 200));
+  RunFrames(102);
+  const size_t from = radio_port_uplink().size();
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F0, {0x01, 0x00, 0x09, 0x05, 0x24});
+  RunFrames(102);
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto accesses = cell_accesses(CellAt(1));
+  const auto up = Uplink(from);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  ASSERT_EQ(accesses.size(), 4u) << "four handover access bursts (synchronised cells)";
+  for (const CellAccess& a : accesses) {
+    EXPECT_EQ(a.ra, 0x5A);
+    EXPECT_TRUE(a.fn % 51 == 37 || a.fn % 51 == 39) << a.fn << ": the SDCCH's uplink frames, every second one";
+  }
+  bool sent = false;
+  for (const Up& u : up) {
+    EXPECT_EQ(u.arfcn, 20) << "on the new cell";
+    sent = sent || (u.type == GSMTAP_CHAN_SDCCH4 && u.data[0] == 0x01 && u.data[1] == 0x00);
+  }
+  EXPECT_TRUE(sent);
+}
+
+TEST(Layer1Dedicated, FailedHandoverReportsItsCauseAndReestablishmentResumesTheOldChannel) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  Request(PH_DEDICATED_REQ, DediReq(40, 0, 0, 0));  // nobody on carrier 40
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 300));
+  Request(PH_REESTAB_REQ);
+  ASSERT_TRUE(RunUntilReceived(PH_REESTAB_CNF, 1, 10));
+  const size_t from = radio_port_uplink().size();
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F0, {0x01, 0x00, 0x09, 0x05, 0x24});
+  RunFrames(102);
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto re = Received<Ph_ResultCnf_t>(PH_REESTAB_CNF);
+  const auto up = Uplink(from);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 2) << "the new cell not found";
+  EXPECT_EQ(cnf[1].Cause, L1_CAUSE_HANDOVER_FAILURE);
+  EXPECT_EQ(re[0].Result, 0);
+  bool sent = false;
+  for (const Up& u : up) {
+    EXPECT_EQ(u.arfcn, 10) << "back on the old cell";
+    if (u.type == GSMTAP_CHAN_SDCCH4) {
+      EXPECT_EQ(u.fn % 51, 37u);
+    }
+    sent = sent || (u.type == GSMTAP_CHAN_SDCCH4 && u.data[0] == 0x01 && u.data[1] == 0x00);
+  }
+  EXPECT_TRUE(sent) << "the old channel runs as before";
+}
+
+TEST(Layer1Dedicated, TchFSignallingGoesOnFacchWhichNeverCarriesSapi3) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));  // assignment: TCH/F speech on timeslot 2
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  LapdmQueue(2, L1_DATA_FACCH_F, 0x01F0, {0x0D, 0x3F, 0x01});  // SAPI 3: not on FACCH
+  LapdmQueue(0, L1_DATA_FACCH_F, 0x00F0, i_frame);
+  const std::vector<u8> down = {0x03, 0x00, 0x09, 0x06, 0x2E};
+  cell_send(CellAt(0), CELL_FACCH, down);
+  RunFrames(2 * 26);
+  const auto up = Uplink(from);
+  std::vector<Ph_DataInd_t> got;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    got.push_back(d);
+  }
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto started = LapdmStarted();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  ASSERT_GE(up.size(), 8u);
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_F);
+    EXPECT_EQ(u.tn, 2);
+    const u32 t = u.fn % 26;
+    EXPECT_TRUE(t == 0 || t == 4 || t == 8 || t == 13 || t == 17 || t == 21) << "a FACCH/F block's first frame: " << t;
+    EXPECT_NE((u.data[0] >> 2) & 7, 3) << "no SAPI 3 on FACCH";
+  }
+  EXPECT_EQ(up[0].data, Padded(i_frame));
+  for (size_t i = 1; i < up.size(); ++i) EXPECT_TRUE(IsFill(up[i].data, 0));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].T200Ref, 0x00F0);
+  bool heard = false;
+  for (const Ph_DataInd_t& d : got) {
+    if (d.DataChanType != L1_DATA_FACCH_F) continue;
+    heard = true;
+    EXPECT_EQ(std::vector<u8>(d.Data, d.Data + 23), Padded(down));
+  }
+  EXPECT_TRUE(heard) << "the cell's FACCH frame to instance 0";
+}
+
+TEST(Layer1Dedicated, UnsynchronisedHandoverSendsAccessBurstsUntilHandoverEnd) {
+  Boot({{10, 13, -70}, {20, 21, -70, 9}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  RunFrames(51);
+  const u16 date_ta0 = dsp_model_tx_slots().back().date;  // an SDCCH burst with no advance
+  Ph_DedicatedReq_t ho = DediReq(20, 0, 0, 0);
+  ho.HandoRef = 0x33;
+  ho.ActMode = 0;  // non-synchronised: bursts until the network's PHYSICAL INFORMATION
+  ho.TimAdv = 0xFF;
+  ho.Rlt = 15;
+  Request(PH_DEDICATED_REQ, ho);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 200));
+  RunFrames(3 * 51);
+  const size_t bursts = cell_accesses(CellAt(1)).size();
+  Request(PH_HO_END_REQ, Ph_HoEndReq_t{6});
+  RunFrames(3 * 51);
+  const size_t after = cell_accesses(CellAt(1)).size();
+  const auto slots = dsp_model_tx_slots();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_GT(bursts, 4u) << "more than a synchronised handover's four";
+  EXPECT_LE(after - bursts, 2u) << "at most the block under way when PH_HO_END_REQ came";
+  ASSERT_FALSE(slots.back().access);
+  EXPECT_EQ(slots.back().arfcn, 20);
+  const auto last_access = std::find_if(slots.rbegin(), slots.rend(), [](const DspTxSlot& t) { return t.access; });
+  ASSERT_NE(last_access, slots.rend());
+  const DspTxSlot& first_normal = *(last_access - 1);
+  EXPECT_EQ(date_ta0 - first_normal.date, 4 * 6) << "the timing advance PH_HO_END_REQ gave";
+  EXPECT_EQ(date_ta0 - slots.back().date, 4 * 9) << "then the new cell's SACCH header's";
+}
+
+TEST(Layer1Dedicated, CbchBlocksAreReadSkippedAndStoppedAsAsked) {
+  Boot({{10, 13, -70, 0, true}});
+  ASSERT_TRUE(CampOn10());
+  Ph_SmscbReadReq_t rq{};
+  rq.NbSlots = 255;
+  rq.ChanType = 0;  // SDCCH/4
+  rq.Scn = 2;
+  rq.TimeSlot = 0;
+  rq.Tsc = 5;
+  rq.Freq.NbFreq = 1;
+  rq.Freq.Ma[0] = 10;
+  Request(PH_SMSCB_READ_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_SMSCB_DATA_IND, 8, 9 * 51));
+  const auto read = Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND);
+  // The first block of the next message comes; the rest of that message is skipped.
+  ASSERT_TRUE(kit_RunUntil([] { return Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND).back().Slot % 4 == 0 &&
+                                       kit_Count(kRr, PH_SMSCB_DATA_IND) > 8; },
+                           9 * 51 * 4615ull * VTIME_NS_PER_US, 4615ull * VTIME_NS_PER_US));
+  const u32 before_skip = kit_Count(kRr, PH_SMSCB_DATA_IND);
+  const u8 skipped_from = Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND).back().Slot;
+  Request(PH_SMSCB_SKIP_REQ);
+  ASSERT_TRUE(RunUntilReceived(PH_SMSCB_DATA_IND, before_skip + 1, 5 * 51));
+  const u8 after_skip = Received<Ph_SmscbDataInd_t>(PH_SMSCB_DATA_IND).back().Slot;
+  Request(PH_SMSCB_STOP_REQ);
+  RunFrames(2);
+  const u32 at_stop = kit_Count(kRr, PH_SMSCB_DATA_IND);
+  RunFrames(8 * 51);
+  const u32 after_stop = kit_Count(kRr, PH_SMSCB_DATA_IND);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  for (u32 i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const Ph_SmscbDataInd_t& b = read[i];
+    if (i > 0) {
+      EXPECT_EQ(b.Slot, (read[i - 1].Slot + 1) % 8) << "every slot";
+    }
+    EXPECT_EQ(b.Arfcn, 10);
+    EXPECT_EQ(b.BlockType, 0x20 | (b.Slot % 4));
+    EXPECT_EQ(std::vector<u8>(b.Data, b.Data + 22), std::vector<u8>(22, b.Slot));
+  }
+  EXPECT_EQ(after_skip, (skipped_from + 4) % 8) << "the message's three other blocks skipped";
+  EXPECT_EQ(after_stop, at_stop) << "nothing after PH_SMSCB_STOP_REQ";
+}
