@@ -109,12 +109,11 @@ t_kidError iorb_done(t_kidIORB* iorb) {
 
 void plain_done(void*) { send_complete(); }
 
-// Hands a block to the audio device; one more completion is expected.
-u32 write(u16 function, const void* block, u32 bytes, t_kidIORB* iorb = &s_Iorb, bool waited = true) {
-  void* copy = RtkGetMemory(bytes);
-  std::memcpy(copy, block, bytes);
+// Hands a pool block to the audio device on `iorb`; a waited one counts one more expected
+// completion, the other is released when the device is done with it.
+u32 submit(u16 function, void* pool_block, t_kidIORB* iorb = &s_Iorb, bool waited = true) {
   *iorb = t_kidIORB{};
-  iorb->pucDataStart = static_cast<u8*>(copy);
+  iorb->pucDataStart = static_cast<u8*>(pool_block);
   iorb->usParam0 = function;
   iorb->ucMode = 2;
   iorb->ucDmaCfgIdx = KID_NONE;
@@ -132,6 +131,13 @@ u32 write(u16 function, const void* block, u32 bytes, t_kidIORB* iorb = &s_Iorb,
   tra1_3trace(HAU_PROCESS, "device function 0x%04X", function);
   (void)hwlaud2_0Write(0, 0, iorb);
   return waited ? kStarted : kDone;
+}
+
+// A copy of a block without pointers into itself, handed over.
+u32 write(u16 function, const void* block, u32 bytes, t_kidIORB* iorb = &s_Iorb, bool waited = true) {
+  void* copy = RtkGetMemory(bytes);
+  std::memcpy(copy, block, bytes);
+  return submit(function, copy, iorb, waited);
 }
 
 const u8* record_of(u32 family, u32 bytes, u32 index) { return p_hau_RwAudioParams + family + index * bytes; }
@@ -494,26 +500,14 @@ u32 BaiSetMode(t_hau_Request& r) {
     t_hwlaud_WriteBaiSetMode head;
     t_hwlaud_BaiSetMode words;
   };
-  Block b{};
-  b.head.v_BaiMode = mode;
-  b.words = w;
-  // The device reads the words through the head's pointer: the copy in the pool block
-  // carries both, so the pointer is set on the copy.
+  // The device reads the words through the head's pointer: the pool block carries both.
   auto* copy = static_cast<Block*>(RtkGetMemory(sizeof(Block)));
-  *copy = b;
+  copy->head.v_BaiMode = mode;
+  copy->words = w;
   copy->head.p_BaiSetMode = &copy->words;
-  s_Iorb = t_kidIORB{};
-  s_Iorb.pucDataStart = reinterpret_cast<u8*>(copy);
-  s_Iorb.usParam0 = HWLAUD_BAI_SET_MODE;
-  s_Iorb.ucMode = 2;
-  s_Iorb.ucDmaCfgIdx = KID_NONE;
-  s_Iorb.ucDmaChannelID = KID_NONE;
-  s_Iorb.pfnWhenDone = iorb_done;
-  ++s_hau_HwlSeqData.v_NbExpectedWhenDone;
   tra1_3trace(HAU_PROCESS, "codec mode %u: rx 0x%03X gain 0x%03X tx 0x%03X dac 0x%02X adc 0x%02X", unsigned(mode),
               w.v_AnalogRxControl, w.v_AnalogRxGain, w.v_AnalogTxControl, w.v_DacControl, w.v_AdcControl);
-  (void)hwlaud2_0Write(0, 0, &s_Iorb);
-  return kStarted;
+  return submit(HWLAUD_BAI_SET_MODE, copy);
 }
 
 u32 RxVolTabUpd(t_hau_Request& r) {
@@ -626,18 +620,9 @@ u32 write_mode(t_hau_Request& r, bool wbs) {
   copy->head.v_DspMode = r.s_DspConfig.v_DspMode;
   copy->mode = s_hau_DspSetMode;
   copy->head.p_DspSetMode = &copy->mode;
-  s_Iorb = t_kidIORB{};
-  s_Iorb.pucDataStart = reinterpret_cast<u8*>(copy);
-  s_Iorb.usParam0 = HWLAUD_DSP_SET_MODE;
-  s_Iorb.ucMode = 2;
-  s_Iorb.ucDmaCfgIdx = KID_NONE;
-  s_Iorb.ucDmaChannelID = KID_NONE;
-  s_Iorb.pfnWhenDone = iorb_done;
-  ++s_hau_HwlSeqData.v_NbExpectedWhenDone;
   tra1_3trace(HAU_PROCESS, "DSP mode %u: act 0x%08X update 0x%04X volume %u", unsigned(r.s_DspConfig.v_DspMode),
               unsigned(s_hau_DspSetMode.v_AudioAct), unsigned(s_hau_DspSetMode.v_AudioUpdate), s_hau_DspSetMode.v_Rxvol);
-  (void)hwlaud2_0Write(0, 0, &s_Iorb);
-  return kStarted;
+  return submit(HWLAUD_DSP_SET_MODE, copy);
 }
 
 u32 DspSetMode(t_hau_Request& r) { return write_mode(r, false); }
@@ -779,12 +764,32 @@ u32 Tty(t_hau_Request& r) {
 // ---- running the steps -------------------------------------------------------------------------------
 const t_hau_Step* v_hau_Step = nullptr;
 
+struct StepName {
+  t_hau_Step step;
+  const char* name;
+};
+constexpr StepName kStepNames[] = {
+    {SwitchBaiPower, "SwitchBaiPower"}, {RxMute, "RxMute"},         {IisMuxConfig, "IisMuxConfig"},
+    {DspSetI2sPath, "DspSetI2sPath"},   {BaiSetMode, "BaiSetMode"}, {RxVolTabUpd, "RxVolTabUpd"},
+    {DspSetMode, "DspSetMode"},         {TxRxPcmLoop, "TxRxPcmLoop"}, {SetVolume, "SetVolume"},
+    {PcmDataPath, "PcmDataPath"},       {AudioMute, "AudioMute"},   {SetWbs, "SetWbs"},
+    {SetAuMmi, "SetAuMmi"},             {SetVc, "SetVc"},           {Tty, "Tty"},
+};
+const char* step_name(t_hau_Step step) {
+  for (const StepName& n : kStepNames) {
+    if (n.step == step) return n.name;
+  }
+  return "?";
+}
+
 // Runs steps until one starts an operation or the list ends.
 void process() {
   t_hau_HwlSeqData& d = s_hau_HwlSeqData;
   d.v_FsmState = 0;
   while (v_hau_Step != nullptr && *v_hau_Step != nullptr) {
-    const u32 result = (*v_hau_Step)(s_hau_Request);
+    const t_hau_Step step = *v_hau_Step;
+    const u32 result = step(s_hau_Request);
+    tra1_3trace(HAU_PROCESS, "step %s: %s", step_name(step), result == kStarted ? "started" : "done");
     ++v_hau_Step;
     const bool more = *v_hau_Step != nullptr;
     if (result == kStarted) {
@@ -943,7 +948,8 @@ const t_OperationDescriptor* hau3_8HwlComplete(t_FsmObject*) {
     case 0: return after_completion();
     case 1:
       if (last) {
-        hau2_SendCnf(s_hau_Request.v_RequestType);
+        // A change of plug is an indication: its configuration ends without an answer.
+        if (s_hau_Request.v_RequestType != MOBI_HAU_CHANGE_PLUG_IND) hau2_SendCnf(s_hau_Request.v_RequestType);
         hau3_51SetAudioPath();
         hau3_3HwlSeqFinished();
         d.v_FsmState = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "audio/gaudio.h"
@@ -29,6 +30,19 @@ namespace hauk {
 inline t_FsmCtx s_ctx_hau;
 inline t_FsmCtx s_ctx_mel;
 inline t_FsmCtx s_ctx_hi2c;
+// HAU's trace texts since the boot.
+inline std::vector<std::string> g_hau_trace;
+inline void keep_trace(const char* source, const char* text) {
+  if (std::string(source) == "HAU") g_hau_trace.emplace_back(text);
+}
+// The step lines of the trace from entry `from` on ("SwitchBaiPower: started", ...).
+inline std::vector<std::string> Steps(size_t from = 0) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < g_hau_trace.size(); ++i) {
+    if (g_hau_trace[i].rfind("step ", 0) == 0) out.push_back(g_hau_trace[i].substr(5));
+  }
+  return out;
+}
 // Register writes seen by the HECI double: {register, value}.
 inline std::vector<std::pair<u8, u8>> g_pmu_writes;
 
@@ -67,6 +81,8 @@ inline bool Boot() {
     sk_StartFrames();
   };
   kit_Boot(o);
+  g_hau_trace.clear();
+  machine_set_trace_sink(keep_trace);
   if (kit_Run(12 * VTIME_NS_PER_MS) != MACHINE_STOP_TIME) return false;
   kit_Call(GAUDIO_PROCESS, [] { gaudio1_0Init(); });
   if (kit_Run(20 * VTIME_NS_PER_MS) != MACHINE_STOP_TIME) return false;

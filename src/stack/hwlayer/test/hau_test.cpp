@@ -61,6 +61,41 @@ TEST(Hau, OpeningASessionRunsTheOrganScenarioAndLeavesTheOrgansSettings) {
   }
 }
 
+// The scenarios step by step: a call's open runs the organ configuration with every step of
+// the codec-and-DSP list (the codec's power-up delays the rest), a change of organ runs it
+// again with the codec already on, the close runs the codec-off list.
+TEST(Hau, OpenChangeAndCloseRunTheirScenariosStepByStep) {
+  ASSERT_TRUE(Boot());
+  size_t at = hauk::g_hau_trace.size();
+  const u32 id = hauk::Open(HAU_COM, HAU_DSP_IOM2);
+  EXPECT_EQ(hauk::Steps(at), (std::vector<std::string>{
+                                 "SwitchBaiPower: started", "RxMute: done", "IisMuxConfig: done",
+                                 "DspSetI2sPath: started", "BaiSetMode: started", "RxVolTabUpd: started",
+                                 "DspSetMode: started", "TxRxPcmLoop: done", "SetVolume: started",
+                                 "PcmDataPath: done", "AudioMute: started"}));
+  at = hauk::g_hau_trace.size();
+  EXPECT_EQ(hauk::Organ(HEADSET_SPEECH_2_CHANNELS).op, MOBI_HAU_CHANGE_ORGAN_CNF);
+  EXPECT_EQ(hauk::Steps(at), (std::vector<std::string>{
+                                 "SwitchBaiPower: done", "RxMute: done", "IisMuxConfig: done",
+                                 "DspSetI2sPath: started", "BaiSetMode: started", "RxVolTabUpd: started",
+                                 "DspSetMode: started", "TxRxPcmLoop: done", "SetVolume: started",
+                                 "PcmDataPath: done", "AudioMute: started"}));
+  at = hauk::g_hau_trace.size();
+  EXPECT_EQ(hauk::Organ(HEADSET_SPEECH_2_CHANNELS).op, MOBI_HAU_CHANGE_ORGAN_CNF);
+  EXPECT_EQ(hauk::Steps(at)[4], "BaiSetMode: done") << "the same codec words are not sent twice";
+  at = hauk::g_hau_trace.size();
+  EXPECT_EQ(hauk::Close(id).op, MOBI_HAU_CLOSE_CNF);
+  EXPECT_EQ(hauk::Steps(at), (std::vector<std::string>{"SwitchBaiPower: done", "IisMuxConfig: done",
+                                                       "TxRxPcmLoop: done", "BaiSetMode: started", "SetVolume: done"}));
+  // A list whose every step completes at once still ends through a completion message.
+  (void)hauk::Open(HAU_MIDI_IP, HAU_DSP_IIS, 2, 2, 3);
+  at = hauk::g_hau_trace.size();
+  EXPECT_EQ(hauk::Request(MOBI_HAU_AUDIO_MUTE_REQ).op, MOBI_HAU_AUDIO_MUTE_REQ + 1);
+  EXPECT_EQ(hauk::Steps(at), (std::vector<std::string>{"AudioMute: done"}));
+  EXPECT_EQ(v_commp_I2sPathOn, 0) << "the music stream's I2S path is off while muted";
+  EXPECT_EQ(amp_model_reg(4), 0);
+}
+
 TEST(Hau, ASecondOpenDuringASequenceIsAnsweredAfterTheFirst) {
   ASSERT_TRUE(Boot());
   const u32 before = hauk::Answers();
@@ -249,6 +284,30 @@ TEST(HauAmplifier, TheFmRadioSettingsTakeTheRadiosVolume) {
   }
   kit_Call(GAUDIO_PROCESS, [] { hau7_AudioFMRadioAmpControl(0); });
   EXPECT_EQ(amp_model_reg(4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With TTY on and a call open, unplugging the TTY device's plug state runs the TTY list;
+// the change of plug is an indication and gets no answer.
+TEST(Hau, AChangeOfPlugRunsTheTtyListWithoutAnswer) {
+  ASSERT_TRUE(Boot());
+  EXPECT_EQ(hauk::Request(MOBI_HAU_ACTIVATE_TTY_REQ).op, MOBI_HAU_ACTIVATE_TTY_REQ + 1);
+  (void)hauk::Open(HAU_COM, HAU_DSP_IOM2);
+  EXPECT_EQ(hauk::Last().op, MOBI_HAU_OPEN_CNF);
+  const u32 before = hauk::Answers();
+  const size_t at = hauk::g_hau_trace.size();
+  kit_Send(GAUDIO_PROCESS, HAU_PROCESS, MOBI_HAU_CHANGE_PLUG_IND, 12, [](u8*) {});
+  (void)kit_Run(200 * VTIME_NS_PER_MS);
+  const std::vector<std::string> steps = hauk::Steps(at);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), "Tty: done");
+  EXPECT_EQ(hauk::Answers(), before);
+  EXPECT_EQ(kit_FatalCode(), 0u);
+  // The handler is back in its idle state: the next request is served.
+  EXPECT_EQ(hauk::Request(MOBI_HAU_GET_VOLUME_REQ).op, MOBI_HAU_GET_VOLUME_REQ + 1);
 }
 
 }  // namespace
