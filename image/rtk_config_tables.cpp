@@ -24,6 +24,7 @@
 #include "media_recorder/recorder.h"
 #include "mmi_editor/edp.h"
 #include "hwlayer/mel.h"
+#include "hwlayer/hau.h"
 #include "fm/hfm.h"
 #include "i2c/hi2c.h"
 #include "hrt/hrt.h"
@@ -265,7 +266,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {39, "urtk0_0InitTask", nullptr},
     {39, "utr1_03InstanceInit", nullptr},
     {40, "wscust0_01InitInstance", nullptr},
-    {41, "hau0_0InitProcess", nullptr},
+    {41, "hau0_0InitProcess", hau0_0InitProcess},
     {42, "mmsnet0_0Init", nullptr},
     {46, "vman0_0InitProcess", vman0_0InitProcess},
     {47, "rema0_06createInstance", rema0_06createInstance},
@@ -300,6 +301,7 @@ t_FsmCtx s_PROCESS_L2M;
 t_FsmCtx s_PROCESS_MAC;
 t_FsmCtx s_PROCESS_RR;
 t_FsmCtx s_PROCESS_MEL;
+t_FsmCtx s_PROCESS_HAU;
 t_FsmCtx s_PROCESS_CMM;
 t_FsmCtx s_PROCESS_MMM;
 t_FsmCtx s_PROCESS_SAP;
@@ -450,7 +452,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FUNCTION(99, "USB", usb0_Process),
     FUNCTION(100, "UTRACE", utr0_Process),
     NOT_BUILT(101, "WSCUST"),
-    NOT_BUILT(102, "HAU"),
+    FSM(102, "HAU", &s_PROCESS_HAU, s_hau_Init, &s_NAMES_HAU),
     NOT_BUILT(103, "MMSNET"),
     NOT_BUILT(104, "CODAMR"),
     TASK_ITSELF(105, "HDLFC", &s_NAMES_HDLFC),

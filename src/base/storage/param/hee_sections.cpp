@@ -243,10 +243,205 @@ constexpr std::array<u8, SIZE> with_block(std::array<u8, SIZE> img, const std::a
   return img;
 }
 
+// ---- the audio section ------------------------------------------------------------------------------
+// The audio handler's parameter record (18,736 bytes, header included); offsets are from the
+// end of the header, multi-byte values little-endian. Families of organ records, in order:
+// 12 voice organs of 1,084 bytes at 0, the Bluetooth voice organ at 13,008, 5 analog loops of
+// 60 bytes at 14,060, the codec-plus-user organ at 14,360, the I2S-plus-IOM-2 organ at
+// 15,444, 6 DSP I2S organs of 48 bytes at 16,556, the analog-in organ at 16,844, the TTY
+// parameters at 17,032, the common DSP parameters at 17,036; then (from the record's start)
+// the four compression curves at 17,668 and the 17 amplifier settings of 12 bytes at 18,388.
+namespace audio_defaults {
+
+// A voice organ: the codec's receive outputs (bits: 0 Hfr1, 1 Hfr2, 2 Ear1, 3 Ear2), its
+// gains, the input and gain on the transmit side, the DSP gains, the DSP features on, the
+// first volume gain and the microphone bias.
+struct VoiceOrgan {
+  u8 outputs;
+  u8 bge, bgh, dac_stereo;
+  u8 input, tx_gain;
+  u16 txpga, rxpga, sidepga, mprxga1;
+  u8 rx_hpf, auls, vc, fens;      // receive features
+  u8 tx_hpf, dens, hf, fns, afmic;  // transmit features
+  u16 volume0;
+  u8 mic_bias;
+};
+constexpr VoiceOrgan kVoiceOrgans[12] = {
+    // outputs bge bgh st in tg  txpga rxpga side mprx  rxhpf auls vc fens  txhpf dens hf fns afmic  vol0  bias
+    {0x4, 6, 2, 0, 1, 2, 0x18, 0x10, 0x08, 0x20, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0x20, 1},  // NormalOneInnerSpeaker
+    {0xC, 6, 2, 1, 1, 2, 0x18, 0x10, 0x08, 0x20, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0x20, 1},  // NormalTwoInnerSpeakers
+    {0x1, 4, 3, 0, 2, 1, 0x14, 0x0C, 0x04, 0x20, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0x18, 1},  // HeadsetOneChannel
+    {0x3, 4, 3, 1, 2, 1, 0x14, 0x0C, 0x04, 0x20, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0x18, 1},  // HeadsetTwoChannels
+    {0x2, 8, 4, 0, 1, 3, 0x1C, 0x14, 0x00, 0x20, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0x28, 1},  // Accessory330
+    {0x2, 8, 4, 0, 1, 3, 0x1C, 0x14, 0x00, 0x20, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0x28, 1},  // Accessory560
+    {0x2, 8, 4, 0, 1, 3, 0x1C, 0x14, 0x00, 0x20, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0x28, 1},  // Accessory820
+    {0x2, 8, 4, 0, 1, 3, 0x1C, 0x14, 0x00, 0x20, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0x28, 1},  // Accessory1200
+    {0x2, 9, 5, 0, 1, 3, 0x1C, 0x18, 0x00, 0x20, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0x30, 1},  // HandsfreeSpeech
+    {0x2, 9, 5, 0, 1, 3, 0x1C, 0x18, 0x00, 0x20, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0x30, 1},  // Vibra
+    {0x2, 10, 6, 0, 1, 3, 0x1C, 0x1C, 0x00, 0x20, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0x30, 1},  // Ringer
+    {0x4, 6, 2, 0, 1, 2, 0x18, 0x10, 0x00, 0x20, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0x20, 1},  // TtyHcoVcoIom2
+};
+// A DSP I2S organ: the codec's receive outputs and the first I2S gain (at most 0x8000).
+struct I2sOrgan {
+  u8 outputs, bge, bgh, dac_stereo;
+  u16 volume0;
+};
+constexpr I2sOrgan kI2sOrgans[6] = {
+    {0x3, 4, 3, 1, 0x0900},  // HeadsetAudioStereo
+    {0x1, 4, 3, 0, 0x0900},  // HeadsetAudioOneChannel
+    {0x2, 8, 4, 0, 0x0900},  // HandsfreeAudio
+    {0x2, 8, 4, 1, 0x0900},  // HandsfreeStereoAudio
+    {0x2, 10, 6, 0, 0x0900}, // RingerAudio
+    {0x2, 10, 6, 1, 0x0900}, // RingerStereoAudio
+};
+// An analog loop: outputs and input.
+struct LoopOrgan {
+  u8 outputs, input;
+};
+constexpr LoopOrgan kLoops[5] = {{0x3, 4}, {0x1, 2}, {0x3, 2}, {0x2, 1}, {0x2, 4}};
+// The amplifier settings: Zcd, InA, InB, PgaInA, PgaInB, Vol, OutMode (1 speaker, 2
+// headphones, 3 both), Osc, Bypass, Shdn, switch-on delay in ms.
+struct AmpSetting {
+  u8 zcd, in_a, in_b, pga_a, pga_b, vol, out_mode, osc, bypass, shdn;
+  u16 delay_ms;
+};
+constexpr AmpSetting kAmpSettings[17] = {
+    {1, 1, 0, 0, 0, 20, 1, 0, 0, 1, 0},    // IOM2 Normal1
+    {1, 1, 0, 0, 0, 20, 1, 0, 0, 1, 0},    // IOM2 Normal2
+    {1, 0, 1, 0, 0, 18, 2, 0, 0, 1, 0},    // IOM2 Headset1
+    {1, 0, 1, 0, 0, 18, 2, 0, 0, 1, 0},    // IOM2 Headset2 in a call
+    {1, 0, 1, 0, 0, 16, 2, 0, 0, 1, 0},    // IOM2 Headset2
+    {1, 1, 0, 0, 0, 24, 1, 0, 0, 1, 0},    // IOM2 loudspeaker, slide up
+    {1, 1, 0, 0, 0, 24, 1, 0, 0, 1, 0},    // IOM2 loudspeaker, slide down
+    {1, 1, 0, 0, 0, 26, 1, 0, 0, 1, 0},    // IOM2 only
+    {1, 0, 1, 1, 1, 22, 2, 0, 0, 1, 0},    // DSP I2S Headset1
+    {1, 0, 1, 1, 1, 22, 2, 0, 0, 1, 300},  // DSP I2S Headset2
+    {1, 1, 1, 1, 1, 28, 3, 0, 0, 1, 300},  // DSP I2S ringer stereo
+    {1, 1, 0, 1, 0, 28, 1, 0, 0, 1, 300},  // DSP I2S ringer on the loudspeaker
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},     // not used
+    {1, 1, 0, 1, 0, 30, 1, 0, 0, 1, 300},  // DSP I2S MP3 ring tone, speaker
+    {1, 0, 1, 1, 1, 24, 2, 0, 0, 1, 300},  // DSP I2S MP3 ring tone, headset
+    {1, 0, 1, 2, 2, 0, 2, 0, 0, 1, 0},     // FM radio on the headset (volume from the radio)
+    {1, 1, 0, 2, 0, 0, 1, 0, 0, 1, 0},     // FM radio on the loudspeaker (volume from the radio)
+};
+
+constexpr u32 kHeader = HEE_HEADER_SIZE;
+constexpr u32 kCompressionLevels[14] = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 48};
+
+constexpr void put16(std::array<u8, 18736>& img, u32 at, u16 v) {
+  img[at] = u8(v & 0xFF);
+  img[at + 1] = u8(v >> 8);
+}
+constexpr void put_bai_rx(std::array<u8, 18736>& img, u32 at, u8 outputs, u8 bge, u8 bgh, u8 stereo) {
+  for (u32 b = 0; b < 4; b++) img[at + b] = u8((outputs >> b) & 1);
+  img[at + 11] = bge;
+  img[at + 12] = bgh;
+  img[at + 13] = stereo;
+}
+constexpr void put_volumes(std::array<u8, 18736>& img, u32 at, u16 first, u16 step) {
+  for (u32 i = 0; i < 14; i++) put16(img, at + 2 * i, u16(first + step * i));
+}
+// A biquad (ten s16): b0 = 0x4000 scaled by `n`, the rest zero.
+constexpr void put_filter(std::array<u8, 18736>& img, u32 at, u16 n) { put16(img, at, u16(0x4000 - 0x100 * n)); }
+
+constexpr void put_voice(std::array<u8, 18736>& img, u32 at, const VoiceOrgan& o) {
+  put_bai_rx(img, at, o.outputs, o.bge, o.bgh, o.dac_stereo);
+  img[at + 16] = o.input;
+  img[at + 17] = o.tx_gain;
+  put16(img, at + 20, o.txpga);
+  put16(img, at + 22, o.rxpga);
+  put16(img, at + 24, o.sidepga);
+  put16(img, at + 26, o.mprxga1);
+  const u32 tx = at + 28;
+  img[tx + 1] = o.tx_hpf;
+  img[tx + 2] = o.dens;
+  img[tx + 3] = o.hf;
+  img[tx + 4] = o.fns;
+  img[tx + 5] = o.afmic;
+  img[tx + 84] = 3;  // half duplex: attenuation
+  put_filter(img, tx + 118, 1);  // microphone equaliser
+  const u32 rx = at + 196;
+  img[rx + 1] = o.rx_hpf;
+  img[rx + 2] = o.auls;
+  img[rx + 3] = o.vc;
+  img[rx + 5] = o.fens;
+  put_filter(img, rx + 6, 2);       // loudspeaker equaliser, narrow band
+  put_filter(img, rx + 6 + 74, 3);  // wide band
+  for (u32 v = 0; v < 14; v++) img[rx + 154 + 48 * v] = u8(v + 1);  // voice clarity by volume
+  for (u32 v = 0; v < 14; v++) img[rx + 826 + v] = u8(kCompressionLevels[v]);
+  put_volumes(img, at + 1044, o.volume0, 4);
+  img[at + 1072] = o.mic_bias;
+}
+
+constexpr std::array<u8, 18736> make_audio() {
+  std::array<u8, 18736> img = make_default<18736>(83);
+  const u32 s = kHeader;
+  for (u32 k = 0; k < 12; k++) put_voice(img, s + 1084 * k, kVoiceOrgans[k]);
+  // Bluetooth voice: gains, features as the headset, volumes.
+  put16(img, s + 13008 + 0, 0x14);
+  put16(img, s + 13008 + 2, 0x0C);
+  img[s + 13008 + 8 + 1] = 1;
+  img[s + 13008 + 176 + 1] = 1;
+  put_volumes(img, s + 13008 + 1024, 0x18, 4);
+  for (u32 k = 0; k < 5; k++) {
+    const u32 at = s + 14060 + 60 * k;
+    put_bai_rx(img, at, kLoops[k].outputs, 4, 3, 0);
+    img[at + 16] = kLoops[k].input;
+    img[at + 17] = 1;
+    put_volumes(img, at + 20, 0x10, 2);
+    img[at + 48] = 1;
+  }
+  put_voice(img, s + 14360, kVoiceOrgans[2]);  // codec plus user: as the headset
+  put_voice(img, s + 15444, kVoiceOrgans[2]);  // I2S plus IOM-2: as the headset
+  put_volumes(img, s + 15444 + 1084, 0x0900, 0x0900);
+  for (u32 k = 0; k < 6; k++) {
+    const u32 at = s + 16556 + 48 * k;
+    put_bai_rx(img, at, kI2sOrgans[k].outputs, kI2sOrgans[k].bge, kI2sOrgans[k].bgh, kI2sOrgans[k].dac_stereo);
+    put_volumes(img, at + 16, kI2sOrgans[k].volume0, 0x0900);
+  }
+  img[s + 16844 + 0] = 4;  // analog in: the line input
+  img[s + 16844 + 1] = 1;
+  put16(img, s + 16844 + 4, 0x10);
+  img[s + 16844 + 12 + 1] = 1;
+  img[s + 16844 + 180] = 0;
+  img[s + 17032 + 0] = 0;  // TTY: baudot 45.45, attenuations
+  img[s + 17032 + 1] = 2;
+  img[s + 17032 + 2] = 3;
+  const u32 c = s + 17036;
+  put_filter(img, c + 0, 4);
+  put_filter(img, c + 20, 5);
+  put_filter(img, c + 40, 6);
+  put_filter(img, c + 60, 7);
+  for (u32 p = 0; p < 10; p++) img[c + 120 + 50 * p] = u8(p % 5 + 1);  // equaliser presets 1..5 by band
+  img[c + 620] = 1;                                                    // burst reduction level
+  for (u32 k = 0; k < 4; k++) img[8 + 17660 + 180 * k] = u8(48 + k % 2);  // compression curves 48, 49
+  for (u32 n = 0; n < 17; n++) {
+    const AmpSetting& a = kAmpSettings[n];
+    const u32 at = 18388 + 12 * n;
+    img[at + 0] = a.zcd;
+    img[at + 1] = a.in_a;
+    img[at + 2] = a.in_b;
+    img[at + 3] = a.pga_a;
+    img[at + 4] = a.pga_b;
+    img[at + 5] = a.vol;
+    img[at + 6] = a.out_mode;
+    img[at + 7] = a.osc;
+    img[at + 8] = a.bypass;
+    img[at + 9] = a.shdn;
+    put16(img, at + 10, a.delay_ms);
+  }
+  u8 sum = 0;
+  for (u32 i = 1; i < 18736; i++) sum = u8(sum + img[i]);
+  img[0] = sum;
+  return img;
+}
+
+}  // namespace audio_defaults
+
 constexpr auto s_hee_DefaultAddrParam = make_default<72>(13);
 constexpr auto s_hee_DefaultImeiParam = make_default<24>(1);
 constexpr auto s_hee_DefaultBatParam = make_default<244>(49);
-constexpr auto s_hee_DefaultAudioParam = make_default<18736>(83);
+constexpr auto s_hee_DefaultAudioParam = audio_defaults::make_audio();
 constexpr auto s_hee_DefaultSetupParam = make_default<96>(247);
 constexpr auto s_hee_DefaultHotKeyParam = make_default<264>(9);
 constexpr auto s_hee_DefaultMelodyParam = make_default<532>(16);

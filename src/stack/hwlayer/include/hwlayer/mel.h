@@ -10,6 +10,9 @@
 
 constexpr t_ProcessName MEL_PROCESS = 11;
 constexpr t_OperationType MEL_INIT_REQ = 0x0B00;  // header only, from the environment process
+// The audio amplifier's switch-on timer: process 11 in the high half, operation 0x0B8E.
+constexpr t_OperationType MEL_AMP_ON_TIMER_OP = 0x0B8E;
+constexpr t_TimerID MEL_AMP_ON_TIMER = 0x000B0B8E;
 
 extern const t_OperationDescriptor s_mel_Idle[];
 extern const t_ProcessNames s_NAMES_MEL;
@@ -32,3 +35,21 @@ extern u32 v_mel_StartRequests;
 extern u16 v_mel_LastStartId;
 extern u8 v_mel_LastStartLevel;
 extern u8 v_mel_LastStartPriority;
+
+// The audio amplifier's delayed switch-on: (ms x 1000 / 4615) / 2 + 1 kernel ticks; a
+// running timer is restarted. Its expiry, in MEL, programs the amplifier setting of the
+// audio handler's last path request (hau7_5AudioAmpPath).
+void hmel6_76AudioAmpOnTimer(u32 milliseconds);
+void hmel6_78StopAudioAmpOnTimer();
+u32 hmel6_AmpOnTicks(u32 milliseconds);
+
+// What the audio handler and the amplifier rules read of the melody process.
+extern u8 v_mel_mplayer_mute_state;   // the music player muted
+extern u8 v_mel_AlarmOnRadio;         // an alarm plays on the FM radio
+extern u8 v_mel_RingbackTone;         // the ring-back tone plays
+extern u8 multipoly_playing;          // a multi-polyphony melody plays
+// FM radio amplifier volumes by the FM driver's volume level (0 to 15), headset and speaker.
+extern const u8 gt_HeadsetFmRadioVol[16];
+extern const u8 gt_FmRadioVol[16];
+u8 hmel6_61IsAlarmOnRadio();
+u8 hmel1_62IsRingbackTone();
