@@ -68,7 +68,7 @@ std::string record_line(u8 record, u8 status, const std::vector<u8>& pdu) {
   return "record 3F00/7F10/6F3C " + std::to_string(record) + " " + to_hex(r) + "\n";
 }
 
-struct Setup {
+struct CardSetup {
   bool sim_full = false;
   std::string vmwi = "55 55";
   bool pp_download = false;
@@ -76,7 +76,7 @@ struct Setup {
 
 // Boots, verifies CHV1 and lets the SIM-access supervisor's double give the record counts
 // and start EF-SMSS, EF-SMS, EF-SMSR and EF-VMWI.
-void start(const Setup& s = Setup{}) {
+void start(const CardSetup& s = CardSetup{}) {
   StOptions o;
   o.doubles = {kCmr, kAt};
   std::string card =
@@ -160,7 +160,7 @@ constexpr u8 kNone = 255;
 struct ReceiveCase {
   const char* name;
   std::vector<u8> pdu;
-  Setup setup;
+  CardSetup setup;
   bool phone_full;
   bool app_ready;
   u8 answer;        // kAck or the RP-ERROR cause
@@ -174,8 +174,8 @@ struct ReceiveCase {
   u8 waiting_mode;
 };
 
-Setup full() {
-  Setup s;
+CardSetup full() {
+  CardSetup s;
   s.sim_full = true;
   return s;
 }
@@ -268,6 +268,69 @@ TEST(SpmReceive, EachMessageIsAnsweredOnceStoredOrNotAndIndicated) {
       EXPECT_EQ(w->v_TypeMsgWaiting, c.waiting_type);
       EXPECT_EQ(w->v_ModeWaitingInd, c.waiting_mode);
     }
+  }
+}
+
+struct DownloadCase {
+  const char* name;
+  t_OperationType answer;  // the toolkit's
+  u8 cause;                // of a reject
+  std::vector<u8> sim_ack;
+  u8 select;
+  std::vector<u8> report;  // the RP user data answered to the network
+};
+
+// A data download for the SIM goes to the toolkit; the network is answered after the
+// toolkit's answer, with its acknowledgement in the delivery report.
+TEST(SpmReceive, SmsPpDownloadIsAnsweredAfterTheToolkit) {
+  const DownloadCase cases[] = {
+      {"acknowledged with data", APPI_SMS_PP_DATA_DOWNLOAD_RSP, 0, {0xAA, 0xBB}, 0,
+       {0x00, 0x07, 0x7F, 0xF6, 0x02, 0xAA, 0xBB}},
+      {"acknowledged without data", APPI_SMS_PP_DATA_DOWNLOAD_RSP, 0, {}, 0, {}},
+      {"SIM busy", APPI_SMS_PP_DATA_DOWNLOAD_RJT, 13, {}, SPM_RP_ERROR, {0x00, 0xD4, 0x03, 0x7F, 0xF6}},
+      {"download error with data", APPI_SMS_PP_DATA_DOWNLOAD_RJT, 1, {0x90}, SPM_RP_ERROR,
+       {0x00, 0xD5, 0x07, 0x7F, 0xF6, 0x01, 0x90}},
+  };
+  const std::vector<u8> pdu = deliver(0x7F, 0xF6, "03 01 02 03");
+  for (const DownloadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardSetup s;
+    s.pp_download = true;
+    start(s);
+    receive(pdu);
+    ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_STK, APPI_SMS_PP_DATA_DOWNLOAD_IND) != 0; }));
+    kit_Run(VTIME_NS_PER_S);
+    EXPECT_EQ(st_Count(kCmr, T_CAPI_SMS_RECEIVE_RSP), 0u) << "nothing before the toolkit's answer";
+    const StMessage download = st_Received(ST_STK, APPI_SMS_PP_DATA_DOWNLOAD_IND)[0];
+    const auto* ind = reinterpret_cast<const t_spm_AppiSmsPpDownloadInd*>(download.bytes.data());
+    EXPECT_EQ(ind->v_LengthPdu, pdu.size());
+    EXPECT_EQ(std::vector<u8>(ind->a_EncodedSca, ind->a_EncodedSca + 4), std::vector<u8>(pdu.begin(), pdu.begin() + 4));
+    EXPECT_EQ(std::vector<u8>(ind->a_EncodedTpdu, ind->a_EncodedTpdu + pdu.size() - 4),
+              std::vector<u8>(pdu.begin() + 4, pdu.end()));
+    const DownloadCase k = c;
+    kit_Send(ST_STK, SPM_PROCESS, c.answer, sizeof(t_spm_AppiSmsPpDownloadRjt), [k](u8* m) {
+      t_spm_SimAck* ack = nullptr;
+      if (k.answer == APPI_SMS_PP_DATA_DOWNLOAD_RJT) {
+        auto* r = reinterpret_cast<t_spm_AppiSmsPpDownloadRjt*>(m);
+        r->v_CauseSelect = 16;
+        r->v_Cause = k.cause;
+        ack = &r->s_SimAck;
+      } else {
+        ack = &reinterpret_cast<t_spm_AppiSmsPpDownloadRsp*>(m)->s_SimAck;
+      }
+      ack->v_LengthAck = static_cast<u8>(k.sim_ack.size());
+      if (!k.sim_ack.empty()) std::memcpy(ack->a_DataAck, k.sim_ack.data(), k.sim_ack.size());
+    });
+    ASSERT_TRUE(st_RunUntil([] { return st_Count(kCmr, T_CAPI_SMS_RECEIVE_RSP) != 0; }));
+    kit_Run(VTIME_NS_PER_S);
+    const auto answers = st_Received(kCmr, T_CAPI_SMS_RECEIVE_RSP);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto* rsp = reinterpret_cast<const T_capi_sms_ReceiveRsp*>(answers[0].bytes.data());
+    EXPECT_EQ(rsp->v_CauseSelect, c.select);
+    EXPECT_EQ(rsp->v_Cause, c.select != 0 ? SPM_RP_PROTOCOL_ERROR : 0);
+    EXPECT_EQ(std::vector<u8>(rsp->a_CmMessage + 1, rsp->a_CmMessage + 1 + rsp->a_CmMessage[0]), c.report);
+    EXPECT_EQ(st_Count(kMmi, APPI_SMS_RECEIVE_MSG_IND), 0u);
+    EXPECT_EQ(statuses_on_card(), (std::vector<u8>{0xFF, 0xFF, 0xFF}));
   }
 }
 
