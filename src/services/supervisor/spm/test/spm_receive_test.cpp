@@ -72,6 +72,8 @@ struct CardSetup {
   bool sim_full = false;
   std::string vmwi = "55 55";
   bool pp_download = false;
+  std::string records;     // card lines of EF-SMS records
+  bool keep_log = false;   // the initialisation's messages stay in the log
 };
 
 // Boots, verifies CHV1 and lets the SIM-access supervisor's double give the record counts
@@ -93,6 +95,7 @@ void start(const CardSetup& s = CardSetup{}) {
   if (s.sim_full) {
     for (u8 r = 1; r <= kRecords; ++r) card += record_line(r, SPM_STATUS_READ, deliver(0x00, 0x00));
   }
+  card += s.records;
   o.card = st_Card(card);
   o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPM_KIT}, a_spm_InitWithoutSmsPpMt, RTK_PROCESS_FSM, SPM_PROCESS, &s_NAMES_SPM}};
   o.task14_init = [] {
@@ -128,7 +131,7 @@ void start(const CardSetup& s = CardSetup{}) {
   for (const StMessage& m : st_Received(ST_ACC, SPV_START_INIT_CNF)) answered.push_back(m.byte(12));
   EXPECT_EQ(answered, std::vector<u8>(ids, ids + 4));
   EXPECT_EQ(st_Count(ST_ACC, SPV_START_INIT_ERR), 0u);
-  kit_ClearLog();
+  if (!s.keep_log) kit_ClearLog();
 }
 
 void receive(const std::vector<u8>& rp_user_data) {
@@ -180,6 +183,13 @@ CardSetup full() {
   return s;
 }
 
+// EF-VMWI with voice mail waiting on line 1.
+CardSetup vmwi_set() {
+  CardSetup s;
+  s.vmwi = "5A 55";
+  return s;
+}
+
 TEST(SpmReceive, EachMessageIsAnsweredOnceStoredOrNotAndIndicated) {
   // The card's free records are all 0xFF.
   const std::vector<u8> free3 = {0xFF, 0xFF, 0xFF};
@@ -210,13 +220,13 @@ TEST(SpmReceive, EachMessageIsAnsweredOnceStoredOrNotAndIndicated) {
        {0x5A, 0x55}, 0, 1},
       {"waiting by DCS, store group", deliver(0x00, 0xD8), {}, false, true, kAck, 0, 1, 3, first3, smss, {0x5A, 0x55},
        0, 1},
-      {"waiting cleared by DCS", deliver(0x00, 0xC0), {.vmwi = "5A 55"}, false, true, kAck, kNone, 0, 0, free3, smss,
+      {"waiting cleared by DCS", deliver(0x00, 0xC0), vmwi_set(), false, true, kAck, kNone, 0, 0, free3, smss,
        {0x55, 0x55}, 0, 2},
       {"waiting by header", deliver(0x00, 0x04, header_ud, 0x44), {}, false, true, kAck, 0, 1, 3, first3, smss,
        {0x5A, 0x55}, 0, 1},
       {"CPHS voice mail set, line 2", deliver(0x00, 0x00, "02 C8 34", 0x04, "04 D0 91 00"), {}, false, true, kAck, 0,
        1, 3, first3, smss, {0xA5, 0x55}, 0, 1},
-      {"CPHS voice mail cleared", deliver(0x00, 0x00, "01 20", 0x04, "04 D0 10 00"), {.vmwi = "5A 55"}, false, true,
+      {"CPHS voice mail cleared", deliver(0x00, 0x00, "01 20", 0x04, "04 D0 10 00"), vmwi_set(), false, true,
        kAck, kNone, 0, 0, free3, smss, {0x55, 0x55}, 0, 2},
       {"cut PDU", hex("03 91 94 71 04 04 81 21"), {}, false, true, kErr111, kNone, 0, 0, free3, smss, vmwi, kNone, 0},
       {"user data longer than the PDU", deliver(0x00, 0x04, "09 41 42"), {}, false, true, kErr111, kNone, 0, 0, free3,
@@ -269,6 +279,34 @@ TEST(SpmReceive, EachMessageIsAnsweredOnceStoredOrNotAndIndicated) {
       EXPECT_EQ(w->v_ModeWaitingInd, c.waiting_mode);
     }
   }
+}
+
+// The records read at initialisation: a read message counts as used; a received record
+// without service centre and a record of no known status count as free; the next message
+// received takes the first free record.
+TEST(SpmReceive, EfSmsIsReadAtInitialisationAndItsFreeRecordsAreUsed) {
+  std::vector<u8> no_sca(deliver(0x00, 0x00));
+  no_sca[0] = 0xFF;
+  CardSetup s;
+  s.records = record_line(1, SPM_STATUS_READ, deliver(0x00, 0x00)) + record_line(2, SPM_STATUS_TO_BE_READ, no_sca) +
+              record_line(3, 0x02, deliver(0x00, 0x00));
+  s.keep_log = true;
+  start(s);
+  const auto lists = st_Received(kMmi, APPI_SMS_STATUS_MSG_LIST_IND);
+  ASSERT_EQ(lists.size(), 1u);
+  const auto* l = reinterpret_cast<const t_spm_AppiStatusMsgListInd*>(lists[0].bytes.data());
+  EXPECT_EQ(l->v_NbTotal, kRecords);
+  EXPECT_EQ(l->v_NbFree, 2);
+  EXPECT_EQ(l->v_NbRead, 1);
+  EXPECT_EQ(l->v_NbToBeRead, 0);
+  kit_ClearLog();
+  receive(deliver(0x00, 0x00));
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kMmi, APPI_SMS_RECEIVE_MSG_IND) != 0; }));
+  const StMessage received = st_Received(kMmi, APPI_SMS_RECEIVE_MSG_IND)[0];
+  const auto* ind = reinterpret_cast<const t_spm_AppiReceiveMsgInd*>(received.bytes.data());
+  EXPECT_EQ(ind->v_PosInSim, 2);
+  EXPECT_EQ(statuses_on_card(), (std::vector<u8>{SPM_STATUS_READ, SPM_STATUS_TO_BE_READ, 0x02}));
+  EXPECT_EQ(st_Count(ST_ACC, SPV_SMS_STORED_IND), 1u);
 }
 
 struct DownloadCase {
