@@ -72,6 +72,7 @@ struct CardSetup {
   bool sim_full = false;
   std::string vmwi = "55 55";
   bool pp_download = false;
+  std::string sms_update = "chv1";  // EF-SMS's update condition
   std::string records;     // card lines of EF-SMS records
   bool keep_log = false;   // the initialisation's messages stay in the log
 };
@@ -82,7 +83,7 @@ void start(const CardSetup& s = CardSetup{}) {
   StOptions o;
   o.doubles = {kCmr, kAt};
   std::string card =
-      "ef 3F00/7F10/6F3C linear record=176x3 read=chv1 update=chv1 name=SMS\n"
+      "ef 3F00/7F10/6F3C linear record=176x3 read=chv1 update=" + s.sms_update + " name=SMS\n"
       "ef 3F00/7F10/6F47 linear record=30x3 read=chv1 update=chv1 name=SMSR\n"
       "ef 3F00/7F10/6F43 transparent size=2 read=chv1 update=chv1 name=SMSS\n"
       "data 3F00/7F10/6F43 FE FF\n"
@@ -183,6 +184,13 @@ CardSetup full() {
   return s;
 }
 
+// EF-SMS that only CHV2 may write: not writable with CHV1 verified.
+CardSetup read_only() {
+  CardSetup s;
+  s.sms_update = "chv2";
+  return s;
+}
+
 // EF-VMWI with voice mail waiting on line 1.
 CardSetup vmwi_set() {
   CardSetup s;
@@ -213,6 +221,10 @@ TEST(SpmReceive, EachMessageIsAnsweredOnceStoredOrNotAndIndicated) {
        kNone, 0},
       {"SIM and phone full", deliver(0x00, 0x00), full(), true, true, kErr22, 3, 0, 3, read3, smss_full, vmwi, kNone,
        0},
+      {"EF-SMS not writable: the phone memory", deliver(0x00, 0x00), read_only(), false, true, kAck, 1, 0, 3, free3,
+       smss, vmwi, kNone, 0},
+      {"EF-SMS not writable, class 2: refused", deliver(0x00, 0x12), read_only(), false, true, kErr111, kNone, 0, 0,
+       free3, smss, vmwi, kNone, 0},
       {"application not ready", deliver(0x00, 0x00), {}, false, false, kErr111, kNone, 0, 0, free3, smss, vmwi, kNone,
        0},
       {"status report: on the SIM", status_report(), {}, false, true, kAck, 0, 1, 27, first3, smss, vmwi, kNone, 0},
