@@ -488,6 +488,10 @@ const t_OperationDescriptor* spm1_04CapiSmsReceiveInd(t_FsmObject* obj) {
 
 const t_OperationDescriptor* spm_SmsRecordUpdateCnf(t_FsmObject*) {
   const u8 record = v_spm_PosInSim;
+  if (record == 0 || record > SPM_MAX_SMS_RECORDS) {  // no write of ours was running
+    rp_error(SPM_RP_PROTOCOL_ERROR);
+    return finish();
+  }
   t_spm_RecordImage& img = a_spm_RecordImage[record - 1];
   const bool report = v_spm_CurrentAction == SPM_ACTION_RECEIVE_SR;
   img.v_Status = report ? SPM_STATUS_REPORT_TO_BE_READ : SPM_STATUS_TO_BE_READ;
