@@ -4,9 +4,15 @@
 // callback claims nothing (2).
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_apps.h"
+#include "sms/sms_store.h"
 #include "trace/trace.h"
 
-void sms0_0init() { tra1_3trace(LK_PROCESS, "sms0_0init"); }
+// The phone store: nothing to load yet, so it is loaded and empty.
+void sms0_0init() {
+  tra1_3trace(LK_PROCESS, "sms0_0init");
+  sms2_0InitStore();
+  gv_SmsServiceReadInitEnd = 1;
+}
 void sms0_1bs(const t_mcc* instruction) {
   tra1_3trace(LK_PROCESS, "SG_SMS: request %u not built", instruction->v_attrib2);
 }

@@ -50,10 +50,10 @@ const t_acc_SpvInit ar_acc_SpvInitList[ACC_NB_POSITIONS] = {
     /* 3 */ {ACC_SPP, 0, 3, 0x9618},   /* 4 */ {ACC_SPE, 0, 4, 0x9620},   /* 5 */ {ACC_SPP, 0, 5, 0x9628},
     /* 6 */ {ACC_SPN, 0, 36, 0x9768},   /* 7 */ {ACC_SPN, 0, 37, 0x9770},   /* 8 */ {ACC_SPN, 0, 39, 0x9780},
     /* 9 */ {kNone, 0, 9, 0},          /* 10 */ {kNone, 0, 10, 0},        /* 11 */ {ACC_SPC, 0, 11, 0x9688},
-    /* 12 */ {ACC_SPG, 0, 12, 0x9788}, /* 13 */ {ACC_SPM, 0, 24, 0x9708}, /* 14 */ {ACC_SPM, 0, 14, 0x9700},
-    /* 15 */ {ACC_SPM, 0, 15, 0x9718}, /* 16 */ {ACC_SPM, 0, 16, 0x9710}, /* 17 */ {ACC_SPS, 0, 30, 0x9738},
+    /* 12 */ {ACC_SPG, 0, 12, 0x9788}, /* 13 */ {ACC_SPM, 0, 24, 0x9708}, /* 14 */ {ACC_SPM, 0, 23, 0x9700},
+    /* 15 */ {ACC_SPM, 0, 26, 0x9718}, /* 16 */ {ACC_SPM, 0, 25, 0x9710}, /* 17 */ {ACC_SPS, 0, 30, 0x9738},
     /* 18 */ {ACC_SPN, 0, 34, 0x9758}, /* 19 */ {ACC_SPP, 0, 19, 0x9698}, /* 20 */ {ACC_SPB, 0, 28, 0x9728},
-    /* 21 */ {ACC_SPB, 0, 29, 0x9730}, /* 22 */ {ACC_SPM, 0, 22, 0x9720}, /* 23 */ {ACC_STK, 0, 23, 0x9650},
+    /* 21 */ {ACC_SPB, 0, 29, 0x9730}, /* 22 */ {ACC_SPM, 0, 27, 0x9720}, /* 23 */ {ACC_STK, 0, 23, 0x9650},
     // The directory's lists: CCP, EXT1 to EXT4, MSISDN, ADN, FDN, SDN, INFNB, BDN, MBOXN,
     // CCPE, EXTE and the call lists.
     /* 24 */ {ACC_SPD, 0, 8, 0x9640},  /* 25 */ {ACC_SPD, 0, 10, 0x9650}, /* 26 */ {ACC_SPD, 0, 11, 0x9658},

@@ -13,3 +13,9 @@ constexpr t_ProcessName STK_PROCESS = 57;
 void stk0_0InitProcess();
 extern const t_OperationDescriptor s_stk_Idle[];
 extern const t_ProcessNames s_NAMES_STK;
+
+// The terminal profile's download switches (the toolkit's parameter block, its first
+// byte, bits counted from the most significant): SMS-PP and cell-broadcast data
+// download allowed, 0 or 1.
+u8 stk5_23ReadPPDownload();
+u8 stk5_24ReadCBDownload();
