@@ -6,6 +6,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/lk_prim.h"
+#include "mmi_draw/lk_graphic.h"
 #include "mmi_draw/lk_theme.h"
 
 u16 vScreenMem[LK_NB_SCREENS][LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT];
@@ -19,6 +20,7 @@ void lk_InitDrawData() {
   lk_InitPrimData();
   lk_InitTextData();
   lk_InitThemeData();
+  lk_InitGraphicData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's
