@@ -6,6 +6,7 @@
 #include "mmi_core/lk.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/lk_prim.h"
+#include "mmi_draw/lk_dsptext.h"
 #include "mmi_draw/lk_graphic.h"
 #include "mmi_draw/lk_theme.h"
 
@@ -20,6 +21,7 @@ void lk_InitDrawData() {
   lk_InitPrimData();
   lk_InitTextData();
   lk_InitThemeData();
+  GetMenuColor();
   lk_InitGraphicData();
 }
 
