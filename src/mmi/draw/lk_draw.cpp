@@ -6,6 +6,9 @@
 #include "mmi_core/lk.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/lk_prim.h"
+#include "mmi_draw/lk_dsptext.h"
+#include "mmi_draw/lk_graphic.h"
+#include "mmi_draw/lk_theme.h"
 
 u16 vScreenMem[LK_NB_SCREENS][LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT];
 u8 CurWorkingScreen = 0;
@@ -17,6 +20,9 @@ void lk_InitDrawData() {
   gs_UIDirection = t_UIDirection{LK_UI_PORTRAIT};
   lk_InitPrimData();
   lk_InitTextData();
+  lk_InitThemeData();
+  GetMenuColor();
+  lk_InitGraphicData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's
