@@ -428,7 +428,9 @@ void lk_RtcGetTime(Time_t* p_Time) {
 u32 RtcGetDateNTime32Bit() {
   t_hclk_Date_Time now{};
   RtcGetTimeAndDate(&now);
-  const u32 year = now.v_Year < 50 ? now.v_Year + 2000u : now.v_Year + 1900u;
+  // The clock's record holds the full year; a two-digit year (below 50: 20xx) or a year
+  // counted from 1900 is widened as well.
+  const u32 year = now.v_Year >= 1900 ? now.v_Year : now.v_Year < 50 ? now.v_Year + 2000u : now.v_Year + 1900u;
   if (now.v_Hour < 24 && now.v_Minute < 60 && year >= 1981 && year <= 2178 && now.v_Month < 13 && now.v_Date < 32)
     return u32(now.v_Hour) | u32(now.v_Minute) << 5 | (year - 1980) << 16 | u32(now.v_Month) << 22 |
            u32(now.v_Date) << 27;
