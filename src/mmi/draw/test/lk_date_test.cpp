@@ -13,8 +13,11 @@
 #include "apps_settings/arabic.h"
 #include "apps_settings/datesystem.h"
 #include "clock/hclk.h"
+#include "mmi_core/lk.h"
+#include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/lk_date.h"
+#include "mmi_draw/lk_draw.h"
 #include "process_kit.h"
 #include "test_support/command.h"
 
@@ -305,6 +308,32 @@ TEST_F(DateTexts, NumbersDatationsAndComparisons) {
   EXPECT_EQ(PhoneBookStrcmp("a\xE9", "az"), 1);  // unsigned bytes
   EXPECT_FALSE(lk_IsSlowSliding());
   EXPECT_TRUE(CheckPopupTone());
+}
+
+}  // namespace
+
+namespace {
+
+// The direction request: the look process (a double here) receives from itself the
+// opposite of the running direction; the toggle switch is kept in the record.
+TEST(UIDirection, TheRequestAsksTheLookForTheOtherDirection) {
+  KitOptions o;
+  o.frames = false;
+  o.tasks = {{15, 100, nullptr, {}, {kCaller, LK_PROCESS}}};
+  kit_Boot(o);
+  kit_Run(5 * VTIME_NS_PER_MS);
+  ASSERT_TRUE(kit_Call(kCaller, [] { lk_SendChangeUIDirectionInd(nullptr); }));
+  kit_Run(5 * VTIME_NS_PER_MS);
+  std::vector<KitMessage> got = kit_Received(LK_PROCESS, APPI_MMI_CHANGE_UI_DIRECTION);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].from & 0xFF, LK_PROCESS);
+  EXPECT_EQ(got[0].byte(sizeof(t_MsgHeader)), LK_UI_LANDSCAPE);
+
+  EXPECT_FALSE(lk_GetUIDirectionToggleOn(nullptr));
+  EXPECT_FALSE(lk_GetUIDirectionToggleOn(&gs_UIDirection));
+  lk_SetUIDirectionToggleOn(&gs_UIDirection, true);
+  EXPECT_TRUE(lk_GetUIDirectionToggleOn(&gs_UIDirection));
+  lk_SetUIDirectionToggleOn(nullptr, true);  // nothing to set
 }
 
 }  // namespace
