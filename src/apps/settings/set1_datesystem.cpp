@@ -352,42 +352,21 @@ void SetFarsiDate(u16* year, u8* month, u8* day, u32 gregorian) {
   GregorianToJalali(year, month, day, u16(gregorian & 0xFFFF), u8(gregorian >> 16), u8(gregorian >> 24));
 }
 
-u16 GetFarsiYear(u16 gy, u8 gm, u8 gd) {
-  u16 y;
-  u8 m, d;
-  GregorianToJalali(&y, &m, &d, gy, gm, gd);
-  return y;
+namespace {
+using Convert = void (*)(u16*, u8*, u8*, u16, u8, u8);
+Date3 convert(Convert fn, u16 y, u8 m, u8 d) {
+  Date3 out{};
+  fn(&out.y, &out.m, &out.d, y, m, d);
+  return out;
 }
-u8 GetFarsiMonth(u16 gy, u8 gm, u8 gd) {
-  u16 y;
-  u8 m, d;
-  GregorianToJalali(&y, &m, &d, gy, gm, gd);
-  return m;
-}
-u8 GetFarsiDay(u16 gy, u8 gm, u8 gd) {
-  u16 y;
-  u8 m, d;
-  GregorianToJalali(&y, &m, &d, gy, gm, gd);
-  return d;
-}
-u16 GetGregorianYearFromFarsiDate(u16 jy, u8 jm, u8 jd) {
-  u16 y;
-  u8 m, d;
-  JalaliToGregorian(&y, &m, &d, jy, jm, jd);
-  return y;
-}
-u8 GetGregorianMonthFromFarsiDate(u16 jy, u8 jm, u8 jd) {
-  u16 y;
-  u8 m, d;
-  JalaliToGregorian(&y, &m, &d, jy, jm, jd);
-  return m;
-}
-u8 GetGregorianDayFromFarsiDate(u16 jy, u8 jm, u8 jd) {
-  u16 y;
-  u8 m, d;
-  JalaliToGregorian(&y, &m, &d, jy, jm, jd);
-  return d;
-}
+}  // namespace
+
+u16 GetFarsiYear(u16 gy, u8 gm, u8 gd) { return convert(GregorianToJalali, gy, gm, gd).y; }
+u8 GetFarsiMonth(u16 gy, u8 gm, u8 gd) { return convert(GregorianToJalali, gy, gm, gd).m; }
+u8 GetFarsiDay(u16 gy, u8 gm, u8 gd) { return convert(GregorianToJalali, gy, gm, gd).d; }
+u16 GetGregorianYearFromFarsiDate(u16 jy, u8 jm, u8 jd) { return convert(JalaliToGregorian, jy, jm, jd).y; }
+u8 GetGregorianMonthFromFarsiDate(u16 jy, u8 jm, u8 jd) { return convert(JalaliToGregorian, jy, jm, jd).m; }
+u8 GetGregorianDayFromFarsiDate(u16 jy, u8 jm, u8 jd) { return convert(JalaliToGregorian, jy, jm, jd).d; }
 void SetGregorianDateFromFarsiDate(u16* year, u8* month, u8* day, u16 jy, u8 jm, u8 jd) {
   JalaliToGregorian(year, month, day, jy, jm, jd);
 }
