@@ -16,6 +16,7 @@ packages=(
   qprint python3-vobject perl
   gettext fonts-dejavu-core fonts-noto-core python3-fonttools python3-freetype
   python3-numpy libpixman-1-dev
+  python3-icu python3-convertdate
   multimon-ng
   libfribidi-bin
 )

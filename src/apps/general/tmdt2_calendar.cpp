@@ -1,9 +1,44 @@
 // The calendar service's weekday and the alarm application's reload (see apps_general/tmdt.h).
 #include "apps_general/tmdt.h"
 
-u8 WeekStartDayFormat = 1;
+#include <cstring>
 
-void tmdt_InitData() { WeekStartDayFormat = 1; }
+u8 WeekStartDayFormat = 1;
+u8 DateFormat = 0;
+u8 TimeFormat = 0;
+u8 SUN = 0, MON = 1, TUE = 2, WED = 3, THU = 4, FRI = 5, SAT = 6;
+
+namespace {
+char* g_strtok_next;  // where the next tmdt2_Strtok(null, ...) goes on
+}  // namespace
+
+void tmdt_InitData() {
+  WeekStartDayFormat = 1;
+  DateFormat = 0;
+  TimeFormat = 0;
+  g_strtok_next = nullptr;
+  // 2 March 2008 was a Sunday.
+  u8* const days[7] = {&SUN, &MON, &TUE, &WED, &THU, &FRI, &SAT};
+  for (u8 i = 0; i < 7; ++i) *days[i] = tmdt2_GetWhatDay(2008, 3, u8(2 + i));
+}
+
+char* tmdt2_Strtok(char* text, const char* delimiters) {
+  char* p = text != nullptr ? text : g_strtok_next;
+  if (p == nullptr) return nullptr;
+  p += std::strspn(p, delimiters);
+  if (*p == '\0') {
+    g_strtok_next = nullptr;
+    return nullptr;
+  }
+  char* end = p + std::strcspn(p, delimiters);
+  if (*end != '\0') {
+    *end = '\0';
+    g_strtok_next = end + 1;
+  } else {
+    g_strtok_next = nullptr;
+  }
+  return p;
+}
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The start-up cause (see apps_settings/settings.h).
 #include "apps_settings/settings.h"
 
+#include "apps_settings/datesystem.h"
+
 u8 gv_StartupCause = 0;
 
 u8 CheckStartUpCause() { return gv_StartupCause; }
@@ -10,6 +12,8 @@ u32 gv_dimmingtime = 0;
 u8 gv_MainContrastLevel = 0;
 u8 gv_set_SoundPlayAllowed = 0;
 u8 gv_set_QuietMode = 0;
+u8 gv_Popup_tone = 0;
+u8 gv_alerts_on_call = 1;
 
 u8 set2_151IsSoundPlayUserAllowed() { return gv_set_SoundPlayAllowed; }
 u8 set2_153IsSoundPlayNecessary() { return gv_set_QuietMode == 0 ? 1 : 0; }
@@ -22,4 +26,7 @@ void set_InitData() {
   gv_MainContrastLevel = 3;
   gv_set_SoundPlayAllowed = 1;
   gv_set_QuietMode = 0;
+  gv_Popup_tone = 0;
+  gv_alerts_on_call = 1;
+  datesys_InitData();
 }

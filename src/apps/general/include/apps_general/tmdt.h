@@ -10,8 +10,22 @@
 // The week-start setting the calendar service read at its initialisation: 1 the week
 // starts on Sunday, 2 on Friday, 3 on Saturday, any other value on Monday.
 extern u8 WeekStartDayFormat;
-// Puts the setting back to its power-on value (Sunday).
+// The date order (0 day first, 1 year first) and hour format (0 24-hour, 1 12-hour)
+// settings of the time and date application; power-on values 0 and 0.
+extern u8 DateFormat;
+extern u8 TimeFormat;
+// The week column (0..6, as tmdt2_GetWhatDay numbers them) of each week day, following the
+// week-start setting.
+extern u8 SUN, MON, TUE, WED, THU, FRI, SAT;
+// Puts the settings back to their power-on values (the week starts on Sunday) and the week
+// columns in line with the week-start setting.
 void tmdt_InitData();
+
+// A tokeniser in the manner of strtok: the first call names the text, later calls pass
+// null and go on where the last one stopped (the position is kept in a static: calls on
+// two texts must not interleave). Delimiters are written over with terminators. Null when
+// no token is left.
+char* tmdt2_Strtok(char* text, const char* delimiters);
 
 // The day's position 0..6 in the week as the week-start setting orders it: the position the
 // setting gives Saturday plus the days from 1 January of year 1 up to the day, modulo 7,

@@ -21,3 +21,6 @@ u8 set2_151IsSoundPlayUserAllowed();
 u8 set2_153IsSoundPlayNecessary();
 extern u8 gv_set_SoundPlayAllowed;  // the user's sound switch (1 on)
 extern u8 gv_set_QuietMode;         // 1 in quiet mode
+// Call settings: the pop-up tone (0 on) and the alerts during a call (non-zero on).
+extern u8 gv_Popup_tone;
+extern u8 gv_alerts_on_call;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "kernel/rtk_types.h"
 
 constexpr u32 LK_SCREEN_WIDTH = 240;
 constexpr u32 LK_SCREEN_HEIGHT = 320;
@@ -21,6 +22,7 @@ enum t_UIDirectionType : u8 {
 };
 struct t_UIDirection {
   u8 v_Direction;  // t_UIDirectionType
+  u8 v_ToggleOn = 0;  // the test menu's direction-toggle switch (1 on), read by the routing
 };
 extern t_UIDirection gs_UIDirection;  // the user interface's stored direction
 
@@ -30,6 +32,18 @@ u8 lk_GetUIDirection(const t_UIDirection* direction);
 void lk_SetUIDirection(t_UIDirection* direction, t_UIDirectionType type);
 // 1 when the user interface is laid out in landscape (its stored direction), else 0.
 u8 lk_IsHorizontalUI();
+
+// The test menu's direction-toggle switch; a null record reads as off.
+void lk_SetUIDirectionToggleOn(t_UIDirection* direction, bool on);
+bool lk_GetUIDirectionToggleOn(const t_UIDirection* direction);
+// Asks the look process to turn the interface to the other direction: the look sends
+// itself APPI_MMI_CHANGE_UI_DIRECTION (t_ChangeUIDirectionInd) carrying the opposite of the
+// running direction. The argument is not read. Without a memory block nothing is sent.
+struct t_ChangeUIDirectionInd {
+  t_MsgHeader s_MsgHeader;
+  u8 v_UIDirection;  // t_UIDirectionType
+};
+void lk_SendChangeUIDirectionInd(const t_UIDirection* direction);
 
 // The drawing's data at its power-on values (the user interface's initialiser).
 void lk_InitDrawData();
