@@ -77,16 +77,6 @@ bool idle_screen(u8 state) { return state == MCC_ZERO_S || state == MCC_IDLE_POP
 const u8* bytes() { return static_cast<const u8*>(p_mes->v_Inparam); }
 u16 message_length() { return static_cast<const t_MsgHeader*>(p_mes->v_Inparam)->v_Length; }
 
-// A handler takes the screen over: the parked screen becomes the running one, is reset and
-// starts the handler's script, and the result stays.
-void take_over(const t_mcc* script, u8* restore) {
-  gs_look.s_me = s_me_save;
-  std::memset(&s_me_save, 0, sizeof s_me_save);
-  lk2_ResetM(1, &gs_look.s_me);
-  lk2_12start_menu_edit_fsm(script, nullptr);
-  *restore = 0;
-}
-
 // Every screen is torn down: the stored contexts, the running one and the editors.
 void teardown(bool stop_melodies, bool reset_timer) {
   if ((gs_look.v_flag2 & LK_FLAG2_SEND_EXIT) != 0) tra1_3trace(LK_PROCESS, "teardown: exit requested with clear");
@@ -139,7 +129,7 @@ u8 minute_tick() {
 u8 switch_off(u8* restore) {
   if (idle_screen(parked_state()) && gv_MpMessageWait == 0) {
     RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
-    take_over(mcc_pap_switch_off_ind, restore);
+    lk1_RoutTakeOver(mcc_pap_switch_off_ind, restore);
   } else {
     RtkStartTimer(lk_TimerId(TIMER_POWER_OFF_KEY), LK_LOOK_TASK, 109, 0, 2);
   }
@@ -265,6 +255,14 @@ u8 card_remove() {
 }
 
 }  // namespace
+
+void lk1_RoutTakeOver(const t_mcc* script, u8* restore) {
+  gs_look.s_me = s_me_save;
+  std::memset(&s_me_save, 0, sizeof s_me_save);
+  lk2_ResetM(1, &gs_look.s_me);
+  lk2_12start_menu_edit_fsm(script, nullptr);
+  *restore = 0;
+}
 
 bool lk1_RoutSystemEvent(u8* result, u8* restore) {
   const t_OperationType op = p_mes->v_OperationType;

@@ -114,11 +114,7 @@ u8 power_off_key(u8* restore) {
     return 2;
   }
   RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
-  gs_look.s_me = s_me_save;
-  std::memset(&s_me_save, 0, sizeof s_me_save);
-  lk2_ResetM(1, &gs_look.s_me);
-  lk2_12start_menu_edit_fsm(mcc_pap_switch_off_ind, nullptr);
-  *restore = 0;
+  lk1_RoutTakeOver(mcc_pap_switch_off_ind, restore);
   return 1;
 }
 

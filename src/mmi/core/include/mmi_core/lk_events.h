@@ -22,6 +22,9 @@ bool lk1_RoutSystemEvent(u8* result, u8* restore);
 // The expiry rule of a look timer that no application's row claims: 1 or 2; a timer
 // without a rule is consumed.
 u8 lk1_RoutLookTimer(u8* restore);
+// A handler takes the screen over: the parked screen becomes the running one, is reset and
+// starts `script`; the new screen stays (*restore 0).
+void lk1_RoutTakeOver(const t_mcc* script, u8* restore);
 // Sets the handlers' data to their power-on values (the look's initialiser).
 void lk1_InitRoutEvents();
 
