@@ -76,7 +76,7 @@ TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string log = read_file(dir + "/drive.log");
     for (const char* line : {"1.000000000 phone: key 5 down", "1.008000000 EDP: key 3 pressed (5)",
-                             "1.008000000 EDP: key 3 short (5)", "EDP: key 4 long (0)", "EDP: key 24 short (0)",
+                             "1.008000000 EDP: key 3 short (5)", "[LOOK] key 3 press 0 over", "EDP: key 4 long (0)", "EDP: key 24 short (0)",
                              "4.000000000 phone: screen written to"}) {
       EXPECT_NE(log.find(line), std::string::npos) << line;
     }

@@ -70,3 +70,7 @@ const t_mcc mcc_stk_refresh_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_stk_select_item_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_stk_set_up_idle_mode_text_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_stk_setup_call_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_call_start_dtmf[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_call_stop_dtmf[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_call_finish_send_dtmf[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_net_disp_plmn[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};

@@ -16,3 +16,4 @@ const t_mcc mcc_pap_bat_susp_report[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_pap_connection_status_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_pap_services_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_pap_show_bat_low[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_pap_switch_off_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};

@@ -21,6 +21,10 @@ void lkmcc1_InitInterpreter();
 void lk1_InitDispatch();
 void lk5_InitStores();
 void lk2_InitLookServices();
+void lk2_InitStateServices();
+void lk1_InitRoutKeys();
+void lk1_InitRoutSystem();
+void lk1_InitRoutTimers();
 
 const t_OperationDescriptor a_lk_StandbyLook[] = {
     RTK_FSM_ROW(lk1_0dispatch, nullptr, RTK_OP_DEFAULT),
@@ -65,6 +69,10 @@ void lk0_0InitLook() {
   lkoem_Init();
   lk5_InitStores();
   lk2_InitLookServices();
+  lk2_InitStateServices();
+  lk1_InitRoutKeys();
+  lk1_InitRoutSystem();
+  lk1_InitRoutTimers();
   lk2_10init_mmi_root_fsm();
   lk6_InitContexts();
   lk2_11init_menu_edit_fsm();

@@ -7,119 +7,16 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_apps.h"
 #include "mmi_core/lk_ctx.h"
+#include "mmi_core/lk_events.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
 #include "mmi_core/lk_rout.h"
+#include "lk_timer_numbers.h"
 #include "storage/mea.h"
 #include "trace/trace.h"
 
 t_me s_me_save{};
 
-namespace {
-enum t_lk_TimerNumber : u8 {
-  TIMER_AOC = 0,
-  TIMER_SWITCHOFF = 1,
-  TIMER_DISPLAY = 2,
-  TIMER_NO_KEY = 3,
-  TIMER_AUTO_ANSWER = 4,
-  TIMER_MINUTE = 5,
-  TIMER_ANIMATION = 6,
-  TIMER_LCD_CAPTURE = 7,
-  TIMER_ORG = 8,
-  TIMER_STOPWATCH = 9,
-  TIMER_DISPLAY_SPN_PLMN = 10,
-  TIMER_TITLE_SLIDING = 11,
-  TIMER_ALARM_OUT_NOINPUT = 12,
-  TIMER_QUILLBOX = 13,
-  TIMER_SOS = 14,
-  TIMER_SOS_ALERT_VIB = 15,
-  TIMER_QP2 = 16,
-  TIMER_SMS_MOBILE_TRACKER = 17,
-  TIMER_SMS_ALERT = 18,
-  TIMER_MMS_ALERT = 19,
-  TIMER_EMAIL_ALERT = 20,
-  TIMER_USER_DELAY = 21,
-  TIMER_VIB = 22,
-  TIMER_VIB_MEL_ONCE = 23,
-  TIMER_QUILLBOX_ANIM = 24,
-  TIMER_DISPLAY_CURSOR = 25,
-  TIMER_TEST = 26,
-  TIMER_MBOX_ANIM = 27,
-  TIMER_ME_FREEZE = 28,
-  TIMER_SMS_VIB = 29,
-  TIMER_MMS_VIB = 30,
-  TIMER_EMAIL_VIB = 31,
-  TIMER_00 = 32,
-  TIMER_01 = 33,
-  TIMER_02 = 34,
-  TIMER_03 = 35,
-  TIMER_04 = 36,
-  TIMER_05 = 37,
-  TIMER_06 = 38,
-  TIMER_REDIALMODE = 39,
-  TIMER_IDLE_SEARCH = 40,
-  TIMER_RTC_INIT_REQ = 41,
-  TIMER_TGETKEY_TIMEOUT = 42,
-  TIMER_DEBUG_UPDATE = 43,
-  TIMER_INIT_DELAY = 44,
-  TIMER_CALL_DTMF_STRING = 45,
-  TIMER_INCOMING_ALERT_SET_MENU = 46,
-  TIMER_SMS_ALERT_SET_MENU = 47,
-  TIMER_MMS_ALERT_SET_MENU = 48,
-  TIMER_EMAIL_ALERT_SET_MENU = 49,
-  TIMER_USER_WAIT = 50,
-  TIMER_INDICATOR_FLASH = 51,
-  TIMER_POWER_OFF_KEY = 52,
-  TIMER_CALL_RETRY = 53,
-  TIMER_AUTOPOWER_OFF = 54,
-  TIMER_CB_REDISPLAY = 55,
-  TIMER_KEYLOCK = 56,
-  TIMER_SLIDEUP_RINGTONE_TIMER = 57,
-  TIMER_MMS_GIF_TIMER = 58,
-  TIMER_CAMERA_SHOT = 59,
-  TIMER_CAMERA_SCREEN_DISPLAY = 60,
-  TIMER_CAMERA_SLIDE_SHOW = 61,
-  TIMER_CAMERA_NO_ACTION = 62,
-  TIMER_2ND_INDICATOR_FLASH = 63,
-  TIMER_INDICATOR_POSTPONE = 64,
-  TIMER_LOW_BATTERY = 65,
-  TIMER_IDLE_SEARCHING = 66,
-  TIMER_EASY_LOADING = 67,
-  TIMER_MMS_SLIDE_LCD_OFF = 68,
-  TIMER_INCOMMIGCALL_ALERT_MELODY_VIB = 69,
-  TIMER_STK_NO_RESP = 70,
-  TIMER_ST_PLAY_TONE = 71,
-  TIMER_ST_DISPLAY_TEXT = 72,
-  TIMER_NO_CALL = 73,
-  TIMER_DIR = 74,
-  TIMER_LONG_DTMF = 75,
-  TIMER_MY_MENU_DISPLAY = 76,
-  TIMER_MUSIC_STUDIO_DISPLAY = 77,
-  TIMER_MUSIC_STUDIO_VOLUME = 78,
-  TIMER_MUSIC_STUDIO_JUMP = 79,
-  TIMER_MP_SKIN = 80,
-  TIMER_MP_E2P_WRITE = 81,
-  TIMER_MP_VOLUME = 82,
-  TIMER_MP_NO_ACTION_TIMER = 83,
-  TIMER_MPV_NO_ACTION = 84,
-  TIMER_MPV_DISPLAY_VOLUME = 85,
-  TIMER_MPV_DISPLAY_CONTROL = 86,
-  TIMER_CHILD_DISPLAY = 87,
-  TIMER_MMI_TRANSITION_EFFECT = 88,
-  TIMER_VVM_SMS_RETRY_QUERY = 89,
-  TIMER_INS_PHN_TO_DB = 90,
-  TIMER_INS_MMC_TO_DB = 91,
-  TIMER_MPLIB_MLAT_INIT = 92,
-  TIMER_ALARM_ALERT_SET_MENU = 93,
-  TIMER_ALARM_ALERT_MELODY_VIB = 94,
-  TIMER_SYNCDM_UI_TIMEOUT = 95,
-  TIMER_SMS_ALERT_MESSAGE_TONE = 96,
-  TIMER_ALARM_RING_DURING_CALL = 97,
-  TIMER_RESTART_CHARGING = 98,
-  TIMER_MP_MUSIC_AUTO_OFF = 99,
-  TIMER_FM_SLEEP = 100
-};
-}  // namespace
 
 const t_RoutMesHandler ga_RoutMesHandlerTable[] = {
     {WSCUST_WSCUST_TO_MMI_CLEAR_SCREEN_IND, SG_MMIDM},
@@ -390,20 +287,17 @@ u8 lk_MeaShutDown() {
   return 1;
 }
 
-// The look's own handling of the messages that must be seen whatever screen is shown, in
-// their present extent: the slide is followed, MEA is answered. True when the operation is
-// one of them; *result then holds the answer.
-bool lk_SpecialMessage(u8* result) {
+// The look's own handling of the messages that must be seen whatever screen is shown: keys,
+// the slide and the system events have their rules, MEA is answered. True when the operation
+// is one of them; *result then holds the answer.
+bool lk_SpecialMessage(u8* result, u8* restore) {
+  if (lk1_RoutKeyEvent(result, restore) || lk1_RoutSystemEvent(result, restore)) return true;
   switch (p_mes->v_OperationType) {
-    case MOBI_HECI_PHONE_OPEN_DETECTION_IND: gv_PhoneClosedFlag = 0; *result = 2; return true;
-    case MOBI_HECI_PHONE_CLOSE_DETECTION_IND: gv_PhoneClosedFlag = 1; *result = 2; return true;
     case MAPI_MEA_AVAILABLE_DIR_IND:
     case MAPI_MEA_REMOVE_DIR_IND:
       *result = lk_MeaDirectories(static_cast<t_mea_MapiAvailableDirInd*>(p_mes->v_Inparam));
       return true;
     case MAPI_MEA_SHUT_DOWN_APPLI_REQ: *result = lk_MeaShutDown(); return true;
-    case APPI_EDP_KEY_INFO_IND:
-    case MOBI_CLK_EVENT_IND: *result = 2; return true;
     default: return false;
   }
 }
@@ -444,35 +338,6 @@ u8 lk_OtherMessage(u8* restore) {
   return 2;
 }
 
-// The timers the look handles itself when no application claims them: those that start the
-// script a TIMER instruction left, those that go on to the running screen, and the screen
-// dump. Any other timer is consumed.
-u8 lk_LookTimer() {
-  const t_TimerID id = p_mes->v_TimerID;
-  const t_mcc* script = nullptr;
-  if (id == lk_TimerId(TIMER_AOC)) script = gs_look.p_AOCTimerSequence;
-  else if (id == lk_TimerId(TIMER_SWITCHOFF)) script = gs_look.p_SwitchOffTimerSequence;
-  else if (id == lk_TimerId(TIMER_MINUTE)) script = gs_look.p_AOCHourTimerSequence;
-  if (script != nullptr) {
-    lk2_12start_menu_edit_fsm(script, nullptr);
-    return 1;
-  }
-  if (id == LK_TIMER_LCD_CAPTURE) {
-    if (gv_GateEnabled == 1) Send_LCD();
-    return 2;
-  }
-  static constexpr u8 passed_on[] = {
-      TIMER_DISPLAY, TIMER_USER_DELAY, TIMER_DISPLAY_CURSOR, TIMER_TGETKEY_TIMEOUT, TIMER_USER_WAIT,
-      TIMER_MY_MENU_DISPLAY, TIMER_MUSIC_STUDIO_DISPLAY, TIMER_CHILD_DISPLAY, TIMER_ALARM_RING_DURING_CALL,
-      // handled by the running screen until the look's own rules for them are built
-      TIMER_AUTO_ANSWER, TIMER_CALL_DTMF_STRING, TIMER_CALL_RETRY, TIMER_KEYLOCK, TIMER_POWER_OFF_KEY,
-      TIMER_IDLE_SEARCHING,
-  };
-  for (u8 n : passed_on)
-    if (id == lk_TimerId(n)) return 2;
-  return 1;
-}
-
 bool lk_RedrawsIdleScreen(t_TimerID id) {
   static constexpr u8 redraw[] = {TIMER_NO_KEY,  TIMER_DISPLAY,     TIMER_TGETKEY_TIMEOUT, TIMER_INIT_DELAY,
                                   TIMER_CALL_RETRY, TIMER_CB_REDISPLAY, TIMER_SMS_ALERT,    TIMER_MMS_ALERT,
@@ -480,7 +345,7 @@ bool lk_RedrawsIdleScreen(t_TimerID id) {
                                   TIMER_NO_CALL};
   for (u8 n : redraw)
     if (id == lk_TimerId(n)) return true;
-  return id == 0x1F7E;
+  return id == 0x1F7E || id == ((static_cast<t_TimerID>(LK_PROCESS) << 16) | 0x1F7E);
 }
 
 }  // namespace
@@ -501,7 +366,7 @@ u8 lk1_1rout_fsm() {
   if (p_mes->v_IsTimer) {
     bool routed = false;
     result = lk1_RouteTimer(ga_RoutTimerHandlerTable, 48, rout_func_tab, p_mes, &restore, &routed);
-    if (!routed) result = lk_LookTimer();
+    if (!routed) result = lk1_RoutLookTimer(&restore);
     gs_look.v_UpdateIdleScreen = lk_RedrawsIdleScreen(p_mes->v_TimerID) ? 1 : 0;
   } else {
     bool routed = false;
@@ -510,7 +375,7 @@ u8 lk1_1rout_fsm() {
       for (t_OperationType op : ga_BroadcastMsgTable)
         if (op == p_mes->v_OperationType) lk5_9BroadcastMsg(p_mes);
     }
-    if (!routed && !lk_SpecialMessage(&result)) result = lk_OtherMessage(&restore);
+    if (!routed && !lk_SpecialMessage(&result, &restore)) result = lk_OtherMessage(&restore);
   }
 
   if (restore == 1) {

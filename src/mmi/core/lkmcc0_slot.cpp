@@ -2,13 +2,10 @@
 // conditions and actions (action 1 reads the customer options). Actions that need services
 // not built yet (sounds, popups, the Java suite) are traced and do nothing.
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_events.h"
 #include "mmi_core/lk_mcc.h"
 #include "trace/trace.h"
 
-struct t_TflashStatus {
-  u8 v_CardIn;       // 1 while a memory card is in
-  u32 v_CheckValue;  // the tick of the last change
-};
 t_TflashStatus gs_TflashStatus{};
 u8 gf_ShowDirContainOverMaxSubEntryName = 0;
 u8 gf_ShowOverMaxEntryName = 0;
@@ -36,11 +33,15 @@ void lkmcc0_6menu(const t_mcc*) {}
 void lkmcc0_3ip(void*, const t_mcc* instruction) {
   switch (instruction->v_attrib2) {
     case IP_LKMCC_TFLASH_STATUS_INSERT:
-      gs_TflashStatus = {1, Rtk80_14GetTickCounterValue()};
+      gs_TflashStatus.v_CardIn = 1;
+      gs_TflashStatus.v_CheckValue = Rtk80_14GetTickCounterValue();
       gf_ShowDirContainOverMaxSubEntryName = 1;
       gf_ShowOverMaxEntryName = 1;
       break;
-    case IP_LKMCC_TFLASH_STATUS_REMOVE: gs_TflashStatus = {0, Rtk80_14GetTickCounterValue()}; break;
+    case IP_LKMCC_TFLASH_STATUS_REMOVE:
+      gs_TflashStatus.v_CardIn = 0;
+      gs_TflashStatus.v_CheckValue = Rtk80_14GetTickCounterValue();
+      break;
     case IP_LKMCC_USB_CONNECT: gv_McardAvailableState = 4; break;
     default: break;
   }

@@ -9,21 +9,11 @@
 
 #include "display/hsc.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_events.h"
 #include "mmi_core/lk_oem.h"
 #include "trace/trace.h"
 
 u8 gs_LCDInvalidateSync = LKOEM_LCD_WAIT_FULL;
-
-namespace {
-// The last normal requests and the level they met, for the RAM dump.
-struct t_lkoem_InvalidateHistory {
-  u16 v_X, v_Y, v_Width, v_Height;
-  u8 v_Level;
-};
-constexpr u32 LKOEM_INVALIDATE_HISTORY = 8;
-t_lkoem_InvalidateHistory ga_lkoem_InvalidateHistory[LKOEM_INVALIDATE_HISTORY];
-u32 gv_lkoem_InvalidateHistoryPos = 0;
-}  // namespace
 
 u8 lkoem31_CheckIsFullScreen(u16 x, u16 y, u16 w, u16 h) {
   if (x != 0 || y != 0) return 0;
@@ -35,8 +25,7 @@ u8 lkoem31_GetLcdInvalidateLevel() { return gs_LCDInvalidateSync; }
 
 void lkoem31_LcdInvalidate(u16 x, u16 y, u16 w, u16 h, u8 value, u8 type) {
   if (type == 0) {
-    ga_lkoem_InvalidateHistory[gv_lkoem_InvalidateHistoryPos] = {x, y, w, h, gs_LCDInvalidateSync};
-    gv_lkoem_InvalidateHistoryPos = (gv_lkoem_InvalidateHistoryPos + 1) % LKOEM_INVALIDATE_HISTORY;
+    lkdbg_SetLcdInvalidateHistory(static_cast<s16>(w), static_cast<s16>(h), 0, gs_LCDInvalidateSync);
   }
   if (gs_LCDInvalidateSync == LKOEM_LCD_PAUSED) {
     tra1_3trace(LK_PROCESS, "Pause invalidate LCD");
@@ -62,6 +51,4 @@ void lkoem31_LcdInvalidate(u16 x, u16 y, u16 w, u16 h, u8 value, u8 type) {
 
 void lkoem31_InitLcd() {
   gs_LCDInvalidateSync = LKOEM_LCD_WAIT_FULL;
-  std::memset(ga_lkoem_InvalidateHistory, 0, sizeof ga_lkoem_InvalidateHistory);
-  gv_lkoem_InvalidateHistoryPos = 0;
 }

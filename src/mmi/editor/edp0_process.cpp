@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "keypad/hkbd.h"
+#include "supervisor/appi_ops.h"
 #include "trace/trace.h"
 
 u8 v_Ed_DbgScreen = 0;
@@ -11,20 +12,38 @@ u32 v_edp_KeyMessages = 0;
 
 namespace {
 
+constexpr t_ProcessName EDP_LOOK_PROCESS = 54;
+constexpr u32 EDP_APPI_BODY = 12;  // after the application header
+constexpr u32 EDP_KEY_IND_SIZE = 16;
+
+// The key goes on to the user interface as its key indication: the key code, then for key
+// information the press type, the digit and the edited-string impact (none yet), else the digit.
+void edp1_ForwardKey(t_OperationType operation, u8 key, u8 second, u8 third) {
+  auto* m = static_cast<u8*>(RtkGetMemory(EDP_KEY_IND_SIZE));
+  std::memset(m + sizeof(t_MsgHeader), 0, EDP_KEY_IND_SIZE - sizeof(t_MsgHeader));
+  m[EDP_APPI_BODY] = key;
+  m[EDP_APPI_BODY + 1] = second;
+  m[EDP_APPI_BODY + 2] = third;
+  Rtk05_2SendMsgToProcess(EDP_PROCESS, EDP_LOOK_PROCESS, operation, m);
+}
+
 const t_OperationDescriptor* edp1_KeyMessage(t_FsmObject* obj) {
   const auto* m = reinterpret_cast<const t_edp_KeyMsg*>(obj->u_ReceivedObj.p_MessageAddress);
   ++v_edp_KeyMessages;
   switch (m->s_Header.v_OperationType) {
     case HKBD_KEY_PRESSED_IND:
       tra1_3trace(EDP_PROCESS, "key %u pressed (%u)", m->v_Key, m->v_Byte9);
+      edp1_ForwardKey(APPI_EDP_KEY_PRESSED_IND, m->v_Key, m->v_Byte9, 0);
       break;
     case HKBD_KEY_INFO_IND:
       tra1_3trace(EDP_PROCESS, "key %u %s (%u)", m->v_Key,
                   m->v_Byte9 == EDP_KIND_SHORT ? "short" : m->v_Byte9 == EDP_KIND_LONG ? "long" : "repeat",
                   m->v_Byte10);
+      edp1_ForwardKey(APPI_EDP_KEY_INFO_IND, m->v_Key, m->v_Byte9, m->v_Byte10);
       break;
     default:
       tra1_3trace(EDP_PROCESS, "key %u released (%u)", m->v_Key, m->v_Byte9);
+      edp1_ForwardKey(APPI_EDP_KEY_RELEASED_IND, m->v_Key, m->v_Byte9, 0);
       break;
   }
   return nullptr;

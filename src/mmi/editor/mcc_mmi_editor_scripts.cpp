@@ -3,3 +3,8 @@
 #include "mmi_core/lk_apps.h"
 
 const t_mcc mcc_ed_IndParser[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_ed_key_info_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_ed_key_pressed_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_ed_key_released_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_ed_editor_echo_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_ed_send_user_activity_ind_to_stk[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};

@@ -29,9 +29,13 @@ namespace {
 constexpr t_ProcessName kEdp = 58;
 constexpr t_ProcessName kSpc = 49;
 
-void boot() { lk_kit_Boot({kEdp}, {kSpc, HSC_PROCESS}, false); }
-
 void in_look(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kEdp, std::move(fn))); }
+
+// The display is lit, so that a key is not only a wake-up and reaches the screens.
+void boot() {
+  lk_kit_Boot({kEdp}, {kSpc, HSC_PROCESS}, false);
+  in_look([] { gv_MainLcdLight = 1; });
+}
 
 void key(u8 k) { lk_kit_Key(k); }
 

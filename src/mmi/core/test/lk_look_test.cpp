@@ -240,7 +240,10 @@ TEST(Look, KeyWaitRefusesOtherKeysAndGoesOnWithAFilteredOne) {
                                  {MCC_GETKEY, 0, 0x0000, 0x0001, 0, nullptr, 0},
                                  {MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
   boot();
-  in_look([] { lk2_12start_menu_edit_fsm(script, nullptr); });
+  in_look([] {
+    lk2_12start_menu_edit_fsm(script, nullptr);
+    gv_MainLcdLight = 1;  // lit: a key does not only wake the display
+  });
   ASSERT_EQ(script_state(), MCC_GETKEY_S);
   const u32 tones = gv_lk_KeyTonesPlayed;
   key(HKBD_KEY_DIGIT, 5);

@@ -711,3 +711,37 @@ extern const t_mcc mcc_wscust_to_mmids_sync_status_ind[];
 // Scripts the root state machine starts around the browser's screens.
 extern const t_mcc mcc_wap_suspend_browser[];
 extern const t_mcc mcc_wap_screen_mode_check[];
+
+// Screen scripts the routing stage starts for keys, system events and its timers.
+extern const t_mcc mcc_ed_key_info_ind[];
+extern const t_mcc mcc_ed_key_pressed_ind[];
+extern const t_mcc mcc_ed_key_released_ind[];
+extern const t_mcc mcc_ed_editor_echo_ind[];
+extern const t_mcc mcc_ed_send_user_activity_ind_to_stk[];
+extern const t_mcc mcc_call_start_dtmf[];
+extern const t_mcc mcc_call_stop_dtmf[];
+extern const t_mcc mcc_call_finish_send_dtmf[];
+extern const t_mcc mcc_net_disp_plmn[];
+extern const t_mcc mcc_pap_switch_off_ind[];
+extern const t_mcc mcc_sms_sos_send_stop[];
+extern const t_mcc mcc_sms_alert_stop[];
+extern const t_mcc mcc_sms_read_fsif_req[];
+extern const t_mcc mcc_sms_read_fscd_req[];
+extern const t_mcc mcc_sms_exec_fscd_req[];
+extern const t_mcc mcc_sms_exec_fsci_req[];
+extern const t_mcc mcc_sms_exec_fsdi_req[];
+extern const t_mcc mcc_sms_exec_fsdl_req[];
+extern const t_mcc mcc_sms_exec_fsfe_req[];
+extern const t_mcc mcc_sms_exec_fsfr_req[];
+extern const t_mcc mcc_sms_exec_fsfw_req[];
+extern const t_mcc mcc_sms_exec_fssl_req[];
+extern const t_mcc mcc_sms_exec_fsfn_req[];
+extern const t_mcc mcc_sms_exec_fsst_req[];
+extern const t_mcc mcc_sms_read_cmgr_req[];
+extern const t_mcc mcc_sms_exec_cmgr_req[];
+extern const t_mcc mcc_sms_exec_cmgw_req[];
+extern const t_mcc mcc_sms_exec_cmgd_req[];
+extern const t_mcc mcc_pim_read_ommi_req[];
+extern const t_mcc mcc_expl_init_phone_db[];
+extern const t_mcc mcc_expl_init_mmc_db[];
+extern const t_mcc mcc_fbox_mmc_create_preset_folder[];

@@ -1,7 +1,7 @@
 // The editor process EDP (58, task 15) as the keypad handler sees it: the first slice of
 // the text-entry subsystem. It takes the keypad handler's key messages and traces each by
-// name with its key; turning keys into edits and indications for the user interface
-// grows here.
+// name with its key and hands it on to the user interface (process 54) as its key
+// indication; turning keys into edits grows here.
 //
 //   s_edp_Idle: 0x2203 key pressed, 0x2204 key info (short, long, repeat), 0x2205 key
 //   released: traced; 0x3A68 key modes from the user interface: handed to the keypad

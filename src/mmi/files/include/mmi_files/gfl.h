@@ -97,6 +97,13 @@ s32 gfl06_05Vclean(const char* volume);
 s32 gfs32_DB_1SetDbStatusDisable(s8 device);
 // 1 while the index of the device is usable.
 u8 gfs32_DbEnabled(s8 device);
+// The status of the file index the user interface keeps: 2 the index is to be rebuilt or
+// resynchronised with the file system.
+extern u8 gv_db_status;
+// Sets (b_I_IsSet 1) or clears the bits v_I_DbgInfo of the index's debug state: 0x8 the card's
+// index is being built, 0x10 the phone memory's, 0x20 a media-transfer connection holds it.
+void gfs32_DB_13ChgDbgInfo(bool b_I_IsSet, u8 v_I_DbgInfo);
+u8 gfs32_DB_GetDbgInfo();
 
 // ---- whole files (the file services' calls through which stored images and other files
 // are read whole) -----------------------------------------------------------------------------
