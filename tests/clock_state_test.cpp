@@ -33,9 +33,8 @@ TEST(ClockState, TheTimeSurvivesARestartOfPhone) {
   const std::string state = dir + "/state";
   const std::string first = run_phone(state, dir + "/first.trace", "75");
   EXPECT_EQ(clock_start(first), "CLK: start type 1: implausible year 1970, the clock starts at 2009-01-01");
-  // The first run's minute indication reached the user interface (which has no screen for
-  // it while it initialises).
-  EXPECT_NE(first.find("MMI: MOBI_CLK_EVENT_IND not handled in look state 1"), std::string::npos);
+  // The first run's minute indication reached the user interface's routing stage.
+  EXPECT_NE(first.find("MMI: [LOOK] minute tick"), std::string::npos);
   const std::string second = run_phone(state, dir + "/second.trace", "5");
   EXPECT_EQ(clock_start(second).substr(0, 37), "CLK: start type 1: 2009-01-01 00:01:1")
       << "the counter the first run left (75 s after 2009-01-01 00:00:00, less the start)";

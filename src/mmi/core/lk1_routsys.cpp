@@ -110,6 +110,7 @@ bool phone_in_use() {
 t_gda_DateBitField gs_lk_LastTickDate{};
 
 u8 minute_tick() {
+  tra1_3trace(LK_PROCESS, "[LOOK] minute tick");
   if ((gs_look.v_flag & FL_NO_REPLAY) != 0) return 1;
   u8 result = 1;
   if (message_length() >= sizeof(t_clk_DateTimeInd)) {

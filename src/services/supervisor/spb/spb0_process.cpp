@@ -5,7 +5,7 @@
 #include "mm/guf.h"
 #include "sim/sap.h"
 #include "sms/cb_channels.h"
-#include "spd/spd.h"
+#include "spd/spd_newsim.h"
 #include "storage/param.h"
 #include "supervisor/appi_ops.h"
 #include "supervisor/spb.h"

@@ -11,7 +11,7 @@
 
 #include "sim_requests.h"
 #include "sms/cb_channels.h"
-#include "spd/spd.h"
+#include "spd/spd_newsim.h"
 #include "storage/param.h"
 #include "supervisor/appi_ops.h"
 #include "supervisor/spb.h"

@@ -23,10 +23,10 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
-#include "supervisor/appi_ops.h"  // APPI_DIR_LIST_STATUS_IND, which the routing names
 #include "supervisor/upv_lib.h"
 #include "supervisor/upv_appi.h"
 #include "supervisor/upv_numbers.h"
+#include "spd/spd_newsim.h"  // gv_FlagNewSIM
 
 constexpr t_ProcessName SPD_PROCESS = 46;
 constexpr t_ProcessName SPD_PMG_PROCESS = 113;  // the parameter manager: the call lists
@@ -40,6 +40,7 @@ enum : t_OperationType {
   APPI_DIR_CHANGE_MODE_REQ = 0x2E00,
   APPI_DIR_CHANGE_MODE_CNF = 0x2E01,
   APPI_DIR_CHANGE_MODE_ERR = 0x2E02,
+  APPI_DIR_LIST_STATUS_IND = 0x2E1B,
   APPI_DIR_READ_REQ = 0x2E20,
   APPI_DIR_READ_CNF = 0x2E21,
   APPI_DIR_READ_ERR = 0x2E22,
@@ -232,7 +233,3 @@ extern const t_OperationDescriptor s_spd_Common[];
 extern const t_ProcessNames s_NAMES_SPD;
 // Sets the process up: its instance, the RAM area empty, every list not initialised.
 void spd0_0InitInstance();
-// Set by a new SIM (SPV_NEW_SIM_CARD_IN_IND): the phone database's SIM tables are emptied
-// before the capability list is read, and the cell-broadcast supervisor's start resets
-// the application's channel list rather than reloading it.
-extern u8 gv_FlagNewSIM;
