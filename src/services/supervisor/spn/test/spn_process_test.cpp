@@ -520,16 +520,34 @@ TEST(SpnProcess, PlmnListsShownSavedAndPassedOn) {
 
 // A home-zone SIM (IMSI 262 07 ...): zone 0 a home zone centred at (100000, 200000) with
 // a squared radius of 60,000,000 and the label "HOME ZONE", its cache of three records.
-std::string home_zone_card() {
+// With `kind` 3 the zone is a city zone instead.
+std::string home_zone_card(const char* kind = "01") {
   std::string c =
       "df 3F00/7F43 name=HZ\n"
       "ef 3F00/7F43/6F60 transparent size=121 read=chv1 update=adm name=HZ-PARAMETERS\n"
       "data 3F00/7F43/6F60 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-      " 01 00 01 86 A0 00 03 0D 40 03 93 87 00 01 48 4F 4D 45 20 5A 4F 4E 45 FF FF FF\n"
+      " 01 00 01 86 A0 00 03 0D 40 03 93 87 00 " + std::string(kind) + " 48 4F 4D 45 20 5A 4F 4E 45 FF FF FF\n"
       "ef 3F00/7F43/6F61 linear record=4x3 read=chv1 update=chv1 name=HZ-CACHE-1\n";
   return c;
 }
 const std::vector<u8> kHomeImsi = {0x29, 0x26, 0x70, 0x10, 0x32, 0x54, 0x76, 0x98};
+
+// The home-zone cell-broadcast page with the coordinates `text` (X then Y), from RR.
+void coordinates_page(const std::string& text) {
+  std::vector<u8> pg = {0x00, 0x10, 0x00, 0xDD, 0x00, 0x11};
+  std::vector<u8> packed(82, 0);
+  std::string padded = text;
+  padded.resize(93, '\r');
+  for (u32 i = 0; i < 93; ++i) {
+    const u32 bit = i * 7;
+    packed[bit / 8] |= u8(u8(padded[i]) << (bit % 8));
+    if (bit % 8 > 1 && bit / 8 + 1 < 82) packed[bit / 8 + 1] |= u8(u8(padded[i]) >> (8 - bit % 8));
+  }
+  pg.insert(pg.end(), packed.begin(), packed.end());
+  std::vector<u8> body = {88};
+  body.insert(body.end(), pg.begin(), pg.end());
+  kit_Send(kRr, SPB_PROCESS, SPB_RR_DATA_IND, u32(8 + body.size()), [body](u8* m) { std::memcpy(m + 8, body.data(), body.size()); });
+}
 
 TEST(SpnProcess, HomeZoneFromTheCellBroadcastCoordinates) {
   card_changes = home_zone_card();
@@ -556,21 +574,7 @@ TEST(SpnProcess, HomeZoneFromTheCellBroadcastCoordinates) {
   ASSERT_TRUE(st_RunUntil([] { return st_Count(kRr, SPB_RR_LISTEN_REQ) != 0; }));
 
   // The coordinates page: 5000 east and 5000 north of the centre, inside the zone.
-  auto coordinates = [](const std::string& text) {
-    std::vector<u8> pg = {0x00, 0x10, 0x00, 0xDD, 0x00, 0x11};
-    std::vector<u8> packed(82, 0);
-    std::string padded = text;
-    padded.resize(93, '\r');
-    for (u32 i = 0; i < 93; ++i) {
-      const u32 bit = i * 7;
-      packed[bit / 8] |= u8(u8(padded[i]) << (bit % 8));
-      if (bit % 8 > 1 && bit / 8 + 1 < 82) packed[bit / 8 + 1] |= u8(u8(padded[i]) >> (8 - bit % 8));
-    }
-    pg.insert(pg.end(), packed.begin(), packed.end());
-    std::vector<u8> body = {88};
-    body.insert(body.end(), pg.begin(), pg.end());
-    kit_Send(kRr, SPB_PROCESS, SPB_RR_DATA_IND, u32(8 + body.size()), [body](u8* m) { std::memcpy(m + 8, body.data(), body.size()); });
-  };
+  auto coordinates = [](const std::string& text) { coordinates_page(text); };
   kit_ClearLog();
   coordinates("105000205000");
   ASSERT_TRUE(st_RunUntil([] { return st_Count(kMmi, APPI_NET_REGISTRATION_IND) != 0; }));
@@ -595,6 +599,50 @@ TEST(SpnProcess, HomeZoneFromTheCellBroadcastCoordinates) {
   EXPECT_EQ(to(kMmi, APPI_NET_REGISTRATION_IND).back().byte(78), 2) << "the cached cell names the zone";
   coordinates("10500020500");
   ASSERT_TRUE(st_RunUntil([] { return req_record_read(65, 1).body(11, 4) == std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF}; }));
+  g_kit_script = nullptr;
+}
+
+// A city zone keeps the cells where the mobile was found inside it in the dynamic cache
+// (not on the SIM): the cell names the zone while it is cached and leaves the cache when
+// the coordinates put the mobile outside.
+TEST(SpnProcess, CityZoneCellsComeAndGoWithTheCoordinates) {
+  card_changes = home_zone_card("03");
+  with_spb = true;
+  start(kHomeImsi);
+  card_changes.clear();
+  with_spb = false;
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType == SPV_NET_LISTEN_FILTER_REQ) {
+      std::vector<u8> h(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 18);
+      kit_Post(ST_ACC, SPB_PROCESS, SPV_CB_LISTEN_FILTER_REQ, 20, [h](u8* b) { std::memcpy(b + 12, h.data(), 6); });
+    } else if (m->v_OperationType == SPV_CB_SMSCB_DATA_IND) {
+      std::vector<u8> d(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 31);
+      kit_Post(ST_ACC, SPN_PROCESS, SPV_NET_SMSCB_DATA_IND, 32, [d](u8* b) { std::memcpy(b + 12, d.data(), d.size()); });
+    }
+  };
+  registered();
+  appi(ST_ACC, SPV_NET_START_INIT_HOMEZONE_REQ, {39, 0xFF});
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kRr, SPB_RR_LISTEN_REQ) != 0; }));
+  struct Step {
+    const char* page;  // null: a registration state indication for the same cell
+    u8 indicator;      // line 1's zone kind in the registration indication
+  };
+  const Step steps[] = {{"105000205000", 3}, {nullptr, 3}, {"10500020500", 0}, {nullptr, 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.page != nullptr ? st.page : "the same cell again");
+    kit_ClearLog();
+    if (st.page != nullptr) {
+      coordinates_page(st.page);
+      st_RunUntil([] { return st_Count(kMmi, APPI_NET_REGISTRATION_IND) != 0; });
+    } else {
+      primitive(CAPI_REG_REGISTRATION_STATE_IND, Net{});
+    }
+    const auto ind = to(kMmi, APPI_NET_REGISTRATION_IND);
+    ASSERT_FALSE(ind.empty());
+    EXPECT_EQ(ind.back().byte(78), st.indicator);
+    EXPECT_EQ(ind.back().byte(93), 0xFF) << "no second line";
+  }
+  EXPECT_EQ(req_record_read(65, 1).body(11, 4), (std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF})) << "city-zone cells stay off the SIM";
   g_kit_script = nullptr;
 }
 
