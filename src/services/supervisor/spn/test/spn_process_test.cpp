@@ -532,6 +532,19 @@ std::string home_zone_card(const char* kind = "01") {
 }
 const std::vector<u8> kHomeImsi = {0x29, 0x26, 0x70, 0x10, 0x32, 0x54, 0x76, 0x98};
 
+// ACC hands the watch and the page's text on, as it does between the two supervisors.
+void acc_relays_the_watch() {
+  g_kit_script = [](const t_MsgHeader* m) {
+    if (m->v_OperationType == SPV_NET_LISTEN_FILTER_REQ) {
+      std::vector<u8> h(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 18);
+      kit_Post(ST_ACC, SPB_PROCESS, SPV_CB_LISTEN_FILTER_REQ, 20, [h](u8* b) { std::memcpy(b + 12, h.data(), 6); });
+    } else if (m->v_OperationType == SPV_CB_SMSCB_DATA_IND) {
+      std::vector<u8> d(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 31);
+      kit_Post(ST_ACC, SPN_PROCESS, SPV_NET_SMSCB_DATA_IND, 32, [d](u8* b) { std::memcpy(b + 12, d.data(), d.size()); });
+    }
+  };
+}
+
 // The home-zone cell-broadcast page with the coordinates `text` (X then Y), from RR.
 void coordinates_page(const std::string& text) {
   std::vector<u8> pg = {0x00, 0x10, 0x00, 0xDD, 0x00, 0x11};
@@ -555,16 +568,7 @@ TEST(SpnProcess, HomeZoneFromTheCellBroadcastCoordinates) {
   start(kHomeImsi);
   card_changes.clear();
   with_spb = false;
-  // ACC hands the watch and the page's text on, as it does between the two supervisors.
-  g_kit_script = [](const t_MsgHeader* m) {
-    if (m->v_OperationType == SPV_NET_LISTEN_FILTER_REQ) {
-      std::vector<u8> h(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 18);
-      kit_Post(ST_ACC, SPB_PROCESS, SPV_CB_LISTEN_FILTER_REQ, 20, [h](u8* b) { std::memcpy(b + 12, h.data(), 6); });
-    } else if (m->v_OperationType == SPV_CB_SMSCB_DATA_IND) {
-      std::vector<u8> d(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 31);
-      kit_Post(ST_ACC, SPN_PROCESS, SPV_NET_SMSCB_DATA_IND, 32, [d](u8* b) { std::memcpy(b + 12, d.data(), d.size()); });
-    }
-  };
+  acc_relays_the_watch();
   appi(ST_ACC, 0x9883, {1, 65, 3, 4});  // the cache's records
   registered();
   appi(ST_ACC, SPV_NET_START_INIT_HOMEZONE_REQ, {39, 0xFF});
@@ -611,15 +615,7 @@ TEST(SpnProcess, CityZoneCellsComeAndGoWithTheCoordinates) {
   start(kHomeImsi);
   card_changes.clear();
   with_spb = false;
-  g_kit_script = [](const t_MsgHeader* m) {
-    if (m->v_OperationType == SPV_NET_LISTEN_FILTER_REQ) {
-      std::vector<u8> h(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 18);
-      kit_Post(ST_ACC, SPB_PROCESS, SPV_CB_LISTEN_FILTER_REQ, 20, [h](u8* b) { std::memcpy(b + 12, h.data(), 6); });
-    } else if (m->v_OperationType == SPV_CB_SMSCB_DATA_IND) {
-      std::vector<u8> d(reinterpret_cast<const u8*>(m) + 12, reinterpret_cast<const u8*>(m) + 31);
-      kit_Post(ST_ACC, SPN_PROCESS, SPV_NET_SMSCB_DATA_IND, 32, [d](u8* b) { std::memcpy(b + 12, d.data(), d.size()); });
-    }
-  };
+  acc_relays_the_watch();
   registered();
   appi(ST_ACC, SPV_NET_START_INIT_HOMEZONE_REQ, {39, 0xFF});
   ASSERT_TRUE(st_RunUntil([] { return st_Count(kRr, SPB_RR_LISTEN_REQ) != 0; }));
