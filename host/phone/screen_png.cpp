@@ -37,6 +37,24 @@ void on_png_error(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
+// libpng's part, alone in its frame: a libpng error returns here through longjmp, and no
+// object with a destructor lives between the setjmp and the calls that may jump.
+bool write_image(PngWriter& w, std::vector<std::vector<u8>>& rows, u32 width, u32 height) {
+  if (setjmp(png_jmpbuf(w.png))) return false;
+  png_init_io(w.png, w.file);
+  png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color_8 bits{};
+  bits.red = 5;
+  bits.green = 6;
+  bits.blue = 5;
+  png_set_sBIT(w.png, w.info, &bits);
+  png_write_info(w.png, w.info);
+  for (std::vector<u8>& row : rows) png_write_row(w.png, row.data());
+  png_write_end(w.png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 bool screen_write_png(const char* path, const u16* pixels, u32 width, u32 height, std::string* error) {
@@ -60,18 +78,7 @@ bool screen_write_png(const char* path, const u16* pixels, u32 width, u32 height
     *error = "libpng could not start";
     return false;
   }
-  if (setjmp(png_jmpbuf(w.png))) return false;  // the error handler filled *error
-  png_init_io(w.png, w.file);
-  png_set_IHDR(w.png, w.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color_8 bits{};
-  bits.red = 5;
-  bits.green = 6;
-  bits.blue = 5;
-  png_set_sBIT(w.png, w.info, &bits);
-  png_write_info(w.png, w.info);
-  for (std::vector<u8>& row : rows) png_write_row(w.png, row.data());
-  png_write_end(w.png, nullptr);
+  if (!write_image(w, rows, width, height)) return false;  // the error handler filled *error
   if (std::fflush(w.file) != 0) {
     *error = std::string("cannot write the file: ") + std::strerror(errno);
     return false;
