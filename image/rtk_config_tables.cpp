@@ -46,6 +46,7 @@
 #include "supervisor/upv.h"
 #include "supervisor/spe.h"
 #include "supervisor/spm.h"
+#include "supervisor/spc.h"
 #include "supervisor/spp.h"
 #include "sps/sps.h"
 #include "spd/spd.h"
@@ -230,7 +231,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spd0_0InitInstance", spd0_0InitInstance},
     {14, "sps1_0InitProcess", sps1_0InitProcess},
     {14, "spn0_0Init", nullptr},
-    {14, "spc0_0Init", nullptr},
+    {14, "spc0_0Init", spc0_0Init},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
     {14, "spg0_01InitInstance", nullptr},
@@ -339,6 +340,7 @@ t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
 t_FsmCtx s_PROCESS_SPM;
+t_FsmCtx s_PROCESS_SPC;
 t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
 t_FsmCtx s_PROCESS_SPB;
@@ -396,7 +398,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
     FSM(47, "SPS", &s_PROCESS_SPS, ar_sps_Idle, &s_NAMES_SPS),
     NOT_BUILT(48, "SPN"),
-    NOT_BUILT(49, "SPC"),
+    FSM(49, "SPC", &s_PROCESS_SPC, a_spc_Init, &s_NAMES_SPC),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),

@@ -11,4 +11,7 @@ void gaudio5_4UpdateDeviceState(s32 state) {
   else if (v != 0 && (v & (v - 1)) == 0) DeviceState |= v;
 }
 
-void gaudio_InitData() { DeviceState = 0; }
+void gaudio_InitData() {
+  DeviceState = 0;
+  gaudio2_InitSessions();
+}

@@ -1,6 +1,7 @@
 // The first slice of the melody process (see hwlayer/mel.h).
 #include "hwlayer/mel.h"
 
+#include "audio/gaudio.h"
 #include "trace/trace.h"
 
 namespace {
@@ -49,3 +50,10 @@ void hmel1_20SendStartMessage(u16 id, u8 level, u8 priority, u32, u32) {
 }
 
 u8 hmel6_10CheckQuietMelody(u16) { return 1; }
+
+// The external speaker chosen as the default organ (plug 0, organ 6).
+void hmel6_32ExtSpeakerOn() {
+  tra1_3trace(MEL_PROCESS, "hmel6_32ExtSpeakerOn");
+  const t_gaudio_SetDefaultOrganConfig organ = {0, 6};
+  gaudio5_0ControlAudioPath(GAUDIO_ALL_SESSIONS, &organ, GAUDIO_PATH_SET_DEFAULT_ORGAN, nullptr);
+}
