@@ -686,7 +686,6 @@ TEST(SpcCalls, ChargeUnitsCountByIntervalAndRoundUpForTheSim) {
   ASSERT_EQ(s_spc_Indicators.v_AocAvailableInSim, 1u);
   connected_mo("0301234567", 0);
   kit_ClearLog();
-  const u64 start = vtime_now_ns();
   charging(0, 0x72, 10, 100, 50, 0);
   ASSERT_TRUE(st_RunUntil([] { return kit_Count(kMmi, APPI_CALL_COST_IND) >= 3; }, 40 * VTIME_NS_PER_S));
   const auto cost = to(kMmi, APPI_CALL_COST_IND);
@@ -697,8 +696,6 @@ TEST(SpcCalls, ChargeUnitsCountByIntervalAndRoundUpForTheSim) {
     EXPECT_EQ(cost[i].word(12), expected_cost[i]);
     EXPECT_EQ(cost[i].word(16), expected_acm[i]);
   }
-  // The n-th interval counts once 1083 x n ticks have passed.
-  (void)start;
   run(100);
   EXPECT_EQ(acm_on_card(), 2u);
 }
