@@ -32,6 +32,8 @@ u8 a_spc_EmergencyNumber[8][3];
 u8 v_spc_AudioStatus;
 u32 v_spc_SessionId;
 t_upv_RcvObject s_spc_TransmitProcessInfo;
+u8 v_spc_CallDeflectionCauseSelect;
+u8 v_spc_CallDeflectionCause;
 
 namespace {
 
@@ -54,8 +56,6 @@ struct t_spc_CallDiscDesc {
 };
 t_spc_CallDiscDesc a_spc_DiscCause[2];
 u8 v_spc_DisconnectReqFromMmi;
-u8 v_spc_CallDeflectionCauseSelect;
-u8 v_spc_CallDeflectionCause;
 u8 v_spc_AccDisconnectCause;
 u8 v_spc_TTY_running;
 u8 v_spc_DelayOnOpenAudio;
@@ -546,10 +546,7 @@ const t_OperationDescriptor* spc1_106SimConfigInd(t_FsmObject* obj) {
 }
 
 const t_OperationDescriptor* spc1_70StartInitEccReq(t_FsmObject* obj) {
-  upv0_30StoreRcvMsg(obj, &s_spc_SaveProcessInfo);
-  const u8* b = received<u8>(obj);
-  v_spc_InitId = b[12];
-  v_spc_EndOfInitAck = b[13];
+  spc_KeepInitRequest(obj);
   if (upv1_15SimAllowedBinaryReadReq(SPC_PROCESS, kIdxEcc, 0) != 0) return a_spc_WaitEndOfEccInit;
   spc1_98EndOfInitResponse(true, 0, v_spc_InitId);
   return a_spc_Idle;
@@ -1610,6 +1607,7 @@ const t_OperationDescriptor a_spc_Common[] = {
     RTK_FSM_ROW(spc_StatusReq, nullptr, APPI_CALL_STATUS_REQ),
     RTK_FSM_ROW(spc_ServicesReq, nullptr, APPI_CALL_SERVICES_REQ),
     RTK_FSM_ROW(spc2_80AppiCallReadReq, nullptr, APPI_CALL_READ_REQ),
+    RTK_FSM_ROW(spc2_81AppiCallSaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_CALL_SAVE_REQ),
     RTK_FSM_ROW(spc1_50CallSwitchOffInd, nullptr, SPV_CALL_DISCONNECT_IND),
     RTK_FSM_ROW(spc1_70StartInitEccReq, RTK_NEXT_STATE_FROM_HANDLER, SPV_CALL_START_INIT_ECC_REQ),
     RTK_FSM_ROW(spc1_71StartInitAocReq, RTK_NEXT_STATE_FROM_HANDLER, SPV_CALL_START_INIT_AOC_REQ),
@@ -1645,6 +1643,8 @@ const t_OperationDescriptor a_spc_Idle[] = {
     SPC_ROW(spc1_40CallHoldCnf, CALL_HOLD_CNF),
     SPC_ROW(spc1_41CallRetrieveCnf, CALL_RETRIEVE_CNF),
     SPC_ROW(spc1_103DtmfSendFinishInd, CALL_DTMF_SEND_FINISH_IND),
+    SPC_ROW(spc1_57CallCdurSuspendInd, CALL_CDUR_SUSPEND_IND),
+    SPC_ROW(spc1_58CallCdurResumeInd, CALL_CDUR_RESUME_IND),
     SPC_ROW(spc1_60CallDisconnect, CALL_DISCONNECT_IND),
     SPC_ROW(spc1_60CallDisconnect, CALL_DISCONNECT_CNF),
     SPC_ROW(spc1_20CheckRestrictionCnf, SPV_CHECK_RESTRICTION_CNF),
@@ -1681,6 +1681,11 @@ const t_OperationDescriptor a_spc_WaitEndOfAocInit[] = {
 };
 
 const t_OperationDescriptor a_spc_WaitEndOfSimUpdate[] = {
+    RTK_FSM_ROW(spc1_83SimUpdateCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_CNF),
+    RTK_FSM_ROW(spc1_83SimUpdateCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_UPDATE_CNF),
+    RTK_FSM_ROW(spc1_88SimUpdateError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_ERR),
+    RTK_FSM_ROW(spc1_88SimUpdateError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_UPDATE_ERR),
+    RTK_FSM_ROW(spc1_89SimIncreaseErrorInUpdate, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_INCREASE_ERR),
     SPC_ROW(spc1_85SimIncreaseCnfForAcm, MOBI_SAP_RECORD_INCREASE_CNF),
     SPC_ROW(spc1_50CallSwitchOffInd, SPV_CALL_DISCONNECT_IND),
     {{.p_OpTypeToMemorize = a_spc_SavedEverything}, nullptr, RTK_OP_SAVE},
@@ -1720,6 +1725,11 @@ constexpr t_NameRow a_spc_OperationNames[] = {
     {APPI_CALL_EMERGENCY_NUMBERS_REQ, "APPI_CALL_EMERGENCY_NUMBERS_REQ"},
     {APPI_CALL_SERVICES_REQ, "APPI_CALL_SERVICES_REQ"},
     {APPI_CALL_READ_REQ, "APPI_CALL_READ_REQ"},
+    {APPI_CALL_SAVE_REQ, "APPI_CALL_SAVE_REQ"},
+    {CALL_CDUR_SUSPEND_IND, "CALL_CDUR_SUSPEND_IND"},
+    {CALL_CDUR_RESUME_IND, "CALL_CDUR_RESUME_IND"},
+    {MOBI_SAP_RECORD_UPDATE_CNF, "MOBI_SAP_RECORD_UPDATE_CNF"},
+    {MOBI_SAP_BINARY_UPDATE_CNF, "MOBI_SAP_BINARY_UPDATE_CNF"},
     {CALL_SETUP_CNF, "CALL_SETUP_CNF"},
     {CALL_SETUP_IND, "CALL_SETUP_IND"},
     {CALL_CONNECT_ACTIVE_IND, "CALL_CONNECT_ACTIVE_IND"},

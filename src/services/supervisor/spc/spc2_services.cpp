@@ -4,6 +4,7 @@
 // with its pacing, the AoC initialisation and the meters' reads).
 #include <cstring>
 
+#include "audio/gaudio.h"
 #include "sim/sap.h"
 #include "spc_internal.h"
 #include "supervisor/appi_ops.h"
@@ -784,6 +785,8 @@ void spc1_17DecodeFacility(u8 instance, const u8* value, u8 length) {
     return;
   }
   if (!invoke && c->v_CallState == 13) {
+    v_spc_CallDeflectionCauseSelect = component;
+    v_spc_CallDeflectionCause = error;
     return;
   }
   const bool two = optional < end && optional[0] == 2 && optional + 2 < end;
@@ -1027,11 +1030,15 @@ const t_OperationDescriptor* spc_NewStatusInd(t_FsmObject*) {
   return nullptr;
 }
 
-const t_OperationDescriptor* spc1_71StartInitAocReq(t_FsmObject* obj) {
+void spc_KeepInitRequest(t_FsmObject* obj) {
   upv0_30StoreRcvMsg(obj, &s_spc_SaveProcessInfo);
   const u8* b = received<u8>(obj);
-  v_spc_InitId = b[12];
-  v_spc_EndOfInitAck = b[13];
+  v_spc_InitId = b[12];       // answered with it
+  v_spc_EndOfInitAck = b[13];  // 0xFF: an answer is wanted
+}
+
+const t_OperationDescriptor* spc1_71StartInitAocReq(t_FsmObject* obj) {
+  spc_KeepInitRequest(obj);
   s_spc_Indicators.v_CallServicesInit = 0;
   s_spc_Indicators.v_SimReadAcmErrorStatus = 0;
   s_spc_Indicators.v_SimReadAcmMaxErrorStatus = 0;
@@ -1110,7 +1117,116 @@ const t_OperationDescriptor* spc2_80AppiCallReadReq(t_FsmObject* obj) {
   return nullptr;
 }
 
+// ---- the meters' writes ----------------------------------------------------------------------------------
+namespace {
+u32 v_spc_NewAocValue;
+u8 v_spc_SaveElement;
+
+void save_err(u8 select, u8 cause, u8 element) {
+  auto* m = upv0_3NewMessage<t_spc_AppiAccessErr>();
+  m->v_CauseSelect = select;
+  m->v_Cause = cause;
+  m->v_ElementId = element;
+  spc_ToSender(APPI_CALL_SAVE_ERR, m);
+}
+}  // namespace
+
+const t_OperationDescriptor* spc2_81AppiCallSaveReq(t_FsmObject* obj) {
+  upv0_30StoreRcvMsg(obj, &s_spc_TransmitProcessInfo);
+  const auto* req = received<t_spc_AppiSaveReq>(obj);
+  const u8 element = req->v_ElementId;
+  if (element > 1) {
+    save_err(SPC_CAUSE_SELECT, SPC_CAUSE_NOT_ALLOWED, element);
+    return nullptr;
+  }
+  v_spc_NewAocValue = req->v_ElementValue <= 0xFFFFFF ? req->v_ElementValue : 0xFFFFFF;
+  const u8 index = element == 0 ? kIdxAcm : kIdxAcmMax;
+  const u8 verdict = upv1_13TestAllAccessFiles(index | UPV_UPDATE_ACCESS);
+  const u8 data[3] = {u8(v_spc_NewAocValue >> 16), u8(v_spc_NewAocValue >> 8), u8(v_spc_NewAocValue)};
+  u8 sent = 0;
+  if (upv_AccessMayBeMade(verdict)) {
+    sent = element == 0 ? upv1_18SimAllowedRecordUpdReq(SPC_PROCESS, kIdxAcm, 1, 3, data, 3, 0)
+                        : upv1_16SimAllowedBinaryUpdReq(SPC_PROCESS, kIdxAcmMax, 3, data, 3, 0);
+  }
+  if (sent == 0) {
+    save_err(SPC_CAUSE_SELECT, verdict, element);
+    return nullptr;
+  }
+  s_spc_SaveProcessInfo = s_spc_TransmitProcessInfo;
+  v_spc_SimElement = index;
+  v_spc_SaveElement = element;
+  return a_spc_WaitEndOfSimUpdate;
+}
+
+const t_OperationDescriptor* spc1_83SimUpdateCnf(t_FsmObject*) {
+  if (v_spc_SaveElement == 0) {
+    v_spc_SimAcm = v_spc_NewAocValue;
+  } else {
+    v_spc_SimAcmMax = v_spc_NewAocValue;
+  }
+  s_spc_TransmitProcessInfo = s_spc_SaveProcessInfo;
+  auto* m = upv0_3NewMessage<t_spc_AppiSaveCnf>();
+  m->v_ElementValue = v_spc_NewAocValue;
+  m->v_ElementId = v_spc_SaveElement;
+  spc_ToSender(APPI_CALL_SAVE_CNF, m);
+  return a_spc_Idle;
+}
+
+const t_OperationDescriptor* spc1_88SimUpdateError(t_FsmObject* obj) {
+  const auto* err = received<t_sap_MobiErr>(obj);
+  s_spc_TransmitProcessInfo = s_spc_SaveProcessInfo;
+  save_err(UPV_SIM_CAUSE_SELECT, upv0_90DecodeSimErrorCause(err), v_spc_SaveElement);
+  acc2_101ForwSimError(SPC_PROCESS, &err->s_Header, 0);
+  return a_spc_Idle;
+}
+
+const t_OperationDescriptor* spc1_89SimIncreaseErrorInUpdate(t_FsmObject* obj) {
+  spc1_89SimIncreaseError(obj);
+  return a_spc_Idle;
+}
+
+// ---- suspension and resumption of the call's duration ------------------------------------------------------
+const t_OperationDescriptor* spc1_57CallCdurSuspendInd(t_FsmObject* obj) {
+  if (param_length(obj) < 1) return nullptr;
+  const u8 i = spc_FindByTi(params(obj)[0]);
+  t_spc_Call* c = spc_Call(i);
+  if (c == nullptr) return nullptr;
+  t_spc_AocParameter* a = c->p_Aoc;
+  if (a != nullptr && a->v_CdurTimerState != 3) {
+    u32 left = RtkTimerExtractValue(cdur_timer(i));
+    if (left == 0 && (a->v_CdurTimerState == 1 || a->v_CdurTimerState == 2)) left = 1;
+    a->v_CdurRemainTime = left;
+    RtkStopTimer(cdur_timer(i));
+    a->v_CdurTimerState = 3;
+    a->v_CallCostRemainTime = RtkTimerExtractValue(cost_timer(i));
+    RtkStopTimer(cost_timer(i));
+  }
+  gaudio5_12SetExceptionOfSetDefaultPath(1);
+  spc3_02SwitchAudioReq(i, 0x11, 0);
+  return nullptr;
+}
+
+const t_OperationDescriptor* spc1_58CallCdurResumeInd(t_FsmObject* obj) {
+  if (param_length(obj) < 1) return nullptr;
+  const u8 i = spc_FindByTi(params(obj)[0]);
+  t_spc_Call* c = spc_Call(i);
+  if (c == nullptr) return nullptr;
+  t_spc_AocParameter* a = c->p_Aoc;
+  if (a != nullptr && a->v_CdurRemainTime != 0 && a->v_CdurTimerState == 3) {
+    RtkStartTimer(cdur_timer(i), mailbox(), a->v_CdurRemainTime, 0, 1);
+    a->v_CdurRemainTime = 0;
+    a->v_CdurTimerState = 1;
+    if (a->v_CallCostRemainTime != 0) RtkStartTimer(cost_timer(i), mailbox(), a->v_CallCostRemainTime, 0, 1);
+    a->v_CallCostRemainTime = 0;
+    a_spc_CallCostTimerResumed[i] = 1;
+  }
+  spc3_02SwitchAudioReq(i, 0x10, 1);
+  return nullptr;
+}
+
 void spc_InitCharging() {
+  v_spc_NewAocValue = 0;
+  v_spc_SaveElement = 0;
   v_spc_SimAcm = v_spc_SimAcmMax = SPC_UNKNOWN_METER;
   v_spc_CCM = 0;
   v_spc_PrevRoundCCM = 0;

@@ -79,6 +79,8 @@ void spc_SendDisconnectReq(u8 ti, u8 select, u8 cause);
 void spc3_35DisconnectCalls(u8 reason);
 void spc_ReportNonFatal(u32 code);
 extern t_upv_RcvObject s_spc_TransmitProcessInfo;
+extern u8 v_spc_CallDeflectionCauseSelect;  // reported in APPI_CALL_DISCONNECT_CNF
+extern u8 v_spc_CallDeflectionCause;
 
 // ---- in-call services and charging (spc2_services.cpp) ----------------------------------------------------
 void spc1_17DecodeFacility(u8 instance, const u8* value, u8 length);
@@ -110,6 +112,14 @@ const t_OperationDescriptor* spc1_89SimIncreaseError(t_FsmObject* obj);
 const t_OperationDescriptor* spc_ServicesReq(t_FsmObject* obj);
 const t_OperationDescriptor* spc_NewStatusInd(t_FsmObject* obj);
 const t_OperationDescriptor* spc2_80AppiCallReadReq(t_FsmObject* obj);
+const t_OperationDescriptor* spc2_81AppiCallSaveReq(t_FsmObject* obj);
+const t_OperationDescriptor* spc1_83SimUpdateCnf(t_FsmObject* obj);
+const t_OperationDescriptor* spc1_88SimUpdateError(t_FsmObject* obj);
+const t_OperationDescriptor* spc1_89SimIncreaseErrorInUpdate(t_FsmObject* obj);
+const t_OperationDescriptor* spc1_57CallCdurSuspendInd(t_FsmObject* obj);
+const t_OperationDescriptor* spc1_58CallCdurResumeInd(t_FsmObject* obj);
+// A start request of the SIM-access supervisor: its sender, init id and answer flag kept.
+void spc_KeepInitRequest(t_FsmObject* obj);
 void spc1_98EndOfInitResponse(bool success, u8 cause, u8 init_id);
 extern u8 v_spc_EndOfInitAck;
 extern u8 v_spc_SimErrorCause;

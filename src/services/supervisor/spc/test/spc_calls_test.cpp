@@ -744,4 +744,36 @@ TEST(SpcCalls, ChargedCallIsReleasedAtTheMaximumAnInformedOneIsNot) {
   }
 }
 
+TEST(SpcCalls, MetersAreWrittenToTheSimWithinTheirRange) {
+  boot(card_with(aoc_card("00 00 07", "00 00 00")));
+  struct Case {
+    u8 element;
+    u32 value;
+    t_OperationType answer;
+    u32 stored;
+    const char* file;
+  };
+  const Case cases[] = {
+      {0, 0x1000000, APPI_CALL_SAVE_CNF, 0xFFFFFF, "3F00/7F20/6F39"},  // beyond 3 bytes: the largest
+      {0, 0, APPI_CALL_SAVE_CNF, 0, "3F00/7F20/6F39"},
+      {2, 5, APPI_CALL_SAVE_ERR, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    kit_ClearLog();
+    request(APPI_CALL_SAVE_REQ, [c](u8* m) {
+      auto* r = reinterpret_cast<t_spc_AppiSaveReq*>(m);
+      r->v_ElementValue = c.value;
+      r->v_ElementId = c.element;
+    }, sizeof(t_spc_AppiSaveReq));
+    const auto answer = to(kMmi, c.answer);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(spc_state(), a_spc_Idle);
+    if (c.file == nullptr) continue;
+    EXPECT_EQ(answer[0].word(12), c.stored);
+    EXPECT_EQ(acm_on_card(), c.stored);
+    EXPECT_EQ(v_spc_SimAcm, c.stored);
+  }
+}
+
 }  // namespace
