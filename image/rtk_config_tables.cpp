@@ -230,7 +230,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spp0_0InitProcess", spp0_0InitProcess},
     {14, "spd0_0InitInstance", spd0_0InitInstance},
     {14, "sps1_0InitProcess", sps1_0InitProcess},
-    {14, "spn0_0Init", nullptr},
+    {14, "spn0_0Init", spn0_0Init},
     {14, "spc0_0Init", spc0_0Init},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
@@ -302,6 +302,7 @@ t_FsmCtx s_PROCESS_MAC;
 t_FsmCtx s_PROCESS_RR;
 t_FsmCtx s_PROCESS_MEL;
 t_FsmCtx s_PROCESS_CMM;
+t_FsmCtx s_PROCESS_MMM;
 t_FsmCtx s_PROCESS_SAP;
 t_FsmCtx s_PROCESS_SMCPROC;
 t_FsmCtx s_PROCESS_ACC;
@@ -365,7 +366,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(13, "LLM"),
     FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),
     NOT_BUILT(15, "GMM"),
-    NOT_BUILT(16, "MMM"),
+    FSM(16, "MMM", &s_PROCESS_MMM, s_mmm_Idle, &s_NAMES_MMM),
     FSM(17, "SMCPROC", &s_PROCESS_SMCPROC, s_smcp_Off, &s_NAMES_SMCPROC),
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),
@@ -397,7 +398,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(45, "SPP", &s_PROCESS_SPP, a_spp_Init, &s_NAMES_SPP),
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
     FSM(47, "SPS", &s_PROCESS_SPS, ar_sps_Idle, &s_NAMES_SPS),
-    NOT_BUILT(48, "SPN"),
+    FSM(48, "SPN", &s_PROCESS_SPN, a_spn_Init, &s_NAMES_SPN),
     FSM(49, "SPC", &s_PROCESS_SPC, a_spc_Init, &s_NAMES_SPC),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
     NOT_BUILT(51, "SPG"),

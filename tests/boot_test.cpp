@@ -95,7 +95,12 @@ using startup_test::set_up_chip;
 
 // A cold power-on with the tool on the line; runs `span`. The flash is as every start but
 // the handset's first finds it (the first start's work on it is the storage tests').
+// BOOT_TEST_TRACE=1 in the environment prints every trace line of the run (debugging).
+void print_trace(const char* source, const char* text) {
+  std::fprintf(stderr, "%12.6f %s: %s\n", static_cast<double>(vtime_now_ns()) / 1e9, source, text);
+}
 MachineStop power_on(int answer = kNoAnswer, u32 after_offers = 1, u64 span = 1 * kS, u64 listen = 800 * kMs) {
+  if (std::getenv("BOOT_TEST_TRACE") != nullptr) machine_set_trace_sink(print_trace);
   startup_test::prepare_flash(SetStackPointers);
   set_up_chip();
   // The tool's cable carries no DTR: a raised DTR would open the AT line on this UART.
