@@ -1,6 +1,4 @@
 // Saved rectangles of a screen buffer (see mmi_draw/lk_bgbuf.h).
-#include <cstring>
-
 #include "kernel/rtk.h"
 #include "mmi_core/lk.h"
 #include "mmi_draw/lk_bgbuf.h"
@@ -8,10 +6,18 @@
 #include "trace/trace.h"
 
 namespace {
-// The rectangle clipped to the buffer; false when nothing is left.
+bool lk_Turned() { return lk_GetUIDirection(&gs_UIDirection) == 1; }
+// True when the rectangle lies inside the screen of the current direction.
 bool lk_Clip(const Position_t& p) {
-  return p.x >= 0 && p.y >= 0 && p.w > 0 && p.h > 0 && p.x + p.w <= s16(LK_SCREEN_WIDTH) &&
-         p.y + p.h <= s16(LK_SCREEN_HEIGHT);
+  const s16 w = s16(lk_Turned() ? LK_SCREEN_HEIGHT : LK_SCREEN_WIDTH);
+  const s16 h = s16(lk_Turned() ? LK_SCREEN_WIDTH : LK_SCREEN_HEIGHT);
+  return p.x >= 0 && p.y >= 0 && p.w > 0 && p.h > 0 && p.x + p.w <= w && p.y + p.h <= h;
+}
+// The buffer's pixel under the screen's (x, y): turned, the screen's (x, y) is the buffer's
+// (239 - y, x).
+u16& lk_Pixel(u8 screen, int x, int y) {
+  return lk_Turned() ? vScreenMem[screen][size_t(x) * LK_SCREEN_WIDTH + size_t(LK_SCREEN_WIDTH - 1 - y)]
+                     : vScreenMem[screen][size_t(y) * LK_SCREEN_WIDTH + size_t(x)];
 }
 }  // namespace
 
@@ -32,10 +38,10 @@ void lk_MakeBackgroundBuffer(t_BackgroundBuffer* b) {
     tra1_3trace(LK_PROCESS, "lk_MakeBackgroundBuffer[p_ImageBuffer : NULL]");
     return;
   }
+  auto* px = reinterpret_cast<u16*>(block);
   for (s16 row = 0; row < b->s_Pos.h; ++row)
-    std::memcpy(block + size_t(row) * size_t(b->s_Pos.w) * 2,
-                &vScreenMem[b->v_ScreenID][size_t(b->s_Pos.y + row) * LK_SCREEN_WIDTH + size_t(b->s_Pos.x)],
-                size_t(b->s_Pos.w) * 2);
+    for (s16 col = 0; col < b->s_Pos.w; ++col)
+      px[size_t(row) * size_t(b->s_Pos.w) + size_t(col)] = lk_Pixel(b->v_ScreenID, b->s_Pos.x + col, b->s_Pos.y + row);
   b->p_Buffer = block;
 }
 
@@ -55,7 +61,8 @@ void lk_DisplayBackgroundBuffer(const t_BackgroundBuffer* b) {
     return;
   }
   if (b->v_ScreenID >= LK_NB_SCREENS || !lk_Clip(b->s_Pos)) return;
+  const auto* px = reinterpret_cast<const u16*>(b->p_Buffer);
   for (s16 row = 0; row < b->s_Pos.h; ++row)
-    std::memcpy(&vScreenMem[b->v_ScreenID][size_t(b->s_Pos.y + row) * LK_SCREEN_WIDTH + size_t(b->s_Pos.x)],
-                b->p_Buffer + size_t(row) * size_t(b->s_Pos.w) * 2, size_t(b->s_Pos.w) * 2);
+    for (s16 col = 0; col < b->s_Pos.w; ++col)
+      lk_Pixel(b->v_ScreenID, b->s_Pos.x + col, b->s_Pos.y + row) = px[size_t(row) * size_t(b->s_Pos.w) + size_t(col)];
 }

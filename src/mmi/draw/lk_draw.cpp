@@ -37,7 +37,8 @@ u8 lk_GetUIDirection(const t_UIDirection* direction) {
 }
 
 void lk_SetUIDirection(t_UIDirection* direction, t_UIDirectionType type) {
-  if (direction != nullptr) direction->v_Direction = type;
+  if (direction == nullptr || type > LK_UI_LANDSCAPE) return;  // no record, no such direction
+  direction->v_Direction = type;
 }
 
 u8 lk_IsHorizontalUI() { return gs_UIDirection.v_Direction == LK_UI_LANDSCAPE ? 1 : 0; }

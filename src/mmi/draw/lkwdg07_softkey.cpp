@@ -80,9 +80,7 @@ void lk_WriteLabel(const char* text, Position_t box, u16 font, u16 format, t_Col
   if (text == nullptr || text[0] == '\0') return;
   const kdxTextStyle_t style = lk_FontStyle(font, format);
   const kdxArea_t area = {box.x, box.y, box.w, box.h};
-  gp_ClippingPos = &box;
   kdxDisplayStr(&area, &style, text, 0, 0, screen, colour, 0);
-  gp_ClippingPos = nullptr;
 }
 
 u16 lk_LabelWidth(const char* text, u16 icon, u16 font, bool shaped_digits) {

@@ -82,11 +82,11 @@ Strip rows(u8 screen, int y, int h) {
 }
 
 // Writes the picture beside the test's own folder and compares it with the golden one.
-void expect_golden(const char* name, const Strip& pixels) {
-  const u32 h = u32(pixels.size() / LK_SCREEN_WIDTH);
+void expect_golden(const char* name, const Strip& pixels, u32 width = LK_SCREEN_WIDTH) {
+  const u32 h = u32(pixels.size() / width);
   const std::string png = test_own_dir() + "/" + name;
   std::string error;
-  ASSERT_TRUE(screen_write_png(png.c_str(), pixels.data(), LK_SCREEN_WIDTH, h, &error)) << error;
+  ASSERT_TRUE(screen_write_png(png.c_str(), pixels.data(), width, h, &error)) << error;
   const std::string golden = std::string(HANDSET_DRAW_TEST_DIR "/golden/") + name;
   const std::vector<char> drawn = test_file_bytes(png);
   if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr)
@@ -169,6 +169,37 @@ TEST_F(Bars, TitlesOfEveryTypeMatchTheGoldenPicture) {
     }
   });
   expect_golden("titles.png", shot);
+}
+
+// On the screen turned by a quarter (the pictures are the screen as the user sees it, 320 x
+// 240): the column of icons along the right edge, which shows no texts; then the rotated
+// bar of the kind that keeps its texts.
+TEST_F(Bars, SoftKeysOnTheRotatedScreenMatchTheGoldenPicture) {
+  Strip shot;
+  in_look([&] {
+    const u8 state = gs_look.v_State;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    lk_SetUIDirection(&gs_UIDirection, LK_UI_LANDSCAPE);
+    ASSERT_EQ(lk_GetUIDirection(&gs_UIDirection), 1);
+    // Landscape (x, y) is the buffer's pixel (239 - y, x).
+    const auto snap = [&] {
+      for (u32 y = 0; y < LK_SCREEN_WIDTH; ++y)
+        for (u32 x = 0; x < LK_SCREEN_HEIGHT; ++x)
+          shot.push_back(vScreenMem[LCD_SCREEN1][x * LK_SCREEN_WIDTH + (LK_SCREEN_WIDTH - 1 - y)]);
+    };
+    Reg_Draw_Softkey("Ignored", 56002, "Texts", 56003, nullptr, 56558, 1);
+    snap();
+    t_DspSoftkey sk{};
+    lk_InitSoftkey(&sk);
+    sk.p_LeftText = const_cast<char*>("Portrait");
+    sk.p_RightText = const_cast<char*>("Back");
+    sk.v_Type = SOFTKEY_CHANGE_DIRECTION;
+    DrawSoftkeyUser(&sk, 1);
+    snap();
+    lk_SetUIDirection(&gs_UIDirection, LK_UI_PORTRAIT);
+    gs_look.v_State = state;
+  });
+  expect_golden("softkeys_rotated.png", shot, LK_SCREEN_HEIGHT);
 }
 
 // The indicator line in a row of states: the fixed icons, four event icons, a fifth of
