@@ -101,6 +101,18 @@ void lk_Abbreviate(char* text, u16& width, u16 half, u16 font, bool exact) {
   width = CountImagLength(text, int(std::strlen(text)), font);
 }
 
+// A bar without background: the pixels it covers are saved the first time and put back
+// on every later drawing.
+void lk_KeepBackground(t_DspSoftkey* w, const Position_t& area) {
+  if (w->s_Background.p_Buffer != nullptr) {
+    lk_DisplayBackgroundBuffer(&w->s_Background);
+    return;
+  }
+  w->s_Background.s_Pos = area;
+  w->s_Background.v_ScreenID = LCD_SCREEN1;
+  lk_MakeBackgroundBuffer(&w->s_Background);
+}
+
 bool lk_IdleBar(const t_me& me) { return me.v_Indicator2ndDisplay == 1 && me.v_Indicator2ndType == 1; }
 
 void lk_Icon(u16 icon, s16 x, s16 y, u8 screen, u8 rop) { lk_BarImage(icon, x, y, screen, rop); }
@@ -142,13 +154,7 @@ void lk_DrawBar(t_DspSoftkey* w, const char* const texts[3], const u16 icons[3],
         break;
       case SOFTKEY_NO_BG:
         if (flavour.user && w != nullptr) {
-          if (w->s_Background.p_Buffer != nullptr) {
-            lk_DisplayBackgroundBuffer(&w->s_Background);
-          } else {
-            w->s_Background.s_Pos = g.bar;
-            w->s_Background.v_ScreenID = LCD_SCREEN1;
-            lk_MakeBackgroundBuffer(&w->s_Background);
-          }
+          lk_KeepBackground(w, g.bar);
         } else {
           lk_DisplaySoftkeyBG(0);
           me.v_SoftkeyBG = SOFTKEY_BG_NORMAL;
@@ -407,13 +413,7 @@ void lk_VerticalEnd(u8 invalid) {
 void DrawSoftkeyVertical(u16 li, u16 ri, u16 ci, u8 invalid) {
   auto* w = static_cast<t_DspSoftkey*>(lk6_GetRestoreDataInContext(&lk_BarContext(), RESTORE_SOFTKEY, 255));
   if (w != nullptr) {
-    if (w->s_Background.p_Buffer != nullptr) {
-      lk_DisplayBackgroundBuffer(&w->s_Background);
-    } else {
-      w->s_Background.s_Pos = kColumn;
-      w->s_Background.v_ScreenID = LCD_SCREEN1;
-      lk_MakeBackgroundBuffer(&w->s_Background);
-    }
+    lk_KeepBackground(w, kColumn);
   }
   lk_VerticalIcons(li, ri, ci, true);
   lk_VerticalEnd(invalid);
@@ -422,13 +422,7 @@ void DrawSoftkeyVertical(u16 li, u16 ri, u16 ci, u8 invalid) {
 void DrawSoftkeyVerticalUser(t_DspSoftkey* w, u8 invalid) {
   if (w == nullptr) return;
   if (w->v_Type == SOFTKEY_NO_BG) {
-    if (w->s_Background.p_Buffer != nullptr) {
-      lk_DisplayBackgroundBuffer(&w->s_Background);
-    } else {
-      w->s_Background.s_Pos = kColumn;
-      w->s_Background.v_ScreenID = LCD_SCREEN1;
-      lk_MakeBackgroundBuffer(&w->s_Background);
-    }
+    lk_KeepBackground(w, kColumn);
   } else {
     lk_DisplaySoftkeyBG(0);
   }
