@@ -209,6 +209,13 @@ void lk_DrawBar(t_DspSoftkey* w, const char* const texts[3], const u16 icons[3],
     } else if (no_bg) {
       colour = 0xFFFF;
       fl |= FMT_OUTLINE, fr |= FMT_OUTLINE;
+    } else if (popup) {
+      // The labels call styles the left label as a popup label and the right one as a bar's.
+      lk25_9GetUCSTextStyle(UCS3_POPUPSOFTKEYFONT, &fl);
+      lk25_9GetUCSTextStyle(u16(flavour.user ? UCS3_POPUPSOFTKEYFONT : UCS3_SOFTKEYFONT), &fr);
+    } else {
+      lk25_9GetUCSTextStyle(UCS3_SOFTKEYFONT, &fl);
+      lk25_9GetUCSTextStyle(UCS3_SOFTKEYFONT, &fr);
     }
     const Position_t left_box = {g.side_x, g.text_y, g.side_w, 24};
     const s16 icon_y_mid = g.bar.y, icon_h = g.bar.h;
@@ -228,7 +235,8 @@ void lk_DrawBar(t_DspSoftkey* w, const char* const texts[3], const u16 icons[3],
     // Centre label.
     if (lab.text[C][0] != '\0') {
       const Position_t box = {s16((g.width - wc) / 2), g.text_y, s16(wc), 24};
-      const u16 fc = idle || no_bg ? FMT_CENTRE | FMT_OUTLINE : FMT_CENTRE;
+      u16 fc = idle || no_bg ? FMT_CENTRE | FMT_OUTLINE : FMT_CENTRE;
+      if (!idle && !no_bg) lk25_9GetUCSTextStyle(UCS3_SOFTKEYFONT, &fc);
       lk_WriteLabel(lab.text[C], box, LK_SOFTKEY_FONT, fc, idle || no_bg ? 0xFFFF : colour, screen);
     } else if (lab.icon[C] != 0) {
       s16 iw = 0, ih = 0;
