@@ -418,7 +418,7 @@ void lkwdg06_SetTitle(t_DspTitle* t, u16 attribute, const void* value) {
       const char* text = static_cast<const char*>(value);
       if (text == nullptr || text[0] == '\0') return;
       const size_t n = std::strlen(text);
-      auto* copy = static_cast<char*>(RtkGetMemory(u32(n + 4)));
+      auto* copy = static_cast<char*>(RtkGetMemoryNoTrap(u32(n + 4)));  // too long for any block: unchanged
       if (copy == nullptr) return;
       std::memset(copy, 0, n + 4);
       std::memcpy(copy, text, n);

@@ -51,7 +51,7 @@ enum { L, R, C };
 char* lk_CopyText(const char* text, bool refuse_blank) {
   if (text == nullptr || text[0] == '\0' || (refuse_blank && text[0] == ' ')) return nullptr;
   const size_t n = std::strlen(text);
-  auto* copy = static_cast<char*>(RtkGetMemory(u32(n + 1)));
+  auto* copy = static_cast<char*>(RtkGetMemoryNoTrap(u32(n + 1)));  // too long for any block: no text
   if (copy != nullptr) std::memcpy(copy, text, n + 1);
   return copy;
 }
@@ -97,7 +97,9 @@ void lk_Abbreviate(char* text, u16& width, u16 half, u16 font, bool exact) {
   if (text[0] == '\0' || width <= half) return;
   const u16 dot = exact ? CountImagLength(".", 1, font) : 0;
   const u16 kept = lk_PackedString(text, u16(half > dot ? half - dot : 0), font);
-  if (!exact || kept < LK_SOFTKEY_LABEL_MAX) std::strcat(text, ".");
+  // The mark only fits after a cut before the label's last byte: a 60-byte label keeps its
+  // 60 bytes and the work buffer its terminator.
+  if (kept < LK_SOFTKEY_LABEL_MAX && std::strlen(text) < LK_SOFTKEY_LABEL_MAX) std::strcat(text, ".");
   width = CountImagLength(text, int(std::strlen(text)), font);
 }
 
