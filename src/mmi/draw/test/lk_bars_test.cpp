@@ -381,6 +381,36 @@ TEST_F(Bars, AResumedContextRedrawsItsBarAndTitle) {
   });
 }
 
+// The labels' own rules, each a pair of bars that must be the same picture: the back icon is
+// the back label; texts beginning with a blank are no texts for the script call; a bar
+// without labels is its background alone.
+TEST_F(Bars, LabelRulesGiveTheSamePictureAsTheirPlainForm) {
+  in_look([] {
+    struct Pair {
+      const char* name;
+      std::function<void()> draw, same;
+    } pairs[] = {
+        {"back icon", [] { Reg_Draw_Softkey("Menu", 0, nullptr, ICON_EXIT_SOFT, nullptr, 0, 0); },
+         [] { Reg_Draw_Softkey("Menu", 0, lk_get_sofk(LK_SOFTKEY_BACK_LABEL), 0, nullptr, 0, 0); }},
+        {"leading blank", [] { Reg_Draw_Softkey(" Menu", 0, "", 0, nullptr, 0, 0); },
+         [] { Reg_Draw_Softkey(nullptr, 0, nullptr, 0, nullptr, 0, 0); }},
+        {"no labels", [] { Reg_Draw_Softkey(nullptr, 0, nullptr, 0, nullptr, 0, 0); },
+         [] { lk_DisplaySoftkeyBG(0); }},
+    };
+    for (const Pair& p : pairs) {
+      restore_backdrop(282, 38);
+      p.draw();
+      const Strip a = rows(LCD_SCREEN1, 282, 38);
+      restore_backdrop(282, 38);
+      p.same();
+      EXPECT_EQ(rows(LCD_SCREEN1, 282, 38), a) << p.name;
+    }
+    auto* w = static_cast<t_DspSoftkey*>(lk6_GetRestoreData(RESTORE_SOFTKEY, 255));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->p_LeftText, nullptr);
+  });
+}
+
 // Bad input draws nothing, or as much as the rules allow: a title type of 18 or more, a
 // null or empty title text, a label longer than 60 bytes (cut to 60), an indicator index
 // past the table (ignored when set, a fatal report when asked).
