@@ -10,6 +10,7 @@
 #include "mmi_core/lk_res.h"
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_indicator.h"
 #include "serial/mis.h"
 #include "trace/trace.h"
 
@@ -91,6 +92,7 @@ void lk0_0InitLook() {
   lktext_Init();
   lkres_Init();
   lk_InitDrawData();
+  lk_InitIndicator();
   tra1_3trace(LK_PROCESS, "look initialised, state %u", gs_look.v_State);
 }
 

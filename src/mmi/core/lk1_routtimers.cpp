@@ -12,6 +12,7 @@
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
 #include "mmi_core/lk_rout.h"
+#include "mmi_draw/lk_indicator.h"
 #include "trace/trace.h"
 #include "lk_timer_numbers.h"
 
@@ -202,6 +203,8 @@ u8 lk1_RoutLookTimer(u8* restore) {
       RtkStopTimer(id);
       return 2;
     case TIMER_EASY_LOADING: gv_EasyLoading = 0; return 1;
+    case TIMER_INDICATOR_FLASH: lk_FlashIndicator(); return 1;
+    case TIMER_INDICATOR_POSTPONE: lkwdg08_DisplayIndicator(true, true, 1, 0); return 1;
     case TIMER_MP_MUSIC_AUTO_OFF:
       if (count_down(gs_MpAutoOff, gv_MpPlaying != 0, TIMER_MP_MUSIC_AUTO_OFF, true)) {
         to_self(APPI_MMI_MUSIC_AUTO_OFF_IND);

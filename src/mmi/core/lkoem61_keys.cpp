@@ -10,6 +10,7 @@
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_oem.h"
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_softkey.h"
 #include "mmi_editor/edp.h"
 #include "trace/trace.h"
 
@@ -262,6 +263,7 @@ void lkoem61_KeylockInd(u8 on) {
 void lkoem61_SetKeyLock(u8 state) {
   gs_KeyLockInfo.v_KeyLockState = state != 0 ? 1 : 0;
   lkoem61_KeylockInd(gs_KeyLockInfo.v_KeyLockState);
+  lk4_displayKeylockSoftkey(gs_KeyLockInfo.v_KeyLockState);  // the bar shows the unlock label or its own again
 }
 
 u8 lkoem61_CheckKeyLockState() { return gs_KeyLockInfo.v_KeyLockState != 0 ? 1 : 0; }

@@ -9,6 +9,7 @@
 #include "mmi_draw/lk_dsptext.h"
 #include "mmi_draw/lk_graphic.h"
 #include "mmi_draw/lk_theme.h"
+#include "mmi_draw/lk_title.h"
 
 u16 vScreenMem[LK_NB_SCREENS][LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT];
 u8 CurWorkingScreen = 0;
@@ -23,6 +24,7 @@ void lk_InitDrawData() {
   lk_InitThemeData();
   GetMenuColor();
   lk_InitGraphicData();
+  lk_InitTitleData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's
@@ -35,7 +37,8 @@ u8 lk_GetUIDirection(const t_UIDirection* direction) {
 }
 
 void lk_SetUIDirection(t_UIDirection* direction, t_UIDirectionType type) {
-  if (direction != nullptr) direction->v_Direction = type;
+  if (direction == nullptr || type > LK_UI_LANDSCAPE) return;  // no record, no such direction
+  direction->v_Direction = type;
 }
 
 u8 lk_IsHorizontalUI() { return gs_UIDirection.v_Direction == LK_UI_LANDSCAPE ? 1 : 0; }

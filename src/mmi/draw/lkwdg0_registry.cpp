@@ -3,6 +3,7 @@
 
 #include "init/defense.h"
 #include "kernel/rtk.h"
+#include "mmi_draw/lk_title.h"
 #include "mmi_draw/lkwdg.h"
 
 namespace {
@@ -145,6 +146,12 @@ int lkwdg0_ResumeWidget(t_Widget* p_Widget) {
   return 0;
 }
 
-void* lkwdg00_CreateWidget(u16) { return nullptr; }
-void lkwdg00_SetWidget(u32, void*, u16, u16, void*) {}
-void lkwdg00_DisplayWidget(u32, void*, bool) {}
+void* lkwdg00_CreateWidget(u16 v_WidgetType) {
+  return v_WidgetType == LKWDG_TYPE_TITLE ? lkwdg06_CreateTitle() : nullptr;
+}
+void lkwdg00_SetWidget(u32 v_WidgetType, void* p_WidgetCtx, u16 v_Id, u16, void* p_Data) {
+  if (v_WidgetType == LKWDG_TYPE_TITLE) lkwdg06_SetTitle(static_cast<t_DspTitle*>(p_WidgetCtx), v_Id, p_Data);
+}
+void lkwdg00_DisplayWidget(u32 v_WidgetType, void* p_WidgetCtx, bool v_IsInvalid) {
+  if (v_WidgetType == LKWDG_TYPE_TITLE) lkwdg06_DisplayTitle(static_cast<t_DspTitle*>(p_WidgetCtx), v_IsInvalid);
+}

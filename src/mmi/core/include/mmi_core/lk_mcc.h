@@ -16,6 +16,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lkwdg.h"
 
 // ---- the instruction -----------------------------------------------------------------------------
@@ -85,6 +86,7 @@ struct t_InterfaceLookSg {
   u32 v_int1, v_int2, v_int3;
   void* p_Pointer;
 };
+struct t_DspTitle;
 struct t_me {
   const t_mcc* p_mcc;       // the current instruction
   u8 v_State;               // t_MCCState: the opcode to run or the waiting state; 0 none
@@ -129,6 +131,15 @@ struct t_me {
     u8 v_ScrMemId;  // the image slot 0..3 it holds (while v_FlagUse)
   } s_RestoreScrMemProc;
   t_Widget a_Widget[LKWDG_NB_WIDGETS];  // the screen's widget registry
+  // The indicator line and the soft-key bar of the screen (kept with a stored context).
+  u8 v_Indicator2ndDisplay;  // the title carries the indicator line
+  u8 v_Indicator2ndType;     // 1 idle, 9 a title without background, 4, 5, 8 other titles
+  u8 v_SoftkeyBG;            // t_SoftkeyBG: what the last soft-key drawing put behind the labels
+  struct {
+    void (*p_BackgroundDisplayFunc)(const Position_t*);
+    void (*p_RssiAreaDisplayFunc)(struct t_DspTitle*, const Position_t*);
+    void (*p_TimeAreaDisplayFunc)(const Position_t*);
+  } s_IndicatorControl;
 };
 
 // The current message or expired timer.

@@ -45,11 +45,15 @@ enum t_WidgetType : u16 {
 
 // A slot's display record. The widgets' own records (image, text, title, soft keys, editor,
 // menu, focus form, user area, structure) are defined with the widgets; until they are, the
-// record is the union's bytes.
-union t_WidgetData {
+// record is the union's bytes. Records hold pointers: the union is aligned for them.
+union alignas(alignof(void*)) t_WidgetData {
   u8 a_Bytes[LKWDG_DATA_SIZE];
   u32 a_Words[LKWDG_DATA_SIZE / 4];
 };
+
+// The context events a widget's parser sees (t_Opcode_Evt): the internal pause and resume
+// indication, the minute tick and the change of the screen direction.
+enum t_Opcode_Evt : u8 { EVT_INTERNAL = 9, EVT_CLK_UPDATE = 10, EVT_UI_DIRECTION_CHANGE = 12 };
 
 typedef void (*t_WidgetSuspendFunc)(void* p_WidgetData);
 typedef void (*t_WidgetResumeFunc)(void* p_WidgetData);
@@ -91,8 +95,8 @@ int lkwdg0_SuspendWidget(t_Widget* p_Widget);
 // Slot 9 first when it holds a menu, focus form or user area, then 0..8; else 0..9.
 int lkwdg0_ResumeWidget(t_Widget* p_Widget);
 
-// The generic entry points exist for the title only, which is not built yet: every type
-// answers null or does nothing.
+// The generic entry points serve the title (LKWDG_TYPE_TITLE, mmi_draw/lk_title.h): every
+// other type answers null or does nothing.
 void* lkwdg00_CreateWidget(u16 v_WidgetType);
 void lkwdg00_SetWidget(u32 v_WidgetType, void* p_WidgetCtx, u16 v_Id, u16 v_Idx, void* p_Data);
 void lkwdg00_DisplayWidget(u32 v_WidgetType, void* p_WidgetCtx, bool v_IsInvalid);
