@@ -82,9 +82,12 @@ int colour_plane(const u8* p, int size, u16* px, const Head& d, int layout) {
   pl.type_bits = 2, pl.select = d.qp != 0, pl.escape = d.escape;
   zozi::va9ll_plane(pl);
   if (pl.bad) return 0;
-  if (key) {
+  if (key) {  // the alpha part and the next frame may not begin inside the colour data
     const u32 part = le32(p + 17);
-    return part <= u32(size) && part > 0 ? int(part) : 0;
+    return part <= u32(size) && part >= u32(pl.words.pos) && part >= u32(pl.bits.used_from(0)) &&
+                   part >= u32(pl.codes.used_from(0))
+               ? int(part)
+               : 0;
   }
   return zozi::padded_end(pl.words, words_at);
 }
@@ -251,7 +254,8 @@ int inter_colour(const u8* p, int size, u16* px, const u16* prev, const Head& d)
   f.pl.select = d.qp != 0;
   std::memcpy(px, prev, size_t(2 * d.w * d.h));
   inter_plane(f);
-  return f.pl.bad ? 0 : int(part);
+  const bool inside = part >= u32(f.pl.words.pos) && part >= u32(f.pl.bits.used_from(0));
+  return f.pl.bad || !inside ? 0 : int(part);
 }
 
 // A later frame's alpha plane at p (its 8-byte head); result the head's size + 8, or 0.

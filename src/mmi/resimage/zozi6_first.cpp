@@ -63,9 +63,9 @@ int still_colour(const u8* p, int size, u16* px, int w, int h) {
   if (a9) zozi::va9ll_plane(pl);
   else zozi::va7ll_plane(pl);
   if (pl.bad) return 0;
-  if (les16(p + 12) > 1) {
+  if (les16(p + 12) > 1) {  // the next frame may not begin inside this one
     const u32 advance = le32(p + 21);
-    return advance > 0 && advance <= u32(size) ? int(advance) : 0;
+    return advance >= u32(pl.words.pos) && advance >= u32(pl.bits.used_from(0)) && advance <= u32(size) ? int(advance) : 0;
   }
   return zozi::padded_end(pl.words, words_at);
 }
@@ -293,7 +293,9 @@ int later_frame(const u8* p, int size, u16* px, const u16* prev, int w, int h) {
   colour_tables(f.pl);
   f.pl.bits.start(p, size, fixed);
   if (a9) {
-    f.pl.words.start(p, size, zozi::offset_in(le32(p + 25), size));
+    const int words_at = zozi::offset_in(le32(p + 25), size);
+    if (words_at < fixed) return 0;
+    f.pl.words.start(p, size, words_at);
     f.pl.codes.start(p, size, size);
   } else {
     const u32 at = le32(p + 25), len = le32(p + 29);
@@ -303,7 +305,9 @@ int later_frame(const u8* p, int size, u16* px, const u16* prev, int w, int h) {
   }
   if (f.pl.words.overrun) return 0;
   frame_plane(f, a9);
-  return f.pl.bad ? 0 : int(advance);
+  const bool inside = advance >= u32(f.pl.words.pos) && advance >= u32(f.pl.bits.used_from(0)) &&
+                      advance >= u32(f.pl.codes.used_from(0) < size ? f.pl.codes.used_from(0) : 0);
+  return f.pl.bad || !inside ? 0 : int(advance);
 }
 
 // Work memory of one decode, released together.
