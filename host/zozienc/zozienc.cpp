@@ -587,6 +587,31 @@ Bytes block_transform(const std::vector<u8>& r, const std::vector<u8>& g, const 
 // ---- latest V generation -----------------------------------------------------------------------
 namespace {
 
+// A plane coded as blocks behind the header: bits, codes, then the words from a 4-byte
+// boundary; the offsets of the codes and words written at the given header fields.
+void block_plane(Bytes& b, const VCoder& c, const Pixels& px, int w, int h, size_t codes_field, size_t words_field) {
+  const Streams s = v_plane(c, px.data(), w, h);
+  append(b, s.bits.bytes);
+  set32(b, codes_field, u32(b.size()));
+  append(b, s.codes.bytes);
+  pad4(b, 0);
+  set32(b, words_field, u32(b.size()));
+  append(b, s.words);
+}
+
+// A later frame's plane against the previous frame: bits, then the words from a 4-byte
+// boundary, their offset written at the given field.
+void frame_plane(Bytes& b, const FrameCoder& c, const Pixels& px, const Pixels& prev, int w, int h, size_t words_field) {
+  FramePlane p{px.data(), prev.data(), prev, w, h};
+  BitWriter bits;
+  Bytes words;
+  f_plane(c, p, bits, words);
+  append(b, bits.bytes);
+  pad4(b, 0);
+  set32(b, words_field, u32(b.size()));
+  append(b, words);
+}
+
 Bytes latest_head(int w, int h, const LatestOptions& o, bool alpha, bool animated, int total, int current) {
   Bytes b{'I', 'M'};
   put16(b, u16(w));
@@ -631,13 +656,7 @@ Bytes latest_still(const Pixels& px0, const std::vector<u8>& alpha, int w, int h
   const size_t fields = b.size();
   if (with_alpha) put32(b, 0);
   put32(b, 0), put32(b, 0);
-  const Streams s = v_plane(latest_colour(o), px.data(), w, h);
-  append(b, s.bits.bytes);
-  set32(b, fields + (with_alpha ? 4 : 0), u32(b.size()));
-  append(b, s.codes.bytes);
-  pad4(b, 0);
-  set32(b, fields + (with_alpha ? 8 : 4), u32(b.size()));
-  append(b, s.words);
+  block_plane(b, latest_colour(o), px, w, h, fields + (with_alpha ? 4 : 0), fields + (with_alpha ? 8 : 4));
   pad4(b, 0);
   if (with_alpha) {
     set32(b, fields, u32(b.size()));
@@ -659,27 +678,13 @@ Bytes latest_animation(const std::vector<Pixels>& frames, const std::vector<std:
     put32(b, 0);  // colour part size, at 17
     if (f == 0) {
       put32(b, 0), put32(b, 0);
-      const Streams s = v_plane(latest_colour(o), px.data(), w, h);
-      append(b, s.bits.bytes);
-      set32(b, 21, u32(b.size()));
-      append(b, s.codes.bytes);
-      pad4(b, 0);
-      set32(b, 25, u32(b.size()));
-      append(b, s.words);
-      pad4(b, 0);
+      block_plane(b, latest_colour(o), px, w, h, 21, 25);
     } else {
       put32(b, 0), put32(b, 0);  // word offset at 21; 25 not read
       const FrameCoder c{false, o.qp != 0, Latest_ori_deltaRGB.data(), 512, Latest_deltaRGB_RGB121.data(), 512};
-      FramePlane p{px.data(), prev.data(), prev, w, h};
-      BitWriter bits;
-      Bytes words;
-      f_plane(c, p, bits, words);
-      append(b, bits.bytes);
-      pad4(b, 0);
-      set32(b, 21, u32(b.size()));
-      append(b, words);
-      pad4(b, 0);
+      frame_plane(b, c, px, prev, w, h, 21);
     }
+    pad4(b, 0);
     set32(b, 17, u32(b.size()));
     if (with_alpha) {
       const Pixels units = alpha_units(alphas[size_t(f)], w, h);
@@ -779,13 +784,7 @@ Bytes first_still(const Pixels& px, const std::vector<u8>& alpha, int w, int h, 
   Bytes b = first_head(w, h, colour, coding == Coding::A9LL ? 1 : 0, 1, 1, with_alpha);
   put32(b, 0), put32(b, 0);
   if (coding == Coding::A9LL) {
-    const Streams s = v_plane(first_colour(), px.data(), w, h);
-    append(b, s.bits.bytes);
-    set32(b, 21, u32(b.size()));
-    append(b, s.codes.bytes);
-    pad4(b, 0);
-    set32(b, 25, u32(b.size()));
-    append(b, s.words);
+    block_plane(b, first_colour(), px, w, h, 21, 25);
   } else {
     const Streams s = a7ll_plane(px.data(), w, h);
     append(b, s.bits.bytes);
@@ -814,25 +813,11 @@ Bytes first_animation(const std::vector<Pixels>& frames, int w, int h) {
     put32(b, 0);  // frame advance, at 21
     if (f == 0) {
       put32(b, 0), put32(b, 0);
-      const Streams s = v_plane(first_colour(), px.data(), w, h);
-      append(b, s.bits.bytes);
-      set32(b, 25, u32(b.size()));
-      append(b, s.codes.bytes);
-      pad4(b, 0);
-      set32(b, 29, u32(b.size()));
-      append(b, s.words);
+      block_plane(b, first_colour(), px, w, h, 25, 29);
     } else {
       put32(b, 0);
       const FrameCoder c{true, true, ori_deltaRGB.data(), 512, deltaRGB_RGB121.data(), 512};
-      const Pixels& prev = frames[size_t(f - 1)];
-      FramePlane p{px.data(), prev.data(), prev, w, h};
-      BitWriter bits;
-      Bytes words;
-      f_plane(c, p, bits, words);
-      append(b, bits.bytes);
-      pad4(b, 0);
-      set32(b, 25, u32(b.size()));
-      append(b, words);
+      frame_plane(b, c, px, frames[size_t(f - 1)], w, h, 25);
     }
     pad4(b, 0);
     set32(b, 21, u32(b.size()));

@@ -271,6 +271,7 @@ int lkres_ZOZIHdrChk(const u8* p_Buffer, int v_BufSize, tlkresCompHdr* h) {
   int ok = 0;
   if (kind == LKRES_IMG_TYPE_IFEGv3) {
     Latest_DideverVDecoder_Header d{};
+    d.totalFrameNumber = 1;  // a still image carries no frame count: it is one frame
     ok = Latest_DideverVDecoder_ParseHeader(p_Buffer, v_BufSize, &d);
     w = d.Width, hgt = d.Height, frames = d.totalFrameNumber, alpha = d.alphaFlag;
   } else {

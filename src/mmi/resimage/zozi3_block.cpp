@@ -161,7 +161,8 @@ int ZOZIGetImageSize(const u8* p, int v_Size, int* p_Width, int* p_Height) {
 int ZOZIGetLastErr() { return im9_LastErr; }
 
 int ZOZIDecodeFrame(const u8* p, int v_Size, u8* p_Output, int v_OutSize) {
-  if (p == nullptr || v_Size < 12 || !is_zozi(p)) return fail(DideverVDecErr_FAIL);
+  if (p == nullptr || v_Size < 4 || !is_zozi(p)) return fail(DideverVDecErr_FAIL);
+  if (v_Size < 12) return fail(DideverVDecErr_CORRUPT);
   const int w = zozi::les16(p + 4), h = zozi::les16(p + 6);
   if (p[11] != ZOZI_VERSION) return fail(DideverVDecErr_INCORRECT_ANIMATION);
   if (v_Size < kHeaderBytes || w <= 0 || h <= 0 || s64(w) * h > zozi::kMaxPixels || p_Output == nullptr ||
