@@ -526,3 +526,84 @@ TEST_F(Zozi, FrameCallsThatDoNotFitTheImageAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first-generation A7LL animation of 32 x 16 built by hand: a key frame of literal blocks
+// and a later frame whose bits the case gives (the code-byte stream empty, the words given).
+Bytes a7ll_animation(const Pixels& key, const std::vector<std::pair<u32, int>>& bits, const Pixels& words) {
+  auto head = [](int current) {
+    Bytes b{'Z', 'O', 'Z', 'I', 32, 0, 16, 0, 0, 0x10, 0, 21};
+    zozienc::put16(b, 2);
+    zozienc::put16(b, u16(current));
+    b.push_back(0);
+    zozienc::put32(b, 0);  // alpha offset
+    zozienc::put32(b, 0);  // frame advance
+    zozienc::put32(b, 0);  // code bytes
+    zozienc::put32(b, 0);  // their length
+    return b;
+  };
+  Bytes first = head(1);
+  BitWriter kb;
+  for (int i = 0; i < 32; ++i) kb.put(0, 6);  // k = 0: 16 literals
+  first.insert(first.end(), kb.bytes.begin(), kb.bytes.end());
+  zozienc::set32(first, 25, u32(first.size()));
+  for (int by = 0; by < 16; by += 4)
+    for (int bx = 0; bx < 32; bx += 4)
+      for (int i = 0; i < 16; ++i) zozienc::put16(first, key[size_t((by + i / 4) * 32 + bx + i % 4)]);
+  zozienc::set32(first, 21, u32(first.size()));
+  Bytes later = head(2);
+  BitWriter lb;
+  for (const auto& [v, n] : bits) lb.put(v, n);
+  later.insert(later.end(), lb.bytes.begin(), lb.bytes.end());
+  zozienc::set32(later, 25, u32(later.size()));
+  for (u16 w : words) zozienc::put16(later, w);
+  zozienc::set32(later, 21, u32(later.size()));
+  first.insert(first.end(), later.begin(), later.end());
+  return first;
+}
+
+TEST_F(Zozi, FirstGenerationA7llFramesSkipCopyAndCorrect) {
+  const Pixels key = picture(32, 16, 21);
+  Pixels moved = key, corrected = key;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) moved[size_t(y * 32 + x)] = key[size_t(y * 32 + x - 16)];
+  Pixels lits(16);
+  for (int i = 0; i < 16; ++i) lits[size_t(i)] = u16(0xA000 + i), corrected[size_t(i / 4 * 32 + i % 4)] = lits[size_t(i)];
+  std::vector<std::pair<u32, int>> correct_bits = {{1, 1}, {1, 2}, {0, 1}, {0, 4}};  // mode 1, sub-block 0: literals
+  for (int s = 1; s < 16; ++s) correct_bits.push_back({0, 1}), correct_bits.push_back({11, 4});  // the rest unchanged
+  correct_bits.push_back({1, 1}), correct_bits.push_back({3, 2});                              // macroblock 1 skipped
+  struct Case {
+    const char* what;
+    Bytes img;
+    int expected_err;  // 0: decodes
+    Pixels want;
+  } cases[] = {
+      {"mode 3 skips, mode 2 copies the displaced macroblock",
+       a7ll_animation(key, {{1, 1}, {3, 2}, {1, 1}, {2, 2}, {127 - 16, 8}, {63, 7}}, {}), 0, moved},
+      {"mode 1 corrects the output pixels", a7ll_animation(key, correct_bits, lits), 0, corrected},
+      {"a vector leaving the previous frame", a7ll_animation(key, {{1, 1}, {2, 2}, {127 + 20, 8}, {63, 7}, {1, 1}, {3, 2}}, {}),
+       DideverVDecErr_CORRUPT, {}},
+      {"an intra fill from before the plane", a7ll_animation(key, {{0, 1}, {0, 1}, {0, 1}, {10, 4}}, {}), DideverVDecErr_CORRUPT, {}},
+  };
+  for (Case& c : cases) {
+    Latest_DideverVDecoder_AniInfo* rec = Latest_DideverVDecoder_CreateAniInfo(32, 16);
+    std::vector<u8> out(2 * 32 * 16);
+    const int first = DideverVDecoder_DecodeFrame(c.img.data(), int(c.img.size()), out.data(), int(out.size()), rec);
+    ASSERT_GT(first, 0) << c.what;
+    ASSERT_EQ(words_of(out, 512), key) << c.what;
+    const std::vector<u8> before = out;
+    const int rc = DideverVDecoder_DecodeFrame(c.img.data() + first, int(c.img.size()) - first, out.data(), int(out.size()), rec);
+    if (c.expected_err == 0) {
+      EXPECT_EQ(rc, int(c.img.size()) - first) << c.what << ": the frame advance";
+      EXPECT_EQ(words_of(out, 512), c.want) << c.what;
+    } else {
+      EXPECT_EQ(rc, 0) << c.what;
+      EXPECT_EQ(DideverVDecoder_GetLastErr(), c.expected_err) << c.what;
+      EXPECT_EQ(out, before) << c.what << ": nothing written";
+    }
+    Latest_DideverVDecoder_DestroyAniInfo(rec);
+  }
+}
+
+}  // namespace
