@@ -388,6 +388,19 @@ void f_plane(const FrameCoder& c, FramePlane& p, BitWriter& b, Bytes& words) {
 }
 
 // ---- the block generation -----------------------------------------------------------------------
+// The 16-byte header; the word stream offset (12) is set by the caller.
+Bytes block_head(int w, int h, int mode, int table_or_qp) {
+  Bytes out{'Z', 'O', 'Z', 'I'};
+  put16(out, u16(w));
+  put16(out, u16(h));
+  out.push_back(1);
+  out.push_back(u8(mode));
+  out.push_back(u8(table_or_qp));
+  out.push_back(u8(ZOZI_VERSION));
+  put32(out, 0);
+  return out;
+}
+
 int block_pixel(const std::vector<int>& rev, bool can, u16 pred, u16 v, BitWriter* b, Bytes* words) {
   if (can && pred == v) {
     if (b) b->put(1, 1);
@@ -448,14 +461,7 @@ Bytes block_mode0(const Pixels& px, int w, int h, int table) {
     for (int r = 0; r < bh; ++r)
       for (int k = 0; k < bw; ++k) p.done[size_t((y + r) * w + x + k)] = 1;
   });
-  Bytes out{'Z', 'O', 'Z', 'I'};
-  put16(out, u16(w));
-  put16(out, u16(h));
-  out.push_back(1);
-  out.push_back(0);
-  out.push_back(u8(table));
-  out.push_back(u8(ZOZI_VERSION));
-  put32(out, 0);
+  Bytes out = block_head(w, h, 0, table);
   append(out, b.bytes);
   set32(out, 12, u32(out.size()));
   append(out, words);
@@ -572,14 +578,7 @@ Bytes block_transform(const std::vector<u8>& r, const std::vector<u8>& g, const 
         (*decoded)[size_t(y * w + x)] = u16((rec[i] >> 3) << 11 | (rec[size_t(npix) + i] >> 2) << 5 | rec[size_t(2 * npix) + i] >> 3);
       }
   }
-  Bytes out{'Z', 'O', 'Z', 'I'};
-  put16(out, u16(w));
-  put16(out, u16(h));
-  out.push_back(1);
-  out.push_back(1);
-  out.push_back(u8(qp));
-  out.push_back(u8(ZOZI_VERSION));
-  put32(out, 0);
+  Bytes out = block_head(w, h, 1, qp);
   append(out, b.bytes);
   return out;
 }

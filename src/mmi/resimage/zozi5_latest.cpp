@@ -94,14 +94,8 @@ int colour_plane(const u8* p, int size, u16* px, const Head& d, int layout) {
 
 // Alpha plane of a still image or key frame at p (its 8-byte head); result the alpha part's size.
 int alpha_plane(const u8* p, int size, u16* px, int aw, int h) {
-  if (size < 8) return 0;
-  const u32 codes = le32(p), words = le32(p + 4);
-  if (codes > u32(size - 8) || words > u32(size - 8)) return 0;
   VPlane pl{};
-  pl.px = px, pl.w = aw, pl.h = h;
-  pl.bits.start(p, size, 8);
-  pl.codes.start(p, size, 8 + int(codes));
-  pl.words.start(p, size, 8 + int(words));
+  if (!zozi::alpha_head(pl, p, size, px, aw, h)) return 0;
   pl.t0 = Latest_ori_deltaRGB_8bit.data(), pl.n0 = int(Latest_ori_deltaRGB_8bit.size());
   pl.t1 = pl.t0, pl.n1 = pl.n0;
   pl.type_bits = 2;

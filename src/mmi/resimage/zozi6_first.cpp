@@ -72,14 +72,8 @@ int still_colour(const u8* p, int size, u16* px, int w, int h) {
 
 // The alpha part at p (its 8-byte head) into aw x h units; 1, or 0.
 int still_alpha(const u8* p, int size, u16* px, int aw, int h) {
-  if (size < 8) return 0;
-  const u32 codes = le32(p), words = le32(p + 4);
-  if (codes > u32(size - 8) || words > u32(size - 8)) return 0;
   VPlane pl{};
-  pl.px = px, pl.w = aw, pl.h = h;
-  pl.bits.start(p, size, 8);
-  pl.codes.start(p, size, 8 + int(codes));
-  pl.words.start(p, size, 8 + int(words));
+  if (!zozi::alpha_head(pl, p, size, px, aw, h)) return 0;
   pl.t0 = ori_deltaRGB_8bit.data(), pl.n0 = int(ori_deltaRGB_8bit.size());
   pl.t1 = deltaRGB_RGB121.data(), pl.n1 = int(deltaRGB_RGB121.size());
   pl.type_bits = 3, pl.select = true;

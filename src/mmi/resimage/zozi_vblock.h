@@ -27,6 +27,20 @@ struct VPlane {
   bool short_form;  // the short "IT" form: the first block's border rule
 };
 
+// Starts an alpha plane of aw x h units from its part's 8-byte head (code and word stream
+// offsets, counted from the head's end, where the bit stream begins): false when the head
+// lies outside the v_Size bytes.
+inline bool alpha_head(VPlane& pl, const u8* p, int size, u16* px, int aw, int h) {
+  if (size < 8) return false;
+  const u32 codes = le32(p), words = le32(p + 4);
+  if (codes > u32(size - 8) || words > u32(size - 8)) return false;
+  pl.px = px, pl.w = aw, pl.h = h;
+  pl.bits.start(p, size, 8);
+  pl.codes.start(p, size, 8 + int(codes));
+  pl.words.start(p, size, 8 + int(words));
+  return true;
+}
+
 // The A9LL coding of a whole plane (full, right, bottom and corner blocks in order).
 void va9ll_plane(VPlane& r_Plane);
 // The first generation's A7LL coding of a whole plane.
