@@ -18,6 +18,7 @@ packages=(
   python3-numpy libpixman-1-dev
   python3-icu python3-convertdate
   multimon-ng
+  libqoi-dev
   libfribidi-bin
 )
 

@@ -255,14 +255,14 @@ int lkres_ZOZIHdrChk(const u8* p_Buffer, int v_BufSize, tlkresCompHdr* h) {
   if (p_Buffer == nullptr || h == nullptr || v_BufSize < ZOZI_HEADER_SIZE) return LKRES_ERR_ARGUMENT;
   int kind = 0;
   int version = 0;
-  if (Latest_DideverVDecoder_VersionCheck(p_Buffer) == 1) kind = LKRES_IMG_TYPE_IFEGv3;
-  else if (DideverVDecoder_VersionCheck(p_Buffer) == 1) kind = LKRES_IMG_TYPE_IFEGv2;
+  if (Latest_DideverVDecoder_VersionCheck(p_Buffer, v_BufSize) == 1) kind = LKRES_IMG_TYPE_IFEGv3;
+  else if (DideverVDecoder_VersionCheck(p_Buffer, v_BufSize) == 1) kind = LKRES_IMG_TYPE_IFEGv2;
   else if (ZOZIGetVersion(&version) == 0) kind = LKRES_IMG_TYPE_IFEGv0;
   else return LKRES_ERR_UNKNOWN_KIND;
   *h = tlkresCompHdr{};
   if (kind == LKRES_IMG_TYPE_IFEGv0) {
     int w = 0, hgt = 0;
-    if (ZOZIGetImageSize(p_Buffer, &w, &hgt) != 0) return LKRES_ERR_UNKNOWN_KIND;
+    if (ZOZIGetImageSize(p_Buffer, v_BufSize, &w, &hgt) != 0) return LKRES_ERR_UNKNOWN_KIND;
     h->v_ImgCompType = LKRES_IMG_TYPE_IFEGv0;
     h->width = w, h->height = hgt, h->v_NumOfFrames = 1, h->version = 6, h->bit_size = 2;
     return LKRES_OK;
@@ -271,11 +271,12 @@ int lkres_ZOZIHdrChk(const u8* p_Buffer, int v_BufSize, tlkresCompHdr* h) {
   int ok = 0;
   if (kind == LKRES_IMG_TYPE_IFEGv3) {
     Latest_DideverVDecoder_Header d{};
-    ok = Latest_DideverVDecoder_ParseHeader(p_Buffer, &d);
+    d.totalFrameNumber = 1;  // a still image carries no frame count: it is one frame
+    ok = Latest_DideverVDecoder_ParseHeader(p_Buffer, v_BufSize, &d);
     w = d.Width, hgt = d.Height, frames = d.totalFrameNumber, alpha = d.alphaFlag;
   } else {
     DideverVDecoder_Header d{};
-    ok = DideverVDecoder_ParseHeader(p_Buffer, &d);
+    ok = DideverVDecoder_ParseHeader(p_Buffer, v_BufSize, &d);
     w = d.Width, hgt = d.Height, frames = d.totalFrameNumber, alpha = d.alphaFlag;
   }
   if (ok != 1 || w <= 0 || hgt <= 0 || frames <= 0) {
@@ -297,18 +298,20 @@ int lkres_ZOZIBodyDecode(const u8* in, int in_size, u8* out, int out_size, tlkre
   int rc = 0;
   lkwdg0_LockWidget();
   if (kind == LKRES_IMG_TYPE_IFEGv0) {
-    rc = ZOZIDecodeFrame(in, out) >= 0 ? 1 : 0;
+    rc = ZOZIDecodeFrame(in, in_size, out, out_size) >= 0 ? 1 : 0;
   } else if (sequence) {
     if (h->v_AniFilePos < 0 || h->v_AniFilePos >= in_size) {
       rc = 0;
     } else {
       const u8* frame = in + h->v_AniFilePos;
-      rc = kind == LKRES_IMG_TYPE_IFEGv3 ? Latest_DideverVDecoder_DecodeAniFrame(frame, out, h->p_AniInfo)
-                                         : DideverVDecoder_DecodeFrame(frame, out);
+      const int left = in_size - h->v_AniFilePos;
+      rc = kind == LKRES_IMG_TYPE_IFEGv3 ? Latest_DideverVDecoder_DecodeAniFrame(frame, left, out, out_size, h->p_AniInfo)
+                                         : DideverVDecoder_DecodeFrame(frame, left, out, out_size, h->p_AniInfo);
       if (rc > 0 && rc <= in_size - h->v_AniFilePos) h->v_AniFilePos += rc, ++h->v_CurFrame;
     }
   } else {
-    rc = kind == LKRES_IMG_TYPE_IFEGv3 ? Latest_DideverVDecoder_DecodeFrame(in, out) : DideverVDecoder_DecodeFrame(in, out);
+    rc = kind == LKRES_IMG_TYPE_IFEGv3 ? Latest_DideverVDecoder_DecodeFrame(in, in_size, out, out_size)
+                                       : DideverVDecoder_DecodeFrame(in, in_size, out, out_size, nullptr);
   }
   lkwdg0_UnlockWidget();
   if (rc > 0) return LKRES_OK;
@@ -334,10 +337,10 @@ int lk_zoziDecode(const u8* in, int in_size, u8* out) {
   if (rc != 0) {
     tra1_3trace(LK_PROCESS, "lk_zoziDecode | ZOZIGetVersion(Version:%d) Error code : %d", version, rc);
     din3_0GeneralDefense(DIN_NON_FATAL, LKRES_ERR_REPORT_ZOZI_VERSION, 0, 0);
-  } else if ((rc = ZOZIGetImageSize(in, &w, &h)) != 0) {
+  } else if ((rc = ZOZIGetImageSize(in, in_size, &w, &h)) != 0) {
     tra1_3trace(LK_PROCESS, "lk_zoziDecode | ZOZIGetImageSize(w,h:%d,%d) Error code : %d", w, h, rc);
     din3_0GeneralDefense(DIN_NON_FATAL, LKRES_ERR_REPORT_ZOZI_SIZE, 0, 0);
-  } else if (out != nullptr && (rc = ZOZIDecodeFrame(in, out)) < 0) {
+  } else if (out != nullptr && (rc = ZOZIDecodeFrame(in, in_size, out, 2 * w * h)) < 0) {
     tra1_3trace(LK_PROCESS, "lk_zoziDecode | ZOZIDecodeFrame(w,h:%d,%d) Error code : %d(LastErr:%d)", w, h, rc, ZOZIGetLastErr());
     din3_0GeneralDefense(DIN_NON_FATAL, LKRES_ERR_REPORT_ZOZI_DECODE, 0, 0);
   }
@@ -362,6 +365,7 @@ void lkres_SeqAniPosGotoStart(tlkresCompHdr* h) {
 // ---- the decoder's memory ---------------------------------------------------------------------------------
 void* Didever_Malloc(int size) { return size > 0 ? dyn_get(u32(size)) : nullptr; }
 void Didever_Free(void* p) { dyn_release(p); }
+void* Didever_Memcpy(void* dst, const void* src, int size) { return size > 0 ? std::memcpy(dst, src, size_t(size)) : dst; }
 void* Latest_Didever_Malloc(int size) { return Didever_Malloc(size); }
 void Latest_Didever_Free(void* p) { dyn_release(p); }
 void* Latest_Didever_Memcpy(void* dst, const void* src, int size) { return size > 0 ? std::memcpy(dst, src, size_t(size)) : dst; }

@@ -16,6 +16,7 @@
 #include "mmi_core/lk_resfile.h"
 #include "mmi_draw/lkwdg.h"
 #include "storage_kit.h"
+#include "zozienc.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(ResourceFiles, ContainerMembersAndPlainFilesAreRead) {
   EXPECT_EQ(type_member, LKRES_COMP_FILE_TYPE_CONC);
   EXPECT_EQ(type_plain, LKRES_COMP_FILE_TYPE_DAT);
   EXPECT_TRUE(traced("FileName:/a/images/photo.ifg"));
-  EXPECT_EQ(rc_res_plain, LKRES_ERR_DECODE) << "the basic header is read; the body waits for its decoder";
+  EXPECT_EQ(rc_res_plain, LKRES_ERR_DECODE) << "the header is read; the body is cut short";
   EXPECT_TRUE(vk_NonFatalReports().empty());
 }
 
@@ -199,7 +200,7 @@ TEST(ResourceFiles, HeadersBuffersAndDumps) {
     lkres_FileUnload(nullptr);
   }, nullptr, 5 * VTIME_NS_PER_S);
   EXPECT_EQ(small, LKRES_ERR_SMALL_BUFFER) << "one byte short of width x height x bit size";
-  EXPECT_EQ(fits, LKRES_ERR_DECODE) << "the size fits; the body waits for its decoder";
+  EXPECT_EQ(fits, LKRES_ERR_DECODE) << "the size fits; the body is cut short";
   EXPECT_EQ(missing, LKRES_ERR_SIZE);
   EXPECT_EQ(missing_type_reports, 1) << "the missing file is reported once, non-fatal";
   EXPECT_EQ(bad_buffer, LKRES_ERR_BAD_BUFFER);
@@ -241,3 +242,66 @@ TEST(ResourceFiles, MemberNames) {
 }
 
 }  // namespace
+
+// Compressed images of the three generations read from files decode to their pixels; a
+// truncated, a lying and a random one fail with nothing decoded, the decode failure is
+// reported, and the images around them still decode.
+TEST(ResourceFiles, CompressedImagesDecodeAndBadOnesGiveNothing) {
+  zozienc::Pixels px(20 * 9);
+  std::vector<u8> alpha(px.size());
+  for (size_t i = 0; i < px.size(); ++i) px[i] = u16(i * 977 % 65536), alpha[i] = u8(i % 3 == 0 ? 0 : 255);
+  const Bytes block = zozienc::block_mode0(px, 20, 9);
+  const Bytes first = zozienc::first_still(px, {}, 20, 9);
+  const Bytes latest = zozienc::latest_still(px, alpha, 20, 9);
+  Bytes cut(block.begin(), block.begin() + long(block.size() / 2));
+  Bytes lying = latest;
+  lying[13] = 0xFF, lying[14] = 0xFF;  // the code stream offset far past the end
+  Bytes random = first;
+  for (size_t i = 21; i < random.size(); ++i) random[i] = u8(i * 131 + 7);
+  struct Case {
+    const char* name;
+    const Bytes* file;
+    int rc;
+    int bytes_per_pixel;
+  } cases[] = {
+      {"/a/images/block.ifg", &block, LKRES_OK, 2},   {"/a/images/cut.ifg", &cut, LKRES_ERR_DECODE, 2},
+      {"/a/images/first.ifg", &first, LKRES_OK, 2},   {"/a/images/lying.ifg", &lying, LKRES_ERR_DECODE, 3},
+      {"/a/images/latest.ifg", &latest, LKRES_OK, 3}, {"/a/images/random.ifg", &random, LKRES_ERR_DECODE, 2},
+  };
+  static std::vector<int> rcs;
+  static std::vector<Bytes> pixels;
+  static int cut_rc, after_rc;
+  static size_t cut_reports;
+  static Bytes cut_out;
+  rcs.clear(), pixels.clear();
+  vk_Run(volumes_only(), [&] {
+    setup_volume();
+    for (const Case& c : cases) {
+      put(c.name, *c.file);
+      std::vector<u8> buf(4096, 0);
+      rcs.push_back(lkres_ReadResFile(0xFFFF, c.name, buf.data(), u32(buf.size()), nullptr));
+      pixels.emplace_back(buf.begin(), buf.begin() + long(px.size()) * c.bytes_per_pixel);
+    }
+    std::vector<u8> out(px.size() * 2, 0xA5);
+    const size_t before = vk_NonFatalReports().size();
+    cut_rc = lk_zoziDecode(cut.data(), int(cut.size()), out.data());
+    cut_reports = vk_NonFatalReports().size() - before;
+    cut_out = out;
+    after_rc = lk_zoziDecode(block.data(), int(block.size()), out.data());
+  }, nullptr, 5 * VTIME_NS_PER_S);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(rcs[i], cases[i].rc) << cases[i].name << ": " << lkres_ResultName(rcs[i]);
+    if (cases[i].rc != LKRES_OK) continue;
+    for (size_t k = 0; k < px.size(); ++k) {
+      const size_t at = k * size_t(cases[i].bytes_per_pixel);
+      ASSERT_EQ(pixels[i][at] | pixels[i][at + 1] << 8, px[k]) << cases[i].name << " pixel " << k;
+      if (cases[i].bytes_per_pixel == 3) {
+        ASSERT_EQ(pixels[i][at + 2], alpha[k]) << cases[i].name << " alpha " << k;
+      }
+    }
+  }
+  EXPECT_EQ(cut_rc, -1);
+  EXPECT_EQ(cut_reports, 1u) << "the failed decode is reported, non-fatal";
+  EXPECT_EQ(cut_out, Bytes(px.size() * 2, 0xA5)) << "nothing decoded";
+  EXPECT_GT(after_rc, 0) << "the next image decodes";
+}
