@@ -8,6 +8,7 @@
 #include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lk_dsptext.h"
 #include "mmi_draw/lk_graphic.h"
+#include "mmi_draw/lk_popup.h"
 #include "mmi_draw/lk_theme.h"
 
 u16 vScreenMem[LK_NB_SCREENS][LK_SCREEN_WIDTH * LK_SCREEN_HEIGHT];
@@ -23,6 +24,7 @@ void lk_InitDrawData() {
   lk_InitThemeData();
   GetMenuColor();
   lk_InitGraphicData();
+  lk_InitPopupData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's

@@ -129,6 +129,10 @@ struct t_me {
     u8 v_ScrMemId;  // the image slot 0..3 it holds (while v_FlagUse)
   } s_RestoreScrMemProc;
   t_Widget a_Widget[LKWDG_NB_WIDGETS];  // the screen's widget registry
+  u8 v_PopupFoggy;            // how much of the screen behind a popup is dimmed (0..2)
+  struct {
+    s16 x, y, w, h;
+  } s_PopupPos;               // the rectangle of the screen's last popup
 };
 
 // The current message or expired timer.
