@@ -22,6 +22,7 @@
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/kcp_text.h"
 #include "mmi_draw/kdx_draw.h"
+#include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_date.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lk_dsptext.h"
@@ -389,11 +390,13 @@ void DisplayDateTimeInput(const char*, u8 type, u8 DspMode) {
     Draw_Box(&frame, 2, c, 0, 1, 0, 1, 0);
     Draw_Box(&frame, 1, c, 0, 0, 1, 0, 1);
   }
+  // The texts go in a window 200 x 24 at x 20, centred, in the named vector size 20 (the
+  // text window's own fonts and formats are not part of the image yet).
   const auto write = [](const char* text, s16 y, t_ColorMain colour) {
     Position_t pos{20, y, 200, 24};
     kdxTextStyle_t style{};
-    style.fontsize = 18;
-    style.align = 0x85;
+    style.fontsize = KRE_FONTSIZE_20;
+    style.align = KDX_ALIGN_CENTER | KDX_ALIGN_MIDDLE;
     f_color = colour;
     lk_DisplayText(&pos, &style, text, 0);
   };
