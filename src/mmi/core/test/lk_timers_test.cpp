@@ -55,7 +55,7 @@ u32 ticks_left(t_TimerID id) {
 
 double now_ms() { return double(vtime_now_ns()) / double(kMs); }
 
-TEST(LookTimers, MillisecondsToTicks) {
+TEST(LookTimersByMs, MillisecondsToTicks) {
   struct Row {
     u64 ms;
     u32 ticks;
@@ -70,7 +70,7 @@ TEST(LookTimers, MillisecondsToTicks) {
 
 // A report of 3,000 ms covered by another screen after 1,000 ms and uncovered 10 s later
 // closes about 2,000 ms after it comes back: its time stood still while it was stored.
-TEST(LookTimers, TheTimeoutStandsStillWhileItsScreenIsCovered) {
+TEST(LookTimersByMs, TheTimeoutStandsStillWhileItsScreenIsCovered) {
   boot();
   constexpr t_TimerID id = 0x36364A;
   in_look([] { lk6_look_timeout_register(id, 3000); });
@@ -104,7 +104,7 @@ TEST(LookTimers, TheTimeoutStandsStillWhileItsScreenIsCovered) {
 
 // The indicator flashes only while the display is awake; other look timers start whatever
 // the display does.
-TEST(LookTimers, TheIndicatorFlashStartsOnlyWhileTheDisplayIsAwake) {
+TEST(LookTimersByMs, TheIndicatorFlashStartsOnlyWhileTheDisplayIsAwake) {
   boot();
   struct Row {
     u8 timer;
