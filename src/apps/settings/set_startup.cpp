@@ -14,6 +14,9 @@ u8 gv_set_SoundPlayAllowed = 0;
 u8 gv_set_QuietMode = 0;
 u8 gv_Popup_tone = 0;
 u8 gv_alerts_on_call = 1;
+u8 gv_power_onoff = 0;
+u8 gv_alert_type = 0;
+u8 gv_melody_level = 0;
 
 u8 set2_151IsSoundPlayUserAllowed() { return gv_set_SoundPlayAllowed; }
 u8 set2_153IsSoundPlayNecessary() { return gv_set_QuietMode == 0 ? 1 : 0; }
@@ -28,5 +31,8 @@ void set_InitData() {
   gv_set_QuietMode = 0;
   gv_Popup_tone = 0;
   gv_alerts_on_call = 1;
+  gv_power_onoff = 0;
+  gv_alert_type = 0;
+  gv_melody_level = 0;
   datesys_InitData();
 }

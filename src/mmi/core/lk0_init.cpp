@@ -26,6 +26,8 @@ void lk2_InitStateServices();
 void lk1_InitRoutKeys();
 void lk1_InitRoutSystem();
 void lk1_InitRoutTimers();
+void lk4_InitGlobalTimer();
+void lkmcc2_InitSystem();
 
 const t_OperationDescriptor a_lk_StandbyLook[] = {
     RTK_FSM_ROW(lk1_0dispatch, nullptr, RTK_OP_DEFAULT),
@@ -74,6 +76,8 @@ void lk0_0InitLook() {
   lk1_InitRoutKeys();
   lk1_InitRoutSystem();
   lk1_InitRoutTimers();
+  lk4_InitGlobalTimer();
+  lkmcc2_InitSystem();
   lk2_10init_mmi_root_fsm();
   lk6_InitContexts();
   lk2_11init_menu_edit_fsm();

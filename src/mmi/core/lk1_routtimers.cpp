@@ -9,6 +9,7 @@
 #include "mmi_core/lk_apps.h"
 #include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_events.h"
+#include "mmi_core/lk_globaltimer.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
 #include "mmi_core/lk_rout.h"
@@ -179,6 +180,8 @@ u8 lk1_RoutLookTimer(u8* restore) {
       if (mmi_vib_on_flag != 0) mmi_vib_on_flag = 0;
       else hmel1_21SendStopMessage(1, 3, "lk1_routtimers", __LINE__);
       return 1;
+    case TIMER_VIB: lkoem71_VibTimer(0); return 1;
+    case TIMER_TEST: lkoem71_TestTimer(); return 1;
     case TIMER_CALL_DTMF_STRING: return dtmf_string(restore);
     case TIMER_CALL_RETRY:
       if ((gs_look.v_flag & FL_INCALL) != 0) lk2_12start_menu_edit_fsm(gs_look.p_CallRetryTimerSequence, nullptr);

@@ -8,6 +8,7 @@
 #include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lk_dsptext.h"
 #include "mmi_draw/lk_graphic.h"
+#include "mmi_draw/lk_popup.h"
 #include "mmi_draw/lk_theme.h"
 #include "mmi_draw/lk_title.h"
 
@@ -25,6 +26,7 @@ void lk_InitDrawData() {
   GetMenuColor();
   lk_InitGraphicData();
   lk_InitTitleData();
+  lk_InitPopupData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's

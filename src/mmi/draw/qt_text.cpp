@@ -100,7 +100,8 @@ int qt_DrawText_normal(PVIDEO_TARGET target, PQFont font, int x, int y, int widt
     height = qt_MulDiv(font->EMsize, height, font->height);
   }
   if (width <= 0 || height <= 0) return QT_ERR_SIZE;
-  const int baseline = g_qt.flash_text ? y : y + font->ascent * height / font->EMsize;
+  const int ascent = g_qt.flash_text ? 0 : font->ascent * height / font->EMsize;
+  const int baseline = y + ascent;
   const u8* p = static_cast<const u8*>(text);
   if (encoding == QT_ENC_UCS2) length *= 2;
   int pen = 0, glyphs = 0, used = 0;
@@ -130,10 +131,12 @@ int qt_DrawText_normal(PVIDEO_TARGET target, PQFont font, int x, int y, int widt
     if (bm.mode == 1 && (flags & QT_STYLE_BOLD)) advance += 1;
     int gx = x + pen, gy = baseline;
     if (target != nullptr && g_qt.rotation != 0) {
-      FT_Vector v = {FT_Pos(pen) << 6, 0};
+      // The pen and the drop to the baseline both turn with the text: on a turned screen
+      // the baseline lies beside the line's start, not below it.
+      FT_Vector v = {FT_Pos(pen) << 6, FT_Pos(-ascent) << 6};
       FT_Vector_Transform(&v, &g_qt.rotate_matrix);
       gx = x + int(v.x >> 6);
-      gy = baseline - int(v.y >> 6);
+      gy = y - int(v.y >> 6);
     }
     const int cols = bm.mode == 9 || bm.mode == 11 ? bm.width / 3 : bm.width;
     const int rows = bm.mode == 10 || bm.mode == 12 ? bm.rows / 3 : bm.rows;

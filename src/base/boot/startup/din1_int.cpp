@@ -191,6 +191,7 @@ t_din_Hook p_din_AddressPioInt = nullptr;
 t_din_Hook p_din_AddressFrameIntSaved = nullptr;
 t_din_Hook p_din_AddressFint1Saved = nullptr;
 t_din_Hook p_din_AddressPioIntSaved = nullptr;
+t_din_Hook p_din_Tim0Chan0Int = nullptr;
 t_din_Hook p_din_Tim0Chan1Int = nullptr;
 t_din_Hook p_din_Tim0Chan2Int = nullptr;
 t_din_Hook p_din_Tim0Chan3Int = nullptr;
@@ -219,7 +220,7 @@ void din1_InitIntData() {
   p_din_AddressFrameIntSaved = nullptr;
   p_din_AddressFint1Saved = nullptr;
   p_din_AddressPioIntSaved = nullptr;
-  p_din_Tim0Chan1Int = p_din_Tim0Chan2Int = p_din_Tim0Chan3Int = nullptr;
+  p_din_Tim0Chan0Int = p_din_Tim0Chan1Int = p_din_Tim0Chan2Int = p_din_Tim0Chan3Int = nullptr;
   p_din_Tim1Chan0Int = p_din_Tim1Chan1Int = p_din_Tim1Chan2Int = p_din_Tim1Chan3Int = nullptr;
   v_din1_KbsTick = 0;
   v_din1_KbsMasked = 0;
@@ -562,8 +563,15 @@ void din1_ServeChannel(u32 base, const t_din1_Channel& c) {
 
 void din1_2Timer0Treatment(t_kidDevAddrTblElm*) {
   // Channel 0 (status bit 1, enable bit 3) belongs to the user interface's timer routine,
-  // which clears its own bits; it is not part of the image yet.
+  // which acknowledges its own event and sets its next compare; without the routine the
+  // channel is switched off and acknowledged.
   const u32 base = katSCTU_TableOfInstances[0].ulBase;
+  const bool chan0 = (hw_read8(base + kSctuSr) & 0x2u) != 0 && (hw_read16(base + kSctuCr) & 0x8u) != 0;
+  if (chan0 && p_din_Tim0Chan0Int != nullptr) {
+    p_din_Tim0Chan0Int();
+  } else if (chan0) {
+    din1_ServeChannel(base, {1, 3, &p_din_Tim0Chan0Int, 0});
+  }
   const t_din1_Channel channels[] = {
       {2, 5, &p_din_Tim0Chan1Int, DIN_ERR_TIMER0_CHANNEL},
       {3, 7, &p_din_Tim0Chan2Int, DIN_ERR_TIMER0_CHANNEL},

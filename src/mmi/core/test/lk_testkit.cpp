@@ -1,6 +1,7 @@
 #include "lk_testkit.h"
 
 #include "mmi_core/lk_ops.h"
+#include "mmi_core/lk_res.h"
 #include "mmi_draw/lkwdg.h"
 
 namespace {
@@ -18,7 +19,11 @@ void lk_kit_Boot(std::initializer_list<t_ProcessName> beside, std::initializer_l
       {14, 150, nullptr, {}, others},
   };
   o.frames = frames;
-  o.before_tasks = [] { RtkInitSem(LKWDG_LOCK_SEMAPHORE, 1, 1); };  // the drawing lock, as the image sets it
+  // The drawing lock and the font engine's semaphore, as the image sets them.
+  o.before_tasks = [] {
+    RtkInitSem(LKWDG_LOCK_SEMAPHORE, 1, 1);
+    RtkInitSem(LK_SEM_FONT_ENGINE, 1, 1);
+  };
   kit_Boot(o);
   kit_Run(10 * VTIME_NS_PER_MS);
   kit_ClearLog();

@@ -24,3 +24,8 @@ extern u8 gv_set_QuietMode;         // 1 in quiet mode
 // Call settings: the pop-up tone (0 on) and the alerts during a call (non-zero on).
 extern u8 gv_Popup_tone;
 extern u8 gv_alerts_on_call;
+// Sound settings: the power on/off tone (0 on), the alert type (3 and 8 vibrate, then ring),
+// the melody level.
+extern u8 gv_power_onoff;
+extern u8 gv_alert_type;
+extern u8 gv_melody_level;

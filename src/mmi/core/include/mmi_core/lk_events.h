@@ -119,8 +119,6 @@ extern u8 gv_SendDtmfInCall, gv_DtmfSting, gv_DtmfRestore;
 extern u8 gv_RegState, gv_RegStart, gv_RegStartTemp;
 constexpr t_OperationType APPI_ORG_TIMER_TIMEOUT_IND = 0x36FB;
 constexpr t_TimerID LK_TIMER_MAIN_LIGHT_OFF = 0x1F7E, LK_TIMER_MAIN_LIGHT_DIM = 0x1F86;
-// The 10-millisecond counter the count-downs read.
-u32 lk_GetGlobalTimerCount();
 
 // ---- state services ---------------------------------------------------------------------------------------
 u8 GetLookState();

@@ -140,6 +140,10 @@ struct t_me {
     void (*p_RssiAreaDisplayFunc)(struct t_DspTitle*, const Position_t*);
     void (*p_TimeAreaDisplayFunc)(const Position_t*);
   } s_IndicatorControl;
+  u8 v_PopupFoggy;            // how much of the screen behind a popup is dimmed (0..2)
+  struct {
+    s16 x, y, w, h;
+  } s_PopupPos;               // the rectangle of the screen's last popup
 };
 
 // The current message or expired timer.

@@ -137,7 +137,9 @@ extern t_din_Hook p_din_AddressPioInt;
 extern t_din_Hook p_din_AddressFrameIntSaved;
 extern t_din_Hook p_din_AddressFint1Saved;
 extern t_din_Hook p_din_AddressPioIntSaved;
-// Channel hooks of the two system timers, called by their treatments.
+// Channel hooks of the two system timers, called by their treatments. Channel 0 of timer 0
+// is the user interface's global timer, which acknowledges its own event.
+extern t_din_Hook p_din_Tim0Chan0Int;
 extern t_din_Hook p_din_Tim0Chan1Int;
 extern t_din_Hook p_din_Tim0Chan2Int;
 extern t_din_Hook p_din_Tim0Chan3Int;
