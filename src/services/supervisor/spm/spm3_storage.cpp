@@ -50,6 +50,12 @@ u8 v_spm_SmspInitRecord;
 t_spm_Sms s_spm_SavedSms;  // the message being written
 u8 v_spm_SavedIndicators;  // the parameter record being written: its indicators and
 u8 a_spm_SavedDest[kAddressOctets];  // destination
+// Marking read: the menu entry, the destination of to-be-sent parts, the parts left.
+u16 v_spm_MenuIndex;
+u8 v_spm_MenuId;
+t_upv_ShortPhoneNumber s_spm_DestAdd;
+u16 a_spm_SmsStausPosList[SPM_POS_LIST_SIZE];
+u8 v_spm_SetNewConcatMsgToStatusReadInProgress;
 
 u8 smsp_record_length() { return static_cast<u8>(v_spm_SmspAlphaIdLength + kSmspFixedPart); }
 
@@ -134,65 +140,57 @@ const t_OperationDescriptor* done() {
   return spm2_52GetBackRecepContext();
 }
 
-const t_OperationDescriptor* list_err(u8 select, u8 cause) {
-  auto* m = upv0_3NewMessage<t_spm_AppiListErr>();
+// An error record: cause select and cause first, then what `fill` adds; sent to the
+// requester and the action ended.
+template <class T, class F>
+const t_OperationDescriptor* answer_err(t_OperationType op, u8 select, u8 cause, F fill) {
+  auto* m = upv0_3NewMessage<T>();
   m->v_CauseSelect = select;
   m->v_Cause = cause;
-  m->v_MsgId = v_spm_MsgId;
-  m->v_ListId = v_spm_ListId;
-  m->v_ListStatus = v_spm_ListStatus;
-  spm_ToRequester(v_spm_CurrentAction == SPM_ACTION_READ_PDU ? APPI_SMS_READ_MSG_PDU_ERR : APPI_SMS_READ_MSG_ERR, m);
-  return done();
-}
-
-const t_OperationDescriptor* delete_err(u8 select, u8 cause) {
-  auto* m = upv0_3NewMessage<t_spm_AppiDeleteMsgErr>();
-  m->v_CauseSelect = select;
-  m->v_Cause = cause;
-  m->v_PosInSim = v_spm_StorePos;
-  spm_ToRequester(APPI_SMS_DELETE_MSG_ERR, m);
-  return done();
-}
-
-const t_OperationDescriptor* pos_err(t_OperationType op, u8 select, u8 cause) {
-  auto* m = upv0_3NewMessage<t_spm_AppiPosInSimErr>();
-  m->v_CauseSelect = select;
-  m->v_Cause = cause;
-  m->v_PosInSim = v_spm_StorePos;
+  fill(m);
   spm_ToRequester(op, m);
   return done();
 }
 
-const t_OperationDescriptor* param_err(t_OperationType op, u8 select, u8 cause) {
-  auto* m = upv0_3NewMessage<t_spm_AppiReadSaveParamErr>();
-  m->v_CauseSelect = select;
-  m->v_Cause = cause;
+template <class T>
+void with_pos(T* m) {
   m->v_PosInSim = v_spm_StorePos;
-  m->v_DefaultParamId = v_spm_DefaultParamId;
-  spm_ToRequester(op, m);
-  return done();
-}
-
-const t_OperationDescriptor* plain_err(t_OperationType op, u8 select, u8 cause) {
-  auto* m = upv0_3NewMessage<t_spm_AppiErr>();
-  m->v_CauseSelect = select;
-  m->v_Cause = cause;
-  spm_ToRequester(op, m);
-  return done();
 }
 
 // The error answer of the running action.
 const t_OperationDescriptor* action_err(u8 select, u8 cause) {
   switch (v_spm_CurrentAction) {
     case SPM_ACTION_READ:
-    case SPM_ACTION_READ_PDU: return list_err(select, cause);
-    case SPM_ACTION_DELETE: return delete_err(select, cause);
-    case SPM_ACTION_SAVE: return pos_err(APPI_SMS_SAVE_MSG_ERR, select, cause);
-    case SPM_ACTION_SAVE_PDU: return pos_err(APPI_SMS_SAVE_MSG_PDU_ERR, select, cause);
-    case SPM_ACTION_READ_PARAM: return param_err(APPI_SMS_READ_PARAM_ERR, select, cause);
-    case SPM_ACTION_SAVE_PARAM: return param_err(APPI_SMS_SAVE_PARAM_ERR, select, cause);
-    case SPM_ACTION_DELETE_PARAM: return pos_err(APPI_SMS_DELETE_PARAM_ERR, select, cause);
-    default: return plain_err(APPI_SMS_SEARCH_RECORD_SMSP_ERR, select, cause);
+    case SPM_ACTION_READ_PDU:
+      return answer_err<t_spm_AppiListErr>(
+          v_spm_CurrentAction == SPM_ACTION_READ_PDU ? APPI_SMS_READ_MSG_PDU_ERR : APPI_SMS_READ_MSG_ERR, select, cause,
+          [](t_spm_AppiListErr* m) {
+            m->v_MsgId = v_spm_MsgId;
+            m->v_ListId = v_spm_ListId;
+            m->v_ListStatus = v_spm_ListStatus;
+          });
+    case SPM_ACTION_DELETE:
+      return answer_err<t_spm_AppiDeleteMsgErr>(APPI_SMS_DELETE_MSG_ERR, select, cause, with_pos<t_spm_AppiDeleteMsgErr>);
+    case SPM_ACTION_SAVE:
+      return answer_err<t_spm_AppiPosInSimErr>(APPI_SMS_SAVE_MSG_ERR, select, cause, with_pos<t_spm_AppiPosInSimErr>);
+    case SPM_ACTION_SAVE_PDU:
+      return answer_err<t_spm_AppiPosInSimErr>(APPI_SMS_SAVE_MSG_PDU_ERR, select, cause, with_pos<t_spm_AppiPosInSimErr>);
+    case SPM_ACTION_DELETE_PARAM:
+      return answer_err<t_spm_AppiPosInSimErr>(APPI_SMS_DELETE_PARAM_ERR, select, cause, with_pos<t_spm_AppiPosInSimErr>);
+    case SPM_ACTION_READ_PARAM:
+    case SPM_ACTION_SAVE_PARAM:
+      return answer_err<t_spm_AppiReadSaveParamErr>(
+          v_spm_CurrentAction == SPM_ACTION_READ_PARAM ? APPI_SMS_READ_PARAM_ERR : APPI_SMS_SAVE_PARAM_ERR, select, cause,
+          [](t_spm_AppiReadSaveParamErr* m) {
+            m->v_PosInSim = v_spm_StorePos;
+            m->v_DefaultParamId = v_spm_DefaultParamId;
+          });
+    case SPM_ACTION_SET_READ:
+      v_spm_SetNewConcatMsgToStatusReadInProgress = 0;
+      return answer_err<t_spm_AppiSetNewMsgToStatusReadErr>(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR, select, cause,
+                                                            with_pos<t_spm_AppiSetNewMsgToStatusReadErr>);
+    default:
+      return answer_err<t_spm_AppiErr>(APPI_SMS_SEARCH_RECORD_SMSP_ERR, select, cause, [](t_spm_AppiErr*) {});
   }
 }
 
@@ -343,8 +341,9 @@ const t_OperationDescriptor* write_sms(const u8* record) {
 
 // ---- parameters ------------------------------------------------------------------------------------------------
 u8 default_record() {
+  const t_hee_BlockName* entry = pmg_BlockEntry(kSmsSettingsBlock);
   const u8* block = hfd2_30ReadBlockNameInRamImage(kSmsSettingsBlock);
-  if (block == nullptr) return 1;
+  if (entry == nullptr || block == nullptr || entry->v_BlockLength < 2) return 1;
   const u16 flags = static_cast<u16>(block[0] | block[1] << 8);
   return (flags & kDefaultIsRecord2) != 0 ? 2 : 1;
 }
@@ -425,6 +424,49 @@ t_spm_ParamIndicators indicators_of(u8 record_bits) {
   p.v_DCS = record_bits >> 3 & 0x01;
   p.v_VP = record_bits >> 4 & 0x01;
   return p;
+}
+
+// ---- marking read -------------------------------------------------------------------------------------------
+// The first part left in the list (0 when none), taken out of it.
+u8 next_listed_part() {
+  for (u16& p : a_spm_SmsStausPosList) {
+    if (p == 0xFFFF) continue;
+    const u16 pos = p;
+    p = 0xFFFF;
+    if (pos >= 1 && pos <= v_spm_NbSmsRecords) return static_cast<u8>(pos);
+  }
+  return 0;
+}
+
+// Writes record `pos` read: a received message with status 1, a to-be-sent part as sent to
+// the request's destination; a status report is read first and written back.
+const t_OperationDescriptor* write_read(u8 pos) {
+  v_spm_StorePos = pos;
+  const t_spm_RecordImage& img = a_spm_RecordImage[pos - 1];
+  if (img.v_Status == SPM_STATUS_REPORT_TO_BE_READ) {
+    if (upv1_17SimAllowedRecordReadReq(SPM_PROCESS, SPM_IDX_SMS, pos, 0) == 0) return refuse_service(kServiceReadSms);
+    return a_spm_WaitSapCnfForSms;
+  }
+  t_spm_Sms sms{};
+  sms.s_ServCentAdd = img.s_ServCentAdd;
+  sms.u_SmsTPDU = img.u_SmsTPDU;
+  if (img.v_Status == SPM_STATUS_TO_BE_SENT) {
+    sms.v_Status = SPM_STATUS_SENT;
+    sms.u_SmsTPDU.s_Submit.s_DestAdd = s_spm_DestAdd;
+  } else if (img.v_Status == SPM_STATUS_TO_BE_READ || img.v_Status == SPM_STATUS_READ) {
+    sms.v_Status = SPM_STATUS_READ;
+  } else {
+    return refuse(SPM_CAUSE_INVALID);
+  }
+  u8 encoded[SPM_LENGTH_AND_PDU];
+  const u8 n = spm2_35EncodeSms(&sms, encoded, sizeof encoded);
+  if (n == 0 || n > SPM_SMS_RECORD_LENGTH - 1) return refuse(SPM_CAUSE_INVALID);
+  s_spm_SavedSms = sms;
+  u8 data[SPM_SMS_RECORD_LENGTH];
+  std::memset(data, 0xFF, sizeof data);
+  data[0] = sms.v_Status;
+  std::memcpy(data + 1, encoded + 1, n);
+  return write_sms(data);
 }
 
 }  // namespace
@@ -572,6 +614,7 @@ void spm_FillRecordImage(u8 record, const t_spm_Sms* sms, u8 special) {
 
 bool spm_IsStorageAction(u8 action) {
   return (action >= SPM_ACTION_READ && action <= SPM_ACTION_SAVE_PARAM) || action == SPM_ACTION_SEARCH_PARAM ||
+         action == SPM_ACTION_SET_READ ||
          action == SPM_ACTION_INIT_SMSP;
 }
 
@@ -592,6 +635,11 @@ void spm_StorageInit() {
   s_spm_SavedSms = t_spm_Sms{};
   v_spm_SavedIndicators = 0xFF;
   std::memset(a_spm_SavedDest, 0xFF, sizeof a_spm_SavedDest);
+  v_spm_MenuIndex = 0xFFFF;
+  v_spm_MenuId = 0xFF;
+  s_spm_DestAdd = t_upv_ShortPhoneNumber{};
+  std::memset(a_spm_SmsStausPosList, 0xFF, sizeof a_spm_SmsStausPosList);
+  v_spm_SetNewConcatMsgToStatusReadInProgress = 0;
 }
 
 // ---- handlers: messages ---------------------------------------------------------------------------------------
@@ -601,7 +649,46 @@ const t_OperationDescriptor* spm_ReadNextMsgReq(t_FsmObject* obj) { return read_
 const t_OperationDescriptor* spm_ReadPreviousMsgReq(t_FsmObject* obj) { return read_next_previous(obj, false); }
 
 const t_OperationDescriptor* spm_StoreRecordReadCnf(t_FsmObject* obj) {
-  return answer_read(spm_Received<t_sap_RecordReadCnf>(obj));
+  const auto* cnf = spm_Received<t_sap_RecordReadCnf>(obj);
+  if (v_spm_CurrentAction == SPM_ACTION_RECEIVE) return spm_ReceivedRecordReadBack(cnf->a_RecordData, cnf->v_LengthOfRecord);
+  if (v_spm_CurrentAction != SPM_ACTION_SET_READ) return answer_read(cnf);
+  // A status report marked read: its status byte moves from unread to read.
+  u8 data[SPM_SMS_RECORD_LENGTH];
+  std::memset(data, 0xFF, sizeof data);
+  std::memcpy(data, cnf->a_RecordData, cnf->v_LengthOfRecord < sizeof data ? cnf->v_LengthOfRecord : sizeof data);
+  if (data[0] == SPM_STATUS_TO_BE_READ) data[0] = SPM_STATUS_READ;
+  if (data[0] == SPM_STATUS_TO_BE_SENT) data[0] = SPM_STATUS_SENT;
+  s_spm_SavedSms = t_spm_Sms{};
+  s_spm_SavedSms.v_Status = SPM_STATUS_REPORT_READ;
+  s_spm_SavedSms.s_ServCentAdd = a_spm_RecordImage[v_spm_StorePos - 1].s_ServCentAdd;
+  s_spm_SavedSms.u_SmsTPDU = a_spm_RecordImage[v_spm_StorePos - 1].u_SmsTPDU;
+  return write_sms(data);
+}
+
+const t_OperationDescriptor* spm_SetNewMsgToStatusReadReq(t_FsmObject* obj) {
+  begin(obj, SPM_ACTION_SET_READ);
+  const auto* req = spm_Received<t_spm_AppiSetNewMsgToStatusReadReqCnf>(obj);
+  v_spm_StorePos = req->v_PosInSim;
+  v_spm_SetNewConcatMsgToStatusReadInProgress = 0;
+  if (!usable(kServiceReadSms) || !usable(kServiceUpdateSms)) return refuse(SPM_CAUSE_SERVICE);
+  if (req->v_PosInSim == 0 || req->v_PosInSim > v_spm_NbSmsRecords) return refuse(SPM_CAUSE_INVALID);
+  const t_spm_RecordImage& img = a_spm_RecordImage[req->v_PosInSim - 1];
+  if (img.v_Status != SPM_STATUS_TO_BE_READ && img.v_Status != SPM_STATUS_REPORT_TO_BE_READ) {
+    return refuse(SPM_CAUSE_INVALID);
+  }
+  v_spm_MenuIndex = req->v_MenuIndex;
+  v_spm_MenuId = req->v_MenuId;
+  s_spm_DestAdd = req->s_DestAdd;
+  std::memcpy(a_spm_SmsStausPosList, req->a_PosList, sizeof a_spm_SmsStausPosList);
+  // The first listed part is the record asked for.
+  for (u16& p : a_spm_SmsStausPosList) {
+    if (p == req->v_PosInSim) {
+      p = 0xFFFF;
+      break;
+    }
+  }
+  if ((img.v_WhichInfo & 0x08) != 0) v_spm_SetNewConcatMsgToStatusReadInProgress = 1;
+  return write_read(req->v_PosInSim);
 }
 
 const t_OperationDescriptor* spm_DeleteMsgReq(t_FsmObject* obj) {
@@ -654,6 +741,22 @@ const t_OperationDescriptor* spm_SaveMsgPduReq(t_FsmObject* obj) {
 // The SIM's answer to a storage request's write of EF-SMS.
 const t_OperationDescriptor* spm_StoreRecordUpdateCnf(t_FsmObject*) {
   if (v_spm_CurrentAction == SPM_ACTION_DELETE) return deleted();
+  if (v_spm_CurrentAction == SPM_ACTION_SET_READ) {
+    t_spm_RecordImage& img = a_spm_RecordImage[v_spm_StorePos - 1];
+    const u8 special = img.v_Status == SPM_STATUS_TO_BE_READ ? img.u_Info.s_Received.v_SpecialInfo : 0;
+    spm_FillRecordImage(v_spm_StorePos, &s_spm_SavedSms, special);
+    recount();
+    const u8 next = v_spm_SetNewConcatMsgToStatusReadInProgress != 0 ? next_listed_part() : 0;
+    if (next != 0) return write_read(next);
+    v_spm_SetNewConcatMsgToStatusReadInProgress = 0;
+    v_spm_MenuIndex = 0xFFFF;
+    v_spm_MenuId = 0xFF;
+    auto* m = upv0_3NewMessage<t_spm_AppiSetNewMsgToStatusReadReqCnf>();
+    m->v_PosInSim = v_spm_StorePos;
+    std::memset(m->a_PosList, 0xFF, sizeof m->a_PosList);
+    spm_ToRequester(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, m);
+    return done();
+  }
   spm_FillRecordImage(v_spm_StorePos, &s_spm_SavedSms, 0);
   recount();
   auto* m = upv0_3NewMessage<t_spm_AppiPosInSimReqCnf>();

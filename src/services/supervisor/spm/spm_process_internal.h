@@ -26,6 +26,7 @@ enum : u8 {
   SPM_ACTION_SAVE_PARAM = 14,
   SPM_ACTION_SEND = 15,
   SPM_ACTION_SEND_PDU = 16,
+  SPM_ACTION_SET_READ = 18,
   SPM_ACTION_SEARCH_PARAM = 19,
 };
 constexpr u8 SPM_NO_ACTION = 255;
@@ -181,6 +182,7 @@ const t_OperationDescriptor* spm_DeleteParamReq(t_FsmObject* obj);
 const t_OperationDescriptor* spm_SaveParamReq(t_FsmObject* obj);
 const t_OperationDescriptor* spm_StatusParamListReq(t_FsmObject* obj);
 const t_OperationDescriptor* spm_SearchSmspReq(t_FsmObject* obj);
+const t_OperationDescriptor* spm_SetNewMsgToStatusReadReq(t_FsmObject* obj);
 
 // The classifier (spm5_classify.cpp): what it reads of the message being received.
 struct t_spm_ClassifyInput {
@@ -195,6 +197,8 @@ u8 spm1_90ParsingOtherMessages(const t_spm_ClassifyInput& in);
 void spm_ReceiveInit();
 const t_OperationDescriptor* spm1_04CapiSmsReceiveInd(t_FsmObject* obj);
 const t_OperationDescriptor* spm_SmsRecordUpdateCnf(t_FsmObject* obj);
+// The stored class-2 message as the SIM returned it (`length` bytes of record).
+const t_OperationDescriptor* spm_ReceivedRecordReadBack(const u8* data, u32 length);
 const t_OperationDescriptor* spm_VmwiUpdateDone(t_FsmObject* obj);
 const t_OperationDescriptor* spm_PpDownloadRsp(t_FsmObject* obj);
 const t_OperationDescriptor* spm_PpDownloadRjt(t_FsmObject* obj);

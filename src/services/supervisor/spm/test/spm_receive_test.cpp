@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mmi_core/lk.h"
 #include "sms/sms_store.h"
 #include "spm_testkit.h"
 #include "supervisor/upv.h"
@@ -262,6 +263,19 @@ TEST(SpmReceive, SmsPpDownloadIsAnsweredAfterTheToolkit) {
     EXPECT_EQ(st_Count(kMmi, APPI_SMS_RECEIVE_MSG_IND), 0u);
     EXPECT_EQ(statuses_on_card(), (std::vector<u8>{0xFF, 0xFF, 0xFF}));
   }
+  // While an emergency call is awaited the download is only acknowledged.
+  gv_SOSMessage_wait_call_status = 1;
+  kit_ClearLog();
+  receive(pdu);
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kCmr, T_CAPI_SMS_RECEIVE_RSP) != 0; }));
+  gv_SOSMessage_wait_call_status = 0;
+  kit_Run(VTIME_NS_PER_S);
+  const auto answers = st_Received(kCmr, T_CAPI_SMS_RECEIVE_RSP);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(reinterpret_cast<const T_capi_sms_ReceiveRsp*>(answers[0].bytes.data())->v_CauseSelect, 0);
+  EXPECT_EQ(st_Count(ST_STK, APPI_SMS_PP_DATA_DOWNLOAD_IND), 0u);
+  EXPECT_EQ(st_Count(kMmi, APPI_SMS_RECEIVE_MSG_IND), 0u);
+  EXPECT_EQ(statuses_on_card(), (std::vector<u8>{0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace

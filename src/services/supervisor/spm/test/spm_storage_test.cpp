@@ -41,6 +41,15 @@ u8 cause_of(const StMessage& m) {
   return as<T>(m).v_Cause;
 }
 
+// The status-list request's answer for a selection.
+StMessage list_count(u16 list_id, u8 list_status) {
+  return request<t_spm_AppiStatusMsgListReq>(APPI_SMS_STATUS_MSG_LIST_REQ, APPI_SMS_STATUS_MSG_LIST_CNF,
+                                             APPI_SMS_STATUS_MSG_LIST_ERR, [=](t_spm_AppiStatusMsgListReq* r) {
+                                               r->v_ListId = list_id;
+                                               r->v_ListStatus = list_status;
+                                             });
+}
+
 constexpr u8 kVoiceMail = 0xD8;  // a DCS of the store group: voice mail waiting, set
 
 struct ListCase {
@@ -89,12 +98,7 @@ TEST(SpmStorage, ListsAndReadsFollowTheSelectionAndWrap) {
   };
   for (const ListCase& c : lists) {
     SCOPED_TRACE(c.name);
-    const StMessage m = request<t_spm_AppiStatusMsgListReq>(
-        APPI_SMS_STATUS_MSG_LIST_REQ, APPI_SMS_STATUS_MSG_LIST_CNF, APPI_SMS_STATUS_MSG_LIST_ERR,
-        [c](t_spm_AppiStatusMsgListReq* r) {
-          r->v_ListId = c.list_id;
-          r->v_ListStatus = c.list_status;
-        });
+    const StMessage m = list_count(c.list_id, c.list_status);
     ASSERT_EQ(m.op, c.answer);
     if (c.answer == APPI_SMS_STATUS_MSG_LIST_CNF) {
       EXPECT_EQ(as<t_spm_AppiStatusMsgListCnf>(m).v_NbMsgInList, c.count_or_cause);
@@ -167,6 +171,39 @@ TEST(SpmStorage, ListsAndReadsFollowTheSelectionAndWrap) {
   std::vector<u8> expect{SPM_STATUS_READ};
   for (u8 b : sk_Deliver(0x00, 0x00)) expect.push_back(b);
   EXPECT_EQ(std::vector<u8>(p.a_StatusAndMessagePdu, p.a_StatusAndMessagePdu + expect.size()), expect);
+
+  // Marking read: a read message is refused; the unread text becomes read on the card and
+  // leaves the unread list, the voice mail stays in its own.
+  struct MarkCase {
+    u8 pos;
+    t_OperationType answer;
+    u8 cause;
+  };
+  for (const MarkCase& c : {MarkCase{1, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR, 6},
+                            MarkCase{3, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, 0}}) {
+    SCOPED_TRACE(c.pos);
+    const StMessage m = request<t_spm_AppiSetNewMsgToStatusReadReqCnf>(
+        APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF,
+        APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR, [c](t_spm_AppiSetNewMsgToStatusReadReqCnf* r) {
+          r->v_PosInSim = c.pos;
+          std::memset(r->a_PosList, 0xFF, sizeof r->a_PosList);
+        });
+    ASSERT_EQ(m.op, c.answer);
+    if (c.answer == APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR) {
+      EXPECT_EQ(cause_of<t_spm_AppiSetNewMsgToStatusReadErr>(m), c.cause);
+    } else {
+      EXPECT_EQ(as<t_spm_AppiSetNewMsgToStatusReadReqCnf>(m).v_PosInSim, c.pos);
+    }
+  }
+  EXPECT_EQ(sk_StatusesOnCard(), (std::vector<u8>{1, 3, 1}));
+  for (const ListCase& c : {ListCase{"unread text", SPM_KIND_TEXT, SPM_LIST_TO_BE_READ, 0, 0},
+                            ListCase{"read text", SPM_KIND_TEXT, SPM_LIST_READ, 0, 2},
+                            ListCase{"unread voice mail", SPM_KIND_VOICE, SPM_LIST_TO_BE_READ, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    const StMessage m = list_count(c.list_id, c.list_status);
+    ASSERT_EQ(m.op, APPI_SMS_STATUS_MSG_LIST_CNF);
+    EXPECT_EQ(as<t_spm_AppiStatusMsgListCnf>(m).v_NbMsgInList, c.count_or_cause);
+  }
 }
 
 // A SUBMIT to +5678, "Hi" in the GSM alphabet.
@@ -279,12 +316,7 @@ TEST(SpmStorage, SavesAndDeletesKeepTheCardAndTheCounts) {
   ASSERT_EQ(saved.op, APPI_SMS_SAVE_MSG_PDU_CNF);
   EXPECT_EQ(as<t_spm_AppiPosInSimReqCnf>(saved).v_PosInSim, 1);
   EXPECT_EQ(req_record_read(UPV_IDX_SMS, 1).body(11, static_cast<u32>(record.size())), record);
-  const StMessage count = request<t_spm_AppiStatusMsgListReq>(
-      APPI_SMS_STATUS_MSG_LIST_REQ, APPI_SMS_STATUS_MSG_LIST_CNF, APPI_SMS_STATUS_MSG_LIST_ERR,
-      [](t_spm_AppiStatusMsgListReq* r) {
-        r->v_ListId = SPM_KIND_TEXT;
-        r->v_ListStatus = SPM_LIST_READ | SPM_LIST_SENT | SPM_LIST_TO_BE_SENT;
-      });
+  const StMessage count = list_count(SPM_KIND_TEXT, SPM_LIST_READ | SPM_LIST_SENT | SPM_LIST_TO_BE_SENT);
   EXPECT_EQ(as<t_spm_AppiStatusMsgListCnf>(count).v_NbMsgInList, 3);
 }
 

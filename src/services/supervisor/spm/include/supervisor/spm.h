@@ -99,6 +99,9 @@ enum : t_OperationType {
   APPI_SMS_SEARCH_RECORD_SMSP_REQ = 0x2BB8,
   APPI_SMS_SEARCH_RECORD_SMSP_CNF = 0x2BB9,
   APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x2BBA,
+  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ = 0x2BC0,
+  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x2BC1,
+  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x2BC2,
 };
 
 // Init identifier of EF-SMSS in the start requests and their answers.
@@ -382,6 +385,25 @@ struct t_spm_AppiStatusMsgListErr {
   u8 v_Cause;
   u16 v_ListId;
   u8 v_ListStatus;
+};
+
+// Marking a new message read: the record, the SMS application's menu entry and, for a
+// concatenated message, the records of its other parts (0xFFFF unused) and the destination
+// a to-be-sent part takes when it becomes sent.
+constexpr u32 SPM_POS_LIST_SIZE = 12;
+struct t_spm_AppiSetNewMsgToStatusReadReqCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;
+  u8 v_MenuId;
+  u16 v_MenuIndex;
+  t_upv_ShortPhoneNumber s_DestAdd;
+  u16 a_PosList[SPM_POS_LIST_SIZE];
+};
+struct t_spm_AppiSetNewMsgToStatusReadErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_PosInSim;
 };
 
 // SMS parameters: one EF-SMSP record decoded. Indicator bits are 1 for an absent parameter.
