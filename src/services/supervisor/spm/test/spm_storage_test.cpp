@@ -206,6 +206,38 @@ TEST(SpmStorage, ListsAndReadsFollowTheSelectionAndWrap) {
   }
 }
 
+// Marking read a concatenated message writes each listed part; a status report is read
+// back and written with its status byte changed.
+TEST(SpmStorage, MarkingReadRewritesEveryPartAndStatusReports) {
+  CardSetup s;
+  s.records = sk_RecordLine(1, SPM_STATUS_TO_BE_READ,
+                            sk_Hex("03 91 94 71 06 07 04 81 21 43 52 10 10 00 00 00 00 52 10 10 00 00 01 00 00")) +
+              sk_RecordLine(2, SPM_STATUS_TO_BE_READ, sk_Deliver(0x00, 0x04, "08 05 00 03 09 02 01 41 42", 0x44)) +
+              sk_RecordLine(3, SPM_STATUS_TO_BE_READ, sk_Deliver(0x00, 0x04, "08 05 00 03 09 02 02 43 44", 0x44));
+  sk_Start(s);
+  EXPECT_EQ(as<t_spm_AppiStatusMsgListCnf>(list_count(SPM_KIND_TEXT, SPM_LIST_TO_BE_READ)).v_NbMsgInList, 3);
+  for (u8 pos : {2, 1}) {
+    SCOPED_TRACE(pos);
+    const StMessage m = request<t_spm_AppiSetNewMsgToStatusReadReqCnf>(
+        APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF,
+        APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR, [pos](t_spm_AppiSetNewMsgToStatusReadReqCnf* r) {
+          r->v_PosInSim = pos;
+          std::memset(r->a_PosList, 0xFF, sizeof r->a_PosList);
+          if (pos == 2) {
+            r->a_PosList[0] = 2;
+            r->a_PosList[1] = 3;
+          }
+        });
+    ASSERT_EQ(m.op, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF);
+  }
+  EXPECT_EQ(sk_StatusesOnCard(), (std::vector<u8>{1, 1, 1}));
+  // The parts kept their text; the report its contents.
+  EXPECT_EQ(req_record_read(UPV_IDX_SMS, 3).body(12, 4), sk_Hex("03 91 94 71"));
+  EXPECT_EQ(req_record_read(UPV_IDX_SMS, 1).body(16, 2), sk_Hex("06 07"));
+  EXPECT_EQ(as<t_spm_AppiStatusMsgListCnf>(list_count(SPM_KIND_TEXT, SPM_LIST_TO_BE_READ)).v_NbMsgInList, 0);
+  EXPECT_EQ(as<t_spm_AppiStatusMsgListCnf>(list_count(SPM_KIND_TEXT, SPM_LIST_READ)).v_NbMsgInList, 3);
+}
+
 // A SUBMIT to +5678, "Hi" in the GSM alphabet.
 t_spm_Sms submit(u8 status) {
   t_spm_Sms sms{};
