@@ -129,6 +129,10 @@ void assemble(const t_spm_ClassifyInput& in, const t_SmsUdhDecode& udh) {
     tra1_3trace(SPM_PROCESS, "push segment %u of %u dropped", unsigned(seq), unsigned(total));
     return;
   }
+  if (total > kMaxSegments) {  // too many parts to keep: the browser alone hears of it
+    wap_ind(d, udh);
+    return;
+  }
   u32 at = kSlots;
   for (u32 i = 0; i < kSlots && at == kSlots; ++i) {
     const t_spm_Segments& s = gs_spm_SegmentsInfo[i];
@@ -144,24 +148,20 @@ void assemble(const t_spm_ClassifyInput& in, const t_SmsUdhDecode& udh) {
     gs_spm_SegmentsInfo[at] = t_spm_Segments{};
   }
   t_spm_Segments& slot = gs_spm_SegmentsInfo[at];
-  if (total <= kMaxSegments) {
-    t_spm_DeliverMessageTPDU& kept = slot.a_SegmentTpud[seq - 1];
-    if (kept.a_UserData[0] != 0) {
-      tra1_3trace(SPM_PROCESS, "push segment %u of reference %u repeated: dropped", unsigned(seq), unsigned(ref));
-      return;
-    }
-    slot.v_Used = 1;
-    slot.v_MaxFragments = total;
-    slot.v_RefNumber = ref;
-    ++slot.v_ReceivedFragements;
-    slot.a_ServCentAdd = in.p_Sms->s_ServCentAdd;
-    kept = d;
-    if (seq == 1 || slot.a_TimeStamp[0] == 0) {
-      time_stamp_text(d.u_SCTS.s_Absolute, slot.a_TimeStamp, sizeof slot.a_TimeStamp);
-    }
+  t_spm_DeliverMessageTPDU& kept = slot.a_SegmentTpud[seq - 1];
+  if (kept.a_UserData[0] != 0) {
+    tra1_3trace(SPM_PROCESS, "push segment %u of reference %u repeated: dropped", unsigned(seq), unsigned(ref));
+    return;
   }
+  slot.v_Used = 1;
+  slot.v_MaxFragments = total;
+  slot.v_RefNumber = ref;
+  ++slot.v_ReceivedFragements;
+  slot.a_ServCentAdd = in.p_Sms->s_ServCentAdd;
+  kept = d;
+  if (seq == 1 || slot.a_TimeStamp[0] == 0) time_stamp_text(d.u_SCTS.s_Absolute, slot.a_TimeStamp, sizeof slot.a_TimeStamp);
   wap_ind(d, udh);
-  if (total > kMaxSegments || slot.v_ReceivedFragements != total) return;
+  if (slot.v_ReceivedFragements != total) return;
   const t_spm_DeliverMessageTPDU& first = slot.a_SegmentTpud[0];
   if (!user_data_empty(first) && provisioning(wsp_of(raw_of(first)))) ota_to_inbox(slot, in, udh);
   slot = t_spm_Segments{};
