@@ -907,7 +907,13 @@ u8 spm_Access(u16 index) {
   return upv1_9TestSimAccessFile(index, &rx);
 }
 
-void spm_ServicesInd() { to_mmi(APPI_SMS_SERVICES_IND, services_message()); }
+void spm_ServicesInd() {
+  auto* m = upv0_3NewMessage<t_spm_AppiSmsServicesInd>();
+  m->v_ServiceBloc = 1;
+  for (u8 i = 0; i < 6; ++i) m->a_AccConditions[i] = spm2_4GetServiceStatus(i);
+  m->s_Smsp = spm_DefaultSmsp();
+  to_mmi(APPI_SMS_SERVICES_IND, m);
+}
 
 void spm_RecountRecords() {
   u8 free = 0, read = 0, to_read = 0, sent = 0, to_send = 0;

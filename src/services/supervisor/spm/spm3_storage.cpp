@@ -36,6 +36,7 @@ u8 v_spm_NbSmspRecords;
 u8 v_spm_NbFreeSmspRecords;
 u8 v_spm_SmspAlphaIdLength;
 t_spm_SmspImage a_spm_RecordSmspImage[SPM_MAX_SMSP_RECORDS];
+t_spm_Smsp s_spm_DefaultSmsp;  // record 1 decoded when used, else zeros
 // Per kind (text, voice mail, fax, e-mail): the read and to-be-read messages.
 u8 a_spm_NbReadByKind[4];
 u8 a_spm_NbToBeReadByKind[4];
@@ -391,6 +392,7 @@ void smsp_end_init(u8 result, u8 select, u8 cause) {
   if (result != SPM_INIT_DONE) {
     for (t_spm_SmspImage& r : a_spm_RecordSmspImage) std::memset(&r, 0xFF, sizeof r);
     v_spm_NbFreeSmspRecords = 0;
+    s_spm_DefaultSmsp = t_spm_Smsp{};
   }
   if (s_spm_Flags.v_StartInitCnfAsked != 0) {
     const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
@@ -625,7 +627,10 @@ void spm_SmspListInfo(u8 records, u8 record_length) {
   s_spm_InitStatus.v_InitSmsp = SPM_INIT_RUNNING;
 }
 
+const t_spm_Smsp& spm_DefaultSmsp() { return s_spm_DefaultSmsp; }
+
 void spm_StorageInit() {
+  s_spm_DefaultSmsp = t_spm_Smsp{};
   v_spm_NbSmspRecords = v_spm_NbFreeSmspRecords = v_spm_SmspAlphaIdLength = 0;
   for (t_spm_SmspImage& r : a_spm_RecordSmspImage) std::memset(&r, 0xFF, sizeof r);
   std::memset(a_spm_NbReadByKind, 0, sizeof a_spm_NbReadByKind);
@@ -801,6 +806,7 @@ const t_OperationDescriptor* spm_StartInitSmsp(t_FsmObject* obj) {
   spm_StartAction(SPM_ACTION_INIT_SMSP);
   for (t_spm_SmspImage& r : a_spm_RecordSmspImage) std::memset(&r, 0xFF, sizeof r);
   v_spm_NbFreeSmspRecords = 0;
+  s_spm_DefaultSmsp = t_spm_Smsp{};
   const u8 verdict = spm_Access(SPM_IDX_SMSP);
   if (verdict == UPV_VERDICT_REFUSED || v_spm_NbSmspRecords == 0) {  // no such file, or no records
     v_spm_NbSmspRecords = 0;
@@ -827,6 +833,10 @@ const t_OperationDescriptor* spm_SmspReadCnf(t_FsmObject* obj) {
       std::memcpy(img.a_DestAdd, cnf->a_RecordData + y + 1, kAddressOctets);
     }
     if (img.v_ParamIndicators == 0xFF) ++v_spm_NbFreeSmspRecords;
+    if (v_spm_SmspInitRecord == 1) {
+      s_spm_DefaultSmsp = t_spm_Smsp{};
+      if (img.v_ParamIndicators != 0xFF) spm2_6DecodeSmsp(cnf->a_RecordData, length, &s_spm_DefaultSmsp);
+    }
     if (v_spm_SmspInitRecord < v_spm_NbSmspRecords) {
       ++v_spm_SmspInitRecord;
       if (upv1_17SimAllowedRecordReadReq(SPM_PROCESS, SPM_IDX_SMSP, v_spm_SmspInitRecord, 0) != 0) return a_spm_InitSmsp;

@@ -156,6 +156,8 @@ void spm_ResetRecordImage(t_spm_RecordImage* img);
 
 // The storage requests and EF-SMSP (spm3_storage.cpp).
 void spm_StorageInit();
+// The parameters of EF-SMSP's record 1 when it is used, else zeros.
+const t_spm_Smsp& spm_DefaultSmsp();
 void spm_SmspListInfo(u8 records, u8 record_length);
 // The SIM's answers in a_spm_WaitSapCnfForSms while a storage request is served.
 const t_OperationDescriptor* spm_StoreRecordUpdateCnf(t_FsmObject* obj);

@@ -362,7 +362,13 @@ std::vector<u8> smsp_home() {
 TEST(SpmStorage, ParametersAreReadSavedSearchedAndDeleted) {
   CardSetup s;
   s.records = sk_SmspLine(1, smsp_home());
+  s.keep_log = true;
   sk_Start(s);
+  // The user interface hears of the default parameters once EF-SMSP is read.
+  const auto services = st_Received(SK_MMI, APPI_SMS_SERVICES_IND);
+  ASSERT_FALSE(services.empty());
+  EXPECT_STREQ(as<t_spm_AppiSmsServicesInd>(services.back()).s_Smsp.a_AlphaId, "Home");
+  EXPECT_STREQ(as<t_spm_AppiSmsServicesInd>(services.back()).s_Smsp.s_ServCentAdd.a_PhoneNumber, "+4917");
   const StMessage status = request<t_spm_AppiErr>(APPI_SMS_STATUS_PARAM_LIST_REQ, APPI_SMS_STATUS_PARAM_LIST_CNF,
                                                   APPI_SMS_STATUS_PARAM_LIST_ERR, [](t_spm_AppiErr*) {});
   ASSERT_EQ(status.op, APPI_SMS_STATUS_PARAM_LIST_CNF);

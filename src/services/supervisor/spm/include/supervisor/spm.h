@@ -426,6 +426,14 @@ struct t_spm_Smsp {
   t_spm_DataCodingScheme s_DCS;
   t_spm_TimeInfo u_VP;  // relative
 };
+// The service states (0..5 in a_AccConditions) and the default parameters (record 1 of
+// EF-SMSP when it is used, else zeros), told to the user interface.
+struct t_spm_AppiSmsServicesInd {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_ServiceBloc;
+  u8 a_AccConditions[20];
+  t_spm_Smsp s_Smsp;
+};
 struct t_spm_AppiReadParamReqSaveParamCnf {
   t_upv_AppiMsgHeader s_Header;
   u8 v_PosInSim;
