@@ -471,6 +471,28 @@ const t_OperationDescriptor* write_read(u8 pos) {
   return write_sms(data);
 }
 
+// The record of a PDU save, as the request gave it (its service centre may be replaced).
+u8 a_spm_PduRecord[SPM_SMS_RECORD_LENGTH];
+
+const t_OperationDescriptor* save_pdu() {
+  s_spm_SavedSms = t_spm_Sms{};
+  const u8 status = spm2_5DecodeSms(a_spm_PduRecord + 1, SPM_SMS_RECORD_LENGTH - 1, &s_spm_SavedSms,
+                                    static_cast<u8>(a_spm_PduRecord[0] & 0x07));
+  if (status != a_spm_PduRecord[0]) return refuse(SPM_CAUSE_INVALID);
+  const u8 cause = check_save(v_spm_StorePos, s_spm_SavedSms);
+  if (cause != 0) return refuse(cause);
+  return write_sms(a_spm_PduRecord);
+}
+
+// The default parameters read for a PDU save: their service centre goes into the record.
+const t_OperationDescriptor* save_pdu_with(const t_spm_Smsp& smsp) {
+  if (smsp.s_ParamIndicators.v_ServCentAdd != 0 || smsp.s_ServCentAdd.a_PhoneNumber[0] == 0) {
+    return refuse(SPM_CAUSE_NO_SCA_IN_SMSP);
+  }
+  if (spm2_110EncodeNewScaInStatusAndMsgPdu(a_spm_PduRecord, &smsp.s_ServCentAdd) == 0) return refuse(SPM_CAUSE_INVALID);
+  return save_pdu();
+}
+
 }  // namespace
 
 // ---- EF-SMSP coding -------------------------------------------------------------------------------------------
@@ -734,13 +756,15 @@ const t_OperationDescriptor* spm_SaveMsgPduReq(t_FsmObject* obj) {
   const auto* req = spm_Received<t_spm_AppiSaveMsgPduReq>(obj);
   v_spm_StorePos = req->v_PosInSim;
   if (!usable(kServiceUpdateSms)) return refuse_service(kServiceUpdateSms);
-  const u8* record = req->a_StatusAndMessagePdu;
-  s_spm_SavedSms = t_spm_Sms{};
-  const u8 status = spm2_5DecodeSms(record + 1, SPM_SMS_RECORD_LENGTH - 1, &s_spm_SavedSms, static_cast<u8>(record[0] & 0x07));
-  if (status != record[0]) return refuse(SPM_CAUSE_INVALID);
-  const u8 cause = check_save(v_spm_StorePos, s_spm_SavedSms);
-  if (cause != 0) return refuse(cause);
-  return write_sms(record);
+  std::memcpy(a_spm_PduRecord, req->a_StatusAndMessagePdu, SPM_SMS_RECORD_LENGTH);
+  if (a_spm_PduRecord[1] != 0) return save_pdu();
+  // No service centre: the default parameter record's is taken.
+  const u8 record = default_record();
+  if (!usable(kServiceReadSmsp) || record > v_spm_NbSmspRecords ||
+      upv1_17SimAllowedRecordReadReq(SPM_PROCESS, SPM_IDX_SMSP, record, 0) == 0) {
+    return refuse(SPM_CAUSE_SERVICE);
+  }
+  return a_spm_WaitSapCnfForSmsp;
 }
 
 // The SIM's answer to a storage request's write of EF-SMS.
@@ -848,6 +872,7 @@ const t_OperationDescriptor* spm_SmspReadCnf(t_FsmObject* obj) {
   }
   t_spm_Smsp smsp;
   spm2_6DecodeSmsp(cnf->a_RecordData, length <= sizeof cnf->a_RecordData ? length : 0, &smsp);
+  if (v_spm_CurrentAction == SPM_ACTION_SAVE_PDU) return save_pdu_with(smsp);
   if (v_spm_CurrentAction == SPM_ACTION_SEARCH_PARAM) {
     auto* m = upv0_3NewMessage<t_spm_AppiSmsp>();
     m->v_PosInSim = v_spm_StorePos;

@@ -468,6 +468,21 @@ TEST(SpmStorage, ParametersAreReadSavedSearchedAndDeleted) {
       EXPECT_EQ(cause_of<t_spm_AppiErr>(m), c.pos_or_cause);
     }
   }
+  // A PDU saved without service centre takes the default record's.
+  const std::vector<u8> tpdu = sk_Hex("04 04 81 21 43 00 00 52 10 10 00 00 00 00 02 C8 34");
+  const StMessage pdu = request<t_spm_AppiSaveMsgPduReq>(
+      APPI_SMS_SAVE_MSG_PDU_REQ, APPI_SMS_SAVE_MSG_PDU_CNF, APPI_SMS_SAVE_MSG_PDU_ERR, [tpdu](t_spm_AppiSaveMsgPduReq* r) {
+        std::memset(r->a_StatusAndMessagePdu, 0xFF, sizeof r->a_StatusAndMessagePdu);
+        r->a_StatusAndMessagePdu[0] = SPM_STATUS_READ;
+        r->a_StatusAndMessagePdu[1] = 0;
+        std::memcpy(r->a_StatusAndMessagePdu + 2, tpdu.data(), tpdu.size());
+      });
+  ASSERT_EQ(pdu.op, APPI_SMS_SAVE_MSG_PDU_CNF);
+  std::vector<u8> stored = sk_Hex("01 03 91 94 71");
+  stored.insert(stored.end(), tpdu.begin(), tpdu.end());
+  EXPECT_EQ(req_record_read(UPV_IDX_SMS, as<t_spm_AppiPosInSimReqCnf>(pdu).v_PosInSim).body(11, static_cast<u32>(stored.size())),
+            stored);
+
   const StMessage deleted = request<t_spm_AppiPosInSimReqCnf>(APPI_SMS_DELETE_PARAM_REQ, APPI_SMS_DELETE_PARAM_CNF,
                                                               APPI_SMS_DELETE_PARAM_ERR,
                                                               [](t_spm_AppiPosInSimReqCnf* r) { r->v_PosInSim = 1; });
