@@ -112,15 +112,7 @@ void services_ind() { spm_ServicesInd(); }
 // ---- EF-SMSS initialisation ------------------------------------------------------------------------------------
 void end_init_smss(u8 result) {
   s_spm_InitStatus.v_InitSmss = result;
-  if (s_spm_Flags.v_StartInitCnfAsked != 0) {
-    const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-    if (result == kInitDone) {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, SPM_INIT_ID_SMSS, 0xFF));
-    } else {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                              upv0_2BuildSpvMessage(4, SPM_CAUSE_SELECT, access(kIdxSmss), SPM_INIT_ID_SMSS, 0xFF));
-    }
-  }
+  spm_StartInitAnswer(SPM_INIT_ID_SMSS, result, SPM_CAUSE_SELECT, access(kIdxSmss));
   services_ind();
 }
 
@@ -239,19 +231,11 @@ void status_list_ind() {
 const t_OperationDescriptor* spm2_121EndInit(u8 result, u8 select, u8 cause) {
   const u8 action = v_spm_CurrentAction;
   init_state_field(action) = result;
-  if (s_spm_Flags.v_StartInitCnfAsked != 0) {
-    const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-    if (result == kInitDone) {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, init_id_of(action), 0xFF));
-    } else {
-      if (select == 0) {
-        select = SPM_CAUSE_SELECT;
-        cause = access(file_of(action));
-      }
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                              upv0_2BuildSpvMessage(4, select, cause, init_id_of(action), 0xFF));
-    }
+  if (select == 0) {
+    select = SPM_CAUSE_SELECT;
+    cause = access(file_of(action));
   }
+  spm_StartInitAnswer(init_id_of(action), result, select, cause);
   if (result != kInitDone) {
     if (action == SPM_ACTION_INIT_SMS) {
       reset_sms_image();
@@ -439,14 +423,7 @@ void waiting_ind(u8 type, u8 count, u8 line, u8 icon, u8 step, u8 mode, u8 posit
 
 void vmwi_answer(u8 result, u8 select, u8 cause) {
   s_spm_InitStatus.v_InitVmwi = result;
-  if (s_spm_Flags.v_StartInitCnfAsked == 0) return;
-  const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-  if (result == kInitDone) {
-    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, SPM_INIT_ID_VMWI, 0xFF));
-  } else {
-    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                            upv0_2BuildSpvMessage(4, select, cause, SPM_INIT_ID_VMWI, 0xFF));
-  }
+  spm_StartInitAnswer(SPM_INIT_ID_VMWI, result, select, cause);
 }
 
 const t_OperationDescriptor* spm_StartInitVmwi(t_FsmObject* obj) {
@@ -905,6 +882,16 @@ void spm_ToMmi(t_OperationType op, void* msg) { rap1_01SendAppiMessage(SPM_PROCE
 u8 spm_Access(u16 index) {
   t_ProcessName rx = SAP_PROCESS;
   return upv1_9TestSimAccessFile(index, &rx);
+}
+
+void spm_StartInitAnswer(u8 init_id, u8 result, u8 select, u8 cause) {
+  if (s_spm_Flags.v_StartInitCnfAsked == 0) return;
+  const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
+  if (result == kInitDone) {
+    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, init_id, 0xFF));
+  } else {
+    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR, upv0_2BuildSpvMessage(4, select, cause, init_id, 0xFF));
+  }
 }
 
 void spm_ServicesInd() {

@@ -394,15 +394,7 @@ void smsp_end_init(u8 result, u8 select, u8 cause) {
     v_spm_NbFreeSmspRecords = 0;
     s_spm_DefaultSmsp = t_spm_Smsp{};
   }
-  if (s_spm_Flags.v_StartInitCnfAsked != 0) {
-    const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-    if (result == SPM_INIT_DONE) {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, SPM_INIT_ID_SMSP, 0xFF));
-    } else {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                              upv0_2BuildSpvMessage(4, select, cause, SPM_INIT_ID_SMSP, 0xFF));
-    }
-  }
+  spm_StartInitAnswer(SPM_INIT_ID_SMSP, result, select, cause);
   spm_ServicesInd();
 }
 

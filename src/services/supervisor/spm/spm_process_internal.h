@@ -145,6 +145,9 @@ void spm_ToRequester(t_OperationType op, void* msg);
 void spm_ToMmi(t_OperationType op, void* msg);
 u8 spm_Access(u16 index);
 void spm_ServicesInd();
+// The start-init request's answer when it asked for one: confirm when `result` is done,
+// else the error with `select` and `cause`.
+void spm_StartInitAnswer(u8 init_id, u8 result, u8 select, u8 cause);
 // The counts of EF-SMS by status, from the image.
 void spm_RecountRecords();
 
