@@ -75,6 +75,8 @@ const t_upv_FsmTable a_spm_States[] = {{a_spm_InitWithoutSmsPpMt}, {a_spm_InitWi
                                        {a_spm_PreInitSmsSmsr},     {a_spm_InitSms},
                                        {a_spm_InitSmsr},           {a_spm_InitVmwi},
                                        {a_spm_WaitSapCnfForSms},   {a_spm_WaitUnusedSapCnfOnVmwi},
+                                       {a_spm_InitSmsp},           {a_spm_WaitSapCnfForSmsp},
+                                       {a_spm_WaitUnusedSapCnfOnSmsr},
                                        {nullptr}};
 
 template <class T>
@@ -110,15 +112,7 @@ void services_ind() { spm_ServicesInd(); }
 // ---- EF-SMSS initialisation ------------------------------------------------------------------------------------
 void end_init_smss(u8 result) {
   s_spm_InitStatus.v_InitSmss = result;
-  if (s_spm_Flags.v_StartInitCnfAsked != 0) {
-    const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-    if (result == kInitDone) {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, SPM_INIT_ID_SMSS, 0xFF));
-    } else {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                              upv0_2BuildSpvMessage(4, SPM_CAUSE_SELECT, access(kIdxSmss), SPM_INIT_ID_SMSS, 0xFF));
-    }
-  }
+  spm_StartInitAnswer(SPM_INIT_ID_SMSS, result, SPM_CAUSE_SELECT, access(kIdxSmss));
   services_ind();
 }
 
@@ -163,6 +157,7 @@ const t_OperationDescriptor* spm1_08SimError(t_FsmObject* obj) {
     acc2_101ForwSimError(SPM_PROCESS, &err->s_Header);
     return spm2_121EndInit(kInitFailed, err->v_CauseSelect, upv0_90DecodeSimErrorCause(err));
   }
+  if (spm_IsStorageAction(v_spm_CurrentAction)) return spm_StoreSimError(obj);
   if (v_spm_CurrentAction == SPM_ACTION_INIT_VMWI) {
     vmwi_answer(kInitFailed, err->v_CauseSelect, upv0_90DecodeSimErrorCause(err));
     acc2_101ForwSimError(SPM_PROCESS, &err->s_Header);
@@ -206,10 +201,7 @@ u8 confirmation_of(const t_FsmObject* obj) {
 }
 
 void reset_sms_image() {
-  for (t_spm_RecordImage& r : a_spm_RecordImage) {
-    r = t_spm_RecordImage{};
-    std::memset(r.a_Info, 0xFF, sizeof r.a_Info);
-  }
+  for (t_spm_RecordImage& r : a_spm_RecordImage) spm_ResetRecordImage(&r);
   v_spm_NbFreeSmsRecords = v_spm_NbReadSmsRecords = v_spm_NbToBeReadSmsRecords = 0;
   v_spm_NbSentSmsRecords = v_spm_NbToBeSentSmsRecords = 0;
 }
@@ -239,19 +231,11 @@ void status_list_ind() {
 const t_OperationDescriptor* spm2_121EndInit(u8 result, u8 select, u8 cause) {
   const u8 action = v_spm_CurrentAction;
   init_state_field(action) = result;
-  if (s_spm_Flags.v_StartInitCnfAsked != 0) {
-    const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-    if (result == kInitDone) {
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, init_id_of(action), 0xFF));
-    } else {
-      if (select == 0) {
-        select = SPM_CAUSE_SELECT;
-        cause = access(file_of(action));
-      }
-      Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                              upv0_2BuildSpvMessage(4, select, cause, init_id_of(action), 0xFF));
-    }
+  if (select == 0) {
+    select = SPM_CAUSE_SELECT;
+    cause = access(file_of(action));
   }
+  spm_StartInitAnswer(init_id_of(action), result, select, cause);
   if (result != kInitDone) {
     if (action == SPM_ACTION_INIT_SMS) {
       reset_sms_image();
@@ -349,9 +333,7 @@ const t_OperationDescriptor* spm_FileEnquireCnf(t_FsmObject* obj) {
 // One EF-SMS record into the image: a record that does not decode, or a received or sent
 // segment numbered beyond 12, counts as free.
 void spm_ImageOfSimRecord(u8 record, const u8* data, u32 length) {
-  t_spm_RecordImage& img = a_spm_RecordImage[record - 1];
-  img = t_spm_RecordImage{};
-  std::memset(img.a_Info, 0xFF, sizeof img.a_Info);
+  spm_ResetRecordImage(&a_spm_RecordImage[record - 1]);
   if (length < 2) return;
   const u8 first = data[0];
   if ((first == SPM_STATUS_READ || first == SPM_STATUS_TO_BE_READ) && data[1] == 0xFF) return;
@@ -367,11 +349,8 @@ void spm_ImageOfSimRecord(u8 record, const u8* data, u32 length) {
   const t_spm_ConcatInfo& concat =
       deliver ? sms.u_SmsTPDU.s_Deliver.s_ConcatInfo : sms.u_SmsTPDU.s_Submit.s_ConcatInfo;
   if ((deliver || submit) && concat.v_ConcatSequencePos > 12) return;
-  img.v_Status = status;
-  img.v_WhichInfo = deliver ? 0x01 : 0;
-  if ((deliver || submit) && concat.v_ConcatFlag != 0) img.v_WhichInfo |= 0x08;
-  img.s_ServCentAdd = sms.s_ServCentAdd;
-  img.u_SmsTPDU = sms.u_SmsTPDU;
+  sms.v_Status = status;
+  spm_FillRecordImage(record, &sms, 0);
 }
 
 const t_OperationDescriptor* spm_RecordReadCnf(t_FsmObject* obj) {
@@ -410,7 +389,7 @@ const t_OperationDescriptor* spm_ListInfoInd(t_FsmObject* obj) {
       s_spm_Flags.v_SapDoNotManageNbMaxSmsr = count != e.v_NbRecords ? 1 : 0;
       s_spm_InitStatus.v_InitSmsr = kInitRunning;
     } else if (e.v_IndexId == kIdxSmsp) {
-      s_spm_InitStatus.v_InitSmsp = kInitRunning;
+      spm_SmspListInfo(e.v_NbRecords, e.v_RecordLength);
     } else {
       spm_ReportNonFatal(SPM_ERR_LIST_INFO | e.v_IndexId);
     }
@@ -444,14 +423,7 @@ void waiting_ind(u8 type, u8 count, u8 line, u8 icon, u8 step, u8 mode, u8 posit
 
 void vmwi_answer(u8 result, u8 select, u8 cause) {
   s_spm_InitStatus.v_InitVmwi = result;
-  if (s_spm_Flags.v_StartInitCnfAsked == 0) return;
-  const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
-  if (result == kInitDone) {
-    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, SPM_INIT_ID_VMWI, 0xFF));
-  } else {
-    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR,
-                            upv0_2BuildSpvMessage(4, select, cause, SPM_INIT_ID_VMWI, 0xFF));
-  }
+  spm_StartInitAnswer(SPM_INIT_ID_VMWI, result, select, cause);
 }
 
 const t_OperationDescriptor* spm_StartInitVmwi(t_FsmObject* obj) {
@@ -814,6 +786,23 @@ constexpr t_NameRow a_spm_OperationNames[] = {
     {SPV_SMS_START_INIT_SMS_REQ, "SPV_SMS_START_INIT_SMS_REQ"},
     {SPV_SMS_START_INIT_SMSR_REQ, "SPV_SMS_START_INIT_SMSR_REQ"},
     {SPV_SMS_START_INIT_VMWI_REQ, "SPV_SMS_START_INIT_VMWI_REQ"},
+    {SPV_SMS_START_INIT_SMSP_REQ, "SPV_SMS_START_INIT_SMSP_REQ"},
+    {APPI_SMS_READ_MSG_REQ, "APPI_SMS_READ_MSG_REQ"},
+    {APPI_SMS_READ_NEXT_MSG_REQ, "APPI_SMS_READ_NEXT_MSG_REQ"},
+    {APPI_SMS_READ_PREVIOUS_MSG_REQ, "APPI_SMS_READ_PREVIOUS_MSG_REQ"},
+    {APPI_SMS_READ_MSG_PDU_REQ, "APPI_SMS_READ_MSG_PDU_REQ"},
+    {APPI_SMS_DELETE_MSG_REQ, "APPI_SMS_DELETE_MSG_REQ"},
+    {APPI_SMS_SAVE_MSG_REQ, "APPI_SMS_SAVE_MSG_REQ"},
+    {APPI_SMS_SAVE_MSG_PDU_REQ, "APPI_SMS_SAVE_MSG_PDU_REQ"},
+    {APPI_SMS_STATUS_MSG_LIST_REQ, "APPI_SMS_STATUS_MSG_LIST_REQ"},
+    {APPI_SMS_READ_PARAM_REQ, "APPI_SMS_READ_PARAM_REQ"},
+    {APPI_SMS_READ_NEXT_PARAM_REQ, "APPI_SMS_READ_NEXT_PARAM_REQ"},
+    {APPI_SMS_READ_PREVIOUS_PARAM_REQ, "APPI_SMS_READ_PREVIOUS_PARAM_REQ"},
+    {APPI_SMS_DELETE_PARAM_REQ, "APPI_SMS_DELETE_PARAM_REQ"},
+    {APPI_SMS_SAVE_PARAM_REQ, "APPI_SMS_SAVE_PARAM_REQ"},
+    {APPI_SMS_STATUS_PARAM_LIST_REQ, "APPI_SMS_STATUS_PARAM_LIST_REQ"},
+    {APPI_SMS_SEARCH_RECORD_SMSP_REQ, "APPI_SMS_SEARCH_RECORD_SMSP_REQ"},
+    {APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ, "APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ"},
     {SPV_LIST_INFO_IND, "SPV_LIST_INFO_IND"},
     {T_CAPI_SMS_RECEIVE_IND, "T_capi_sms_ReceiveInd"},
     {APPI_SMS_PP_DATA_DOWNLOAD_RSP, "APPI_SMS_PP_DATA_DOWNLOAD_RSP"},
@@ -846,10 +835,15 @@ constexpr t_StateName a_spm_StateNames[] = {
     {a_spm_InitVmwi, "a_spm_InitVmwi"},
     {a_spm_WaitSapCnfForSms, "a_spm_WaitSapCnfForSms"},
     {a_spm_WaitUnusedSapCnfOnVmwi, "a_spm_WaitUnusedSapCnfOnVmwi"},
+    {a_spm_InitSmsp, "a_spm_InitSmsp"},
+    {a_spm_WaitSapCnfForSmsp, "a_spm_WaitSapCnfForSmsp"},
+    {a_spm_WaitUnusedSapCnfOnSmsr, "a_spm_WaitUnusedSapCnfOnSmsr"},
 };
 
 constexpr t_OperationType kSmmBinaryReadCnf = 0x32C9;
 constexpr t_OperationType kSmmBinaryUpdateCnf = 0x32D1;
+constexpr t_OperationType kSmmRecordReadCnf = 0x32B1;
+constexpr t_OperationType kSmmRecordUpdateCnf = 0x32B9;
 
 }  // namespace
 
@@ -890,7 +884,23 @@ u8 spm_Access(u16 index) {
   return upv1_9TestSimAccessFile(index, &rx);
 }
 
-void spm_ServicesInd() { to_mmi(APPI_SMS_SERVICES_IND, services_message()); }
+void spm_StartInitAnswer(u8 init_id, u8 result, u8 select, u8 cause) {
+  if (s_spm_Flags.v_StartInitCnfAsked == 0) return;
+  const t_ProcessName to = s_spm_RecepContext.v_ProcessName;
+  if (result == kInitDone) {
+    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_CNF, upv0_2BuildSpvMessage(2, init_id, 0xFF));
+  } else {
+    Rtk05_2SendMsgToProcess(SPM_PROCESS, to, SPV_START_INIT_ERR, upv0_2BuildSpvMessage(4, select, cause, init_id, 0xFF));
+  }
+}
+
+void spm_ServicesInd() {
+  auto* m = upv0_3NewMessage<t_spm_AppiSmsServicesInd>();
+  m->v_ServiceBloc = 1;
+  for (u8 i = 0; i < 6; ++i) m->a_AccConditions[i] = spm2_4GetServiceStatus(i);
+  m->s_Smsp = spm_DefaultSmsp();
+  to_mmi(APPI_SMS_SERVICES_IND, m);
+}
 
 void spm_RecountRecords() {
   u8 free = 0, read = 0, to_read = 0, sent = 0, to_send = 0;
@@ -924,6 +934,23 @@ const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[] = {
     RTK_FSM_ROW(spm_SendMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SEND_MSG_REQ),
     RTK_FSM_ROW(spm_ServicesReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SERVICES_REQ),
     RTK_FSM_ROW(spm_SendMsgPduReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SEND_MSG_PDU_REQ),
+    RTK_FSM_ROW(spm_StartInitSmsp, RTK_NEXT_STATE_FROM_HANDLER, SPV_SMS_START_INIT_SMSP_REQ),
+    RTK_FSM_ROW(spm_ReadMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_MSG_REQ),
+    RTK_FSM_ROW(spm_ReadNextMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_NEXT_MSG_REQ),
+    RTK_FSM_ROW(spm_ReadPreviousMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_PREVIOUS_MSG_REQ),
+    RTK_FSM_ROW(spm_DeleteMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_DELETE_MSG_REQ),
+    RTK_FSM_ROW(spm_SaveMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SAVE_MSG_REQ),
+    RTK_FSM_ROW(spm_StatusMsgListReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_STATUS_MSG_LIST_REQ),
+    RTK_FSM_ROW(spm_ReadParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_PARAM_REQ),
+    RTK_FSM_ROW(spm_ReadNextParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_NEXT_PARAM_REQ),
+    RTK_FSM_ROW(spm_ReadPreviousParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_PREVIOUS_PARAM_REQ),
+    RTK_FSM_ROW(spm_DeleteParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_DELETE_PARAM_REQ),
+    RTK_FSM_ROW(spm_SaveParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SAVE_PARAM_REQ),
+    RTK_FSM_ROW(spm_StatusParamListReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_STATUS_PARAM_LIST_REQ),
+    RTK_FSM_ROW(spm_SaveMsgPduReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SAVE_MSG_PDU_REQ),
+    RTK_FSM_ROW(spm_ReadMsgPduReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_MSG_PDU_REQ),
+    RTK_FSM_ROW(spm_SearchSmspReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SEARCH_RECORD_SMSP_REQ),
+    RTK_FSM_ROW(spm_SetNewMsgToStatusReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ),
     RTK_FSM_ROW(spm_MemoryAvailCnf, nullptr, T_CAPI_SMS_MEMORY_AVAIL_CNF),
     RTK_FSM_ROW(spm_Ignore, nullptr, MOBI_SAP_BINARY_UPDATE_CNF),
     RTK_FSM_ROW(spm_Ignore, nullptr, kSmmBinaryUpdateCnf),
@@ -932,8 +959,8 @@ const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[] = {
     RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
 
-// EF-SMSP's initialisation is not served yet: its start request waits.
-constexpr t_OperationType a_spm_IdleOpMemorized[] = {0x9710, RTK_OP_LIST_END};
+// Nothing waits in the idle state: what it does not serve is unexpected.
+constexpr t_OperationType a_spm_IdleOpMemorized[] = {RTK_OP_LIST_END};
 
 const t_OperationDescriptor a_spm_InitWithSmsPpMtAndIdle[] = {
     RTK_FSM_ROW(spm_ListInfoInd, nullptr, SPV_LIST_INFO_IND),
@@ -945,6 +972,23 @@ const t_OperationDescriptor a_spm_InitWithSmsPpMtAndIdle[] = {
     RTK_FSM_ROW(spm_SendMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SEND_MSG_REQ),
     RTK_FSM_ROW(spm_ServicesReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SERVICES_REQ),
     RTK_FSM_ROW(spm_SendMsgPduReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SEND_MSG_PDU_REQ),
+    RTK_FSM_ROW(spm_StartInitSmsp, RTK_NEXT_STATE_FROM_HANDLER, SPV_SMS_START_INIT_SMSP_REQ),
+    RTK_FSM_ROW(spm_ReadMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_MSG_REQ),
+    RTK_FSM_ROW(spm_ReadNextMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_NEXT_MSG_REQ),
+    RTK_FSM_ROW(spm_ReadPreviousMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_PREVIOUS_MSG_REQ),
+    RTK_FSM_ROW(spm_DeleteMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_DELETE_MSG_REQ),
+    RTK_FSM_ROW(spm_SaveMsgReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SAVE_MSG_REQ),
+    RTK_FSM_ROW(spm_StatusMsgListReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_STATUS_MSG_LIST_REQ),
+    RTK_FSM_ROW(spm_ReadParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_PARAM_REQ),
+    RTK_FSM_ROW(spm_ReadNextParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_NEXT_PARAM_REQ),
+    RTK_FSM_ROW(spm_ReadPreviousParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_PREVIOUS_PARAM_REQ),
+    RTK_FSM_ROW(spm_DeleteParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_DELETE_PARAM_REQ),
+    RTK_FSM_ROW(spm_SaveParamReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SAVE_PARAM_REQ),
+    RTK_FSM_ROW(spm_StatusParamListReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_STATUS_PARAM_LIST_REQ),
+    RTK_FSM_ROW(spm_SaveMsgPduReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SAVE_MSG_PDU_REQ),
+    RTK_FSM_ROW(spm_ReadMsgPduReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_READ_MSG_PDU_REQ),
+    RTK_FSM_ROW(spm_SearchSmspReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SEARCH_RECORD_SMSP_REQ),
+    RTK_FSM_ROW(spm_SetNewMsgToStatusReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ),
     RTK_FSM_ROW(spm_MemoryAvailCnf, nullptr, T_CAPI_SMS_MEMORY_AVAIL_CNF),
     RTK_FSM_ROW(spm_Ignore, nullptr, MOBI_SAP_BINARY_UPDATE_CNF),
     RTK_FSM_ROW(spm_Ignore, nullptr, kSmmBinaryUpdateCnf),
@@ -1020,7 +1064,9 @@ const t_OperationDescriptor a_spm_InitVmwi[] = {
 
 const t_OperationDescriptor a_spm_WaitSapCnfForSms[] = {
     RTK_FSM_ROW(spm_SmsRecordUpdateCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_CNF),
+    RTK_FSM_ROW(spm_StoreRecordReadCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
     RTK_FSM_ROW(spm1_08SimError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_ERR),
+    RTK_FSM_ROW(spm1_08SimError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
@@ -1029,6 +1075,37 @@ const t_OperationDescriptor a_spm_WaitUnusedSapCnfOnVmwi[] = {
     RTK_FSM_ROW(spm_VmwiUpdateDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_UPDATE_CNF),
     RTK_FSM_ROW(spm_VmwiUpdateDone, RTK_NEXT_STATE_FROM_HANDLER, kSmmBinaryUpdateCnf),
     RTK_FSM_ROW(spm_VmwiUpdateDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_UPDATE_ERR),
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
+};
+
+const t_OperationDescriptor a_spm_InitSmsp[] = {
+    RTK_FSM_ROW(spm_SmspReadCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
+    RTK_FSM_ROW(spm_SmspReadCnf, RTK_NEXT_STATE_FROM_HANDLER, kSmmRecordReadCnf),
+    RTK_FSM_ROW(spm1_08SimError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
+    RTK_FSM_ROW(spm_ServicesReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_SMS_SERVICES_REQ),
+    RTK_FSM_ROW(spm_ListInfoInd, nullptr, SPV_LIST_INFO_IND),
+    RTK_FSM_ROW(spm_NewStatus, nullptr, SPV_NEW_STATUS_IND),
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
+};
+
+const t_OperationDescriptor a_spm_WaitSapCnfForSmsp[] = {
+    RTK_FSM_ROW(spm_SmspUpdateCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_CNF),
+    RTK_FSM_ROW(spm_SmspUpdateCnf, RTK_NEXT_STATE_FROM_HANDLER, kSmmRecordUpdateCnf),
+    RTK_FSM_ROW(spm_SmspReadCnf, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_CNF),
+    RTK_FSM_ROW(spm_SmspReadCnf, RTK_NEXT_STATE_FROM_HANDLER, kSmmRecordReadCnf),
+    RTK_FSM_ROW(spm1_08SimError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_ERR),
+    RTK_FSM_ROW(spm1_08SimError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
+    RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
+};
+
+// The EF-SMSR write that frees a deleted message's status report: its end, whatever it is,
+// ends the delete.
+const t_OperationDescriptor a_spm_WaitUnusedSapCnfOnSmsr[] = {
+    RTK_FSM_ROW(spm_SmsrUpdateDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_CNF),
+    RTK_FSM_ROW(spm_SmsrUpdateDone, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_UPDATE_ERR),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     RTK_FSM_ROW(spm1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
@@ -1106,6 +1183,8 @@ void spm0_0InitProcess() {
   v_spm_NbRecordToInit = 0;
   v_spm_NbFileEnquireCnfReceived = 0;
   spm_ReceiveInit();
+  spm_StorageInit();
+  spm_ClassifierInit();
   spm2_0InitCodec();
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(SPM_PROCESS, &instance);

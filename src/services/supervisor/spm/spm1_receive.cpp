@@ -7,6 +7,7 @@
 
 #include "at/stk.h"
 #include "mm/guf.h"
+#include "mmi_core/lk.h"
 #include "sim/sap.h"
 #include "sms/sms_store.h"
 #include "sms/sms_udh.h"
@@ -480,31 +481,76 @@ const t_OperationDescriptor* spm1_04CapiSmsReceiveInd(t_FsmObject* obj) {
   v_spm_EncodedDCS = tpdu[2 + oa];
   collect_special(tpdu);
   if (sms_pp_download()) {
+    if (gv_SOSMessage_wait_call_status != 0) {  // an emergency call is awaited: the SIM is left alone
+      tra1_3trace(SPM_PROCESS, "data download during the emergency-call wait: acknowledged and dropped");
+      rp_ack();
+      return finish();
+    }
     download_ind();
     return a_spm_WaitRsp;
+  }
+  if (spm1_90ParsingOtherMessages({p_spm_SmsReceived, v_spm_BearerReceived}) != 0) {
+    rp_ack();
+    return finish();
   }
   return spm2_30StoreOrAckTheReceivedMsg();
 }
 
-const t_OperationDescriptor* spm_SmsRecordUpdateCnf(t_FsmObject*) {
+namespace {
+const t_OperationDescriptor* stored();
+}  // namespace
+
+const t_OperationDescriptor* spm_SmsRecordUpdateCnf(t_FsmObject* obj) {
+  if (v_spm_CurrentAction != SPM_ACTION_RECEIVE && v_spm_CurrentAction != SPM_ACTION_RECEIVE_SR) {
+    return spm_StoreRecordUpdateCnf(obj);
+  }
   const u8 record = v_spm_PosInSim;
   if (record == 0 || record > SPM_MAX_SMS_RECORDS) {  // no write of ours was running
     rp_error(SPM_RP_PROTOCOL_ERROR);
     return finish();
   }
-  t_spm_RecordImage& img = a_spm_RecordImage[record - 1];
+  // A class-2 message is read back: the image is what the SIM keeps.
+  if (s_spm_Flags.v_SmsReadRequired != 0 && v_spm_CurrentAction == SPM_ACTION_RECEIVE) {
+    s_spm_Flags.v_SmsReadRequired = 0;
+    if (upv1_17SimAllowedRecordReadReq(SPM_PROCESS, SPM_IDX_SMS, record, 0) != 0) return a_spm_WaitSapCnfForSms;
+  }
+  return stored();
+}
+
+const t_OperationDescriptor* spm_ReceivedRecordReadBack(const u8* data, u32 length) {
+  t_spm_Sms sms{};
+  if (length >= 2 && length <= SPM_SMS_RECORD_LENGTH &&
+      spm2_5DecodeSms(data + 1, length - 1, &sms, static_cast<u8>(data[0] & 0x07)) == SPM_STATUS_TO_BE_READ) {
+    p_spm_SmsReceived->s_ServCentAdd = sms.s_ServCentAdd;
+    p_spm_SmsReceived->u_SmsTPDU = sms.u_SmsTPDU;
+  }
+  return stored();
+}
+
+namespace {
+
+// The received message or status report is on the SIM: its image, RP-ACK, the indication.
+const t_OperationDescriptor* stored() {
+  const u8 record = v_spm_PosInSim;
   const bool report = v_spm_CurrentAction == SPM_ACTION_RECEIVE_SR;
-  img.v_Status = report ? SPM_STATUS_REPORT_TO_BE_READ : SPM_STATUS_TO_BE_READ;
-  img.v_WhichInfo = report ? 0 : 0x01;
-  if (!report && v_spm_ConcatFlag != 0) img.v_WhichInfo |= 0x08;
-  std::memset(img.a_Info, 0xFF, sizeof img.a_Info);
-  img.s_ServCentAdd = p_spm_SmsReceived->s_ServCentAdd;
-  img.u_SmsTPDU = p_spm_SmsReceived->u_SmsTPDU;
+  p_spm_SmsReceived->v_Status = report ? SPM_STATUS_REPORT_TO_BE_READ : SPM_STATUS_TO_BE_READ;
+  u8 special = 0;  // the waiting indications the stored message carries
+  for (u32 i = 0; i < 3; ++i) {
+    if (a_spm_SpecialMsg[i].v_WaitingIndication != 0) special = static_cast<u8>(special | 1u << i);
+  }
+  if (!report) {
+    p_spm_SmsReceived->u_SmsTPDU.s_Deliver.s_ConcatInfo = {v_spm_ConcatFlag, v_spm_ConcatenatedSmsRef,
+                                                           v_spm_NbConcatenatedSms, v_spm_ConcatenatedSmsSeq};
+  }
+  spm_FillRecordImage(record, p_spm_SmsReceived, report ? 0 : special);
+  const t_spm_RecordImage& img = a_spm_RecordImage[record - 1];
   spm_RecountRecords();
   rp_ack();
   indicate(img.v_Status);
   return finish();
 }
+
+}  // namespace
 
 const t_OperationDescriptor* spm_ReceiveSimError(t_FsmObject* obj) {
   // The message is refused whether it was a message or a status report: the network

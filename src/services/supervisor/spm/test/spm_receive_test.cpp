@@ -1,58 +1,29 @@
-// The SMS supervisor's SIM files and receive path on the kernel, beside SAP and the SIM card
-// model: the SIM-access supervisor (a double, 37) gives the record counts and starts the
-// files' initialisations, the call-manager router (a double, 25) delivers messages and
-// takes the answers, the SIM toolkit (57), the user interface (54) and the AT server (56)
-// are doubles whose messages are logged. What ends on the card is read back from it.
+// The SMS supervisor's SIM files and receive path on the kernel (spm_testkit.h): the
+// call-manager router's double delivers messages and takes the answers; what ends on the
+// card is read back from it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "sim_requests.h"
+#include "mmi_core/lk.h"
 #include "sms/sms_store.h"
-#include "storage/param.h"
-#include "supervisor/spm.h"
+#include "spm_testkit.h"
 #include "supervisor/upv.h"
 
 namespace {
 
-t_FsmCtx s_PROCESS_SPM_KIT;
-constexpr t_ProcessName kCmr = SPM_CMR_PROCESS;
-constexpr t_ProcessName kMmi = SPM_MMI_PROCESS;
-constexpr t_ProcessName kAt = SPM_AT_PROCESS;
-constexpr u8 kRecords = 3;
-constexpr u8 kVmwi = 51;  // EF-VMWI's index
+constexpr t_ProcessName kCmr = SK_CMR;
+constexpr t_ProcessName kMmi = SK_MMI;
+constexpr t_ProcessName kAt = SK_AT;
+constexpr u8 kRecords = SK_RECORDS;
+constexpr u8 kVmwi = SK_VMWI;
 
-std::vector<u8> hex(const std::string& s) {
-  std::vector<u8> out;
-  for (size_t i = 0; i + 1 < s.size() + 1; i += 3) out.push_back(static_cast<u8>(std::stoul(s.substr(i, 2), nullptr, 16)));
-  return out;
-}
-
-std::string to_hex(const std::vector<u8>& v) {
-  std::string s;
-  char b[4];
-  for (u8 x : v) {
-    std::snprintf(b, sizeof b, "%02X ", x);
-    s += b;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
-
-// Service centre +4917, then a DELIVER from +1234 (or `oa`) with the given first octet,
-// PID, DCS, time stamp 2025-01-01 00:00:00 and raw user data (TP-UDL first).
+std::vector<u8> hex(const std::string& s) { return sk_Hex(s); }
 std::vector<u8> deliver(u8 pid, u8 dcs, const std::string& ud = "02 C8 34", u8 fo = 0x04,
                         const std::string& oa = "04 81 21 43") {
-  std::vector<u8> v = hex("03 91 94 71");
-  v.push_back(fo);
-  for (u8 b : hex(oa)) v.push_back(b);
-  v.push_back(pid);
-  v.push_back(dcs);
-  for (u8 b : hex("52 10 10 00 00 00 00")) v.push_back(b);
-  for (u8 b : hex(ud)) v.push_back(b);
-  return v;
+  return sk_Deliver(pid, dcs, ud, fo, oa);
 }
 
 // A STATUS-REPORT for message reference 7 to +1234: delivered.
@@ -60,101 +31,11 @@ std::vector<u8> status_report() {
   return hex("03 91 94 71 06 07 04 81 21 43 52 10 10 00 00 00 00 52 10 10 00 00 01 00 00");
 }
 
-// A card record: status, then the message, padded with 0xFF.
-std::string record_line(u8 record, u8 status, const std::vector<u8>& pdu) {
-  std::vector<u8> r(176, 0xFF);
-  r[0] = status;
-  std::memcpy(r.data() + 1, pdu.data(), pdu.size());
-  return "record 3F00/7F10/6F3C " + std::to_string(record) + " " + to_hex(r) + "\n";
-}
-
-struct CardSetup {
-  bool sim_full = false;
-  std::string vmwi = "55 55";
-  bool pp_download = false;
-  std::string sms_update = "chv1";  // EF-SMS's update condition
-  std::string records;     // card lines of EF-SMS records
-  bool keep_log = false;   // the initialisation's messages stay in the log
-};
-
-// Boots, verifies CHV1 and lets the SIM-access supervisor's double give the record counts
-// and start EF-SMSS, EF-SMS, EF-SMSR and EF-VMWI.
-void start(const CardSetup& s = CardSetup{}) {
-  StOptions o;
-  o.doubles = {kCmr, kAt};
-  std::string card =
-      "ef 3F00/7F10/6F3C linear record=176x3 read=chv1 update=" + s.sms_update + " name=SMS\n"
-      "ef 3F00/7F10/6F47 linear record=30x3 read=chv1 update=chv1 name=SMSR\n"
-      "ef 3F00/7F10/6F43 transparent size=2 read=chv1 update=chv1 name=SMSS\n"
-      "data 3F00/7F10/6F43 FE FF\n"
-      "ef 3F00/7F20/6F11 transparent size=2 read=chv1 update=chv1 name=VMWI\n"
-      "data 3F00/7F20/6F11 " + s.vmwi + "\n";
-  if (s.pp_download) {
-    card += "ef 3F00/7F20/6F38 transparent size=7 read=chv1 update=adm name=SST\n"
-            "data 3F00/7F20/6F38 FF 3F FF 0F 0C 00 0C\n";
-  }
-  if (s.sim_full) {
-    for (u8 r = 1; r <= kRecords; ++r) card += record_line(r, SPM_STATUS_READ, deliver(0x00, 0x00));
-  }
-  card += s.records;
-  o.card = st_Card(card);
-  o.task14 = {{{.p_FsmPointer = &s_PROCESS_SPM_KIT}, a_spm_InitWithoutSmsPpMt, RTK_PROCESS_FSM, SPM_PROCESS, &s_NAMES_SPM}};
-  o.task14_init = [] {
-    s_PROCESS_SPM_KIT = t_FsmCtx{};
-    sms2_0InitStore();
-    spm0_0InitProcess();
-  };
-  st_Boot(o);
-  gv_SmsServiceReadInitEnd = 1;
-  if (s.pp_download) hfd2_30ReadBlockNameInRamImage(0x0703)[0] |= 0x02;
-  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
-  st_SupervisorKnowsTheCard({UPV_IDX_SMSS, UPV_IDX_SMS, UPV_IDX_SMSR});
-  // A CPHS phase 2 card: its voice-message-waiting file is there.
-  const u8 cphs[] = {2, 0};
-  upv1_6SmcSvcSetup(UPV_IDX_CPHS_INFO, cphs, sizeof cphs);
-  req_enquire(kVmwi);
-  kit_Send(ST_ACC, SPM_PROCESS, SPV_LIST_INFO_IND, 24, [](u8* m) {
-    const u8 info[] = {2, UPV_IDX_SMS, kRecords, 176, UPV_IDX_SMSR, kRecords, 30};
-    std::memcpy(m + 12, info, sizeof info);
-  });
-  const t_OperationType starts[] = {SPV_SMS_START_INIT_SMSS_REQ, SPV_SMS_START_INIT_SMS_REQ,
-                                    SPV_SMS_START_INIT_SMSR_REQ, SPV_SMS_START_INIT_VMWI_REQ};
-  const u8 ids[] = {SPM_INIT_ID_SMSS, SPM_INIT_ID_SMS, SPM_INIT_ID_SMSR, SPM_INIT_ID_VMWI};
-  for (u32 i = 0; i < 4; ++i) {
-    const u8 id = ids[i];
-    kit_Send(ST_ACC, SPM_PROCESS, starts[i], 16, [id](u8* m) {
-      m[12] = id;
-      m[13] = 1;
-    });
-  }
-  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, SPV_START_INIT_CNF) == 4; }));
-  std::vector<u8> answered;
-  for (const StMessage& m : st_Received(ST_ACC, SPV_START_INIT_CNF)) answered.push_back(m.byte(12));
-  EXPECT_EQ(answered, std::vector<u8>(ids, ids + 4));
-  EXPECT_EQ(st_Count(ST_ACC, SPV_START_INIT_ERR), 0u);
-  if (!s.keep_log) kit_ClearLog();
-}
-
-void receive(const std::vector<u8>& rp_user_data) {
-  kit_Send(kCmr, SPM_PROCESS, T_CAPI_SMS_RECEIVE_IND, sizeof(T_capi_sms_ReceiveInd), [rp_user_data](u8* m) {
-    auto* ind = reinterpret_cast<T_capi_sms_ReceiveInd*>(m);
-    ind->v_BearerService = 0;
-    ind->a_CmMessage[0] = static_cast<u8>(rp_user_data.size());
-    std::memcpy(ind->a_CmMessage + 1, rp_user_data.data(), rp_user_data.size());
-  });
-}
-
-std::vector<u8> binary_on_card(u8 index) {
-  const StMessage m = req_binary_read(index);
-  return m.body(12, m.half(10));
-}
-
-// The first byte of each EF-SMS record on the card.
-std::vector<u8> statuses_on_card() {
-  std::vector<u8> out;
-  for (u8 r = 1; r <= kRecords; ++r) out.push_back(req_record_read(UPV_IDX_SMS, r).byte(11));
-  return out;
-}
+std::string record_line(u8 record, u8 status, const std::vector<u8>& pdu) { return sk_RecordLine(record, status, pdu); }
+void start(const CardSetup& s = CardSetup{}) { sk_Start(s); }
+void receive(const std::vector<u8>& rp_user_data) { sk_Receive(rp_user_data); }
+std::vector<u8> binary_on_card(u8 index) { return sk_BinaryOnCard(index); }
+std::vector<u8> statuses_on_card() { return sk_StatusesOnCard(); }
 
 constexpr u8 kAck = 0;
 constexpr u8 kErr22 = 22;
@@ -382,6 +263,19 @@ TEST(SpmReceive, SmsPpDownloadIsAnsweredAfterTheToolkit) {
     EXPECT_EQ(st_Count(kMmi, APPI_SMS_RECEIVE_MSG_IND), 0u);
     EXPECT_EQ(statuses_on_card(), (std::vector<u8>{0xFF, 0xFF, 0xFF}));
   }
+  // While an emergency call is awaited the download is only acknowledged.
+  gv_SOSMessage_wait_call_status = 1;
+  kit_ClearLog();
+  receive(pdu);
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kCmr, T_CAPI_SMS_RECEIVE_RSP) != 0; }));
+  gv_SOSMessage_wait_call_status = 0;
+  kit_Run(VTIME_NS_PER_S);
+  const auto answers = st_Received(kCmr, T_CAPI_SMS_RECEIVE_RSP);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(reinterpret_cast<const T_capi_sms_ReceiveRsp*>(answers[0].bytes.data())->v_CauseSelect, 0);
+  EXPECT_EQ(st_Count(ST_STK, APPI_SMS_PP_DATA_DOWNLOAD_IND), 0u);
+  EXPECT_EQ(st_Count(kMmi, APPI_SMS_RECEIVE_MSG_IND), 0u);
+  EXPECT_EQ(statuses_on_card(), (std::vector<u8>{0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace

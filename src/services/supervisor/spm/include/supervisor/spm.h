@@ -60,6 +60,48 @@ enum : t_OperationType {
   APPI_SMS_PP_DATA_DOWNLOAD_IND = 0x2BCB,
   APPI_SMS_PP_DATA_DOWNLOAD_RSP = 0x2BCC,
   APPI_SMS_PP_DATA_DOWNLOAD_RJT = 0x2BCD,
+  SPV_SMS_START_INIT_SMSP_REQ = 0x9710,
+  // storage requests, their confirms (+1) and errors (+2)
+  APPI_SMS_READ_MSG_REQ = 0x2B48,
+  APPI_SMS_READ_MSG_CNF = 0x2B49,
+  APPI_SMS_READ_MSG_ERR = 0x2B4A,
+  APPI_SMS_READ_NEXT_MSG_REQ = 0x2B50,
+  APPI_SMS_READ_PREVIOUS_MSG_REQ = 0x2B58,
+  APPI_SMS_READ_MSG_PDU_REQ = 0x2B60,
+  APPI_SMS_READ_MSG_PDU_CNF = 0x2B61,
+  APPI_SMS_READ_MSG_PDU_ERR = 0x2B62,
+  APPI_SMS_DELETE_MSG_REQ = 0x2B68,
+  APPI_SMS_DELETE_MSG_CNF = 0x2B69,
+  APPI_SMS_DELETE_MSG_ERR = 0x2B6A,
+  APPI_SMS_SAVE_MSG_REQ = 0x2B70,
+  APPI_SMS_SAVE_MSG_CNF = 0x2B71,
+  APPI_SMS_SAVE_MSG_ERR = 0x2B72,
+  APPI_SMS_SAVE_MSG_PDU_REQ = 0x2B78,
+  APPI_SMS_SAVE_MSG_PDU_CNF = 0x2B79,
+  APPI_SMS_SAVE_MSG_PDU_ERR = 0x2B7A,
+  APPI_SMS_STATUS_MSG_LIST_REQ = 0x2B80,
+  APPI_SMS_STATUS_MSG_LIST_CNF = 0x2B81,
+  APPI_SMS_STATUS_MSG_LIST_ERR = 0x2B82,
+  APPI_SMS_READ_PARAM_REQ = 0x2B88,
+  APPI_SMS_READ_PARAM_CNF = 0x2B89,
+  APPI_SMS_READ_PARAM_ERR = 0x2B8A,
+  APPI_SMS_READ_NEXT_PARAM_REQ = 0x2B90,
+  APPI_SMS_READ_PREVIOUS_PARAM_REQ = 0x2B98,
+  APPI_SMS_DELETE_PARAM_REQ = 0x2BA0,
+  APPI_SMS_DELETE_PARAM_CNF = 0x2BA1,
+  APPI_SMS_DELETE_PARAM_ERR = 0x2BA2,
+  APPI_SMS_SAVE_PARAM_REQ = 0x2BA8,
+  APPI_SMS_SAVE_PARAM_CNF = 0x2BA9,
+  APPI_SMS_SAVE_PARAM_ERR = 0x2BAA,
+  APPI_SMS_STATUS_PARAM_LIST_REQ = 0x2BB0,
+  APPI_SMS_STATUS_PARAM_LIST_CNF = 0x2BB1,
+  APPI_SMS_STATUS_PARAM_LIST_ERR = 0x2BB2,
+  APPI_SMS_SEARCH_RECORD_SMSP_REQ = 0x2BB8,
+  APPI_SMS_SEARCH_RECORD_SMSP_CNF = 0x2BB9,
+  APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x2BBA,
+  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ = 0x2BC0,
+  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x2BC1,
+  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x2BC2,
 };
 
 // Init identifier of EF-SMSS in the start requests and their answers.
@@ -68,6 +110,9 @@ constexpr u8 SPM_INIT_ID_SMSS = 24;
 constexpr u8 SPM_INIT_ID_SMS = 23;
 constexpr u8 SPM_INIT_ID_SMSR = 26;
 constexpr u8 SPM_INIT_ID_VMWI = 27;
+constexpr u8 SPM_INIT_ID_SMSP = 25;
+// The EF-SMSP records the supervisor keeps.
+constexpr u32 SPM_MAX_SMSP_RECORDS = 50;
 // The EF-SMS records the supervisor keeps.
 constexpr u32 SPM_MAX_SMS_RECORDS = 100;
 // The AT server's process, which hears of received messages as PDUs.
@@ -85,7 +130,10 @@ constexpr u8 SPM_MAX_RETRANSMISSIONS = 2;
 // Causes of the supervisor's own refusals (cause select SPM_CAUSE_SELECT).
 constexpr u8 SPM_CAUSE_SELECT = 16;
 constexpr u8 SPM_CAUSE_SERVICE = 1;       // the send service is not usable
-constexpr u8 SPM_CAUSE_INVALID = 6;       // an invalid message
+constexpr u8 SPM_CAUSE_INVALID = 6;       // an invalid message, position, status or selection
+constexpr u8 SPM_CAUSE_NO_MESSAGE = 90;   // no such message in the list
+constexpr u8 SPM_CAUSE_NO_FREE_RECORD = 91;
+constexpr u8 SPM_CAUSE_NO_PARAMETERS = 77;  // no parameter record with that address
 constexpr u8 SPM_CAUSE_NO_SCA_IN_SMSP = 93;
 constexpr u8 SPM_CAUSE_INVALID_SCA = 94;
 
@@ -232,6 +280,199 @@ struct t_spm_AppiSmsPpDownloadRjt {
   t_spm_SimAck s_SimAck;
 };
 
+// ---- storage requests ------------------------------------------------------------------------------------
+// List selections: v_ListStatus bits (to be read 3 and 27, read 1 and 25, to be sent 7, sent 5,
+// free 0) and v_ListId bits (the kind of a received message; one without special info is
+// text).
+constexpr u8 SPM_LIST_TO_BE_READ = 0x01;
+constexpr u8 SPM_LIST_READ = 0x02;
+constexpr u8 SPM_LIST_TO_BE_SENT = 0x04;
+constexpr u8 SPM_LIST_SENT = 0x08;
+constexpr u8 SPM_LIST_FREE = 0x10;
+constexpr u16 SPM_KIND_TEXT = 0x01;
+constexpr u16 SPM_KIND_VOICE = 0x02;
+constexpr u16 SPM_KIND_FAX = 0x04;
+constexpr u16 SPM_KIND_EMAIL = 0x08;
+
+struct t_spm_AppiReadMsgReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_MsgId;  // from 1 in the selection; the record itself when v_ListStatus is 0
+  u16 v_ListId;
+  u8 v_ListStatus;
+  u8 v_ConcatSequencePos;
+  u8 v_ConcatMsgRef;
+  u16 v_PosInSim;  // 0: by the selection
+};
+struct t_spm_AppiReadMsgCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_MsgId;
+  u16 v_ListId;
+  u8 v_ListStatus;
+  u16 v_PosInSim;
+  u8 v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SmsTPDU u_MsgTPDU;
+};
+struct t_spm_AppiReadMsgPduCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_MsgId;
+  u16 v_ListId;
+  u8 v_ListStatus;
+  u8 v_PosInSim;
+  u8 a_StatusAndMessagePdu[SPM_LENGTH_AND_PDU];
+};
+struct t_spm_AppiReadNextPrevMsgReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_MsgId;
+  u16 v_ListId;
+  u8 v_ListStatus;
+};
+struct t_spm_AppiListErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_MsgId;
+  u16 v_ListId;
+  u8 v_ListStatus;
+};
+struct t_spm_AppiDeleteMsgReqCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_PosInSim;
+  u16 v_MsgId;
+};
+struct t_spm_AppiDeleteMsgErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_PosInSim;
+};
+struct t_spm_AppiSaveMsgReq {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;  // 0: the first free record
+  u8 v_MessageStatus;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SmsTPDU u_MsgTPDU;
+};
+struct t_spm_AppiSaveMsgPduReq {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;
+  u8 a_StatusAndMessagePdu[SPM_LENGTH_AND_PDU];  // the record as written (176 bytes used)
+};
+struct t_spm_AppiPosInSimReqCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_PosInSim;
+};
+struct t_spm_AppiPosInSimErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_PosInSim;
+};
+struct t_spm_AppiStatusMsgListReq {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListId;
+  u8 v_ListStatus;
+};
+struct t_spm_AppiStatusMsgListCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u16 v_ListId;
+  u8 v_ListStatus;
+  u16 v_NbMsgInList;
+};
+struct t_spm_AppiStatusMsgListErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_ListId;
+  u8 v_ListStatus;
+};
+
+// Marking a new message read: the record, the SMS application's menu entry and, for a
+// concatenated message, the records of its other parts (0xFFFF unused) and the destination
+// a to-be-sent part takes when it becomes sent.
+constexpr u32 SPM_POS_LIST_SIZE = 12;
+struct t_spm_AppiSetNewMsgToStatusReadReqCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;
+  u8 v_MenuId;
+  u16 v_MenuIndex;
+  t_upv_ShortPhoneNumber s_DestAdd;
+  u16 a_PosList[SPM_POS_LIST_SIZE];
+};
+struct t_spm_AppiSetNewMsgToStatusReadErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_PosInSim;
+};
+
+// SMS parameters: one EF-SMSP record decoded. Indicator bits are 1 for an absent parameter.
+struct t_spm_ParamIndicators {
+  u8 : 3;
+  u8 v_VP : 1;
+  u8 v_DCS : 1;
+  u8 v_PID : 1;
+  u8 v_ServCentAdd : 1;
+  u8 v_DestAdd : 1;
+};
+constexpr u8 SPM_SMSP_ALPHA_SIZE = 51;
+struct t_spm_Smsp {
+  u8 v_Alphabet;  // 2 UCS-2 (application form), 4 GSM text as the platform's characters
+  char a_AlphaId[SPM_SMSP_ALPHA_SIZE];
+  t_spm_ParamIndicators s_ParamIndicators;
+  t_upv_ShortPhoneNumber s_DestAdd;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_ProtocolIdentifier s_PID;
+  t_spm_DataCodingScheme s_DCS;
+  t_spm_TimeInfo u_VP;  // relative
+};
+// The service states (0..5 in a_AccConditions) and the default parameters (record 1 of
+// EF-SMSP when it is used, else zeros), told to the user interface.
+struct t_spm_AppiSmsServicesInd {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_ServiceBloc;
+  u8 a_AccConditions[20];
+  t_spm_Smsp s_Smsp;
+};
+struct t_spm_AppiReadParamReqSaveParamCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;
+  u8 v_DefaultParamId;  // bit 0: the default record
+};
+struct t_spm_AppiSaveParamReqReadParamCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;  // 0 on a save: the first free record
+  u8 v_DefaultParamId;
+  t_spm_Smsp s_Smsp;
+};
+struct t_spm_AppiReadSaveParamErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_PosInSim;
+  u8 v_DefaultParamId;
+};
+struct t_spm_AppiStatusParamListCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_AlphaIdLength;
+  u8 v_NbFreeRecords;
+  u8 v_NbRecords;
+};
+struct t_spm_AppiErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+};
+struct t_spm_AppiSearchRecordSmspReq {
+  t_upv_AppiMsgHeader s_Header;
+  t_upv_ShortPhoneNumber s_Address;
+};
+struct t_spm_AppiSmsp {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_PosInSim;
+  t_spm_Smsp s_Smsp;
+};
+
 // ---- the process -----------------------------------------------------------------------------------
 extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[];
 extern const t_OperationDescriptor a_spm_InitWithSmsPpMtAndIdle[];
@@ -242,6 +483,9 @@ extern const t_OperationDescriptor a_spm_InitSmsr[];
 extern const t_OperationDescriptor a_spm_InitVmwi[];
 extern const t_OperationDescriptor a_spm_WaitSapCnfForSms[];
 extern const t_OperationDescriptor a_spm_WaitUnusedSapCnfOnVmwi[];
+extern const t_OperationDescriptor a_spm_InitSmsp[];
+extern const t_OperationDescriptor a_spm_WaitSapCnfForSmsp[];
+extern const t_OperationDescriptor a_spm_WaitUnusedSapCnfOnSmsr[];
 extern const t_OperationDescriptor a_spm_WaitRsp[];
 extern const t_OperationDescriptor a_spm_WaitCmrCnfForInit[];
 extern const t_OperationDescriptor a_spm_WaitCmrCnfForIdle[];
@@ -259,3 +503,8 @@ u8 spm_MsgRef();
 // when the SIM's memory-capacity flag is set.
 void spm2_150UpdateMemcapMe();
 u8 spm2_151GetMemCapExceed();
+// EF-SMSP coding: a record of `length` bytes (alpha identifier, indicators, destination,
+// service centre, PID, DCS, validity) to the decoded form, and back into `length` bytes;
+// the encoder returns 0 when an address does not fit its 12 octets.
+void spm2_6DecodeSmsp(const u8* record, u32 length, t_spm_Smsp* out);
+u8 spm2_79EncodeSmsp(const t_spm_Smsp* smsp, u8* record, u32 length);
