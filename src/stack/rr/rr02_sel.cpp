@@ -559,6 +559,7 @@ const t_OperationDescriptor* rr04_11Sel_T_RRM_TIME_TO_READ_BCCH(t_FsmObject* obj
 
 const t_OperationDescriptor* rr04_08Sel_T_RRM_POWER_REQ(t_FsmObject* obj) {
   (void)obj;
+  v_rrm_TimerPowerReqRunning = 0;
   rr02_01StartCellSelection();
   return nullptr;
 }

@@ -118,6 +118,28 @@ TEST(RrCamp, ACarrierThatCannotBeSynchronisedIsBlackListed) {
   close();
 }
 
+// Three bad BSICs on the carrier being read (layer 1's indications, put in before its own
+// synchronisation can answer): read again twice, then black-listed.
+TEST(RrCamp, ACarrierWhoseBsicFailsThreeTimesIsBlackListed) {
+  boot({cell(16, -75), cell(51, -60)});
+  act_req();
+  const auto asked = [] { return in_rr<u16>([] { return v_rrm_LastReqArfcn; }); };
+  ASSERT_TRUE(run_until([&] { return asked() == 51; }, 8000));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(asked(), 51) << "read again after failure " << i;
+    kit_Send(L1_PROCESS, RR_PROCESS, PH_BSIC_IND, sizeof(t_MsgHeader) + sizeof(Ph_BsicInd_t), [](u8* m) {
+      const Ph_BsicInd_t b{51, 0xFF, 1};
+      std::memcpy(m + sizeof(t_MsgHeader), &b, sizeof b);
+    });
+    kit_Run(VTIME_NS_PER_MS);
+  }
+  EXPECT_EQ(asked(), 16) << "the next carrier";
+  ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
+  EXPECT_EQ(camped_arfcn(), 16);
+  EXPECT_EQ(in_rr<u8>([] { return rrm_BsicState(*rrm60_FindCell(51)); }), RRM_BSIC_BCCH_ERROR);
+  close();
+}
+
 // ---- camped -------------------------------------------------------------------------------------
 struct Camped {
   explicit Camped(std::vector<CellConfig> cells) {
@@ -182,7 +204,7 @@ TEST(RrCamp, AChangedSi3IsReadAgainAndAT3212ChangeReportsTheLocationArea) {
 
 // ---- paging -------------------------------------------------------------------------------------
 std::string tshark(const std::string& pcap, const std::string& filter, const std::string& field) {
-  const std::string cmd = "tshark -r " + pcap + " -Y '" + filter + "' -T fields -e " + field + " 2>/dev/null";
+  const std::string cmd = "tshark -r " + pcap + " -Y '" + filter + "' -T fields -e " + field + " 2>/dev/null | sort -u";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[256];
@@ -208,26 +230,31 @@ TEST(RrCamp, APagingForTheImsiOrTheTmsiReachesMmAndTsharkReadsTheSamePages) {
     std::function<void()> page;
     u32 total;  // RR_PAGING_IND so far
   };
+  // The cell sends a paging in its next CCCH block, whatever the group: six copies fill the
+  // six blocks of two multiframes, so the handset's own block carries exactly one.
+  const auto six = [](std::function<void()> once) {
+    for (int i = 0; i < 6; ++i) once();
+  };
   const Case cases[] = {
-      {"our TMSI", [] { cell_page_tmsi(CellAt(0), 0x0BADCAFE); }, 1},
-      {"another TMSI", [] { cell_page_tmsi(CellAt(0), 0x0BADCAFF); }, 1},
-      {"our IMSI", [] { cell_page_imsi(CellAt(0), "001010123456789"); }, 2},
-      {"another IMSI", [] { cell_page_imsi(CellAt(0), "001010123456780"); }, 2},
+      {"our TMSI", [&] { six([] { cell_page_tmsi(CellAt(0), 0x0BADCAFE); }); }, 1},
+      {"another TMSI", [&] { six([] { cell_page_tmsi(CellAt(0), 0x0BADCAFF); }); }, 1},
+      {"our IMSI", [&] { six([] { cell_page_imsi(CellAt(0), "001010123456789"); }); }, 2},
+      {"another IMSI", [&] { six([] { cell_page_imsi(CellAt(0), "001010123456780"); }); }, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     k.page();
     // Paging every second multiframe: the group's block comes within 2 x 51 frames.
-    kit_RunUntil([&] { return kit_Count(kMm, RR_PAGING_IND) >= k.total; }, 4 * 51 * kFrameNs, 10 * kFrameNs);
-    kit_Run(2 * 51 * kFrameNs);
+    kit_Run(4 * 51 * kFrameNs);
     EXPECT_EQ(kit_Count(kMm, RR_PAGING_IND), k.total);
   }
   const KitMessage ind = kit_Received(kMm, RR_PAGING_IND).front();
   EXPECT_EQ(ind.byte(9), 0) << "circuit-switched";
   close();  // the capture complete
   if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed";
-  EXPECT_EQ(tshark(pcap, "gsm_a.rr.msg_type == 0x21 && gsm_a.tmsi", "gsm_a.tmsi"), "0x0badcafe\n0x0badcaff\n");
-  EXPECT_EQ(tshark(pcap, "gsm_a.rr.msg_type == 0x21 && e212.imsi", "e212.imsi"), "001010123456789\n001010123456780\n");
+  // The capture holds the blocks the handset heard: its own paging block of each round.
+  EXPECT_EQ(tshark(pcap, "gsm_a.dtap.msg_rr_type == 0x21 && 3gpp.tmsi", "3gpp.tmsi"), "195939070\n195939071\n");
+  EXPECT_EQ(tshark(pcap, "gsm_a.dtap.msg_rr_type == 0x21 && e212.imsi", "e212.imsi"), "001010123456780\n001010123456789\n");
 }
 
 // ---- determinism --------------------------------------------------------------------------------
