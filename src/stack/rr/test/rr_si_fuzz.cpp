@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "init/defense.h"
+#include "storage/param.h"
 #include "rrm_cells.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
@@ -23,7 +25,13 @@ u8 v_rrm_AccessAllowed;
 u8 v_rrm_TestSim;
 u8 v_rrm_CcchConf, v_rrm_BsAgBlksRes, v_rrm_BaPaMfrms;
 T_ms_identity v_rrm_MsIdentity;
-extern "C" void din3_0GeneralDefense(u8, u32, u32, u32) {}
+u8 v_rrm_EmPowReqMinTim, v_rrm_EmPowReqLowTim, v_rrm_EmPowReqMedTim, v_rrm_EmPowReqMaxTim;
+void din3_0GeneralDefense(u8, u32, u32, u32) {}
+void rrm_Defense(u32) {}
+void rrm51_09StartTimer(u8) {}
+const t_hee_BlockName* pmg_BlockEntry(t_hee_BlockNameId) { return nullptr; }
+u8* hfd2_30ReadBlockNameInRamImage(t_hee_BlockNameId) { return nullptr; }
+u8* hfd2_31SaveBlockNameInRamImage(t_hee_BlockNameId, const u8*) { return nullptr; }
 u32 tra1_3trace(u8, const char*, ...) { return 0; }
 const t_OperationDescriptor* rrm_CurrentState() { return nullptr; }
 const t_OperationDescriptor s_rrm_Cch[1] = {};
