@@ -11,13 +11,14 @@
 
 namespace {
 
-std::vector<CellConfig> three_cells() {
-  CellConfig a = rrk::MakeCell(20, -60);
-  a.neighbours = {10, 30};
-  CellConfig b = rrk::MakeCell(10, -70);
-  b.neighbours = {20, 30};
-  CellConfig c = rrk::MakeCell(30, -80);
-  c.neighbours = {10, 20};
+// Each benchmark boots once on carriers of its own (see rr_testkit.h).
+std::vector<CellConfig> three_cells(u16 first) {
+  CellConfig a = rrk::MakeCell(first, -60);
+  a.neighbours = {u16(first + 1), u16(first + 2)};
+  CellConfig b = rrk::MakeCell(u16(first + 1), -70);
+  b.neighbours = {first, u16(first + 2)};
+  CellConfig c = rrk::MakeCell(u16(first + 2), -80);
+  c.neighbours = {first, u16(first + 1)};
   return {a, b, c};
 }
 
@@ -29,7 +30,7 @@ bool camp() {
 void BM_PowerOnToCamped(benchmark::State& state) {
   double virtual_ms = 0;
   for (auto _ : state) {
-    rrk::Boot(three_cells());
+    rrk::Boot(three_cells(20));
     const u64 start = vtime_now_ns();
     if (!camp()) {
       state.SkipWithError("not camped");
@@ -43,10 +44,10 @@ void BM_PowerOnToCamped(benchmark::State& state) {
   }
   state.counters["virtual_ms_to_camped"] = virtual_ms;
 }
-BENCHMARK(BM_PowerOnToCamped)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PowerOnToCamped)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_VirtualSecondsPerHostSecondCamped(benchmark::State& state) {
-  rrk::Boot(three_cells());
+  rrk::Boot(three_cells(60));
   if (!camp()) {
     state.SkipWithError("not camped");
     rrk::Close();

@@ -189,12 +189,19 @@ std::vector<u8> msg_si2quater(const CellConfig& c, u8 index) {
   b[0] = l2_pseudo_length(1);
   b[1] = GSM48_PDISC_RR;
   b[2] = GSM48_MT_RR_SYSINFO_2quater;
+  // The UTRAN FDD neighbours are spread over the instances in order: the encoder takes as
+  // many as fit from u_offset on, so instance `index` is coded after the ones before it.
+  std::vector<u16> uarfcns = c.uarfcns;
+  std::vector<u16> scrambling = c.scrambling;
+  scrambling.resize(uarfcns.size());
   size_t u_offset = 0;
   size_t e_offset = 0;
-  // No 3G or E-UTRAN neighbours: the instance's header (BA_IND, 3G_BA_IND, MP_CHANGE_MARK,
-  // index, count) and the absent structures.
-  osmo_gsm48_rest_octets_si2quater_encode(b.data() + 3, index, c.si2quater_count, nullptr, &u_offset, 0, nullptr,
-                                          nullptr, &e_offset);
+  for (u8 i = 0; i <= index; ++i) {
+    std::fill(b.begin() + 3, b.end(), 0x2B);
+    osmo_gsm48_rest_octets_si2quater_encode(b.data() + 3, i, c.si2quater_count, uarfcns.empty() ? nullptr : uarfcns.data(),
+                                            &u_offset, uarfcns.size(), scrambling.empty() ? nullptr : scrambling.data(),
+                                            nullptr, &e_offset);
+  }
   return b;
 }
 
@@ -223,34 +230,33 @@ std::vector<u8> msg_immediate_assignment(const CellConfig& c, u8 ra, u32 fn) {
   return b;
 }
 
-std::vector<u8> msg_paging_tmsi(u32 tmsi) {
+namespace {
+// A paging request type 1 for one mobile identity.
+std::vector<u8> paging_1(const osmo_mobile_identity& mi) {
   std::vector<u8> b = fresh_block();
   auto* p = fixed_part<gsm48_paging1>(&b);
   p->proto_discr = GSM48_PDISC_RR;
   p->msg_type = GSM48_MT_RR_PAG_REQ_1;
   p->pag_mode = GSM48_PM_NORMAL;
-  osmo_mobile_identity mi{};
-  mi.type = GSM_MI_TYPE_TMSI;
-  mi.tmsi = tmsi;
   const int len = osmo_mobile_identity_encode_buf(p->data + 1, kBlockBytes - sizeof *p - 1, &mi, false);
   p->data[0] = static_cast<u8>(len);
   p->l2_plen = l2_pseudo_length(static_cast<u32>(sizeof *p - 1 + 1 + len));
   return b;
 }
+}  // namespace
+
+std::vector<u8> msg_paging_tmsi(u32 tmsi) {
+  osmo_mobile_identity mi{};
+  mi.type = GSM_MI_TYPE_TMSI;
+  mi.tmsi = tmsi;
+  return paging_1(mi);
+}
 
 std::vector<u8> msg_paging_imsi(const char* imsi) {
-  std::vector<u8> b = fresh_block();
-  auto* p = fixed_part<gsm48_paging1>(&b);
-  p->proto_discr = GSM48_PDISC_RR;
-  p->msg_type = GSM48_MT_RR_PAG_REQ_1;
-  p->pag_mode = GSM48_PM_NORMAL;
   osmo_mobile_identity mi{};
   mi.type = GSM_MI_TYPE_IMSI;
   std::strncpy(mi.imsi, imsi, sizeof mi.imsi - 1);
-  const int len = osmo_mobile_identity_encode_buf(p->data + 1, kBlockBytes - sizeof *p - 1, &mi, false);
-  p->data[0] = static_cast<u8>(len);
-  p->l2_plen = l2_pseudo_length(static_cast<u32>(sizeof *p - 1 + 1 + len));
-  return b;
+  return paging_1(mi);
 }
 
 std::vector<u8> msg_paging_empty() {

@@ -28,6 +28,7 @@ u8 a_rrm_TargetSysinfo[RRM_SI_ROWS][RRM_SI_BLOCK];
 t_rrm_SIRcvFlags v_rrm_TargetSysinfoFlags;
 u8 a_rrm_TargetSI2Quater[RRM_SI2Q_INSTANCES][RRM_SI2Q_OCTETS];
 T_rrm_BaState s_rrm_IdleBaState;
+T_rrm_Si2q3gList s_rrm_Si2q3gFdd;
 T_radio_freq_no s_rrm_BaCells[34];
 u8 v_rrm_BaLength, v_rrm_UnfilteredBaLength;
 u16 v_rrm_CellIdentity;
@@ -76,6 +77,7 @@ void rrm57_InitSysinfo() {
   rrm57_64ResetSysinfoFlags(&v_rrm_ReceivedSysinfoFlags);
   rrm57_64ResetSysinfoFlags(&v_rrm_TargetSysinfoFlags);
   s_rrm_IdleBaState = T_rrm_BaState{};
+  s_rrm_Si2q3gFdd = T_rrm_Si2q3gList{};
   for (T_radio_freq_no& a : s_rrm_BaCells) a = RRM_ARFCN_END;
   v_rrm_BaLength = v_rrm_UnfilteredBaLength = 0;
   v_rrm_CellIdentity = 0;
@@ -474,6 +476,67 @@ void rrm57_57HandleSI2QuaterInstReception(const u8* block, u8 store) {
   if (f.v_AllSi2QInstReceived && v_rrm_CampedStatus == 4) f.SI2QuaterRequired = 0;
 }
 
+namespace {
+// Bits of the FDD_CELL_INFORMATION field for 0 .. 16 cells.
+constexpr u8 kFddCellBits[17] = {0, 10, 19, 28, 36, 44, 52, 60, 67, 74, 81, 88, 95, 102, 109, 116, 122};
+
+// The UTRAN FDD neighbours of one instance (its rest octets) added to the list; false when
+// the instance cannot be read here: one of the descriptions that precede the 3G neighbour
+// cell description is present (their decoding is not built), or a repeated entry has a
+// form this reader does not take.
+bool read_instance_3g(const u8* rest, T_rrm_Si2q3gList* list) {
+  const u32 bits = RRM_SI2Q_OCTETS * 8;
+  u32 pos = 11;  // BA_IND, 3G_BA_IND, MP_CHANGE_MARK, the index and the count
+  const auto get = [&](u8 n) { return lint03_09Get1to32BitsWithTruncation(rest, &pos, n, bits); };
+  // Measurement parameters, GPRS real time difference, GPRS BSIC, GPRS report priority,
+  // GPRS measurement parameters, NC measurement parameters, the extension.
+  for (int i = 0; i < 7; ++i) {
+    if (get(1) != 0) return false;
+  }
+  if (get(1) == 0) return true;  // no 3G neighbour cell description
+  if (get(1) != 0) (void)get(7);  // Index_Start_3G
+  if (get(1) != 0) (void)get(7);  // Absolute_Index_Start_EMR
+  if (get(1) == 0) return true;  // no UTRAN FDD description
+  if (get(1) != 0) (void)get(3);  // Bandwidth_FDD
+  while (pos < bits && get(1) != 0) {
+    if (get(1) != 0) return false;
+    const u16 uarfcn = u16(get(14));
+    (void)get(1);  // FDD_Indic0
+    const u8 cells = u8(get(5));
+    u32 skip = cells <= 16 ? kFddCellBits[cells] : 0;
+    while (skip > 0) {
+      const u8 n = skip > 32 ? 32 : u8(skip);
+      (void)get(n);
+      skip -= n;
+    }
+    if (pos > bits) return false;  // the entry runs past the instance
+    if (list->n < RRM_3G_FREQUENCIES) {
+      list->entries[list->n].uarfcn = uarfcn;
+      list->entries[list->n].cells = cells;
+      ++list->n;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+u8 rrm57_55StoreSysinfo2Quater() {
+  t_rrm_SIRcvFlags& f = v_rrm_ReceivedSysinfoFlags;
+  T_rrm_Si2q3gList list{};
+  for (u8 i = 0; i <= f.v_SI2QuaterCount && i < RRM_SI2Q_INSTANCES; ++i) {
+    if (read_instance_3g(a_rrm_CampedSI2Quater[i], &list)) continue;
+    if (p_rrm_CampedCellPtr != nullptr) p_rrm_CampedCellPtr->Si2QuaterInd = 0;
+    f.v_SI2QuaterBitmap = 0;
+    f.v_SI2QuaterNumRcv = f.v_SI2QuaterCount = 0;
+    f.v_AllSi2QInstReceived = f.v_Si2QuaterValid = 0;
+    s_rrm_Si2q3gFdd = T_rrm_Si2q3gList{};
+    return 0;
+  }
+  s_rrm_Si2q3gFdd = list;
+  f.v_Si2QuaterValid = 1;
+  return 1;
+}
+
 u8 rrm57_56Sysinfo2QuaterChanged(const u8* block) {
   t_rrm_SIRcvFlags& f = v_rrm_ReceivedSysinfoFlags;
   u8 marker = 0, index = 0, count = 0;
@@ -490,8 +553,8 @@ u8 rrm57_56Sysinfo2QuaterChanged(const u8* block) {
   }
   rrm57_57HandleSI2QuaterInstReception(block, 1);
   if (f.v_AllSi2QInstReceived) {
-    f.v_Si2QuaterValid = 1;
     f.SI2QuaterRequired = 0;
+    (void)rrm57_55StoreSysinfo2Quater();
   }
   return code;
 }

@@ -70,6 +70,17 @@ extern T_rrm_BaState s_rrm_IdleBaState;
 extern T_radio_freq_no s_rrm_BaCells[34];  // the idle list with unsupported carriers removed
 extern u8 v_rrm_BaLength, v_rrm_UnfilteredBaLength;
 
+// The UTRAN FDD neighbours of the SI2quater set, in the order of its instances.
+constexpr u8 RRM_3G_FREQUENCIES = 16;
+typedef struct {
+  u8 n;
+  struct {
+    u16 uarfcn;
+    u8 cells;  // NR_OF_FDD_CELLS
+  } entries[RRM_3G_FREQUENCIES];
+} T_rrm_Si2q3gList;
+extern T_rrm_Si2q3gList s_rrm_Si2q3gFdd;
+
 extern u16 v_rrm_CellIdentity;
 extern u8 v_rrm_Attach, v_rrm_T3212Value, v_rrm_PowerControl, v_rrm_Dtx, v_rrm_RadioLinkTimeOut, v_rrm_Neci,
     v_rrm_PlmnsPermitted;
@@ -86,6 +97,9 @@ u8 rrm57_12Sysinfo2Changed(const u8* block);
 u8 rrm57_13Sysinfo3Changed(const u8* block, T_cell_info* cell);
 u8 rrm57_14Sysinfo4Changed(const u8* block, T_cell_info* cell);
 u8 rrm57_56Sysinfo2QuaterChanged(const u8* block);
+// The complete set of SI2quater instances of the serving store decoded into one 3G
+// neighbour list; 0 when an instance cannot be read (the set is then forgotten).
+u8 rrm57_55StoreSysinfo2Quater();
 // SI2quater instance of the serving (1) or target (2) store.
 void rrm57_57HandleSI2QuaterInstReception(const u8* block, u8 store);
 u8 rrm57_33ProcessBaListInfo(u8 type);

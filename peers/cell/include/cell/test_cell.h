@@ -64,6 +64,8 @@ struct CellConfig {
   u8 cell_resel_hyst = 2;          // CELL_RESELECT_HYSTERESIS (2 dB steps)
   u8 ms_txpwr_max_ccch = 5;
   u8 si2quater_count = 0xFF;       // SI2quater instances 0..count on TC 5 in turn (0xFF none)
+  std::vector<u16> uarfcns;        // UTRAN FDD neighbours of SI2quater, one scrambling code each
+  std::vector<u16> scrambling;     //   (as many as uarfcns)
 };
 
 // Logical channels the script names.

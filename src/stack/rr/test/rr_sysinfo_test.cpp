@@ -213,6 +213,24 @@ TEST_F(RrSysinfo, Si2quaterInstancesAreAssembledAndANewCountDiscardsThem) {
   EXPECT_TRUE(f.v_AllSi2QInstReceived);
 }
 
+TEST_F(RrSysinfo, TheUtranNeighboursOfAllInstancesMakeOneList) {
+  CellConfig c;
+  c.si2quater_count = 1;
+  c.uarfcns = {10562, 10587, 10612, 10637, 10662, 10687, 10712};
+  c.scrambling = {1, 2, 3, 4, 5, 6, 7};
+  record(c.arfcn, 40);
+  rrm57_56Sysinfo2QuaterChanged(msg_si2quater(c, 1).data());
+  EXPECT_EQ(s_rrm_Si2q3gFdd.n, 0) << "one instance of two";
+  rrm57_56Sysinfo2QuaterChanged(msg_si2quater(c, 0).data());
+  ASSERT_TRUE(v_rrm_ReceivedSysinfoFlags.v_Si2QuaterValid);
+  std::vector<u16> got;
+  for (u8 i = 0; i < s_rrm_Si2q3gFdd.n; ++i) {
+    got.push_back(s_rrm_Si2q3gFdd.entries[i].uarfcn);
+    EXPECT_EQ(s_rrm_Si2q3gFdd.entries[i].cells, 1);
+  }
+  EXPECT_EQ(got, c.uarfcns) << "instance 0's then instance 1's";
+}
+
 // The store has room for 8 instances; the 4-bit index reaches 15.
 TEST_F(RrSysinfo, AnSi2quaterIndexBeyondTheStoreIsNotWrittenAndTheSetStaysIncomplete) {
   CellConfig c;
