@@ -271,10 +271,6 @@ void update_bis_state() {
 }  // namespace
 
 u8 rrm57_33ProcessBaListInfo(u8 type) {
-  u8 row = RRM_ROW_SI2;
-  if (type == RRM_SI2BIS) row = RRM_ROW_SI2BIS;
-  if (type == RRM_SI2TER) row = RRM_ROW_SI2TER;
-  (void)row;
   if (type == RRM_SI2) {
     s_rrm_IdleBaState.v_StateSI = 1;
     s_rrm_IdleBaState.ba_ind = ba_ind(a_rrm_CampedSysinfo[RRM_ROW_SI2]);
