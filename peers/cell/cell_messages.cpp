@@ -38,19 +38,19 @@ void set_header(gsm48_system_information_type_header* h, u32 plen, u8 type) {
   h->system_information = type;
 }
 
-void set_rach_control(gsm48_rach_control* rc) {
+void set_rach_control(gsm48_rach_control* rc, const CellConfig& c) {
   rc->re = 1;
-  rc->cell_bar = 0;
+  rc->cell_bar = c.barred ? 1 : 0;
   rc->tx_integer = 9;  // 12 slots
   rc->max_trans = 1;   // two retransmissions
   rc->t2 = 0;
   rc->t3 = 0;
 }
 
-void set_cell_sel_par(gsm48_cell_sel_par* p) {
-  p->cell_resel_hyst = 2;
-  p->ms_txpwr_max_ccch = 5;
-  p->rxlev_acc_min = 0;
+void set_cell_sel_par(gsm48_cell_sel_par* p, const CellConfig& c) {
+  p->cell_resel_hyst = c.cell_resel_hyst & 7;
+  p->ms_txpwr_max_ccch = c.ms_txpwr_max_ccch & 0x1F;
+  p->rxlev_acc_min = c.rxlev_access_min & 0x3F;
   p->neci = 1;
   p->acs = 0;
 }
@@ -81,6 +81,14 @@ osmo_gsm48_si_ro_info rest_octets_info(const CellConfig& c) {
     ro.gprs_ind.ra_colour = 0;
     ro.gprs_ind.si13_position = 0;  // on the normal BCCH
   }
+  if (c.c2_params) {
+    ro.selection_params.present = 1;
+    ro.selection_params.cbq = c.cell_bar_qualify ? 1 : 0;
+    ro.selection_params.cell_resel_off = c.cell_reselect_offset & 0x3F;
+    ro.selection_params.temp_offs = c.temporary_offset & 7;
+    ro.selection_params.penalty_time = c.penalty_time & 0x1F;
+  }
+  ro.si2quater_indicator = c.si2quater_count != 0xFF;
   ro.cell_id = c.cell_id;
   return ro;
 }
@@ -90,7 +98,7 @@ std::vector<u8> si1(const CellConfig& c) {
   auto* si = fixed_part<gsm48_system_information_type_1>(&b);
   set_header(&si->header, 21, GSM48_MT_RR_SYSINFO_1);
   set_bitmap0(si->cell_channel_description, {c.arfcn});
-  set_rach_control(&si->rach_control);
+  set_rach_control(&si->rach_control, c);
   osmo_gsm48_rest_octets_si1_encode(si->rest_octets, nullptr, 0);
   return b;
 }
@@ -101,7 +109,7 @@ std::vector<u8> si2(const CellConfig& c) {
   set_header(&si->header, 22, GSM48_MT_RR_SYSINFO_2);
   set_bitmap0(si->bcch_frequency_list, c.neighbours);
   si->ncc_permitted = 0xFF;
-  set_rach_control(&si->rach_control);
+  set_rach_control(&si->rach_control, c);
   return b;
 }
 
@@ -115,14 +123,14 @@ std::vector<u8> si3(const CellConfig& c) {
   si->control_channel_desc.att = 1;
   si->control_channel_desc.bs_ag_blks_res = 1;
   si->control_channel_desc.ccch_conf = RSL_BCCH_CCCH_CONF_1_C;
-  si->control_channel_desc.bs_pa_mfrms = 0;  // paging every second multiframe
-  si->control_channel_desc.t3212 = 0;        // no periodic updating
+  si->control_channel_desc.bs_pa_mfrms = c.bs_pa_mfrms & 7;
+  si->control_channel_desc.t3212 = c.t3212;
   si->cell_options.radio_link_timeout = 3;   // 16 blocks
   si->cell_options.dtx = 2;
   si->cell_options.pwrc = 0;
   si->cell_options.d = 0;
-  set_cell_sel_par(&si->cell_sel_par);
-  set_rach_control(&si->rach_control);
+  set_cell_sel_par(&si->cell_sel_par, c);
+  set_rach_control(&si->rach_control, c);
   const osmo_gsm48_si_ro_info ro = rest_octets_info(c);
   osmo_gsm48_rest_octets_si3_encode(si->rest_octets, &ro);
   return b;
@@ -133,8 +141,8 @@ std::vector<u8> si4(const CellConfig& c) {
   auto* si = fixed_part<gsm48_system_information_type_4>(&b);
   set_header(&si->header, 12, GSM48_MT_RR_SYSINFO_4);
   set_lai(&si->lai, c);
-  set_cell_sel_par(&si->cell_sel_par);
-  set_rach_control(&si->rach_control);
+  set_cell_sel_par(&si->cell_sel_par, c);
+  set_rach_control(&si->rach_control, c);
   const osmo_gsm48_si_ro_info ro = rest_octets_info(c);
   osmo_gsm48_rest_octets_si4_encode(si->data, &ro, static_cast<int>(kBlockBytes - sizeof *si));
   return b;
@@ -176,6 +184,27 @@ std::vector<u8> msg_system_information(const CellConfig& config, u8 n) {
   }
 }
 
+std::vector<u8> msg_si2quater(const CellConfig& c, u8 index) {
+  std::vector<u8> b = fresh_block();
+  b[0] = l2_pseudo_length(1);
+  b[1] = GSM48_PDISC_RR;
+  b[2] = GSM48_MT_RR_SYSINFO_2quater;
+  // The UTRAN FDD neighbours are spread over the instances in order: the encoder takes as
+  // many as fit from u_offset on, so instance `index` is coded after the ones before it.
+  std::vector<u16> uarfcns = c.uarfcns;
+  std::vector<u16> scrambling = c.scrambling;
+  scrambling.resize(uarfcns.size());
+  size_t u_offset = 0;
+  size_t e_offset = 0;
+  for (u8 i = 0; i <= index; ++i) {
+    std::fill(b.begin() + 3, b.end(), 0x2B);
+    osmo_gsm48_rest_octets_si2quater_encode(b.data() + 3, i, c.si2quater_count, uarfcns.empty() ? nullptr : uarfcns.data(),
+                                            &u_offset, uarfcns.size(), scrambling.empty() ? nullptr : scrambling.data(),
+                                            nullptr, &e_offset);
+  }
+  return b;
+}
+
 std::vector<u8> msg_immediate_assignment(const CellConfig& c, u8 ra, u32 fn) {
   std::vector<u8> b = fresh_block();
   auto* ia = fixed_part<gsm48_imm_ass>(&b);
@@ -201,19 +230,33 @@ std::vector<u8> msg_immediate_assignment(const CellConfig& c, u8 ra, u32 fn) {
   return b;
 }
 
-std::vector<u8> msg_paging_tmsi(u32 tmsi) {
+namespace {
+// A paging request type 1 for one mobile identity.
+std::vector<u8> paging_1(const osmo_mobile_identity& mi) {
   std::vector<u8> b = fresh_block();
   auto* p = fixed_part<gsm48_paging1>(&b);
   p->proto_discr = GSM48_PDISC_RR;
   p->msg_type = GSM48_MT_RR_PAG_REQ_1;
   p->pag_mode = GSM48_PM_NORMAL;
-  osmo_mobile_identity mi{};
-  mi.type = GSM_MI_TYPE_TMSI;
-  mi.tmsi = tmsi;
   const int len = osmo_mobile_identity_encode_buf(p->data + 1, kBlockBytes - sizeof *p - 1, &mi, false);
   p->data[0] = static_cast<u8>(len);
   p->l2_plen = l2_pseudo_length(static_cast<u32>(sizeof *p - 1 + 1 + len));
   return b;
+}
+}  // namespace
+
+std::vector<u8> msg_paging_tmsi(u32 tmsi) {
+  osmo_mobile_identity mi{};
+  mi.type = GSM_MI_TYPE_TMSI;
+  mi.tmsi = tmsi;
+  return paging_1(mi);
+}
+
+std::vector<u8> msg_paging_imsi(const char* imsi) {
+  osmo_mobile_identity mi{};
+  mi.type = GSM_MI_TYPE_IMSI;
+  std::strncpy(mi.imsi, imsi, sizeof mi.imsi - 1);
+  return paging_1(mi);
 }
 
 std::vector<u8> msg_paging_empty() {

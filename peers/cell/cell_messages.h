@@ -11,6 +11,9 @@ constexpr u32 kBlockBytes = 23;
 
 // System Information 1, 2, 3, 4 or 13 of a cell; empty for another number.
 std::vector<u8> msg_system_information(const CellConfig& config, u8 n);
+// Instance `index` of the cell's SI2quater (index 0..si2quater_count).
+std::vector<u8> msg_si2quater(const CellConfig& config, u8 index);
+std::vector<u8> msg_paging_imsi(const char* imsi);
 // An immediate assignment of SDCCH/4 sub-channel 0 on timeslot 0 answering access
 // reference `ra` sent in frame `fn`.
 std::vector<u8> msg_immediate_assignment(const CellConfig& config, u8 ra, u32 fn);

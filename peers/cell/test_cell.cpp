@@ -37,7 +37,8 @@ struct Net {
 
 Net g_net;
 
-// BCCH by TC = (FN div 51) mod 8; 13 stands for SI3 in a cell without GPRS.
+// BCCH by TC = (FN div 51) mod 8; 13 stands for SI3 in a cell without GPRS; with SI2quater
+// its instances take TC 5 in turn.
 constexpr std::array<u8, 8> kBcchCycle = {1, 2, 3, 4, 13, 2, 3, 4};
 // First frames of the blocks of a 26-multiframe (FACCH/F) and a 52-multiframe (PDTCH).
 constexpr std::array<u8, 6> kFacchStarts = {0, 4, 8, 13, 17, 21};
@@ -126,7 +127,13 @@ void run_frame(Cell* c, u32 fn) {
   if (t == 2) {
     u8 n = kBcchCycle[fn / 51 % 8];
     if (n == 13 && !c->config.gprs) n = 3;
-    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_system_information(c->config, n));
+    const u8 count = c->config.si2quater_count;
+    if (fn / 51 % 8 == 5 && count != 0xFF) {
+      // SI2quater in TC 5 (its position on the normal BCCH), its instances in turn.
+      emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_si2quater(c->config, static_cast<u8>(fn / (51 * 8) % (count + 1u))));
+    } else {
+      emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_system_information(c->config, n));
+    }
   }
   if (t == 6 || t == 12 || t == 16) emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PCH, fn, 0, ccch_block(c, fn));
   if (c->config.cbch && t == 32) {
@@ -266,6 +273,13 @@ void cell_send(Cell* c, u8 channel, const std::vector<u8>& l2) {
 }
 
 void cell_page_tmsi(Cell* c, u32 tmsi) { c->queue[CELL_CCCH].push_back(msg_paging_tmsi(tmsi)); }
+void cell_page_imsi(Cell* c, const char* imsi) { c->queue[CELL_CCCH].push_back(msg_paging_imsi(imsi)); }
+void cell_configure(Cell* c, const CellConfig& config) {
+  const u16 arfcn = c->config.arfcn;
+  c->config = config;
+  c->config.arfcn = arfcn;
+}
+const CellConfig& cell_config(const Cell* c) { return c->config; }
 void cell_set_usf(Cell* c, u8 usf) { c->usf = usf & 7; }
 
 bool cell_script_done(const Cell* c) { return c->failures.empty() && c->head >= c->script.size(); }

@@ -368,8 +368,12 @@ void read_block(const Read& r) {
   tra1_3trace(L1_PROCESS, "PH_CCCH_IND: channel %u, block %u on %u%s", ind.ChanType, ind.Scn, ind.Arfcn,
               ind.Bfi != 0 ? ", bad frame" : "");
   if (ind.Bfi != 0) return;
-  if (r.purpose == L1_CHAN_BCCH_NORM && g.w.work == L1W_IDLE) {
+  if (r.purpose == L1_CHAN_BCCH_NORM && g.w.work == L1W_IDLE && r.arfcn == g.w.arfcn) {
     g.w.si_tcs = static_cast<u8>(g.w.si_tcs & ~(1u << r.index));
+  } else if (r.purpose == L1_CHAN_BCCH_NORM && g.w.work == L1W_IDLE) {
+    for (L1Context& c : g.ctx) {
+      if (c.arfcn == r.arfcn) c.si_read = static_cast<u8>(c.si_read | (1u << (r.index & 7u)));
+    }
   }
   if (r.purpose == L1_CHAN_CCCH && g.w.work == L1W_IDLE) {
     const u8 mode = page_mode_of(data);
@@ -580,13 +584,30 @@ bool is_wanted_cbch(u32 nfn) {
 
 bool is_wanted_bcch(u32 nfn) { return nfn % 51 == L1_BCCH_NORM_START && ((g.w.si_tcs >> ((nfn / 51) % 8)) & 1u) != 0; }
 
+// A synchronised near carrier whose SI3 (TC 2) or SI4 (TC 3) is still to be read: its
+// BCCH block at nfn (the test network's cells keep one frame clock), when the serving
+// cell's own block there is not wanted. The context's index, -1 when none.
+int ncell_bcch_at(u32 nfn) {
+  if (nfn % 51 != L1_BCCH_NORM_START) return -1;
+  const u32 tc = (nfn / 51) % 8;
+  if ((tc != 2 && tc != 3) || ((g.w.si_tcs >> tc) & 1u) != 0) return -1;
+  for (u32 i = 0; i < L1_CTX_MAX; ++i) {
+    const L1Context& c = g.ctx[i];
+    if (c.arfcn != 0xFFFF && c.near != 0 && c.synced != 0 && c.bsic != 0xFF && ((c.si_read >> tc) & 1u) == 0 &&
+        reported(c.arfcn)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 // Frames from nfn to the next block the idle mode must read (0: nfn itself).
 u32 frames_to_next_block(u32 nfn) {
   const u32 horizon = 51u * 9u;
   for (u32 d = 0; d < horizon; ++d) {
     const u32 f = (nfn + d) % L1S_HYPERFRAME;
     int b = 0;
-    if (is_paging_block(f, &b) || is_wanted_bcch(f)) return d;
+    if (is_paging_block(f, &b) || is_wanted_bcch(f) || ncell_bcch_at(f) >= 0) return d;
     const u32 slot = (f / 51) % 8;
     if (g.cbch_on && (!g.cbch_skipping || slot % 4 == 0) && ((g.cbch_slots >> slot) & 1u) != 0) {
       u8 chan = 0;
@@ -648,6 +669,14 @@ void plan_idle(u32 nfn) {
   }
   if (is_wanted_bcch(nfn)) {
     start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
+    return;
+  }
+  const int nc = ncell_bcch_at(nfn);
+  if (nc >= 0) {
+    start_idle_mode();
+    g.block = BlockRx{true, g.ctx[nc].arfcn, L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), 0, 0, RD_BLOCK,
+                      static_cast<u8>(g.ctx[nc].bsic & 7u)};
+    block_burst(nfn);
     return;
   }
   if (is_wanted_cbch(nfn)) {
@@ -1006,7 +1035,7 @@ void l1s_InitWork() {
   g = Routine{};
   g.w.work = L1W_NONE;
   g.random = 0x2545F491u;
-  for (L1Context& c : g.ctx) c = L1Context{0xFFFF, 0, 0, 0, 0, {}, 0};
+  for (L1Context& c : g.ctx) c = L1Context{0xFFFF, 0, 0, 0, 0, {}, 0, 0};
   v_l1s_Mode = 0;
   v_l1s_FoiStabilized = 0;
   v_l1a_LockedCell = 0;
@@ -1201,11 +1230,11 @@ void l1s_Context(u16 arfcn, u8 action) {
     if (c.arfcn == 0xFFFF && free_row == nullptr) free_row = &c;
   }
   if (action == L1_CTX_REMOVE) {
-    if (found != nullptr) *found = L1Context{0xFFFF, 0, 0, 0, 0, {}, 0};
+    if (found != nullptr) *found = L1Context{0xFFFF, 0, 0, 0, 0, {}, 0, 0};
   } else if (action >= L1_CTX_START_NEAR && action <= L1_CTX_NEAR_TO_FAR) {
     L1Context* c = found != nullptr ? found : free_row;
     if (c != nullptr) {
-      if (c != found) *c = L1Context{arfcn, 0, 0, 0, 0, {}, 0};
+      if (c != found) *c = L1Context{arfcn, 0, 0, 0, 0, {}, 0, 0};
       c->near = (action == L1_CTX_START_NEAR || action == L1_CTX_FAR_TO_NEAR) ? 1 : 0;
       if (c->near == 0) c->synced = 0;
     } else {

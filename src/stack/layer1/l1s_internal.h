@@ -37,6 +37,7 @@ struct L1Context {
   u8 samples;      // levels taken so far (up to the schedule's count)
   u8 level[4];     // the last levels (RXLEV), oldest first
   u8 tries;        // synchronisation attempts
+  u8 si_read;      // BCCH blocks of the near carrier read so far (bit n: TC n)
 };
 
 struct L1Request {

@@ -19,6 +19,7 @@
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
+#include "rrm_states.h"
 #include "supervisor/upv_trace.h"
 
 t_MsgHeader* p_rrm_InFsmMsgPtr;
@@ -86,6 +87,9 @@ enum : t_OperationType {
   T3208_EXP = 0x03B6,
   T3210_EXP = 0x03BE,
   T_SI_PSI_STATUS_EXP = 0xC606,
+  T_RRM_CELL_RES_EXP = 0x032E,
+  T_RRM_CR_CAMP_ALLOW_EXP = 0x0346,
+  T_RRM_TIME_TO_READ_BCCH_EXP = 0x0366,
 };
 
 t_OperationType object_operation(t_FsmObject* obj) { return RtkObjectOperation(obj); }
@@ -155,6 +159,7 @@ const t_OperationDescriptor* rr00_01Null_RR_ACT_REQ(t_FsmObject* obj) {
     v_rrm_MsIdentity.imsi_length = imsiLength <= 8 ? imsiLength : 8;
     std::memcpy(v_rrm_MsIdentity.imsi, body + 25 - 8, 8);
   }
+  rr00_03TakeFirstActReq(reinterpret_cast<const u8*>(p_rrm_InFsmMsgPtr), p_rrm_InFsmMsgPtr->v_Length);
   rrm52_18CrePowerReq(0);
   return nullptr;
 }
@@ -269,6 +274,8 @@ const t_OperationDescriptor* rr01_11All_PS_STATE_REQ(t_FsmObject* obj) {
 
 #define ROW(handler, next, op) RTK_FSM_ROW(handler, next, op)
 #define SAVE_ROW(list) {{.p_OpTypeToMemorize = list}, nullptr, RTK_OP_SAVE}
+// The next state is the one the handler returns (null: the state stays).
+#define FROM_HANDLER RTK_NEXT_STATE_FROM_HANDLER
 #define COMMON_ROW {{.p_Function = nullptr}, s_rrm_Common, RTK_OP_CONTINUE}
 
 // ---- the common rows of every state (but s_rrm_PtrTestMode) ------------------------------------
@@ -299,6 +306,7 @@ const t_OperationDescriptor s_rrm_Common[] = {
     ROW(rr01_01SemDoNothing, nullptr, RLM_DW_SERVING_CELL_DATA_IND),
     ROW(rr01_01SemDoNothing, nullptr, PH_DEDICATED_CNF),
     ROW(rr01_10All_CALL_DROP_EXPIRY, nullptr, T_CALL_DROP_EXP),
+    ROW(rr01_20All_RR_NEW_CS_PARAM_REQ, nullptr, RR_NEW_CS_PARAM_REQ),
     ROW(rr01_00Unexpected, nullptr, RTK_OP_DEFAULT),
 };
 
@@ -310,11 +318,68 @@ const t_OperationDescriptor s_rrm_Null[] = {
     SAVE_ROW(s_rrm_SaveInputTable8),
     COMMON_ROW,
 };
-const t_OperationDescriptor s_rrm_Sel[] = {ROW(rr00_02Null_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Emi[] = {ROW(rr00_02Null_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Idl[] = {ROW(rr00_02Null_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Sel[] = {
+    ROW(rr04_03Sel_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
+    ROW(rr04_01Sel_MPH_POWER_IND, FROM_HANDLER, PH_POWER_IND),
+    ROW(rr04_04Sel_RR_ACT_REQ, FROM_HANDLER, RR_ACT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, RR_GET_PLMN_ABORT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, RR_GET_HPLMN_ABORT_REQ),
+    ROW(rr04_08Sel_T_RRM_POWER_REQ, FROM_HANDLER, T_RRM_POWER_REQ_EXP),
+    ROW(rr04_11Sel_T_RRM_TIME_TO_READ_BCCH, FROM_HANDLER, T_RRM_TIME_TO_READ_BCCH_EXP),
+    ROW(rr04_12Sel_MPH_BSIC_IND, FROM_HANDLER, PH_BSIC_IND),
+    ROW(rr04_13Sel_MPH_SYNC_ERROR_IND, FROM_HANDLER, PH_SYNC_ERROR_IND),
+    ROW(rr04_14Sel_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ALOHA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Emi[] = {
+    ROW(rr10_01Emi_MPH_IDLE_MEASURE_IND, FROM_HANDLER, PH_IDLE_MEASURE_IND),
+    ROW(rr10_02Emi_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
+    ROW(rr10_03Emi_RR_ACT_REQ, FROM_HANDLER, RR_ACT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, RR_GET_HPLMN_ABORT_REQ),
+    ROW(rr15_24Idl_MPH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr10_09Emi_T_RRM_POWER_REQ, nullptr, T_RRM_POWER_REQ_EXP),
+    ROW(rr15_25Idl_MPH_BSIC_IND, FROM_HANDLER, PH_BSIC_IND),
+    ROW(rr10_12Emi_MPH_SYNC_ERROR_IND, FROM_HANDLER, PH_SYNC_ERROR_IND),
+    ROW(rr04_14Sel_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Idl[] = {
+    ROW(rr15_01Idl_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
+    ROW(rr15_02Idl_MPH_IDLE_MEASURE_IND, FROM_HANDLER, PH_IDLE_MEASURE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, RR_GET_PLMN_ABORT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, RR_GET_HPLMN_ABORT_REQ),
+    ROW(rr15_06Idl_RR_ACT_REQ, FROM_HANDLER, RR_ACT_REQ),
+    ROW(rr15_24Idl_MPH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr15_25Idl_MPH_BSIC_IND, FROM_HANDLER, PH_BSIC_IND),
+    ROW(rr10_12Emi_MPH_SYNC_ERROR_IND, FROM_HANDLER, PH_SYNC_ERROR_IND),
+    ROW(rr04_14Sel_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    ROW(rr15_30Idl_DECODE_FULL_BCCH, nullptr, T_RRM_DECODE_FULL_BCCH_EXP),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ALOHA_IND),
+    COMMON_ROW,
+};
 const t_OperationDescriptor s_rrm_Gap[] = {ROW(rr00_02Null_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Cch[] = {SAVE_ROW(s_rrm_SaveInputTable5), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Cch[] = {
+    ROW(rr09_01Cch_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_IDLE_MEASURE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ALOHA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    ROW(rr09_03Cch_T_RRM_CELL_RES, FROM_HANDLER, T_RRM_CELL_RES_EXP),
+    ROW(rr09_04Cch_T_RRM_CR_CAMP_ALLOW, nullptr, T_RRM_CR_CAMP_ALLOW_EXP),
+    ROW(rr09_17Cch_MPH_SYNC_ERROR_IND, FROM_HANDLER, PH_SYNC_ERROR_IND),
+    ROW(rr09_15Cch_MPH_BSIC_IND, FROM_HANDLER, PH_BSIC_IND),
+    ROW(rr04_14Sel_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable5),
+    COMMON_ROW,
+};
 const t_OperationDescriptor s_rrm_Acq[] = {SAVE_ROW(s_rrm_SaveInputTable7), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Cco[] = {SAVE_ROW(s_rrm_SaveInputTable5), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Roc[] = {SAVE_ROW(s_rrm_SaveInputTable5), COMMON_ROW};
@@ -385,6 +450,9 @@ constexpr t_NameRow a_rrm_OperationNames[] = {
     {T_RRM_POWER_REQ_EXP, "T_RRM_POWER_REQ"}, {T_RRM_FORBIDDEN_LA_RESET_EXP, "T_RRM_FORBIDDEN_LA_RESET"},
     {T_RRM_PLMN_REQ_EXP, "T_RRM_PLMN_REQ"}, {T_RRM_DECODE_FULL_BCCH_EXP, "T_RRM_DECODE_FULL_BCCH"},
     {T_CALL_DROP_EXP, "T_CALL_DROP"}, {T3122_EXP, "T3122"},
+    {PH_ERROR_IND, "PH_ERROR_IND"}, {PH_PAGE_MODE_IND, "PH_PAGE_MODE_IND"},
+    {T_RRM_CELL_RES_EXP, "T_RRM_CELL_RES"}, {T_RRM_CR_CAMP_ALLOW_EXP, "T_RRM_CR_CAMP_ALLOW"},
+    {T_RRM_TIME_TO_READ_BCCH_EXP, "T_RRM_TIME_TO_READ_BCCH"},
 };
 }  // namespace
 

@@ -51,6 +51,21 @@ struct CellConfig {
   u8 tch_tn = 2;              // timeslot of the TCH/F
   u8 pdch_tn = 3;             // timeslot of the PDTCH
   bool cbch = false;          // a CBCH on SDCCH/4 sub-channel 2 (frames 32..35)
+  // Idle-mode parameters of SI3 and SI4 (the values as coded).
+  bool barred = false;             // CELL_BAR_ACCESS of the RACH control
+  bool c2_params = false;          // selection parameters in the SI3 and SI4 rest octets:
+  bool cell_bar_qualify = false;   //   CBQ (low priority)
+  u8 cell_reselect_offset = 0;     //   CELL_RESELECT_OFFSET (2 dB steps)
+  u8 temporary_offset = 0;         //   TEMPORARY_OFFSET (10 dB steps, 7 infinity)
+  u8 penalty_time = 0;             //   PENALTY_TIME (20 s steps; 31 reverses CRO)
+  u8 t3212 = 0;                    // periodic updating, decihours
+  u8 bs_pa_mfrms = 0;              // 0..7 for 2..9 multiframes
+  u8 rxlev_access_min = 0;
+  u8 cell_resel_hyst = 2;          // CELL_RESELECT_HYSTERESIS (2 dB steps)
+  u8 ms_txpwr_max_ccch = 5;
+  u8 si2quater_count = 0xFF;       // SI2quater instances 0..count on TC 5 in turn (0xFF none)
+  std::vector<u16> uarfcns;        // UTRAN FDD neighbours of SI2quater, one scrambling code each
+  std::vector<u16> scrambling;     //   (as many as uarfcns)
 };
 
 // Logical channels the script names.
@@ -103,6 +118,12 @@ void cell_expect(Cell* cell, const CellExpect& expect);
 void cell_send(Cell* cell, u8 channel, const std::vector<u8>& l2);
 // Pages a mobile by TMSI in the next free CCCH block.
 void cell_page_tmsi(Cell* cell, u32 tmsi);
+// Pages a mobile by IMSI (decimal digits) in the next free CCCH block.
+void cell_page_imsi(Cell* cell, const char* imsi);
+// The cell's configuration from now on (its system information coded anew); its carrier
+// stays the one it was added with.
+void cell_configure(Cell* cell, const CellConfig& config);
+const CellConfig& cell_config(const Cell* cell);
 // The USF the following PDTCH blocks carry.
 void cell_set_usf(Cell* cell, u8 usf);
 // Whether every expectation was met and no block came unexpected; what went wrong.
