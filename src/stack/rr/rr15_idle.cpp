@@ -302,7 +302,11 @@ const t_OperationDescriptor* rr15_01Idl_MPH_CCCH_IND(t_FsmObject* obj) {
   return serving_block(ind, false);
 }
 
-const t_OperationDescriptor* rr15_06Idl_RR_ACT_REQ(t_FsmObject* obj) {
+namespace {
+
+// MM's activation request: its sequence number, mode and access class kept; the PLMN it
+// names at bytes 36..38. Null when the message is too short to hold them.
+const u8* read_act_req(t_FsmObject* obj) {
   take_input(obj);
   const t_MsgHeader* h = p_rrm_InFsmMsgPtr;
   if (h == nullptr || h->v_Length < 68) return nullptr;
@@ -310,15 +314,27 @@ const t_OperationDescriptor* rr15_06Idl_RR_ACT_REQ(t_FsmObject* obj) {
   v_rrm_RRActReqSeqNum = m[66];
   v_rrm_MsMode = m[67];
   v_rrm_OwnMsAccessControlClass = u16(m[64] << 8 | m[65]);
+  return m;
+}
+
+// Whether a listed cell of the selected PLMN is suitable at once (above C1, not barred).
+bool suitable_cell_listed() {
+  for (u16 i = 0; i < used_records(); ++i) {
+    const T_cell_info& c = a_rrm_CellList[i];
+    if (rrm60_31SelectedPlmn(c.lai) && !c.v_C1BelowThreshold && c.rx_level > 1 && !c.cell_bar_qualify) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const t_OperationDescriptor* rr15_06Idl_RR_ACT_REQ(t_FsmObject* obj) {
+  const u8* m = read_act_req(obj);
+  if (m == nullptr) return nullptr;
   if (std::memcmp(s_rrm_SelectedPlmn, m + 36, 3) != 0) {
     std::memcpy(s_rrm_SelectedPlmn, m + 36, 3);
     v_rrm_ActReqReceived = 1;
-    for (u16 i = 0; i < used_records(); ++i) {
-      const T_cell_info& c = a_rrm_CellList[i];
-      if (rrm60_31SelectedPlmn(c.lai) && !c.v_C1BelowThreshold && c.rx_level > 1 && !c.cell_bar_qualify) {
-        return rr02_03InitCellRes(8);
-      }
-    }
+    if (suitable_cell_listed()) return rr02_03InitCellRes(8);
     rrm51_10StopTimer(RRM_T_DECODE_FULL_BCCH);
     rr02_01StartCellSelection();
     return s_rrm_Sel;
@@ -397,22 +413,14 @@ const t_OperationDescriptor* rr10_02Emi_MPH_CCCH_IND(t_FsmObject* obj) {
 }
 
 const t_OperationDescriptor* rr10_03Emi_RR_ACT_REQ(t_FsmObject* obj) {
-  take_input(obj);
-  const t_MsgHeader* h = p_rrm_InFsmMsgPtr;
-  if (h == nullptr || h->v_Length < 68) return nullptr;
-  const u8* m = reinterpret_cast<const u8*>(h);
-  v_rrm_RRActReqSeqNum = m[66];
-  v_rrm_MsMode = m[67];
-  v_rrm_OwnMsAccessControlClass = u16(m[64] << 8 | m[65]);
+  const u8* m = read_act_req(obj);
+  if (m == nullptr) return nullptr;
   const bool changed = std::memcmp(s_rrm_SelectedPlmn, m + 36, 3) != 0;
   std::memcpy(s_rrm_SelectedPlmn, m + 36, 3);
   v_rrm_ActReqReceived = 1;
-  for (u16 i = 0; i < used_records(); ++i) {
-    const T_cell_info& c = a_rrm_CellList[i];
-    if (rrm60_31SelectedPlmn(c.lai) && !c.v_C1BelowThreshold && c.rx_level > 1 && !c.cell_bar_qualify) {
-      rrm51_10StopTimer(RRM_T_POWER_REQ);
-      return rr02_03InitCellRes(changed ? 8 : 9);
-    }
+  if (suitable_cell_listed()) {
+    rrm51_10StopTimer(RRM_T_POWER_REQ);
+    return rr02_03InitCellRes(changed ? 8 : 9);
   }
   if (changed) {
     rrm51_10StopTimer(RRM_T_POWER_REQ);
