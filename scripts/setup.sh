@@ -19,6 +19,7 @@ packages=(
   python3-icu python3-convertdate
   multimon-ng
   libfribidi-bin
+  python3-mido timidity
 )
 
 missing=()
