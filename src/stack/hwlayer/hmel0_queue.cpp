@@ -96,6 +96,7 @@ void hmel1_8StopMelody(t_hmel_melo* ctx, u8 instance, u8 kind) {
 // The melody of a request becomes current and starts; false when its organ refused.
 bool start_current(t_hmel_melo* ctx, u8 instance, const t_hmel_Request& r) {
   v_mel_stop_ongoing = 0;
+  tra1_3trace(MEL_PROCESS, "melody %u starts on instance %u, level %u", r.v_MelodyId, instance, r.v_VolumeLevel);
   const t_hmel_MelodyDescription& d = a_hmel_MelodyDescriber[r.v_MelodyId];
   ctx->v_hm_StkMelody = r.v_STKMark == MEL_STK_MELODY ? 1 : 0;
   ctx->v_hm_STKDurationIsDefault = 0;

@@ -19,12 +19,14 @@ constexpr u32 k_RingTrill[] = {HMEL_NOTE(45, 80), HMEL_NOTE(47, 80), HMEL_REPEAT
 // A finite tune with a block nested in another: the inner pair sounds 2 x 3 = 6 times.
 constexpr u32 k_NestedTune[] = {HMEL_NOTE(25, 100), HMEL_NOTE(29, 100), HMEL_NOTE(32, 100), HMEL_REPEAT(1, 2),
                                 HMEL_NOTE(37, 100), HMEL_REPEAT(2, 5), HMEL_END};
+// Two notes heard four times (three more after the first).
+constexpr u32 k_FourTimes[] = {HMEL_NOTE(49, 100), HMEL_NOTE(53, 100), HMEL_REPEAT(3, 2), HMEL_END};
 // Key tones (finite).
 constexpr u32 k_KeyBeep[] = {HMEL_NOTE(49, 60), HMEL_END};
 constexpr u32 k_KeyClick[] = {HMEL_NOTE(61, 20), HMEL_END};
 constexpr u32 k_ErrorBeep[] = {HMEL_NOTE(25, 200), HMEL_END};
-// Digit key tones: the DTMF pair of the digit for 120 ms.
-#define HMEL_DIGIT(d) constexpr u32 k_Digit##d[] = {HMEL_NOTE(HMEL_DTMF_NOTE + d, 120), HMEL_END};
+// Digit key tones: the DTMF pair of the digit for 120 ms, then 60 ms of silence.
+#define HMEL_DIGIT(d) constexpr u32 k_Digit##d[] = {HMEL_NOTE(HMEL_DTMF_NOTE + d, 120), HMEL_REST(60), HMEL_END};
 HMEL_DIGIT(0) HMEL_DIGIT(1) HMEL_DIGIT(2) HMEL_DIGIT(3) HMEL_DIGIT(4) HMEL_DIGIT(5)
 HMEL_DIGIT(6) HMEL_DIGIT(7) HMEL_DIGIT(8) HMEL_DIGIT(9) HMEL_DIGIT(10) HMEL_DIGIT(11)
 #undef HMEL_DIGIT
@@ -58,7 +60,7 @@ constexpr Row k_Rows[] = {
     {11, k_VibPulse, MEL_INFINITE, MEL_VIBRATOR_ORGAN},   {12, k_VibLong, MEL_INFINITE, MEL_VIBRATOR_ORGAN},
     {13, k_VibTwice, MEL_FINITE, MEL_VIBRATOR_ORGAN},
     // tunes and alerts
-    {20, k_NestedTune, MEL_FINITE, MEL_AUDIO_ORGAN},      {70, k_SmsAlert, MEL_FINITE, MEL_AUDIO_ORGAN},
+    {20, k_NestedTune, MEL_FINITE, MEL_AUDIO_ORGAN},      {21, k_FourTimes, MEL_FINITE, MEL_AUDIO_ORGAN},      {70, k_SmsAlert, MEL_FINITE, MEL_AUDIO_ORGAN},
     {71, k_LowBattery, MEL_FINITE, MEL_AUDIO_ORGAN},
     // key tones
     {76, k_KeyBeep, MEL_FINITE, MEL_AUDIO_ORGAN},         {77, k_KeyClick, MEL_FINITE, MEL_AUDIO_ORGAN},
