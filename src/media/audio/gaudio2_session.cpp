@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/gaudio.h"
+#include "audio/gaudio_midi.h"
 #include "hwlayer/hau.h"
 #include "hwlayer/mel.h"
 #include "kernel/rtk.h"
@@ -64,6 +65,7 @@ void gaudio1_0Init() {
   v_iis_PathControlActive = 0;
   v_gaudio_SessionCounter = 0;
   v_gaudio_SkipDefaultPath = 0;
+  gaudio3_InitMidi();
   (void)send_bare(MOBI_HAU_INIT_REQ);
 }
 

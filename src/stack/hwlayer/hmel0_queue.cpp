@@ -254,6 +254,8 @@ constexpr t_NameRow a_mel_OperationNames[] = {
     {MOBI_MEL_INC_VOLUME_TIMER, "MOBI_F_MEL_INC_VOLUME_TIMER"},
     {MOBI_MEL_WHENDONE_IND, "MOBI_MEL_WHENDONE_IND"}, {MOBI_MEL_ONERROR_IND, "MOBI_MEL_ONERROR_IND"},
     {MEL_AMP_ON_TIMER_OP, "MEL_F_AUDIO_AMP_ON_TIMER_IND"},
+    {MOBI_MEL_MULTIPOLY_MELODY_REQ, "MOBI_MEL_MULTIPOLY_MELODY_REQ"}, {MOBI_MEL_CBFUNC_IND, "MOBI_MEL_CBFUNC_IND"},
+    {MOBI_MEL_IMELODY_REQ, "MOBI_MEL_IMELODY_REQ"},
 };
 
 }  // namespace
@@ -267,6 +269,9 @@ const t_OperationDescriptor s_mel_IDLE[] = {
     RTK_FSM_ROW(hmel0_10SemHandleWhenDone, s_mel_ON, MOBI_MEL_WHENDONE_IND),
     RTK_FSM_ROW(hmel0_11SemHandleOnError, s_mel_ON, MOBI_MEL_ONERROR_IND),
     RTK_FSM_ROW(hmel6_77AudioAmpOnPath, nullptr, MEL_AMP_ON_TIMER_OP),
+    RTK_FSM_ROW(hmel0_12MultiPolyMelodyReq, nullptr, MOBI_MEL_MULTIPOLY_MELODY_REQ),
+    RTK_FSM_ROW(hmel8_17SWMidiCallBack, nullptr, MOBI_MEL_CBFUNC_IND),
+    RTK_FSM_ROW(hmel5_20PlayEmsMelody, nullptr, MOBI_MEL_IMELODY_REQ),
     RTK_FSM_ROW(hmel0_2SemUnknownEvent, nullptr, RTK_OP_DEFAULT),
 };
 const t_OperationDescriptor s_mel_ON[] = {
@@ -277,6 +282,9 @@ const t_OperationDescriptor s_mel_ON[] = {
     RTK_FSM_ROW(hmel0_10SemHandleWhenDone, nullptr, MOBI_MEL_WHENDONE_IND),
     RTK_FSM_ROW(hmel0_11SemHandleOnError, s_mel_ON, MOBI_MEL_ONERROR_IND),
     RTK_FSM_ROW(hmel6_77AudioAmpOnPath, nullptr, MEL_AMP_ON_TIMER_OP),
+    RTK_FSM_ROW(hmel0_12MultiPolyMelodyReq, nullptr, MOBI_MEL_MULTIPOLY_MELODY_REQ),
+    RTK_FSM_ROW(hmel8_17SWMidiCallBack, nullptr, MOBI_MEL_CBFUNC_IND),
+    RTK_FSM_ROW(hmel5_20PlayEmsMelody, nullptr, MOBI_MEL_IMELODY_REQ),
     RTK_FSM_ROW(hmel0_2SemUnknownEvent, nullptr, RTK_OP_DEFAULT),
 };
 
@@ -309,6 +317,7 @@ void hmel0_InitData() {
   v_melody_Initialised = 0;
   v_hmel_ProfileLevel = 5;
   hmel1_NotesInit();
+  hmel8_InitData();
 }
 
 u32 hmel_Ticks(u32 milliseconds) { return static_cast<u32>((u64{milliseconds} * 1000 / 4615) / 2 + 1); }
@@ -371,7 +380,6 @@ void hmel1_20SendStkMelody(u16 id, u8 level, u32 duration) {
 }
 
 void hmel1_20SendStartMessageExt(u16 id, u8 level, u8 priority, u32 size, u8 stk, u16 play_mode, const u8* data) {
-  (void)play_mode;
   if (size > MEL_DATA_SIZE && data != nullptr) {
     // Larger than the shared melody buffer: refused before anything is copied.
     din3_0GeneralDefense(DIN_NON_FATAL, kErrMultipolySize, MEL_DATA_SIZE, 0);
@@ -392,8 +400,7 @@ void hmel1_20SendStartMessageExt(u16 id, u8 level, u8 priority, u32 size, u8 stk
     if (counted && vg_KeyTonePressed != 0) --vg_KeyTonePressed;
   };
   if (priority >= 4 && priority <= 7) {
-    tra1_3trace(MEL_PROCESS, "multi-poly melody %u: not played by this build", id);
-    uncount();
+    hmel1_MultiPolyStart(id, level, priority, size, play_mode, data);
     return;
   }
   if ((DeviceState & DS_BAI_POWER_ON) != 0 &&
@@ -429,7 +436,7 @@ void hmel1_20SendStartMessageExt(u16 id, u8 level, u8 priority, u32 size, u8 stk
 void hmel1_21SendStopMessage(u8 selector, u8 kind, const char* file, u32 line) {
   tra1_3trace(MEL_PROCESS, "hmel1_21SendStopMessage called by file=%s, line=%ld, ", file, static_cast<long>(line));
   if (kind == 2 || kind == 3) {
-    tra1_3trace(MEL_PROCESS, "multi-poly stop: nothing plays in this build");
+    hmel4_StopMultiPoly();
     return;
   }
   u8 instance = 0;

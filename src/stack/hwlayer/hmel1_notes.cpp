@@ -31,7 +31,6 @@ constexpr u32 kErrToneStart = 0x11012000;   // | the answer (2, 3)
 constexpr u32 kErrToneStop = 0x11012600;    // | the answer (2, 3)
 constexpr u32 kErrEndingOrgan = 0x11012601;
 constexpr u32 kErrBadOrgan = 0x110100F0;
-constexpr u32 kErrOrganBack = 0x11011900;
 constexpr u32 kErrCloseSession = 0x1101190C;
 constexpr u32 kMaxStepsWithoutSound = 1024;  // a list that loops without a note or rest ends
 
@@ -356,10 +355,9 @@ void hmel1_25AudioDeactivation(t_hmel_melo* ctx) {
   DeviceState &= ~DS_KEYTONE_NORMAL2_ON;
   if (ctx->v_hm_CurrentMelody == 140) DeviceState &= ~DS_RINGTONE_LOUD_PLAY;
   if (v_Organ == 10) {
+    // Back to "no organ" (153): the session returns to the default organ, which needs no
+    // request to the audio handler.
     v_Organ = 153;
-    const u8 organ = v_Organ;
-    const u8 r = gaudio5_0ControlAudioPath(static_cast<s32>(ctx->v_SessionId), &organ, GAUDIO_ORGAN_CHANGE, nullptr);
-    if (r != GAUDIO_OK) din3_0GeneralDefense(DIN_NON_FATAL, kErrOrganBack | r, 0, 0);
   }
   if (gaudio2_1CloseSession(ctx->v_SessionId) != GAUDIO_OK) din3_0GeneralDefense(DIN_FATAL, kErrCloseSession, 0, 0);
   s_hm_MelodyInProgress &= static_cast<u8>(~HMEL_AUDIO_ON);

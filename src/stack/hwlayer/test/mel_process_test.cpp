@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "audio/gaudio.h"
+#include "audio/gaudio_midi.h"
 #include "chip/dsp_backend.h"
 #include "chip/gpio_backend.h"
 #include "drivers/dpw.h"
@@ -159,6 +161,108 @@ TEST(MelProcess, TheVibratorFollowsItsPatternsLengths) {
   EXPECT_EQ((gpio_model_output(0) >> 30) & 1, 0u) << "off at the end";
   EXPECT_EQ(a_hmel_Context[1].v_hm_CurrentMelody, 0);
   EXPECT_TRUE(kit_Defenses().empty());
+}
+
+}  // namespace
+
+// ---- multi-poly melodies --------------------------------------------------------------------------
+namespace {
+
+std::vector<u8> g_smf;
+// A short file: one quarter note at 120 (500 ms).
+void MakeSmf() {
+  g_smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 12,
+           0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+}
+void StartMidi(u16 mode, u32 size) {
+  static u16 s_mode;
+  static u32 s_size;
+  s_mode = mode;
+  s_size = size;
+  kit_Call(54, [] { hmel1_20SendStartMessageExt(150, 5, MEL_MULTIPOLY_PRIORITY_MEDIUM, s_size, 0, s_mode, g_smf.data()); });
+}
+// The synthesiser's end of data, from the audio services' side.
+void EndOfData() {
+  kit_Call(GAUDIO_PROCESS, [] { gaudio3_7PlayerEvent(GAUDIO_STATUS_END_OF_DATA); });
+}
+
+TEST(MelMultiPoly, PlayModesRepeatByTheirCountAndReportTheEnd) {
+  struct Case {
+    u16 mode;
+    u32 plays;
+    u32 stop_ind;
+  };
+  // 0x0340: the repeats clear the low byte, so the end is not reported; 0x0040 reports it.
+  const Case cases[] = {{0x0300, 3, 0}, {0x0340, 3, 0}, {0x0040, 1, 1}, {0x0000, 1, 0}, {0x0001, 7, 0}};
+  MakeSmf();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(melt::Boot());
+    StartMidi(c.mode, static_cast<u32>(g_smf.size()));
+    ASSERT_TRUE(melt::Run(50));
+    ASSERT_EQ(multipoly_playing, 1) << std::hex << c.mode;
+    EXPECT_EQ(v_gaudio_MidiPlayback.v_Duration, 500u);
+    for (u32 end = 0; end < 6 && multipoly_playing != 0; ++end) {
+      EndOfData();
+      ASSERT_TRUE(melt::Run(50));
+    }
+    EXPECT_EQ(v_gaudio_MidiPlayback.v_Starts, c.plays) << std::hex << c.mode;
+    EXPECT_EQ(multipoly_playing, c.mode & 1) << "repeats until stopped";
+    EXPECT_EQ(kit_Count(54, MOBI_MEL_MIDI_STOP_IND), c.stop_ind) << std::hex << c.mode;
+    for (u32 d : kit_Defenses()) ADD_FAILURE() << std::hex << "report 0x" << d;
+    for (const std::string& t : hauk::g_hau_trace) if (t.find("error") != std::string::npos) ADD_FAILURE() << t;
+  }
+}
+
+TEST(MelMultiPoly, RefusedDataAndStartsLeaveNothingPlaying) {
+  MakeSmf();
+  struct Case {
+    const char* what;
+    u32 size;
+    bool break_track;
+    u32 code;
+  };
+  const Case cases[] = {
+      {"data above the shared buffer", 307201, false, 0x11000C12},
+      {"a file the session cannot take", 0, true, 0x11080B13},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(melt::Boot());
+    MakeSmf();
+    if (c.break_track) g_smf[23] = 0x40;  // a data byte where a status byte belongs
+    StartMidi(0x0001, c.size != 0 ? c.size : static_cast<u32>(g_smf.size()));
+    ASSERT_TRUE(melt::Run(50));
+    EXPECT_TRUE(kit_Reported(c.code)) << c.what;
+    EXPECT_EQ(multipoly_playing, 0) << c.what;
+    EXPECT_EQ(hmel8_27IsMidiPlaying(), 0) << c.what;
+    EXPECT_EQ(v_gaudio_MidiPlayback.v_Playing, 0) << c.what;
+  }
+}
+
+TEST(MelMultiPoly, AnIMelodyTextPlaysAsMelody231AndABadOneNotAtAll) {
+  struct Case {
+    const char* text;
+    bool plays;
+  };
+  static const Case cases[] = {
+      {"BEGIN:IMELODY\r\nBEAT:200\r\nMELODY:c3e3g3*5c2\r\nEND:IMELODY\r\n", true},
+      {"BEGIN:IMELODY\r\nFORMAT:CLASS2.0\r\nMELODY:c3\r\nEND:IMELODY\r\n", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(melt::Boot());
+    static const Case* s_case;
+    s_case = &c;
+    kit_Call(54, [] {
+      hmel6_19IMelodyPlay(reinterpret_cast<const u8*>(s_case->text), static_cast<u32>(std::strlen(s_case->text)), 3, 1);
+    });
+    ASSERT_TRUE(melt::Run(50));
+    EXPECT_EQ(multipoly_playing, c.plays ? 1 : 0) << c.text;
+    EXPECT_EQ(hmel8_MelodyId(), c.plays ? 231 : 0) << c.text;
+    if (c.plays) {
+      EXPECT_GT(v_gaudio_MidiPlayback.v_Duration, 0u);
+      EXPECT_EQ(v_gaudio_MidiPlayback.v_Volume, 6) << "level 3 doubled";
+    }
+    EXPECT_TRUE(kit_Defenses().empty()) << c.text;
+  }
 }
 
 }  // namespace

@@ -33,3 +33,40 @@ struct t_mfp_Result {
 // Reads the XMF file in [data, data + size) (versions 1.00 and 2.00, unpacked in-line and
 // in-file resources); mode 0 is the only mode.
 u8 mfp1_0ParseFile(u8 mode, const u8* data, u32 size, t_mfp_Result* result);
+
+// ---- MIDI session playback ------------------------------------------------------------------------
+// What a MIDI session (opened with gaudio2_0OpenSession, type 7) plays and where it stands.
+// This build has no synthesiser: the session keeps the file written to it with its playing
+// time, its position, volume and playing state; the synthesiser's events (4 end of data,
+// 2 invalid parameter, others errors) reach the session's callback from whoever renders.
+typedef void (*t_gaudio_MidiCallback)(u32 user, u8 status);
+enum : u8 { GAUDIO_STATUS_INVALID_PARAMETER = 2, GAUDIO_STATUS_END_OF_DATA = 4 };
+// The file (a Standard MIDI File) and the callback of the session; 0 or 2 (refused: another
+// session plays, or the file does not hold together).
+u8 gaudio3_2Write(u32 session, const u8* data, u32 size, t_gaudio_MidiCallback callback);
+u8 gaudio3_0StartPlayback(u32 session);
+u8 gaudio3_1StopPlayback(u32 session);
+u8 gaudio2_4Pause(u32 session);
+u8 gaudio2_5Resume(u32 session);
+u8 gaudio3_3GetTime(u32 session, u32* milliseconds);
+u8 gaudio3_4SetTime(u32 session, u32 milliseconds);
+u8 gaudio2_6GetSessionInfo(u32 session, u32* duration_ms);
+u8 gaudio3_5GetVolume(u32 session, u8* volume);
+u8 gaudio3_6SetVolume(u32 session, u8 left, u8 right);
+// The synthesiser's event on the playing session: its callback runs with the status.
+void gaudio3_7PlayerEvent(u8 status);
+// What the session does (read by tests): starts of playback since the write, playing.
+struct t_gaudio_MidiPlayback {
+  u32 v_Session;
+  const u8* p_Data;
+  u32 v_Size;
+  u32 v_Duration;
+  u32 v_Position;
+  u32 v_Starts;
+  u8 v_Playing;
+  u8 v_Paused;
+  u8 v_Volume;
+  t_gaudio_MidiCallback p_Callback;
+};
+extern t_gaudio_MidiPlayback v_gaudio_MidiPlayback;
+void gaudio3_InitMidi();
