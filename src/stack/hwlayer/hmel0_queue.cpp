@@ -29,12 +29,6 @@ u8 instance_of_dispatch() {
   return instance <= 1 ? static_cast<u8>(instance) : 0;
 }
 
-t_ProcessIdentity caller() {
-  t_ProcessIdentityFields f{};
-  Rtk05_12GetCurrentProcessIdentity(&f);
-  if (f.v_ProcessName == RTK_PROCESS_NONE || f.v_FsmInstance >= RTK_INSTANCE_CONFIGURING) return MEL_PROCESS;
-  return static_cast<t_ProcessIdentity>(f.v_FsmInstance << 8 | f.v_ProcessName);
-}
 t_ProcessIdentity mel(u8 instance) { return static_cast<t_ProcessIdentity>(instance << 8 | MEL_PROCESS); }
 
 void send_start(t_ProcessIdentity from, u8 instance, const t_hmel_Request& r) {
@@ -320,6 +314,13 @@ void hmel0_InitData() {
   hmel8_InitData();
 }
 
+t_ProcessIdentity hmel_Caller() {
+  t_ProcessIdentityFields f{};
+  Rtk05_12GetCurrentProcessIdentity(&f);
+  if (f.v_ProcessName == RTK_PROCESS_NONE || f.v_FsmInstance >= RTK_INSTANCE_CONFIGURING) return MEL_PROCESS;
+  return static_cast<t_ProcessIdentity>(f.v_FsmInstance << 8 | f.v_ProcessName);
+}
+
 u32 hmel_Ticks(u32 milliseconds) { return static_cast<u32>((u64{milliseconds} * 1000 / 4615) / 2 + 1); }
 
 u8 hmel1_28GetMelodyOrgan(u16 id) {
@@ -425,9 +426,9 @@ void hmel1_20SendStartMessageExt(u16 id, u8 level, u8 priority, u32 size, u8 stk
   const t_hmel_Request r{id, level, priority, stk == MEL_STK_MELODY ? size : 0, stk, 0};
   if ((DeviceState & DS_FM_RADIO_ON) != 0) hau7_0CtrlAudioAmp(4, 0);
   if (organ == MEL_AUDIO_ORGAN) {
-    if ((DeviceState & DS_LOUD_SP_AMR_PLAY_ON) == 0) send_start(caller(), 0, r);
+    if ((DeviceState & DS_LOUD_SP_AMR_PLAY_ON) == 0) send_start(hmel_Caller(), 0, r);
   } else if (organ == MEL_VIBRATOR_ORGAN) {
-    if (v_mel_DeactivateVibrator != 1) send_start(caller(), 1, r);
+    if (v_mel_DeactivateVibrator != 1) send_start(hmel_Caller(), 1, r);
   } else {
     din3_0GeneralDefense(DIN_NON_FATAL, kErrBadOrgan, id, 0);
   }
@@ -454,5 +455,5 @@ void hmel1_21SendStopMessage(u8 selector, u8 kind, const char* file, u32 line) {
   m->v_Command = STOP_MELODY;
   m->v_MelodyId = selector;
   m->v_StopType = kind;
-  Rtk05_2SendMsgToProcess(caller(), mel(instance), MOBI_MEL_MELODY_REQ, m);
+  Rtk05_2SendMsgToProcess(hmel_Caller(), mel(instance), MOBI_MEL_MELODY_REQ, m);
 }

@@ -68,12 +68,7 @@ void send_multipoly(u8 command, u16 id, u8 level, u16 play_mode, u8 priority, co
   m->v_Priority = priority;
   m->p_MelodyData = data;
   m->v_MelodyDataSize = size;
-  t_ProcessIdentityFields f{};
-  Rtk05_12GetCurrentProcessIdentity(&f);
-  const t_ProcessIdentity from = (f.v_ProcessName == RTK_PROCESS_NONE || f.v_FsmInstance >= RTK_INSTANCE_CONFIGURING)
-                                     ? t_ProcessIdentity{MEL_PROCESS}
-                                     : static_cast<t_ProcessIdentity>(f.v_FsmInstance << 8 | f.v_ProcessName);
-  Rtk05_2SendMsgToProcess(from, MEL_PROCESS, MOBI_MEL_MULTIPOLY_MELODY_REQ, m);
+  Rtk05_2SendMsgToProcess(hmel_Caller(), MEL_PROCESS, MOBI_MEL_MULTIPOLY_MELODY_REQ, m);
 }
 
 // Closes the session after a failure at start: nothing is left marked playing.

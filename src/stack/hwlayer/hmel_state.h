@@ -119,6 +119,8 @@ void hmel1_23SendMelodyCnf(u8 instance);
 bool hmel_PostNext(t_hmel_melo* ctx, u8 instance);
 void hmel_EmptyQueues(t_hmel_melo* ctx);
 u32 hmel_Ticks(u32 milliseconds);
+// The process a start or stop call runs for (MEL itself outside a process).
+t_ProcessIdentity hmel_Caller();
 void hmel0_InitData();
 void hmel8_InitData();
 void hmel1_MultiPolyStart(u16 id, u8 level, u8 priority, u32 size, u16 play_mode, const u8* data);
