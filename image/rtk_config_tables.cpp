@@ -47,6 +47,8 @@
 #include "supervisor/upv.h"
 #include "supervisor/spe.h"
 #include "supervisor/spm.h"
+#include "supervisor/spc.h"
+#include "audio/gaudio_session.h"
 #include "supervisor/spp.h"
 #include "sps/sps.h"
 #include "spd/spd.h"
@@ -231,7 +233,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spd0_0InitInstance", spd0_0InitInstance},
     {14, "sps1_0InitProcess", sps1_0InitProcess},
     {14, "spn0_0Init", spn0_0Init},
-    {14, "spc0_0Init", nullptr},
+    {14, "spc0_0Init", spc0_0Init},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
     {14, "spg0_01InitInstance", nullptr},
@@ -342,6 +344,8 @@ t_FsmCtx s_PROCESS_VOLMAN;
 t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
 t_FsmCtx s_PROCESS_SPM;
+t_FsmCtx s_PROCESS_SPC;
+t_FsmCtx s_PROCESS_GAUDIO;
 t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
 t_FsmCtx s_PROCESS_SPB;
@@ -399,7 +403,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(46, "SPD", &s_PROCESS_SPD, s_spd_InitProcess, &s_NAMES_SPD),
     FSM(47, "SPS", &s_PROCESS_SPS, ar_sps_Idle, &s_NAMES_SPS),
     FSM(48, "SPN", &s_PROCESS_SPN, a_spn_Init, &s_NAMES_SPN),
-    NOT_BUILT(49, "SPC"),
+    FSM(49, "SPC", &s_PROCESS_SPC, a_spc_Init, &s_NAMES_SPC),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
     NOT_BUILT(51, "SPG"),
     NOT_BUILT(52, "DCM"),
@@ -430,7 +434,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(77, "MEA", &s_PROCESS_MEA, a_mea_Idle, &s_NAMES_MEA),
     NOT_BUILT(78, ""),
     NOT_BUILT(79, "CODPCM"),
-    NOT_BUILT(80, "GAUDIO"),
+    FSM(80, "GAUDIO", &s_PROCESS_GAUDIO, a_gaudio_Idle, &s_NAMES_GAUDIO),
     NOT_BUILT(81, "GPLAYER"),
     NOT_BUILT(82, "DFRG"),
     FSM(83, "DSL", &s_PROCESS_DSL, s_dsl_Idle, &s_NAMES_DSL),

@@ -6,6 +6,7 @@
 
 #include "audio/gaudio.h"
 #include "audio/gaudio_midi.h"
+#include "gaudio_internal.h"
 #include "hwlayer/hau.h"
 #include "hwlayer/mel.h"
 #include "kernel/rtk.h"
@@ -19,6 +20,8 @@ u8 v_iis_Rxpath = HAU_UNUSED_AUDIOPATH;
 u8 v_iis_Txpath = HAU_UNUSED_AUDIOPATH;
 u8 v_iis_Organ = 0;
 u8 v_iis_PathControlActive = 0;
+u32 v_gaudio_ComSessionId = 0;
+u8 v_gaudio_MicroMuteStatus = 0;
 
 namespace {
 
@@ -52,7 +55,32 @@ u8 send_byte(t_OperationType op, u8 value) {
 
 u8 send_bare(t_OperationType op) { return send(op, new_request<t_MsgHeader>()); }
 
+u8 send_update(u32 session, u8 micro, u8 speaker) {
+  auto* m = new_request<t_hau_Mobi_UpdateReq>();
+  m->v_SessionId = session;
+  m->v_MicroStatus = micro;
+  m->v_SpeakerStatus = speaker;
+  m->v_ConfigStatus = 0;
+  return send(MOBI_HAU_UPDATE_REQ, m);
+}
+
+// Which actions a session allows: the current sessions, the voice call's, any other.
+bool action_allowed(s32 session, u8 action) {
+  if (session == -1) return action <= GAUDIO_UNMUTE || action == GAUDIO_GET_USER_MICRO_STATUS;
+  if (v_gaudio_ComSessionId != 0 && u32(session) == v_gaudio_ComSessionId) {
+    return action == GAUDIO_ORGAN_CHANGE || (action >= GAUDIO_MUTE && action <= GAUDIO_RESET_USER_MICRO);
+  }
+  return action == GAUDIO_ORGAN_CHANGE || action == GAUDIO_SET_USER_MICRO || action == GAUDIO_RESET_USER_MICRO;
+}
+
 }  // namespace
+
+void gaudio2_InitSessionData() {
+  v_gaudio_SessionCounter = 0;
+  v_gaudio_SkipDefaultPath = 0;
+  v_gaudio_ComSessionId = 0;
+  v_gaudio_MicroMuteStatus = 0;
+}
 
 void gaudio1_0Init() {
   v_gaudio_CurrentOrgan = 0;
@@ -63,8 +91,7 @@ void gaudio1_0Init() {
   v_iis_Txpath = HAU_UNUSED_AUDIOPATH;
   v_iis_Organ = 0;
   v_iis_PathControlActive = 0;
-  v_gaudio_SessionCounter = 0;
-  v_gaudio_SkipDefaultPath = 0;
+  gaudio2_InitSessionData();
   gaudio3_InitMidi();
   (void)send_bare(MOBI_HAU_INIT_REQ);
 }
@@ -86,6 +113,7 @@ u8 gaudio2_0OpenSession(const t_gaudio_SessionDescriptor* d, u32* session) {
   const u8 r = send(MOBI_HAU_OPEN_REQ, m);
   if (r != GAUDIO_OK) return r;
   *session = id;
+  if (d->v_AudioType == HAU_COM) v_gaudio_ComSessionId = id;
   tra1_3trace(GAUDIO_PROCESS, "session 0x%08X opened: type %u, path %u", unsigned(id), d->v_AudioType, d->v_AudioPath);
   return GAUDIO_OK;
 }
@@ -94,10 +122,13 @@ u8 gaudio2_1CloseSession(u32 session) {
   auto* m = new_request<t_hau_Mobi_CloseReq>();
   m->v_SessionId = session;
   tra1_3trace(GAUDIO_PROCESS, "session 0x%08X closing", unsigned(session));
+  if (session == v_gaudio_ComSessionId) v_gaudio_ComSessionId = 0;
   return send(MOBI_HAU_CLOSE_REQ, m);
 }
 
-u8 gaudio5_0ControlAudioPath(s32, const u8* config, u8 action, void*) {
+u8 gaudio5_0ControlAudioPath(s32 session, const u8* config, u8 action, void* out) {
+  if (!action_allowed(session, action)) return GAUDIO_REFUSED;
+  const bool call = session != -1 && u32(session) == v_gaudio_ComSessionId;
   switch (action) {
     case GAUDIO_ORGAN_CHANGE:
       if (config == nullptr) return GAUDIO_REFUSED;
@@ -107,8 +138,14 @@ u8 gaudio5_0ControlAudioPath(s32, const u8* config, u8 action, void*) {
       if (config == nullptr) return GAUDIO_REFUSED;
       v_gaudio_CurrentOrgan = config[1];
       return send_byte(MOBI_HAU_CHANGE_ORGAN_REQ, config[1]);
-    case GAUDIO_MUTE: return send_bare(MOBI_HAU_AUDIO_MUTE_REQ);
-    case GAUDIO_UNMUTE: return send_bare(MOBI_HAU_AUDIO_UNMUTE_REQ);
+    case GAUDIO_MUTE: return call ? send_update(u32(session), 0, 0) : send_bare(MOBI_HAU_AUDIO_MUTE_REQ);
+    case GAUDIO_UNMUTE: return call ? send_update(u32(session), 1, 1) : send_bare(MOBI_HAU_AUDIO_UNMUTE_REQ);
+    case GAUDIO_SET_USER_MICRO: return send_update(u32(session), 1, 3);
+    case GAUDIO_RESET_USER_MICRO: return send_update(u32(session), 0, 3);
+    case GAUDIO_GET_USER_MICRO_STATUS:
+      if (out == nullptr) return GAUDIO_REFUSED;
+      *static_cast<u8*>(out) = v_gaudio_MicroMuteStatus;
+      return send_bare(MOBI_HAU_GET_MUTE_STATUS_REQ);
     default: return GAUDIO_REFUSED;
   }
 }

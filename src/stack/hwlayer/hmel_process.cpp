@@ -3,6 +3,7 @@
 #include "hwlayer/mel.h"
 
 #include "hmel_state.h"
+#include "audio/gaudio_session.h"
 #include "hwlayer/hau.h"
 #include "trace/trace.h"
 
@@ -49,3 +50,12 @@ void hmel6_78StopAudioAmpOnTimer() { RtkStopTimer(MEL_AMP_ON_TIMER); }
 
 u8 hmel6_61IsAlarmOnRadio() { return v_mel_AlarmOnRadio; }
 u8 hmel1_62IsRingbackTone() { return v_mel_RingbackTone != 0 || a_hmel_Context[0].v_hm_CurrentMelody == 93 ? 1 : 0; }
+
+// The external speaker becomes the default organ (plug 0, organ 6); during a call the voice
+// processing is asked for again first, as for any change of the call's speaker.
+void hmel6_32ExtSpeakerOn() {
+  tra1_3trace(MEL_PROCESS, "hmel6_32ExtSpeakerOn");
+  if (gaudio3_15IsCallSessionOpenStatus() != 0) (void)gaudio5_1AudioAlgorithm(-1, 0, 1, 2);
+  const u8 organ[2] = {0, 6};
+  (void)gaudio5_0ControlAudioPath(-1, organ, GAUDIO_SET_DEFAULT_ORGAN, nullptr);
+}

@@ -65,9 +65,25 @@ constexpr t_guf_Primitive a_guf_Ss[] = {
     {0x1B03, 9, ss_kinds()},   // facility indication: the network's invoke
     {0x1B13, 0, {}},           // complete indication
 };
+// The call primitives of the call-manager router: transaction identifier first; numbers,
+// subaddresses, compatibility lists and data as a length byte and bytes.
+constexpr t_guf_Primitive a_guf_Call[] = {
+    {0x1A11, 3, {0, 0, 0}},                                   // set-up confirm: transaction, cause select, cause
+    {0x1A13, 13, {0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},   // set-up indication
+    {0x1A3B, 3, {0, 3, 3}},                                   // connect active: number, subaddress
+    {0x1A41, 4, {0, 0, 0, 3}},                                // disconnect confirm: ..., diagnostics
+    {0x1A43, 4, {0, 0, 0, 3}},                                // disconnect indication
+    {0x1A63, 3, {0, 0, 0}},                                   // DTMF send finished
+    {0x1A69, 3, {0, 0, 0}},                                   // hold confirm
+    {0x1A73, 4, {0, 0, 0, 3}},                                // information: kind, event, data
+    {0x1A81, 3, {0, 0, 0}},                                   // retrieve confirm
+    {0x1A8B, 1, {0}},                                         // call duration suspended
+    {0x1A93, 1, {0}},                                         // call duration resumed
+};
 constexpr t_guf_Interface a_guf_Interfaces[] = {
     {0x03, a_guf_Rmi, sizeof a_guf_Rmi / sizeof a_guf_Rmi[0]},
     {0x10, a_guf_Reg, sizeof a_guf_Reg / sizeof a_guf_Reg[0]},
+    {0x1A, a_guf_Call, sizeof a_guf_Call / sizeof a_guf_Call[0]},
     {0x1B, a_guf_Ss, sizeof a_guf_Ss / sizeof a_guf_Ss[0]},
     {0x1C, a_guf_Sms, sizeof a_guf_Sms / sizeof a_guf_Sms[0]},
 };

@@ -188,6 +188,68 @@ TEST(Hau, AToneOutsideACallHoldsTheVolumeAtEightUntilTheLastToneCloses) {
   EXPECT_EQ(hauk::Close(media).op, MOBI_HAU_CLOSE_CNF);
 }
 
+// The voice call's session takes mute, unmute and the user's microphone as updates of its
+// own microphone and speaker, where the current sessions are muted as a whole; an action
+// that a session does not allow is refused at once and nothing reaches the handler.
+TEST(Hau, TheCallSessionsActionsBecomeUpdatesAndActionsASessionDoesNotAllowAreRefused) {
+  ASSERT_TRUE(Boot());
+  static s32 call;
+  call = s32(hauk::Open(HAU_COM, HAU_DSP_IOM2));
+  struct Sent {
+    u8 action;
+    t_OperationType answer;
+  };
+  constexpr Sent kOnTheCall[] = {{GAUDIO_MUTE, MOBI_HAU_UPDATE_CNF},
+                                 {GAUDIO_UNMUTE, MOBI_HAU_UPDATE_CNF},
+                                 {GAUDIO_RESET_USER_MICRO, MOBI_HAU_UPDATE_CNF},
+                                 {GAUDIO_SET_USER_MICRO, MOBI_HAU_UPDATE_CNF}};
+  for (const Sent& c : kOnTheCall) {
+    const u8 action = c.action;
+    EXPECT_EQ(hauk::Do([action] { (void)gaudio5_0ControlAudioPath(call, nullptr, action, nullptr); }).op, c.answer)
+        << "action " << unsigned(action);
+  }
+  EXPECT_EQ(hauk::Do([] { (void)gaudio5_0ControlAudioPath(-1, nullptr, GAUDIO_MUTE, nullptr); }).op,
+            MOBI_HAU_AUDIO_MUTE_REQ + 1);
+  static u8 micro;
+  micro = 0xFF;
+  EXPECT_EQ(hauk::Do([] { (void)gaudio5_0ControlAudioPath(-1, nullptr, GAUDIO_GET_USER_MICRO_STATUS, &micro); }).op,
+            MOBI_HAU_GET_MUTE_STATUS_REQ + 1);
+  EXPECT_LE(micro, 1u) << "the status byte is written";
+
+  struct Refused {
+    const char* name;
+    s32 session;
+    u8 action;
+    bool with_result;
+  };
+  const s32 other = call + 0x100;
+  const Refused kRefused[] = {
+      {"the current sessions' microphone", -1, GAUDIO_SET_USER_MICRO, false},
+      {"the current sessions' microphone reset", -1, GAUDIO_RESET_USER_MICRO, false},
+      {"the call's default organ", call, GAUDIO_SET_DEFAULT_ORGAN, false},
+      {"the call's microphone status", call, GAUDIO_GET_USER_MICRO_STATUS, true},
+      {"another session's mute", other, GAUDIO_MUTE, false},
+      {"another session's unmute", other, GAUDIO_UNMUTE, false},
+      {"an unknown action", -1, 7, false},
+      {"the status without its byte", -1, GAUDIO_GET_USER_MICRO_STATUS, false},
+      {"an organ change without its organ", -1, GAUDIO_ORGAN_CHANGE, false},
+  };
+  for (const Refused& c : kRefused) {
+    static Refused now;
+    static u8 rc;
+    now = c;
+    const u32 before = hauk::Answers();
+    ASSERT_TRUE(kit_Call(GAUDIO_PROCESS, [] {
+      u8 out = 0;
+      rc = gaudio5_0ControlAudioPath(now.session, nullptr, now.action, now.with_result ? &out : nullptr);
+    }));
+    kit_Run(50 * VTIME_NS_PER_MS);
+    EXPECT_EQ(rc, GAUDIO_REFUSED) << c.name;
+    EXPECT_EQ(hauk::Answers(), before) << c.name;
+  }
+  EXPECT_EQ(hauk::Close(u32(call)).op, MOBI_HAU_CLOSE_CNF);
+}
+
 TEST(Hau, ClosingAnUnknownSessionIsRefusedAndChangesNothing) {
   ASSERT_TRUE(Boot());
   (void)hauk::Open(HAU_COM, HAU_DSP_IOM2);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "kernel/rtk.h"
 
 constexpr u32 GAUDIO_PROCESS = 80;
 
@@ -26,6 +27,10 @@ struct t_gaudio_SessionDescriptor {
   u8 v_CodecKind;
 };
 
+// The voice call's session: the handler's call type on the DSP's voice path.
+constexpr u8 GAUDIO_AUDIO_TYPE_CALL = 1;
+constexpr u8 GAUDIO_AUDIO_PATH_VOICE = 0;
+
 // Result codes of the calls.
 enum : u8 { GAUDIO_OK = 0, GAUDIO_REFUSED = 2 };
 
@@ -33,14 +38,23 @@ enum : u8 { GAUDIO_OK = 0, GAUDIO_REFUSED = 2 };
 u8 gaudio2_0OpenSession(const t_gaudio_SessionDescriptor* descriptor, u32* session);
 u8 gaudio2_1CloseSession(u32 session);
 
-// Actions of gaudio5_0ControlAudioPath.
+// Actions of gaudio5_0ControlAudioPath. For the current sessions (-1) the actions 0 to 3 and
+// 6 are allowed; for the voice call's session 0 and 2 to 5; for any other session 0, 4 and 5.
+// On the voice call's session, mute, unmute and the user's microphone become an update of
+// the session's microphone and speaker (MOBI_HAU_UPDATE_REQ); elsewhere mute and unmute act
+// on every session.
 enum : u8 {
   GAUDIO_ORGAN_CHANGE = 0,       // configuration: the organ byte
   GAUDIO_SET_DEFAULT_ORGAN = 1,  // configuration: {plug, organ}
   GAUDIO_MUTE = 2,
   GAUDIO_UNMUTE = 3,
+  GAUDIO_SET_USER_MICRO = 4,
+  GAUDIO_RESET_USER_MICRO = 5,
+  GAUDIO_GET_USER_MICRO_STATUS = 6,  // out: one byte, the microphone's last known status
 };
-// Session or -1 for the current sessions, the action's configuration, the action.
+// Session or -1 for the current sessions, the action's configuration, the action, the
+// result byte of GAUDIO_GET_USER_MICRO_STATUS. GAUDIO_REFUSED for an action the session
+// does not allow or a missing configuration or result byte.
 u8 gaudio5_0ControlAudioPath(s32 session, const u8* config, u8 action, void* out);
 // Voice clarity on or off for all sessions (session -1, 0, on, 2).
 u8 gaudio5_1AudioAlgorithm(s32 session, u32 reserved, u8 on, u8 kind);
@@ -73,6 +87,10 @@ u8 commp4_0ControlAudioPath(u8 on);
 u8 commp4_1ControlVolume(u16 left, u16 right, t_gaudio_Completion completion, void* request);
 
 extern u8 v_gaudio_CurrentOrgan;
+// The voice call's session (0 when none is open) and the microphone status the audio
+// handler last confirmed (1 on).
+extern u32 v_gaudio_ComSessionId;
+extern u8 v_gaudio_MicroMuteStatus;
 extern u8 v_commp_I2sPathOn;
 extern u16 v_commp_VolumeLeft;
 extern u16 v_commp_VolumeRight;
@@ -85,3 +103,9 @@ extern u8 v_iis_PathControlActive;
 // The audio services' start: their session data set up and the audio handler initialised
 // (MOBI_HAU_INIT_REQ).
 void gaudio1_0Init();
+
+// The audio services' process GAUDIO (80): it takes the audio handler's answers to the
+// requests above. Its first slice keeps the microphone status of the mute-status confirm
+// and traces the others.
+extern const t_OperationDescriptor a_gaudio_Idle[];
+extern const t_ProcessNames s_NAMES_GAUDIO;

@@ -34,6 +34,8 @@ void hmel1_20SendStartMessage(u16 id, u8 level, u8 priority, u32 reserved1, u32 
 // Non-zero when the melody may sound in the quiet mode as it stands; in this slice every
 // melody may.
 u8 hmel6_10CheckQuietMelody(u16 id);
+// Makes the external speaker the default output organ.
+void hmel6_32ExtSpeakerOn();
 // What the start call has been asked since the initialisation: start requests, and the last one.
 extern u32 v_mel_StartRequests;
 extern u16 v_mel_LastStartId;

@@ -8,7 +8,8 @@
 //
 // The primitives described so far: the radio-information interface (0x03), the
 // registration interface's answers and indications (0x10), the supplementary-service
-// confirm and indications (0x1B01, 0x1B03, 0x1B13) and the SMS receive indication (0x1C0B).
+// confirm and indications (0x1B01, 0x1B03, 0x1B13), the SMS receive indication (0x1C0B) and
+// the call primitives that the call-manager router sends (0x1Axx).
 #pragma once
 
 #include "base/types.h"
