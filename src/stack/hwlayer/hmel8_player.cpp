@@ -48,9 +48,10 @@ u8 gv_MIDIMute_Restore = 0;
 u8 v_connect_start = 0;
 u32 gv_midi_playtime = 0;
 
+// Mute and unmute act on the current sessions (the audio services take them only so).
 void path(u8 action) {
   const u8 none = 0;
-  (void)gaudio5_0ControlAudioPath(static_cast<s32>(MultiPolySessionId), &none, action, nullptr);
+  (void)gaudio5_0ControlAudioPath(-1, &none, action, nullptr);
 }
 // "No organ" (153) leaves the session to the default organ: the audio handler takes no
 // request for it.
