@@ -131,7 +131,8 @@ bool start_current(t_hmel_melo* ctx, u8 instance, const t_hmel_Request& r) {
 }
 
 // ---- handlers ---------------------------------------------------------------------------------------
-const t_OperationDescriptor* hmel0_5SemHauRegistration(t_FsmObject*) {
+const t_OperationDescriptor* hmel0_5SemHauRegistration(t_FsmObject* obj) {
+  tra1_3trace(MEL_PROCESS, "start asked by 0x%04X", obj->u_ReceivedObj.p_MessageAddress->s_Transmitter);
   if (v_melody_Initialised == 0) {
     v_melody_Initialised = 1;
     hau7_0CtrlAudioAmp(4, 0);
