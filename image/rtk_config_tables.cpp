@@ -48,6 +48,7 @@
 #include "supervisor/spe.h"
 #include "supervisor/spm.h"
 #include "supervisor/spc.h"
+#include "spg/spg.h"
 #include "audio/gaudio_session.h"
 #include "supervisor/spp.h"
 #include "sps/sps.h"
@@ -236,7 +237,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {14, "spc0_0Init", spc0_0Init},
     {14, "smm1_0InitProcess", smm1_0InitProcess},
     {14, "dcm0_0InitProcess", nullptr},
-    {14, "spg0_01InitInstance", nullptr},
+    {14, "spg0_01InitInstance", spg0_01InitInstance},
     {14, "dnr0_0Init", nullptr},
     {15, "lk0_0InitLook", lk0_0InitLook},
     {15, "atp1_100InitInstance", nullptr},
@@ -345,6 +346,8 @@ t_FsmCtx s_PROCESS_PMG;
 t_FsmCtx s_PROCESS_SPP;
 t_FsmCtx s_PROCESS_SPM;
 t_FsmCtx s_PROCESS_SPC;
+t_FsmCtx s_PROCESS_SPG;
+t_FsmCtx s_PROCESS_SN;
 t_FsmCtx s_PROCESS_GAUDIO;
 t_FsmCtx s_PROCESS_SPE;
 t_FsmCtx s_PROCESS_SPD;
@@ -386,7 +389,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(29, "SMR"),
     NOT_BUILT(30, "SM"),
     FSM(31, "CYC", &s_PROCESS_CYC, s_env_CycProc, &s_NAMES_CYC),
-    NOT_BUILT(32, "SN"),
+    FSM(32, "SN", &s_PROCESS_SN, s_sn_Idle, &s_NAMES_SN),
     NOT_BUILT(33, "DSM"),
     FSM(34, "HKBD", &s_PROCESS_HKBD, a_hkbd_Init, &s_NAMES_HKBD),
     FSM(35, "HSC", &s_PROCESS_HSC, s_lcd_IDLE, &s_NAMES_HSC),
@@ -405,7 +408,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(48, "SPN", &s_PROCESS_SPN, a_spn_Init, &s_NAMES_SPN),
     FSM(49, "SPC", &s_PROCESS_SPC, a_spc_Init, &s_NAMES_SPC),
     FSM(50, "SMM", &s_PROCESS_SMM, ar_smm_Init, &s_NAMES_SMM),
-    NOT_BUILT(51, "SPG"),
+    FSM(51, "SPG", &s_PROCESS_SPG, a_spg_Idle, &s_NAMES_SPG),
     NOT_BUILT(52, "DCM"),
     NOT_BUILT(53, "dnr0_1TreatEvent"),
     FSM(54, "MMI", &s_PROCESS_MMI, a_lk_StandbyLook, &s_NAMES_MMI),

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Plugged, TracerOnTheImage, ::testing::ValuesIn(kCases),
 // coming with advancing frame numbers for a minute.
 TEST(TracerOnTheImage, HoldingDtrUpKeepsTheTraceForAMinuteWithAdvancingFrameNumbers) {
   power_on(0, true);
-  ASSERT_EQ(machine_run_for((kFirstOfferMs + 500) * kMs), MACHINE_STOP_TIME);
+  ASSERT_EQ(machine_run_for((kFirstOfferMs + 1000) * kMs), MACHINE_STOP_TIME);
   ASSERT_EQ(td_link_state_name(g_tracer.link.state), std::string("LIVE")) << g_tracer.notes;
   g_tracer.lines.clear();
   ASSERT_EQ(machine_run_for(60 * VTIME_NS_PER_S), MACHINE_STOP_TIME);

@@ -1605,7 +1605,6 @@ void spc3_35DisconnectCalls(u8 reason) {
 // ---- state tables ---------------------------------------------------------------------------------------------
 namespace {
 constexpr t_OperationType kSmmBinaryReadCnf = 0x32C9;
-const t_OperationType a_spc_SavedEverything[] = {RTK_OP_LIST_END};
 }  // namespace
 
 const t_OperationDescriptor a_spc_Common[] = {
@@ -1673,7 +1672,7 @@ const t_OperationDescriptor a_spc_WaitEndOfEccInit[] = {
     RTK_FSM_ROW(spc1_86SimReadCnfForEcc, RTK_NEXT_STATE_FROM_HANDLER, kSmmBinaryReadCnf),
     RTK_FSM_ROW(spc1_87SimReadError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_READ_ERR),
     SPC_ROW(spc1_50CallSwitchOffInd, SPV_CALL_DISCONNECT_IND),
-    {{.p_OpTypeToMemorize = a_spc_SavedEverything}, nullptr, RTK_OP_SAVE},
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},  // every other operation waits
     RTK_FSM_ROW(spc1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
 
@@ -1683,7 +1682,7 @@ const t_OperationDescriptor a_spc_WaitEndOfAocInit[] = {
     RTK_FSM_ROW(spc1_87AocReadError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_READ_ERR),
     RTK_FSM_ROW(spc1_87AocReadError, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_BINARY_READ_ERR),
     SPC_ROW(spc1_50CallSwitchOffInd, SPV_CALL_DISCONNECT_IND),
-    {{.p_OpTypeToMemorize = a_spc_SavedEverything}, nullptr, RTK_OP_SAVE},
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},  // every other operation waits
     RTK_FSM_ROW(spc1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
 
@@ -1695,7 +1694,7 @@ const t_OperationDescriptor a_spc_WaitEndOfSimUpdate[] = {
     RTK_FSM_ROW(spc1_89SimIncreaseErrorInUpdate, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_RECORD_INCREASE_ERR),
     SPC_ROW(spc1_85SimIncreaseCnfForAcm, MOBI_SAP_RECORD_INCREASE_CNF),
     SPC_ROW(spc1_50CallSwitchOffInd, SPV_CALL_DISCONNECT_IND),
-    {{.p_OpTypeToMemorize = a_spc_SavedEverything}, nullptr, RTK_OP_SAVE},
+    {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},  // every other operation waits
     RTK_FSM_ROW(spc1_00UnexpectedEvent, nullptr, RTK_OP_DEFAULT),
 };
 

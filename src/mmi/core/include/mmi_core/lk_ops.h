@@ -6,7 +6,7 @@
 #include "battery/hbat.h"
 #include "clock/hclk.h"
 #include "storage/volman.h"
-#include "supervisor/appi_ops.h"
+#include "spg/spg.h"
 #include "supervisor/appi_ops.h"
 
 constexpr t_OperationType APPI_BT_AUDIO_TEST_IND = 0xB07B;
@@ -26,8 +26,6 @@ constexpr t_OperationType APPI_EXPL_COMPLETE_DB_REBUILD_IND = 0x36D3;
 constexpr t_OperationType APPI_EXPL_COMPLETE_DB_REBUILD_MMC_IND = 0x36E3;
 constexpr t_OperationType APPI_EXPL_ERROR_DB_REBUILD_IND = 0x36DB;
 constexpr t_OperationType APPI_EXPL_ERROR_DB_REBUILD_MMC_IND = 0x36EB;
-constexpr t_OperationType APPI_GCALL_PDP_DEACTIVATE_COMPLETE_IND = 0x3313;
-constexpr t_OperationType APPI_GCALL_PDP_MODIFICATION_COMPLETE_IND = 0x331B;
 constexpr t_OperationType APPI_MMI_BGM_EVENT_IND = 0x3653;
 constexpr t_OperationType APPI_MMI_FM_RADIO_SLEEP_IND = 0x36F3;
 constexpr t_OperationType APPI_MMI_LOW_BATTERY_IND = 0x362B;

@@ -781,6 +781,24 @@ TEST(SpcCalls, ChargedCallIsReleasedAtTheMaximumAnInformedOneIsNot) {
   }
 }
 
+// A request that arrives while a meter is being written on the SIM waits for the write's end
+// and is served then.
+TEST(SpcCalls, ARequestDuringASimWriteIsServedAfterIt) {
+  boot(card_with(aoc_card("00 00 07", "00 00 00")));
+  kit_ClearLog();
+  kit_Send(kMmi, SPC_PROCESS, APPI_CALL_SAVE_REQ, sizeof(t_spc_AppiSaveReq), [](u8* m) {
+    auto* r = reinterpret_cast<t_spc_AppiSaveReq*>(m);
+    r->v_ElementValue = 9;
+    r->v_ElementId = 0;
+  });
+  kit_Send(kMmi, SPC_PROCESS, APPI_CALL_SERVICES_REQ, 16);
+  run();
+  EXPECT_EQ(to(kMmi, APPI_CALL_SAVE_CNF).size(), 1u);
+  EXPECT_EQ(to(kMmi, APPI_CALL_SERVICES_CNF).size(), 1u) << "deferred, not dropped";
+  EXPECT_EQ(acm_on_card(), 9u);
+  EXPECT_EQ(spc_state(), a_spc_Idle);
+}
+
 TEST(SpcCalls, MetersAreWrittenToTheSimWithinTheirRange) {
   boot(card_with(aoc_card("00 00 07", "00 00 00")));
   struct Case {
