@@ -368,7 +368,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     FSM(8, "HA2D", &s_PROCESS_HA2D, s_ha2d_Idle, &s_NAMES_HA2D),
     FSM(9, "ENV", &s_PROCESS_ENV, s_env_Init, &s_NAMES_ENV),
     FSM(10, "HACD", &s_PROCESS_HACD, s_hacd_NotInitialised, &s_NAMES_HACD),
-    FSM(11, "MEL", &s_PROCESS_MEL, s_mel_Idle, &s_NAMES_MEL),
+    FSM(11, "MEL", &s_PROCESS_MEL, s_mel_INIT, &s_NAMES_MEL),
     NOT_BUILT(12, "LL"),
     NOT_BUILT(13, "LLM"),
     FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),

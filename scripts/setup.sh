@@ -20,6 +20,7 @@ packages=(
   multimon-ng
   libqoi-dev
   libfribidi-bin
+  python3-mido timidity
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/gaudio.h"
+#include "audio/gaudio_midi.h"
 #include "gaudio_internal.h"
 #include "hwlayer/hau.h"
 #include "hwlayer/mel.h"
@@ -91,6 +92,7 @@ void gaudio1_0Init() {
   v_iis_Organ = 0;
   v_iis_PathControlActive = 0;
   gaudio2_InitSessionData();
+  gaudio3_InitMidi();
   (void)send_bare(MOBI_HAU_INIT_REQ);
 }
 

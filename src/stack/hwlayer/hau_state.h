@@ -159,11 +159,14 @@ t_hau_OrganInfo hau3_OrganInfo(u8 path, u8 organ);
 // DeviceState bits the handler reads.
 enum : u32 {
   DS_EARJACK_IN = 1u << 0,
+  DS_EXTSPK_IN = 1u << 1,
   DS_BT_ACTIVE = 1u << 4,
+  DS_LOUD_SP_ON = 1u << 5,
   DS_LOUD_SP_MP3_ON = 1u << 6,
   DS_LOUD_SP_AMR_PLAY_ON = 1u << 7,
   DS_RINGTONE_LOUD = 1u << 8,
   DS_RINGTONE_LOUD_PLAY = 1u << 9,
+  DS_MULTIMEDIA_ON = 1u << 11,
   DS_BAI_POWER_ON = 1u << 12,
   DS_KEYTONE_NORMAL2_ON = 1u << 14,
   DS_FM_RADIO_ON = 1u << 16,

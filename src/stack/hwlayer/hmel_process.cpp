@@ -1,6 +1,8 @@
-// The first slice of the melody process (see hwlayer/mel.h).
+// The melody process: its initialiser, the amplifier timer and what the audio handler asks
+// of it (see hwlayer/mel.h; the melodies themselves in hmel0_queue.cpp and hmel1_notes.cpp).
 #include "hwlayer/mel.h"
 
+#include "hmel_state.h"
 #include "audio/gaudio_session.h"
 #include "hwlayer/hau.h"
 #include "trace/trace.h"
@@ -12,36 +14,12 @@ u8 multipoly_playing = 0;
 const u8 gt_HeadsetFmRadioVol[16] = {0, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 25, 26, 27, 28};
 const u8 gt_FmRadioVol[16] = {0, 8, 10, 12, 14, 16, 18, 20, 21, 22, 23, 24, 25, 26, 27, 29};
 
-namespace {
-// The environment process's start request at power-on (header only): taken and traced.
-const t_OperationDescriptor* hmel_InitReq(t_FsmObject* obj) {
-  tra1_3trace(MEL_PROCESS, "start asked by 0x%04X", obj->u_ReceivedObj.p_MessageAddress->s_Transmitter);
-  return nullptr;
-}
 // The amplifier's switch-on delay is over.
-const t_OperationDescriptor* hmel6_77AudioAmpOnTimerExpiry(t_FsmObject*) {
+const t_OperationDescriptor* hmel6_77AudioAmpOnPath(t_FsmObject*) {
   tra1_3trace(MEL_PROCESS, "amplifier switch-on delay over");
   hau7_5AudioAmpPath();
   return nullptr;
 }
-}  // namespace
-
-const t_OperationDescriptor s_mel_Idle[] = {RTK_FSM_ROW(hmel_InitReq, nullptr, MEL_INIT_REQ),
-                                            RTK_FSM_ROW(hmel6_77AudioAmpOnTimerExpiry, nullptr, MEL_AMP_ON_TIMER_OP),
-                                            RTK_FSM_UNEXPECTED_ROW};
-
-namespace {
-constexpr t_StateName a_mel_StateNames[] = {{s_mel_Idle, "s_mel_Idle"}};
-constexpr t_NameRow a_mel_OperationNames[] = {{MEL_INIT_REQ, "MEL_INIT_REQ"},
-                                              {MEL_AMP_ON_TIMER_OP, "MEL_AMP_ON_TIMER"}};
-}  // namespace
-
-const t_ProcessNames s_NAMES_MEL = {"MEL", a_mel_StateNames, a_mel_OperationNames, {}};
-
-u32 v_mel_StartRequests = 0;
-u16 v_mel_LastStartId = 0;
-u8 v_mel_LastStartLevel = 0;
-u8 v_mel_LastStartPriority = 0;
 
 void hmel1_22InstanceMelody() {
   v_mel_StartRequests = 0;
@@ -52,22 +30,11 @@ void hmel1_22InstanceMelody() {
   v_mel_AlarmOnRadio = 0;
   v_mel_RingbackTone = 0;
   multipoly_playing = 0;
-  // Two instances: the ring tones and the other melodies.
+  hmel0_InitData();
+  // Two instances: 0 plays the audio organ's melodies, 1 the vibrator's.
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
   Rtk05_3CreateProcessInstance(MEL_PROCESS, &instance);
-}
-
-void hmel1_21SendStopMessage(u8 player, u8 stop_type, const char* file, u32 line) {
-  tra1_3trace(MEL_PROCESS, "stop asked: player %u, stop type %u (%s:%u)", player, stop_type, file, unsigned(line));
-}
-
-void hmel1_20SendStartMessage(u16 id, u8 level, u8 priority, u32, u32) {
-  ++v_mel_StartRequests;
-  v_mel_LastStartId = id;
-  v_mel_LastStartLevel = level;
-  v_mel_LastStartPriority = priority;
-  tra1_3trace(MEL_PROCESS, "start asked: melody %u, level %u, priority %u", id, level, priority);
 }
 
 u8 hmel6_10CheckQuietMelody(u16) { return 1; }
@@ -82,7 +49,7 @@ void hmel6_76AudioAmpOnTimer(u32 milliseconds) {
 void hmel6_78StopAudioAmpOnTimer() { RtkStopTimer(MEL_AMP_ON_TIMER); }
 
 u8 hmel6_61IsAlarmOnRadio() { return v_mel_AlarmOnRadio; }
-u8 hmel1_62IsRingbackTone() { return v_mel_RingbackTone; }
+u8 hmel1_62IsRingbackTone() { return v_mel_RingbackTone != 0 || a_hmel_Context[0].v_hm_CurrentMelody == 93 ? 1 : 0; }
 
 // The external speaker becomes the default organ (plug 0, organ 6); during a call the voice
 // processing is asked for again first, as for any change of the call's speaker.

@@ -69,7 +69,7 @@ inline bool Boot() {
       {41, 195, [] { s_ctx_hau = t_FsmCtx{}; hau0_0InitProcess(); },
        {{{.p_FsmPointer = &s_ctx_hau}, s_hau_Init, RTK_PROCESS_FSM, HAU_PROCESS, &s_NAMES_HAU}}, {}},
       {5, 200, [] { s_ctx_mel = t_FsmCtx{}; hmel1_22InstanceMelody(); },
-       {{{.p_FsmPointer = &s_ctx_mel}, s_mel_Idle, RTK_PROCESS_FSM, MEL_PROCESS, &s_NAMES_MEL}}, {}},
+       {{{.p_FsmPointer = &s_ctx_mel}, s_mel_INIT, RTK_PROCESS_FSM, MEL_PROCESS, &s_NAMES_MEL}}, {}},
       {15, 150, nullptr, {}, {9, 10, 54, HECI_PROCESS, GAUDIO_PROCESS}},
   };
   o.responder = heci_double;
@@ -84,6 +84,10 @@ inline bool Boot() {
   g_hau_trace.clear();
   machine_set_trace_sink(keep_trace);
   if (kit_Run(12 * VTIME_NS_PER_MS) != MACHINE_STOP_TIME) return false;
+  // The environment's start request to both melody instances, as at power-on.
+  for (u8 instance = 0; instance < 2; ++instance) {
+    kit_Send(9, static_cast<t_ProcessIdentity>(instance << 8 | MEL_PROCESS), MEL_INIT_REQ, sizeof(t_MsgHeader));
+  }
   kit_Call(GAUDIO_PROCESS, [] { gaudio1_0Init(); });
   if (kit_Run(20 * VTIME_NS_PER_MS) != MACHINE_STOP_TIME) return false;
   return kit_Count(GAUDIO_PROCESS, MOBI_HAU_INIT_CNF) == 1;

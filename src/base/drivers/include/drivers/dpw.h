@@ -13,6 +13,7 @@ extern volatile u32 v_dpw_SleepBitField;
 // Bits of the word (those with a user so far).
 constexpr u32 DPW_SLEEP_BIT_I2C = 1u << 9;  // an I2C transfer runs
 constexpr u32 DPW_SLEEP_FLASH = 1u << 24;   // a flash sector erase runs
+constexpr u32 DPW_SLEEP_MELODY = 1u << 5;   // a tone melody plays on the tone generator
 
 // Sets or clears bits with IRQ and FIQ masked.
 void dpw_SetSleepBits(u32 bits);

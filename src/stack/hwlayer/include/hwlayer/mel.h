@@ -1,9 +1,8 @@
 // The melody process MEL (11, task 5) as the rest of the handset sees it.
 //
-// This is its first slice: the process exists with its initial state and two instances, so
-// that the serial-link test mode can redirect it; it takes the environment process's start
-// request at power-on, and every other message reaching it is traced by name as not
-// expected. Tones and melodies grow here.
+// Two instances: 0 plays note-list melodies on the audio organ (the tone generator), 1 on
+// the vibrator; each keeps one melody current and queues the others (hwlayer/mel_melody.h).
+// It takes the environment process's start request at power-on on both instances.
 #pragma once
 
 #include "kernel/rtk.h"
@@ -14,25 +13,30 @@ constexpr t_OperationType MEL_INIT_REQ = 0x0B00;  // header only, from the envir
 constexpr t_OperationType MEL_AMP_ON_TIMER_OP = 0x0B8E;
 constexpr t_TimerID MEL_AMP_ON_TIMER = 0x000B0B8E;
 
-extern const t_OperationDescriptor s_mel_Idle[];
+// States of each instance: before the environment's start request, nothing current, a
+// melody current.
+extern const t_OperationDescriptor s_mel_INIT[];
+extern const t_OperationDescriptor s_mel_IDLE[];
+extern const t_OperationDescriptor s_mel_ON[];
 extern const t_ProcessNames s_NAMES_MEL;
 
 // MEL's initialiser (task 5): creates its two instances and sets its data up.
 void hmel1_22InstanceMelody();
 
-// Asks the melody handler to stop what a player (0 to 3) plays, by stop type; the file and
-// line only feed the trace. In this slice the request is traced.
+// Asks the melody process to stop what a selector plays (0 the audio organ, 2 the vibrator,
+// 1 nothing; kinds 0 the current melody, 1 with both queues emptied, 2 and 3 multi-poly);
+// the file and line only feed the trace.
 void hmel1_21SendStopMessage(u8 player, u8 stop_type, const char* file, u32 line);
 
-// Asks the melody handler to play melody `id` at a volume level and priority. In this slice
-// the request is traced and kept as the last one asked.
+// Asks the melody process to play melody `id` at a volume level and priority (through the
+// start gate, hwlayer/mel_melody.h); the request is also kept as the last one asked.
 void hmel1_20SendStartMessage(u16 id, u8 level, u8 priority, u32 reserved1, u32 reserved2);
 // Non-zero when the melody may sound in the quiet mode as it stands; in this slice every
 // melody may.
 u8 hmel6_10CheckQuietMelody(u16 id);
 // Makes the external speaker the default output organ.
 void hmel6_32ExtSpeakerOn();
-// What the slice has been asked since its initialisation: start requests, and the last one.
+// What the start call has been asked since the initialisation: start requests, and the last one.
 extern u32 v_mel_StartRequests;
 extern u16 v_mel_LastStartId;
 extern u8 v_mel_LastStartLevel;
