@@ -2,6 +2,7 @@
 #include "apps_sms/sms_vib.h"
 
 #include "hwlayer/mel.h"
+#include "hwlayer/mel_melody.h"
 #include "mmi_core/lk_events.h"
 #include "mmi_core/lk_globaltimer.h"
 

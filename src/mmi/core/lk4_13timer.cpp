@@ -11,6 +11,7 @@
 #include "apps_sms/sms_vib.h"
 #include "drivers/timers.h"
 #include "hwlayer/mel.h"
+#include "hwlayer/mel_melody.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_events.h"

@@ -6,6 +6,7 @@
 // (v_attrib3 << 16) | v_attrib4.
 #include "apps_settings/settings.h"
 #include "hwlayer/mel.h"
+#include "hwlayer/mel_melody.h"
 #include "init/defense.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_ctx.h"

@@ -14,6 +14,7 @@
 #include "apps_settings/datesystem.h"
 #include "apps_settings/settings.h"
 #include "hwlayer/mel.h"
+#include "hwlayer/mel_melody.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_events.h"
 #include "mmi_core/lk_mcc.h"

@@ -20,6 +20,7 @@
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lk_graphic.h"
 #include "mmi_draw/lk_indicator.h"
+#include "mmi_draw/lk_timeout.h"
 #include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lk_theme.h"
 #include "mmi_draw/lk_title.h"
@@ -201,12 +202,8 @@ t_me& lk_CurrentContext() { return lk_BarContext(); }
 
 bool lk_LineShown(const t_me& me) { return me.v_IndicatorMainDisplay == 1 || me.v_Indicator2ndDisplay == 1; }
 
-void lk_StartLineTimer(u8 timer, u32 ms) {
-  if (timer == TIMER_INDICATOR_FLASH && gs_look.v_MainActiveState == 1) return;  // the display sleeps
-  const t_TimerID id = lk_TimerId(timer);
-  RtkStopTimer(id);
-  RtkStartTimer(id, Rtk06_3DetermineTaskNumber(LK_PROCESS), lk2_MsToTicks(ms), 0, lk2_MsToTicks(ms / 100));
-}
+// The look's timer start (nothing flashes while the display sleeps).
+void lk_StartLineTimer(u8 timer, u32 ms) { lk_StartTimer(lk_TimerId(timer), ms); }
 
 bool lk_Rotated() { return lk_BarRotated(); }
 Position_t lk_LineRect() { return {0, 0, s16(lk_Rotated() ? 320 : 240), LK_INDICATOR_HEIGHT}; }

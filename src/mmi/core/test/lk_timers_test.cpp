@@ -19,6 +19,7 @@
 #include "display/hsc.h"
 #include "env/env.h"
 #include "hwlayer/mel.h"
+#include "hwlayer/mel_melody.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_events.h"
@@ -175,7 +176,7 @@ TEST(LookVibration, AlertTypeThreeVibratesThenRings) {
   boot();
   std::vector<VibEvent> events;
   g_kit_script = [&](const t_MsgHeader* m) {
-    if (m->v_OperationType == MEL_VIBRATOR_REQ)
+    if (m->v_OperationType == MOBI_MEL_MULTIPOLY_MELODY_REQ)
       events.push_back({now_ms(), reinterpret_cast<const u8*>(m)[sizeof(t_MsgHeader)]});
   };
   u32 starts_before = 0;
@@ -193,8 +194,8 @@ TEST(LookVibration, AlertTypeThreeVibratesThenRings) {
   // On 2,000 ms, off 1,500 ms, on, off, on; each phase lasts the kernel ticks of its
   // milliseconds and the tick under way.
   const u32 phases[] = {0, 2000, 1500, 2000, 1500, 2000};
-  const u8 commands[] = {MEL_VIBRATOR_ON, MEL_VIBRATOR_OFF, MEL_VIBRATOR_ON, MEL_VIBRATOR_OFF, MEL_VIBRATOR_ON,
-                         MEL_VIBRATOR_OFF};
+  const u8 commands[] = {VIBRATOR_ON, VIBRATOR_OFF, VIBRATOR_ON, VIBRATOR_OFF, VIBRATOR_ON,
+                         VIBRATOR_OFF};
   std::vector<VibEvent> expected;
   double at = 0;
   for (size_t i = 0; i < std::size(phases); ++i) {
@@ -297,9 +298,9 @@ TEST(LookInstructions, MelodyTonesAndTheVibratorStop) {
   });
   EXPECT_EQ(run(t_mcc{MCC_MELODY, 0, 4, 0, 0, nullptr, 0}), 0);
   kit_Run(5 * kMs);
-  const auto vib = kit_Received(MEL_PROCESS, MEL_VIBRATOR_REQ);
+  const auto vib = kit_Received(MEL_PROCESS, MOBI_MEL_MULTIPOLY_MELODY_REQ);
   ASSERT_EQ(vib.size(), 1u);
-  EXPECT_EQ(vib[0].byte(sizeof(t_MsgHeader)), MEL_VIBRATOR_OFF);
+  EXPECT_EQ(vib[0].byte(sizeof(t_MsgHeader)), VIBRATOR_OFF);
   EXPECT_EQ(ticks_left(lk_TimerId(kTimerVib)), 0u);
   in_look([] { EXPECT_EQ(mmi_vib_on_flag, 0); });
 }
@@ -399,7 +400,7 @@ TEST(LookReport, ToneVibrationAndLight) {
       RtkStopTimer(lk_TimerId(kTimerLowBattery));
     });
     kit_Run(5 * kMs);
-    EXPECT_EQ(kit_Count(MEL_PROCESS, MEL_VIBRATOR_REQ), r.vibrates ? 1u : 0u);
+    EXPECT_EQ(kit_Count(MEL_PROCESS, MOBI_MEL_MULTIPOLY_MELODY_REQ), r.vibrates ? 1u : 0u);
     const Light l = last_light();
     EXPECT_EQ(l.on, r.light.on) << "type " << int(r.type);
     EXPECT_EQ(l.dim, r.light.dim) << "type " << int(r.type);

@@ -60,11 +60,7 @@ extern const u8 gt_FmRadioVol[16];
 u8 hmel6_61IsAlarmOnRadio();
 u8 hmel1_62IsRingbackTone();
 
-// The vibrator that accompanies a melody: a 28-byte request (MEL_VIBRATOR_REQ) to the melody
-// process whose command byte, right after the header, is 3 for on and 4 for off.
-constexpr t_OperationType MEL_VIBRATOR_REQ = 0x0B68;
-constexpr u8 MEL_VIBRATOR_ON = 3, MEL_VIBRATOR_OFF = 4;
-constexpr u32 MEL_VIBRATOR_REQ_SIZE = 28;
-void hmel6_16SetMultiPolyMelodyVibrator(u8 on);
+// The vibrator that accompanies a melody (hmel6_16SetMultiPolyMelodyVibrator) is asked with
+// the multi-poly request of hwlayer/mel_melody.h.
 // Stops the melody of a received EMS message (the playing melody, stop type 3).
 void hmel4_StopEmsMelody();
