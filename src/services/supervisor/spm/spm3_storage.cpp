@@ -405,7 +405,9 @@ void decode_sca(const u8* field, t_upv_ShortPhoneNumber* out) {
   upv3_20BcdToPhoneNum(field, &number, sizeof out->a_PhoneNumber - 1);
   out->v_TonNpi = number.v_TonNpi;
   out->v_Config = number.v_Config;
-  std::strncpy(out->a_PhoneNumber, number.a_PhoneNumber, sizeof out->a_PhoneNumber - 1);
+  // The digits that fit, the rest of the field left 0 (its terminator).
+  const size_t digits = strnlen(number.a_PhoneNumber, sizeof out->a_PhoneNumber - 1);
+  std::memcpy(out->a_PhoneNumber, number.a_PhoneNumber, digits);
 }
 
 // The indicator byte of the record (bit i, 0 present: destination, service centre, PID,
