@@ -2,6 +2,7 @@
 // language shows them), aligned with the width the metrics give for it, and handed to the
 // vector engine with the same font, height and style bits the metrics asked about, so a
 // measured run ends exactly where its drawing ends.
+#include <array>
 #include <cstring>
 
 #include "apps_settings/arabic.h"
@@ -10,6 +11,7 @@
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_prim.h"
 #include "mmi_draw/qt.h"
 #include "mmi_editor/ed_bidi.h"
 
@@ -21,7 +23,13 @@ bool gv_CheckAbbrNum;
 
 namespace {
 
-bool draws_text(u8 target) { return target == 0 || target == 2 || target == 3 || target == 5; }
+// The screen buffer a drawing target code names; kNoScreen for the codes that draw no text.
+constexpr u8 kNoScreen = 0xFF;
+constexpr std::array<u8, 6> kTargetScreen = {LCD_SCREEN1, kNoScreen, LCD_SCREEN4, LCD_SCREEN8, kNoScreen, LCD_SCREEN7};
+static_assert(kTargetScreen[KDX_TARGET_MAIN] == 0 && kTargetScreen[KDX_TARGET_TEXT_LAYER] == 3 &&
+              kTargetScreen[KDX_TARGET_OSD] == 7 && kTargetScreen[KDX_TARGET_IDLE] == 6);
+
+u8 target_screen(u8 target) { return target < kTargetScreen.size() ? kTargetScreen[target] : kNoScreen; }
 
 bool dark(u32 word) { return ((word >> 16) & 0xFF) + ((word >> 8) & 0xFF) + (word & 0xFF) < 384; }
 
@@ -138,7 +146,8 @@ s16 kdx_DisplayStringUnicode(const kdxArea_t* area, const kdxTextStyle_t* style,
   }
 
   VIDEO_TARGET t{};
-  if (!draws_text(Target) || lk_VFGetScreenBuffer(Target, &t) != 0) return 0;
+  const u8 screen = target_screen(Target);
+  if (screen == kNoScreen || lk_VFGetScreenBuffer(screen, &t) != 0) return 0;
   int left = area->x + offset, top = area->y, right = area->x + offset + area->w, bottom = area->y + area->h;
   if (clip_pos != nullptr) {
     left = clip_pos->x < 0 ? 0 : clip_pos->x;

@@ -274,7 +274,7 @@ void lk_DrawTitle(t_DspTitle* t) {
   const kdxArea_t area = {fx_pos, fy_pos, f_width, f_height};
   Position_t clip = {fx_pos, fy_pos, f_width, f_height};
   gp_ClippingPos = &clip;
-  kdxDisplayStr(&area, &ts, t->p_Title, 0, 0, LCD_SCREEN1, colour, 0);
+  kdxDisplayStr(&area, &ts, t->p_Title, 0, 0, KDX_TARGET_MAIN, colour, LCD_SCREEN1);
   gp_ClippingPos = nullptr;
 }
 

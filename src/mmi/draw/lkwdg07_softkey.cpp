@@ -75,12 +75,15 @@ kdxTextStyle_t lk_FontStyle(u16 font_id, u16 format) {
   return s;
 }
 
-// Writes a label into its box as the text window does: the format's alignment and outline.
+// Writes a label into its box as the text window does: the format's alignment and outline;
+// the labels of the idle bar go to the idle layer (screen buffer 6), the others to the main
+// screen.
 void lk_WriteLabel(const char* text, Position_t box, u16 font, u16 format, t_ColorMain colour, u8 screen) {
   if (text == nullptr || text[0] == '\0') return;
   const kdxTextStyle_t style = lk_FontStyle(font, format);
   const kdxArea_t area = {box.x, box.y, box.w, box.h};
-  kdxDisplayStr(&area, &style, text, 0, 0, screen, colour, 0);
+  const u8 target = screen == LCD_SCREEN7 ? KDX_TARGET_IDLE : KDX_TARGET_MAIN;
+  kdxDisplayStr(&area, &style, text, 0, 0, target, colour, screen);
 }
 
 u16 lk_LabelWidth(const char* text, u16 icon, u16 font, bool shaped_digits) {

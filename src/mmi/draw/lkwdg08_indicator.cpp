@@ -610,7 +610,8 @@ void lk_IndicatorBackgroundIdle(const Position_t* p, bool preview) {
   lk_SetMMIAlphaPosition(p, 0);
   if (!preview) dsc0_FillBox(u16(p->x), u16(p->y), u16(p->w), u16(p->h), 0, 0, LCD_SCREEN7);
 }
-void lk_IndicatorTime(const Position_t* p, u8 screen) {
+// The time goes into `screen`, which the text drawing names by the target code `target`.
+void lk_IndicatorTime(const Position_t* p, u8 screen, u8 target) {
   if (p == nullptr) return;
   dsc0_FillBox(u16(p->x), u16(p->y), u16(p->w), u16(p->h), 0x0000, 0, screen);
   char text[16] = {};
@@ -620,14 +621,14 @@ void lk_IndicatorTime(const Position_t* p, u8 screen) {
   style.align = KDX_ALIGN_CENTER;
   const u16 h = 16;
   const kdxArea_t area = {p->x, s16(p->y + (p->h + 1 - h) / 2), p->w, s16(h)};
-  kdx_DisplayString(&area, &style, text, 0, 0, screen, 0xFF20, 0);
+  kdx_DisplayString(&area, &style, text, 0, 0, target, 0xFF20, 0);
 }
 }  // namespace
 
 void lkwdg08_DisplayIndicatorBackgroundIdleNormal(const Position_t* p) { lk_IndicatorBackgroundIdle(p, false); }
 void lkwdg08_DisplayIndicatorBackgroundIdlePreview(const Position_t* p) { lk_IndicatorBackgroundIdle(p, true); }
-void lkwdg08_DisplayIndicatorTimeNormal(const Position_t* p) { lk_IndicatorTime(p, LCD_SCREEN1); }
-void lkwdg08_DisplayIndicatorTimeIdle(const Position_t* p) { lk_IndicatorTime(p, LCD_SCREEN4); }
+void lkwdg08_DisplayIndicatorTimeNormal(const Position_t* p) { lk_IndicatorTime(p, LCD_SCREEN1, KDX_TARGET_MAIN); }
+void lkwdg08_DisplayIndicatorTimeIdle(const Position_t* p) { lk_IndicatorTime(p, LCD_SCREEN4, KDX_TARGET_TEXT_LAYER); }
 
 void lk_InitIndicator() {
   gs_Lkwdg_MovableIndicator = {};

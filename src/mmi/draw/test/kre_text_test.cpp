@@ -21,6 +21,7 @@
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lk_str.h"
 #include "mmi_draw/qt.h"
 #include "mmi_editor/ed_bidi.h"
@@ -72,15 +73,15 @@ class TextMetrics : public ::testing::Test {
 
 Position_t g_whole = {0, 0, s16(LK_SCREEN_WIDTH), s16(LK_SCREEN_HEIGHT)};
 
-// Draws the runs one after the other into screen buffer `id`, each at the end the metrics
-// give for the ones before it.
-void draw_runs(u8 id, const kdxTextStyle_t& style, const std::vector<std::string>& runs) {
+// Draws the runs one after the other on the drawing target `target`, into its screen
+// buffer `id`, each at the end the metrics give for the ones before it.
+void draw_runs(u8 target, u8 id, const kdxTextStyle_t& style, const std::vector<std::string>& runs) {
   std::memset(vScreenMem[id], 0, sizeof vScreenMem[id]);
   int x = 2;
   for (const std::string& r : runs) {
     const kdxArea_t area = {s16(x), 20, s16(LK_SCREEN_WIDTH - x), 100};
     gp_ClippingPos = &g_whole;
-    kdx_DisplayString(&area, &style, r.c_str(), 0, 0, id, 0xFFFF, 0);
+    kdx_DisplayString(&area, &style, r.c_str(), 0, 0, target, 0xFFFF, 0);
     x += kreGetTextWidth(style.fontsize, style.fontstyle, r.c_str(), 0, 0);
   }
 }
@@ -135,9 +136,9 @@ TEST_F(TextMetrics, MeasuredWidthIsTheDrawnWidthInEveryFontSizeAndStyle) {
           style.fontsize = size;
           std::string whole;
           for (const std::string& p : t.pieces) whole += p;
-          draw_runs(0, style, {whole});
-          draw_runs(2, style, t.pieces);
-          diff = differing(0, 2);
+          draw_runs(KDX_TARGET_MAIN, LCD_SCREEN1, style, {whole});
+          draw_runs(KDX_TARGET_TEXT_LAYER, LCD_SCREEN4, style, t.pieces);
+          diff = differing(LCD_SCREEN1, LCD_SCREEN4);
           ink = inked(0);
           run_w = kreGetTextWidth(size, st, whole.c_str(), 0, 0);
           std::vector<u16> wide(whole.size() + 1);
@@ -155,6 +156,29 @@ TEST_F(TextMetrics, MeasuredWidthIsTheDrawnWidthInEveryFontSizeAndStyle) {
   EXPECT_GT(compared, 0);
 }
 
+// A drawing target code names a screen buffer: the main screen, the text layer, the
+// camera's on-screen display and the idle layer are drawn into buffers 0, 3, 7 and 6; the
+// other codes draw nothing anywhere.
+TEST_F(TextMetrics, EachTargetCodeDrawsIntoTheScreenBufferItNames) {
+  struct Case {
+    u8 target;
+    int buffer;   // -1: none
+  } cases[] = {{0, 0}, {1, -1}, {2, 3}, {3, 7}, {4, -1}, {5, 6}, {6, -1}, {7, -1}, {8, -1}, {255, -1}};
+  in_task([&] {
+    kdxTextStyle_t style{};
+    style.fontsize = KRE_FONTSIZE_16;
+    const kdxArea_t area = {10, 20, 200, 20};
+    for (const Case& c : cases) {
+      for (int b = 0; b < int(LK_NB_SCREENS); ++b) std::memset(vScreenMem[b], 0, sizeof vScreenMem[b]);
+      kdx_DisplayString(&area, &style, "HH", 0, 0, c.target, 0xFFFF, 0);
+      for (int b = 0; b < int(LK_NB_SCREENS); ++b) {
+        if (b == c.buffer) EXPECT_GT(inked(u8(b)), 0) << "target " << int(c.target) << " buffer " << b;
+        else EXPECT_EQ(inked(u8(b)), 0) << "target " << int(c.target) << " buffer " << b;
+      }
+    }
+  });
+}
+
 // The system fonts (dial, play time, digits) are bitmap fonts; none is in the image, so
 // they measure 0 and draw nothing rather than drawing with a vector font at another width.
 TEST_F(TextMetrics, SystemFontsMeasureAndDrawNothingWithoutTheirBitmaps) {
@@ -164,7 +188,7 @@ TEST_F(TextMetrics, SystemFontsMeasureAndDrawNothingWithoutTheirBitmaps) {
       EXPECT_EQ(kreGetTextWidth(size, 0, "0123", 0, 0), 0) << size;
       kdxTextStyle_t style{};
       style.fontsize = size;
-      draw_runs(0, style, {"0123"});
+      draw_runs(KDX_TARGET_MAIN, LCD_SCREEN1, style, {"0123"});
       EXPECT_EQ(inked(0), 0) << size;
     }
   });
@@ -590,7 +614,7 @@ TEST_F(TextMetrics, OneCallTextBoxDrawsItsLinesWhereTheyBelong) {
     };
     for (const Case& c : cases) {
       std::memset(vScreenMem[0], 0, sizeof vScreenMem[0]);
-      std::memset(vScreenMem[2], 0, sizeof vScreenMem[2]);
+      std::memset(vScreenMem[LCD_SCREEN4], 0, sizeof vScreenMem[LCD_SCREEN4]);
       kdxTextStyle_t style{};
       style.fontsize = KRE_FONTSIZE_16;
       style.wrap = KDX_TEXTWRAP_WORDWRAP;
@@ -604,10 +628,10 @@ TEST_F(TextMetrics, OneCallTextBoxDrawsItsLinesWhereTheyBelong) {
       plain.fontsize = KRE_FONTSIZE_16;
       for (const auto& [line, y] : c.lines) {
         const kdxArea_t area = {10, y, w, 16};
-        kdx_DisplayString(&area, &plain, line, 0, 0, 2, 0xFFFF, 0);
+        kdx_DisplayString(&area, &plain, line, 0, 0, KDX_TARGET_TEXT_LAYER, 0xFFFF, 0);
       }
       EXPECT_GT(inked(0), 0) << c.text;
-      EXPECT_EQ(differing(0, 2), 0) << c.text << " align " << c.align;
+      EXPECT_EQ(differing(LCD_SCREEN1, LCD_SCREEN4), 0) << c.text << " align " << c.align;
     }
   });
 }

@@ -155,6 +155,36 @@ TEST_F(Bars, SoftKeysInEveryLookMatchTheGoldenPicture) {
   expect_golden("softkeys.png", shot);
 }
 
+// The labels of the idle bar are written into the idle layer (screen buffer 6), all three
+// of them, and nothing of them onto the main screen.
+TEST_F(Bars, IdleSoftKeyLabelsAreDrawnIntoTheIdleLayer) {
+  in_look([&] {
+    gs_look.s_me.v_Indicator2ndDisplay = 1;
+    gs_look.s_me.v_Indicator2ndType = 1;
+    struct Case {
+      const char *l, *r, *c;
+    } cases[] = {{"Menu", nullptr, nullptr}, {nullptr, "Names", nullptr}, {nullptr, nullptr, "OK"}};
+    for (const Case& c : cases) {
+      const Strip backdrop = rows(LCD_SCREEN1, 0, int(LK_SCREEN_HEIGHT));
+      t_DspSoftkey empty{};
+      lk_InitSoftkey(&empty);
+      empty.v_Type = SOFTKEY_NORMAL;
+      Reg_Draw_Softkey_User(&empty, 0);
+      const Strip bare = rows(LCD_SCREEN7, 0, int(LK_SCREEN_HEIGHT));
+      t_DspSoftkey sk{};
+      lk_InitSoftkey(&sk);
+      sk.p_LeftText = const_cast<char*>(c.l);
+      sk.p_RightText = const_cast<char*>(c.r);
+      sk.p_CenterText = const_cast<char*>(c.c);
+      sk.v_Type = SOFTKEY_NORMAL;
+      Reg_Draw_Softkey_User(&sk, 0);
+      EXPECT_NE(rows(LCD_SCREEN7, 0, int(LK_SCREEN_HEIGHT)), bare) << "no label in the idle layer";
+      EXPECT_EQ(rows(LCD_SCREEN1, 0, int(LK_SCREEN_HEIGHT)), backdrop) << "a label on the main screen";
+    }
+    gs_look.s_me.v_Indicator2ndDisplay = gs_look.s_me.v_Indicator2ndType = 0;
+  });
+}
+
 // Titles of the eighteen types, each on the backdrop: the band of the indicator line and
 // the title (rows 0 to 85).
 TEST_F(Bars, TitlesOfEveryTypeMatchTheGoldenPicture) {

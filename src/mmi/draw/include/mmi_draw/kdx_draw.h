@@ -27,6 +27,11 @@ extern u16 gv_OutlineColor;          // 0xF81F automatic
 extern u16 gv_LcdTextColor;          // colour of KER_FONTMODE_COLOR texts
 extern bool gv_CheckAbbrNum;         // keep ASCII digits
 
+// The drawing target codes (`Target` below) and the screen buffers they name: the main
+// screen (buffer 0), the text layer (3), the camera's on-screen display (7) and the idle
+// layer (6). Other codes draw no text. `v_LcdID` is a screen buffer number.
+enum : u8 { KDX_TARGET_MAIN = 0, KDX_TARGET_TEXT_LAYER = 2, KDX_TARGET_OSD = 3, KDX_TARGET_IDLE = 5 };
+
 // Draws characters startpos..startpos + length - 1 (length 0: to the end) of the UTF-8 or
 // UCS-2 text into the box on the target's screen buffer; the drawn width after the bitmap
 // drawer, 0 after the vector engine.
