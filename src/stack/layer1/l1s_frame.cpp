@@ -1023,13 +1023,9 @@ void early_results(u8 kind) { v_l1s_EarlyKinds = static_cast<u8>(v_l1s_EarlyKind
 
 u32 l1s9_43GetFn() { return fn_of(g.frame); }
 
-void l1s_InitData() {
-  g.frame = 0;
-  g.offset = 0;
-  g.synced = false;
-  v_l1s_Mode = 0;
-  v_l1s_FoiStabilized = 0;
-}
+// The whole routine, not only its frame count: the frame interrupt may run it before
+// layer 1's task starts, and it must not plan the work of a boot before this one.
+void l1s_InitData() { l1s_InitWork(); }
 
 void l1s_InitWork() {
   g = Routine{};

@@ -342,6 +342,39 @@ TEST(Layer1Idle, NearCarriersAreSynchronisedAndLevelsAveragedAndALockedCellAlone
   }
 }
 
+// Nothing of a boot outlives it: a boot left camped on a carrier, the next boot in the
+// same program synchronises on that carrier with the cell's frame number and reads its
+// BCCH blocks whole (the frame routine runs from the start of the frames, before layer 1's
+// task sets its work up: it must not plan the work of the boot before).
+TEST(Layer1Idle, ALaterBootSynchronisesAndReadsTheBcchOfTheCarrierAnEarlierBootCampedOn) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Boot(kThreeCells);
+    RunFrames(8);  // frames with no request: the routine must plan nothing of the boot before
+    Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
+    const bool synced = RunUntilReceived(PH_BSIC_IND, 1, 200);
+    const u32 l1_fn = l1s9_43GetFn();
+    const u32 net_fn = NetworkFn();
+    const bool read = RunUntilReceived(PH_CCCH_IND, 4, 4 * 51 + 20);
+    const auto blocks = Received<Ph_CcchInd_t>(PH_CCCH_IND);
+    // The boot ends camped on the carrier, paging blocks under way.
+    Request(PH_IDLE_REQ, IdleReq(0, kNoMulti, kIdx));
+    const bool camped = RunUntilReceived(PH_IDLE_CNF, 1, 10);
+    RunFrames(102);
+    Close();
+    EXPECT_EQ(kit_FatalCode(), 0u);
+    ASSERT_TRUE(synced);
+    EXPECT_EQ(l1_fn, net_fn) << "the frame number is the cell's";
+    ASSERT_TRUE(read);
+    for (const Ph_CcchInd_t& b : blocks) {
+      SCOPED_TRACE(b.Scn);
+      EXPECT_EQ(b.ChanType, L1_CHAN_BCCH_NORM);
+      EXPECT_EQ(b.Bfi, 0);
+    }
+    EXPECT_TRUE(camped);
+  }
+}
+
 TEST(Layer1Idle, TwoRunsGiveTheSameTraceWithAdvancingFrameNumbers) {
   struct Line {
     u32 fn;

@@ -56,7 +56,6 @@ TEST(RrCamp, SelectionCampsOnTheStrongestSuitableCellOrGivesLimitedService) {
     u16 camped;
     const t_OperationDescriptor* state;
   };
-  // Every boot of this program uses carriers of its own (see rr_testkit.h).
   CellConfig barred = cell(41, -60);
   barred.barred = true;
   CellConfig low = cell(45, -60);

@@ -2,10 +2,6 @@
 // and the DSP model, the test cells in lockstep on the radio port, and doubles of LAPDm
 // (1), the MM coordinator (16) and the parameter manager (113). A filter on the cells'
 // downlink lets a test lose bursts or blocks.
-//
-// Every boot of one program gives its cells carriers no earlier boot of it camped on: on
-// such a carrier layer 1 synchronises but reads every BCCH block of the later boot as bad
-// (a state below layer 1 outlives the boot; not found yet).
 #pragma once
 
 #include <functional>

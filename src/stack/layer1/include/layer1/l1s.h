@@ -20,7 +20,9 @@ u32 l1s9_43GetFn();
 // layer's burst and block controls.
 void l1s58_9TdmaInterrupt();
 
-// The frame number back to 0 (at every start, by layer 1's task).
+// The frame routine's data to its power-on values, the frame number back to 0, no work
+// planned (at every start: by whoever starts the frames, before the routine first runs,
+// and by layer 1's task).
 void l1s_InitData();
 
 // Gives the hardware layer layer 1's early-results call-back (by the frame routine's first
