@@ -138,6 +138,8 @@ const t_OperationDescriptor* acc1_Chv1Verified();
 // Reopens the phase step (the phase is read again, and its terminal profile sent).
 void acc1_ReopenPhase();
 void acc4_201RestartProcess();
+// Forgets the dynamic indexes, and that they were enquired and started.
+void acc_ClearDynIdx();
 void acc4_120SvcSendingReq(u8 chv);
 void acc5_100EndRefreshCommand(u8 cause_select, u8 cause);
 // A refresh of the given type and files (APPI_ACC_REFRESH_REQ's fields). During a hard

@@ -103,6 +103,10 @@ void acc4_201RestartProcess() {
   s_acc.v_Gathering = 0;
   s_acc.v_WaitingPosition = ACC_END;
   s_acc.v_CurrentFileList = ACC_END;
+  acc_ClearDynIdx();
+}
+
+void acc_ClearDynIdx() {
   s_acc.a_DynEnquired = 0;
   s_acc.a_DynStarted = 0;
   s_acc.v_DynWaiting = ACC_END;
@@ -183,7 +187,7 @@ const t_OperationDescriptor* acc_ResetReq(t_FsmObject*) {
 // The calls are released: everything starts again, after the deregistration when one was
 // asked.
 const t_OperationDescriptor* acc_ResetRelease(t_FsmObject*) {
-  v_upv_SimAccessRights.v_SimAccess = 0;
+  acc4_200ReinitProcess(0);  // the card's codes are not verified after its reset
   acc4_201RestartProcess();
   s_acc.v_DeregisterSent = 0;
   acc1_111NetworkOperations(ACC_REG_EMERGENCY);
@@ -203,7 +207,7 @@ const t_OperationDescriptor* acc_ResetDeregistered(t_FsmObject*) {
 // initialisation starts again with the emergency codes.
 const t_OperationDescriptor* acc_ToolkitActivation(t_FsmObject* obj) {
   const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
-  upv1_44ClearDynIdx();
+  acc_ClearDynIdx();
   if (m->v_OperationType == MOBI_SAP_ACTIVATE_CARD_ERR) {
     const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
     s_acc.v_TermProfReset = 0;
