@@ -160,7 +160,10 @@ void lk_ReduceMenuStack(t_me* p_me, u8 v_Levels) {
     t_Menu_Stack& e = me->a_MenuStack[me->v_NbMenuStack];
     const u8 sg = e.v_SG;
     drop_entry(me, e);
-    if (sg < LK_NB_SLOTS) lk6_SetApplicationStateByMenuStack(me, sg, LK_APP_STATE_INACTIVE);
+    // The application stays "in stack" while another of its screens is stacked.
+    bool still = false;
+    for (u16 i = 0; i < me->v_NbMenuStack; ++i) still = still || me->a_MenuStack[i].v_SG == sg;
+    if (sg < LK_NB_SLOTS && !still) lk6_SetApplicationStateByMenuStack(me, sg, LK_APP_STATE_INACTIVE);
   }
   set_popup_bg(me);
 }
