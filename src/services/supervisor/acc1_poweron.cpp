@@ -29,9 +29,20 @@ constexpr u8 kLoci = 60;
 constexpr t_hee_BlockNameId kImsiBlock = 0x0F53;
 constexpr t_hee_BlockNameId kImsiLengthBlock = 0x0F56;
 constexpr t_hee_BlockNameId kToolkitBlock = 0x0703;
+constexpr t_hee_BlockNameId kSetupBlock = 0x0700;
+constexpr t_hee_BlockNameId kPacketSettingsBlock = 0x1500;
+// The packet-data parameters that belong to one subscriber: set back to their defaults
+// when another IMSI arrives.
+constexpr t_hee_BlockNameId kPacketDataBlocks[] = {0x1605, 0x1606};
 constexpr u8 kTestImsi[9] = {0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98};
 constexpr u32 ACC_ERR_FILE_STRUCTURE = 0x60017900;
 constexpr u32 ACC_ERR_FILE_NO_STATUS = 0x60017901;
+// A dynamic index's answer: an enquiry answer for another file, an enquiry refused, a start
+// answer from another process or for another init id.
+constexpr u32 ACC_ERR_DYN_WRONG_FILE = 0x6001DD00;
+constexpr u32 ACC_ERR_DYN_ENQUIRY = 0x6001DD01;
+constexpr u32 ACC_ERR_DYN_WRONG_START = 0x6001DD02;
+constexpr u8 kStartDynamicFiles = 43;  // a next init id that asks for the dynamic files
 
 // The steps' reads (s_acc.v_PhaseRead).
 constexpr u8 kReadPhase = 0x01, kReadAd = 0x02, kReadSst = 0x04, kReadCphs = 0x08;
@@ -181,6 +192,26 @@ void announce_card_type() {
 
 bool blocking_test_card(u8 type) { return type == 249 || type == 251 || type == 253; }
 
+// The packet attach default: the packet class of the setup section (the top three bits of
+// its sixth word, 0 no packet service) when the packet-data settings attach automatically
+// (bit 31 of the word at byte 8); 0 when they attach on demand. Words are little-endian.
+u8 packet_attach_default() {
+  const u8* setup = hfd2_30ReadBlockNameInRamImage(kSetupBlock);
+  const u8* packet = hfd2_30ReadBlockNameInRamImage(kPacketSettingsBlock);
+  if (setup == nullptr || packet == nullptr || (packet[11] & 0x80) == 0) return 0;
+  return u8(setup[23] >> 5);
+}
+
+// A block of the parameter store back to its default value.
+void block_to_default(t_hee_BlockNameId id) {
+  const t_hee_BlockName* block = pmg_BlockEntry(id);
+  const t_hee_BlockName* section = pmg_BlockEntry(HEE_BLOCK_NAME(HEE_SECTION(id), 0));
+  u8 image[64];
+  if (block == nullptr || section == nullptr || section->v_BlockLength > sizeof image) return;
+  pmg03_04GetSectionDefaultValue(HEE_SECTION(id), image);
+  hfd2_31SaveBlockNameInRamImage(id, image + block->v_BlockOffset);
+}
+
 // The terminal profile: the SIM toolkit parameter block's 22 bytes as they stand.
 void send_terminal_profile() {
   auto* m = upv0_3NewMessage<t_sap_TerminalProfileReq>();
@@ -190,6 +221,81 @@ void send_terminal_profile() {
 }
 
 }  // namespace
+
+// ---- dynamic indexes ----------------------------------------------------------------------------------------
+namespace {
+t_ProcessName creator(u8 i) { return t_ProcessName(a_upv_FilePaths[i].v_CreatorProcess & 0xFF); }
+}  // namespace
+
+// The next dynamic index to enquire (all enquiries first), then to start; 1 when an answer
+// is awaited, 0 when nothing is left.
+u8 acc1_200DynIdxStep() {
+  if (s_acc.v_DynWaiting != ACC_END) return 1;
+  for (u8 i = 0; i < UPV_NB_DYNAMIC; ++i) {
+    if ((a_upv_FilePaths[i].v_Flags & UPV_DYN_ENQUIRE) == 0 || (s_acc.a_DynEnquired >> i & 1) != 0) continue;
+    s_acc.a_DynEnquired |= u32(1) << i;
+    s_acc.v_DynWaiting = i;
+    tra1_3trace(kAcc, "status of file %u", unsigned(UPV_IDX_FIRST_DYNAMIC + i));
+    upv1_0SimFileEnquireReq(kAcc, u8(UPV_IDX_FIRST_DYNAMIC + i), 0, nullptr);
+    return 1;
+  }
+  for (u8 i = 0; i < UPV_NB_DYNAMIC; ++i) {
+    if ((a_upv_FilePaths[i].v_Flags & UPV_DYN_START) == 0 || (s_acc.a_DynStarted >> i & 1) != 0) continue;
+    s_acc.a_DynStarted |= u32(1) << i;
+    if (acc_SendSpv(creator(i), SPV_START_INIT_DYN_IDX_REQ,
+                    upv0_2BuildSpvMessage(2, a_upv_FilePaths[i].v_StartInitIdentifier, 0xFF)) == 0) {
+      continue;
+    }
+    s_acc.v_DynWaiting = i;
+    return 1;
+  }
+  return 0;
+}
+
+// ar_acc_InitDynIdx: a dynamic index's status (told to its creator) or its start's answer.
+const t_OperationDescriptor* acc1_201DynIdxAnswer(t_FsmObject* obj) {
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  const u8 i = s_acc.v_DynWaiting;
+  const bool enquiring = i != ACC_END && (s_acc.a_DynStarted >> i & 1) == 0;
+  switch (m->v_OperationType) {
+    case MOBI_SAP_FILE_ENQUIRE_CNF: {
+      const auto* c = reinterpret_cast<const t_sap_FileEnquireCnf*>(m);
+      if (!enquiring || c->v_IndexId != UPV_IDX_FIRST_DYNAMIC + i) {
+        upv_ReportNonFatal(ACC_ERR_DYN_WRONG_FILE);
+        return nullptr;
+      }
+      const u8* info = c->a_FileInfo;
+      const u16 size = u16(info[2] << 8 | info[3]);
+      // A record file gives its records; a transparent one is one record of its size.
+      const bool records = info[13] == 1 || info[13] == 3;
+      const u8 length = records ? info[14] : u8(size > 255 ? 255 : size);
+      const u8 count = records ? (length != 0 ? u8(size / length) : 0) : 1;
+      acc_SendSpv(creator(i), SPV_ACC_LIST_INFO_IND, upv0_2BuildSpvMessage(4, 1, c->v_IndexId, count, length));
+      break;
+    }
+    case MOBI_SAP_FILE_ENQUIRE_ERR: {
+      const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
+      if (!enquiring || e->v_IndexId != UPV_IDX_FIRST_DYNAMIC + i) {
+        upv_ReportNonFatal(ACC_ERR_DYN_WRONG_FILE);
+        return nullptr;
+      }
+      upv_ReportNonFatal(ACC_ERR_DYN_ENQUIRY);
+      break;
+    }
+    default: {  // SPV_START_INIT_CNF / _ERR
+      const u8 id = reinterpret_cast<const u8*>(m)[sizeof(t_upv_SpvMsgHeader) +
+                                                  (m->v_OperationType == SPV_ACC_START_INIT_ERR ? 2 : 0)];
+      if (i == ACC_END || enquiring || t_ProcessName(m->s_Transmitter & 0xFF) != creator(i) ||
+          id != a_upv_FilePaths[i].v_StartInitIdentifier) {
+        upv_ReportNonFatal(ACC_ERR_DYN_WRONG_START);
+        return nullptr;
+      }
+      break;
+    }
+  }
+  s_acc.v_DynWaiting = ACC_END;
+  return acc1_101Automa();
+}
 
 // ---- init positions --------------------------------------------------------------------------------------
 void acc1_112StartInitSpv(u8 position, u8 mode) {
@@ -228,8 +334,11 @@ const t_OperationDescriptor* acc1_114InitSpv(t_FsmObject* obj) {
       acc_MarkPosition(p, true);
       if (s_acc.v_WaitingPosition == p) s_acc.v_WaitingPosition = ACC_END;
     }
-    if (next != ACC_END && row.v_InitId == next) s_acc.a_SpvPrefListTaskToDo |= u64(1) << p;
+    if (next != ACC_END && next != kStartDynamicFiles && row.v_InitId == next) {
+      s_acc.a_SpvPrefListTaskToDo |= u64(1) << p;
+    }
   }
+  if (next == kStartDynamicFiles && acc1_200DynIdxStep() != 0) return ar_acc_InitDynIdx;
   return acc1_101Automa();
 }
 
@@ -256,6 +365,7 @@ const t_OperationDescriptor* acc1_1StartupCause(u8 start_info) {
 const t_OperationDescriptor* acc1_4SimCardIn() {
   s_acc.v_SimCardType = ACC_CARD_UNKNOWN;
   s_acc.v_ReconfTried = 0;
+  s_acc.v_TermProfResetTried = 0;
   v_upv_SimPhase = 255;
   acc_MarkPosition(3, false);
   acc_MarkPosition(23, false);
@@ -425,8 +535,11 @@ const t_OperationDescriptor* acc_SimPhaseAnswer(t_FsmObject* obj) {
     case MOBI_SAP_TERMINAL_PROFILE_CNF:
       return acc1_101Automa();
     case MOBI_SAP_TERMINAL_PROFILE_ERR:
-      if (reinterpret_cast<const t_sap_MobiErr*>(m)->v_CauseSelect == 1) {
+      // The card is reset for its profile once; a card that refuses it again is taken as
+      // phase 2, not reset for ever.
+      if (reinterpret_cast<const t_sap_MobiErr*>(m)->v_CauseSelect == 1 && s_acc.v_TermProfResetTried == 0) {
         s_acc.v_TermProfReset = 1;
+        s_acc.v_TermProfResetTried = 1;
         Rtk05_2SendMsgToProcess(kAcc, kSap, MOBI_SAP_ACTIVATE_CARD_REQ, upv0_1BuildFsmMessage(1, 1));
         return ar_acc_SimToolkit;
       }
@@ -574,6 +687,7 @@ const t_OperationDescriptor* acc1_30ImsiReading(t_FsmObject* obj) {
   if (!same) {
     hfd2_31SaveBlockNameInRamImage(kImsiBlock, digits);
     hfd2_31SaveBlockNameInRamImage(kImsiLengthBlock, imsi);
+    for (t_hee_BlockNameId id : kPacketDataBlocks) block_to_default(id);
     s_acc.v_ImsiChanged = 1;
     tra1_3trace(kAcc, "a new IMSI");
     if (s_acc.v_NewSimChecked == 0) {
@@ -593,6 +707,11 @@ const t_OperationDescriptor* acc1_30ImsiReading(t_FsmObject* obj) {
 }
 
 // ---- the sequence ------------------------------------------------------------------------------------------
+void acc1_ReopenPhase() {
+  s_acc.v_PhaseRead = u8(s_acc.v_PhaseRead & ~kReadPhase);
+  acc_MarkList(2, false);
+}
+
 const t_OperationDescriptor* acc1_101Automa() {
   // 1. SIM phase.
   if ((s_acc.v_PhaseRead & kReadPhase) == 0) {
@@ -647,8 +766,10 @@ const t_OperationDescriptor* acc1_101Automa() {
   // 8. Registration: the network supervisor says when it starts.
   if (!acc_ListDone(kRegistrationAsked)) {
     acc_MarkList(kRegistrationAsked, true);
-    acc1_111NetworkOperations(ACC_REG_NORMAL);
-    if (s_acc.v_CurrRegState == ACC_REG_NORMAL && (s_acc.v_StartupCause & 0x40) == 0 &&
+    const u8 attach = packet_attach_default();
+    const u8 mode = attach == 1 || attach == 2 ? ACC_REG_PACKET : ACC_REG_NORMAL;
+    acc1_111NetworkOperations(mode);
+    if (s_acc.v_CurrRegState == mode && (s_acc.v_StartupCause & 0x40) == 0 &&
         s_acc.v_SimCardType != 251 && s_acc.v_SimCardType != 253 && s_acc.v_FlagRefresh == 0) {
       return ar_acc_InitSpv;
     }
@@ -656,6 +777,8 @@ const t_OperationDescriptor* acc1_101Automa() {
   // 9. Every list, then every remaining position.
   if (acc1_103SendFileStatus(0, ACC_NB_LISTS - 1) != 0) return ar_acc_InitSpv;
   if (run_positions(0, ACC_NB_POSITIONS - 1) != 0) return ar_acc_InitSpv;
+  // 10. The dynamic indexes.
+  if (acc1_200DynIdxStep() != 0) return ar_acc_InitDynIdx;
   // 11. The end.
   if (s_acc.v_FlagRefresh != 0) acc5_100EndRefreshCommand(s_acc.v_CauseSelect, s_acc.v_Cause);
   if (s_acc.v_StackSwitchPending != 0 && s_acc.a_SwitchStack[0] == 1) {

@@ -202,7 +202,7 @@ const t_OperationDescriptor* acc_SwitchOffDeactivate(t_FsmObject*) {
 }
 
 const t_OperationDescriptor* acc_SwitchOffCnf(t_FsmObject*) {
-  upv1_44ClearDynIdx();
+  acc_ClearDynIdx();
   rap1_01SendAppiMessage(kAcc, 0, s_acc.s_ProcessId.v_ProcessName, s_acc.s_ProcessId.v_ProcessInst,
                          APPI_ACC_SWITCH_OFF_CNF, upv0_2BuildSpvMessage(0));
   return nullptr;

@@ -217,17 +217,15 @@ void reopen_with_table(u8 index, bool no_start, const u8* listed, u8 count) {
 
 }  // namespace
 
-const t_OperationDescriptor* acc5_2RefreshFiles(t_FsmObject* obj) {
-  const auto* r = reinterpret_cast<const t_acc_AppiRefreshReq*>(obj->u_ReceivedObj.p_MessageAddress);
+const t_OperationDescriptor* acc5_3Refresh(u8 type, u8 given, const u8* listed) {
   s_acc.v_FlagRefresh = 1;
   s_acc.v_AdditionalFiles = 0;
   u8 files[61 + 13];
   u8 count = 0;
-  u8 type = r->v_InitType;
-  const u8 given = r->v_NumFiles < 61 ? r->v_NumFiles : 61;
+  if (given > 61) given = 61;
   if (type == 1) {
     for (u8 i = 0; i < given; ++i) {
-      if (acc0_ForcesInit(r->a_IndexId[i])) type = 2;
+      if (acc0_ForcesInit(listed[i])) type = 2;
     }
   }
   if (type == 0) {
@@ -240,11 +238,11 @@ const t_OperationDescriptor* acc5_2RefreshFiles(t_FsmObject* obj) {
     for (u8 f : arl_InitSimFiles) files[count++] = f;
     if (type == 2) {
       for (u8 i = 0; i < given; ++i) {
-        if (!contains(files, count, r->a_IndexId[i])) files[count++] = r->a_IndexId[i];
+        if (!contains(files, count, listed[i])) files[count++] = listed[i];
       }
     }
   } else {
-    for (u8 i = 0; i < given; ++i) files[count++] = r->a_IndexId[i];
+    for (u8 i = 0; i < given; ++i) files[count++] = listed[i];
   }
   if (type == 0 || type == 3 || (type == 2 && s_acc.v_HardCauseRefresh == 0)) {
     s_acc.v_CurrRegState = ACC_REG_EMERGENCY;
@@ -253,7 +251,14 @@ const t_OperationDescriptor* acc5_2RefreshFiles(t_FsmObject* obj) {
   if (s_acc.v_HardCauseRefresh == 0 || v_hen_GCFTESTMODE != 0) s_acc.v_RefreshAnswerOwed = 1;
   for (u8 i = 0; i < count; ++i) reopen_with_table(files[i], false, files, count);
   tra1_3trace(kAcc, "refresh of type %u: %u files", unsigned(type), unsigned(count));
+  // A hard reset goes on with the card's activation: the sequence runs after it.
+  if (s_acc.v_HardCauseRefresh != 0) return nullptr;
   return acc1_101Automa();
+}
+
+const t_OperationDescriptor* acc5_2RefreshFiles(t_FsmObject* obj) {
+  const auto* r = reinterpret_cast<const t_acc_AppiRefreshReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  return acc5_3Refresh(r->v_InitType, r->v_NumFiles, r->a_IndexId);
 }
 
 const t_OperationDescriptor* acc_RefreshBlocked(t_FsmObject* obj) {

@@ -99,6 +99,7 @@ struct t_acc_Data {
   u8 v_HardCauseRefresh;
   u8 v_NbrOfHardCauseRefresh;
   u8 v_TermProfReset;
+  u8 v_TermProfResetTried;  // the card was reset once for its terminal profile since it came in
   t_upv_RcvObject s_SetupCall;
   u8 v_RestrictionCmd;
   u8 v_LimitedLength;
@@ -107,6 +108,10 @@ struct t_acc_Data {
   t_upv_RcvObject s_SwitchStack;  // its requester
   u8 a_SwitchStack[3];            // mode, reset card, restart option
   u8 v_DeregisterSent;
+  // The dynamic indexes: bit i enquired, started; the one whose answer is awaited (255 none).
+  u32 a_DynEnquired;
+  u32 a_DynStarted;
+  u8 v_DynWaiting;
 };
 extern t_acc_Data s_acc;
 
@@ -128,10 +133,18 @@ const t_OperationDescriptor* acc1_4SimCardIn();
 const t_OperationDescriptor* acc1_101Automa();
 void acc1_112StartInitSpv(u8 position, u8 mode);
 void acc1_111NetworkOperations(u8 mode);
+u8 acc1_200DynIdxStep();
 const t_OperationDescriptor* acc1_Chv1Verified();
+// Reopens the phase step (the phase is read again, and its terminal profile sent).
+void acc1_ReopenPhase();
 void acc4_201RestartProcess();
+// Forgets the dynamic indexes, and that they were enquired and started.
+void acc_ClearDynIdx();
 void acc4_120SvcSendingReq(u8 chv);
 void acc5_100EndRefreshCommand(u8 cause_select, u8 cause);
+// A refresh of the given type and files (APPI_ACC_REFRESH_REQ's fields). During a hard
+// reset it only reopens the files (null: the state is kept); otherwise the sequence runs.
+const t_OperationDescriptor* acc5_3Refresh(u8 type, u8 count, const u8* files);
 
 // Errors and removal (acc2_errors.cpp).
 const t_OperationDescriptor* acc1_2SimCardOut(u8 cause, bool unplug);
@@ -159,6 +172,7 @@ extern const t_OperationDescriptor ar_acc_RehabilitateRpFiles[];
 extern const t_OperationDescriptor ar_acc_ImsiReading[];
 extern const t_OperationDescriptor ar_acc_InitSpvSec[];
 extern const t_OperationDescriptor ar_acc_InitSpv[];
+extern const t_OperationDescriptor ar_acc_InitDynIdx[];
 extern const t_OperationDescriptor ar_acc_SimToolkit[];
 extern const t_OperationDescriptor ar_acc_CheckRestrictions[];
 extern const t_OperationDescriptor ar_acc_SwitchOff[];

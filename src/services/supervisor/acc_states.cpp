@@ -103,6 +103,13 @@ void acc4_201RestartProcess() {
   s_acc.v_Gathering = 0;
   s_acc.v_WaitingPosition = ACC_END;
   s_acc.v_CurrentFileList = ACC_END;
+  acc_ClearDynIdx();
+}
+
+void acc_ClearDynIdx() {
+  s_acc.a_DynEnquired = 0;
+  s_acc.a_DynStarted = 0;
+  s_acc.v_DynWaiting = ACC_END;
   upv1_44ClearDynIdx();
 }
 
@@ -119,6 +126,7 @@ const t_OperationDescriptor* acc_ListAnswer(t_FsmObject* obj);
 const t_OperationDescriptor* acc_RehabilitateAnswer(t_FsmObject* obj);
 const t_OperationDescriptor* acc1_30ImsiReading(t_FsmObject* obj);
 const t_OperationDescriptor* acc_RegistrationStart(t_FsmObject* obj);
+const t_OperationDescriptor* acc1_201DynIdxAnswer(t_FsmObject* obj);
 const t_OperationDescriptor* acc_CardOut(t_FsmObject* obj);
 const t_OperationDescriptor* acc_CardUnplug(t_FsmObject* obj);
 const t_OperationDescriptor* acc_SapErrorInd(t_FsmObject* obj);
@@ -157,26 +165,75 @@ const t_OperationDescriptor* acc_Start(t_FsmObject* obj) {
 }
 
 const t_OperationDescriptor* acc_CardIn(t_FsmObject*) { return acc1_4SimCardIn(); }
+const t_OperationDescriptor* acc_ResetRelease(t_FsmObject*);
 const t_OperationDescriptor* acc_AutoTestCardOut(t_FsmObject*) { return acc1_2SimCardOut(0, false); }
 const t_OperationDescriptor* acc_Ignore(t_FsmObject*) { return nullptr; }
 
-// The toolkit's states: the activation after a terminal-profile reset goes on with the
-// phase known; the card's own reset is handled as a removal.
-const t_OperationDescriptor* acc_ToolkitActivation(t_FsmObject* obj) {
-  if (obj->u_ReceivedObj.p_MessageAddress->v_OperationType == MOBI_SAP_ACTIVATE_CARD_ERR) {
-    upv1_44ClearDynIdx();
-    return acc1_2SimCardOut(0, false);
-  }
-  upv1_44ClearDynIdx();
-  s_acc.v_TermProfReset = 0;
-  return acc1_101Automa();
+void activate_card_for_reset() {
+  Rtk05_2SendMsgToProcess(kAcc, 20, MOBI_SAP_ACTIVATE_CARD_REQ, upv0_1BuildFsmMessage(1, 1));
 }
 
+// The SIM toolkit's reset of the card: calls and packet contexts are released first.
+const t_OperationDescriptor* acc_ResetReq(t_FsmObject*) {
+  tra1_3trace(kAcc, "SIM reset asked");
+  s_acc.v_DeregisterSent = 0;
+  acc_ReleaseCalls(255);
+  if (Rtk05_16RealProcess(ACC_SPC) != 0) return ar_acc_SimToolkit;
+  // No call supervisor in the image: nothing to wait for.
+  const t_OperationDescriptor* next = acc_ResetRelease(nullptr);
+  return next != nullptr ? next : ar_acc_SimToolkit;
+}
+
+// The calls are released: everything starts again, after the deregistration when one was
+// asked.
+const t_OperationDescriptor* acc_ResetRelease(t_FsmObject*) {
+  acc4_200ReinitProcess(0);  // the card's codes are not verified after its reset
+  acc4_201RestartProcess();
+  s_acc.v_DeregisterSent = 0;
+  acc1_111NetworkOperations(ACC_REG_EMERGENCY);
+  if (s_acc.v_DeregisterSent == 0) activate_card_for_reset();
+  return nullptr;
+}
+
+const t_OperationDescriptor* acc_ResetDeregistered(t_FsmObject*) {
+  if (s_acc.v_DeregisterSent == 0) return nullptr;
+  s_acc.v_DeregisterSent = 0;
+  activate_card_for_reset();
+  return nullptr;
+}
+
+// The card's activation in the toolkit's state: after a terminal-profile reset the phase is
+// read again and the sequence goes on; after a reset (the toolkit's or the card's own) the
+// initialisation starts again with the emergency codes.
+const t_OperationDescriptor* acc_ToolkitActivation(t_FsmObject* obj) {
+  const t_MsgHeader* m = obj->u_ReceivedObj.p_MessageAddress;
+  acc_ClearDynIdx();
+  if (m->v_OperationType == MOBI_SAP_ACTIVATE_CARD_ERR) {
+    const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
+    s_acc.v_TermProfReset = 0;
+    acc_SendSpv(ACC_STK, APPI_ACC_RESET_ERR, upv0_2BuildSpvMessage(2, e->v_CauseSelect, upv0_90DecodeSimErrorCause(e)));
+    acc1_2SimCardOut(0, false);
+    return ar_acc_FirstState;
+  }
+  if (s_acc.v_TermProfReset != 0) {
+    s_acc.v_TermProfReset = 0;
+    acc1_ReopenPhase();
+    return acc1_101Automa();
+  }
+  if (s_acc.v_HardCauseRefresh == 0 || v_hen_GCFTESTMODE != 0) {
+    acc_SendSpv(ACC_STK, APPI_ACC_RESET_CNF, upv0_2BuildSpvMessage(0));
+  }
+  return acc1_4SimCardIn();
+}
+
+// The light refresh after the card's own reset: the files that may have changed are
+// reopened, the access rights start again and the card is activated.
+constexpr u8 a_acc_LightRefreshFiles[] = {52, 8, 28, 26, 27, 29, 54, 38, 63};
+
 const t_OperationDescriptor* acc_ToolkitDeactivated(t_FsmObject*) {
-  // The light refresh after the card's own reset: the access rights start again and the
-  // card is activated.
+  acc5_3Refresh(2, sizeof a_acc_LightRefreshFiles, a_acc_LightRefreshFiles);
   acc4_200ReinitProcess(UPV_SIM_BY_STATUS);
-  Rtk05_2SendMsgToProcess(kAcc, 20, MOBI_SAP_ACTIVATE_CARD_REQ, upv0_1BuildFsmMessage(1, 1));
+  activate_card_for_reset();
   return nullptr;
 }
 
@@ -192,7 +249,7 @@ constexpr t_upv_FsmTable a_acc_States[] = {
     {ar_acc_SimPhase},           {ar_acc_AdministrativeData},
     {ar_acc_SstFileStatus},      {ar_acc_ImsiLociStatus},
     {ar_acc_RehabilitateRpFiles}, {ar_acc_ImsiReading},
-    {ar_acc_InitSpvSec},         {ar_acc_InitSpv},
+    {ar_acc_InitSpvSec},         {ar_acc_InitSpv},            {ar_acc_InitDynIdx},
     {ar_acc_Idle},               {ar_acc_Blocked},
     {ar_acc_SimToolkit},         {ar_acc_CheckRestrictions},
     {ar_acc_SwitchOff},          {ar_acc_SwitchOffRsp},
@@ -241,6 +298,7 @@ constexpr t_NameRow a_acc_OperationNames[] = {
     {APPI_ACC_REFRESH_REQ, "APPI_ACC_REFRESH_REQ"},
     {APPI_ACC_SWITCH_OFF_REQ, "APPI_ACC_SWITCH_OFF_REQ"},
     {APPI_ACC_SWITCH_STACK_MODE_REQ, "APPI_ACC_SWITCH_STACK_MODE_REQ"},
+    {APPI_ACC_RESET_REQ, "APPI_ACC_RESET_REQ"},
 };
 
 constexpr t_StateName a_acc_StateNames[] = {
@@ -257,9 +315,11 @@ constexpr t_StateName a_acc_StateNames[] = {
     {ar_acc_ImsiReading, "ar_acc_ImsiReading"},
     {ar_acc_InitSpvSec, "ar_acc_InitSpvSec"},
     {ar_acc_InitSpv, "ar_acc_InitSpv"},
+    {ar_acc_InitDynIdx, "ar_acc_InitDynIdx"},
     {ar_acc_Idle, "ar_acc_Idle"},
     {ar_acc_Blocked, "ar_acc_Blocked"},
     {ar_acc_SwitchOff, "ar_acc_SwitchOff"},
+    {ar_acc_SimToolkit, "ar_acc_SimToolkit"},
 };
 
 #define ACC_NEXT RTK_NEXT_STATE_FROM_HANDLER
@@ -403,7 +463,14 @@ const t_OperationDescriptor ar_acc_InitSpv[] = {
     RTK_FSM_ROW(acc1_114InitSpv, ACC_NEXT, SPV_ACC_START_INIT_ERR),
     ACC_CONTINUE(ar_acc_AsynchronousEvents),
 };
+const t_OperationDescriptor ar_acc_InitDynIdx[] = {
+    ACC_ENQUIRY(acc1_201DynIdxAnswer),
+    RTK_FSM_ROW(acc1_201DynIdxAnswer, ACC_NEXT, SPV_ACC_START_INIT_CNF),
+    RTK_FSM_ROW(acc1_201DynIdxAnswer, ACC_NEXT, SPV_ACC_START_INIT_ERR),
+    ACC_CONTINUE(ar_acc_AsynchronousEvents),
+};
 const t_OperationDescriptor ar_acc_Idle[] = {
+    RTK_FSM_ROW(acc_ResetReq, ACC_NEXT, APPI_ACC_RESET_REQ),
     RTK_FSM_ROW(acc5_2RefreshFiles, ACC_NEXT, APPI_ACC_REFRESH_REQ),
     RTK_FSM_ROW(acc_SmsStored, ACC_NEXT, SPV_SMS_STORED_IND),
     RTK_FSM_ROW(acc_SwitchStackMode, ACC_NEXT, APPI_ACC_SWITCH_STACK_MODE_REQ),
@@ -411,6 +478,7 @@ const t_OperationDescriptor ar_acc_Idle[] = {
 };
 const t_OperationDescriptor ar_acc_Blocked[] = {
     RTK_FSM_ROW(acc_Start, ACC_NEXT, MOBI_ENV_START_IND),
+    RTK_FSM_ROW(acc_ResetReq, ACC_NEXT, APPI_ACC_RESET_REQ),
     RTK_FSM_ROW(acc_BlockedRelease, nullptr, SPV_CALL_DISCONNECT_RSP),
     RTK_FSM_ROW(acc_SwitchStackMode, ACC_NEXT, APPI_ACC_SWITCH_STACK_MODE_REQ),
     RTK_FSM_ROW(acc_BlockedDeregistered, nullptr, SPV_NET_DEREGISTRATION_CNF),
@@ -430,6 +498,8 @@ const t_OperationDescriptor ar_acc_Blocked[] = {
 const t_OperationDescriptor ar_acc_SimToolkit[] = {
     RTK_FSM_ROW(acc_ToolkitActivation, ACC_NEXT, MOBI_SAP_ACTIVATE_CARD_CNF),
     RTK_FSM_ROW(acc_ToolkitActivation, ACC_NEXT, MOBI_SAP_ACTIVATE_CARD_ERR),
+    RTK_FSM_ROW(acc_ResetRelease, nullptr, SPV_CALL_DISCONNECT_RSP),
+    RTK_FSM_ROW(acc_ResetDeregistered, nullptr, SPV_NET_DEREGISTRATION_CNF),
     RTK_FSM_ROW(acc_CardOut, ACC_NEXT, MOBI_SAP_SIM_CARD_OUT_IND),
     RTK_FSM_ROW(acc_ToolkitDeactivated, nullptr, APPI_ACC_DEACTIVATE_CARD_RSP),
     ACC_SAVE(a_acc_ToolkitSaved),
@@ -469,6 +539,7 @@ void acc1_100InitInstance() {
   s_acc.v_Cause = 2;
   s_acc.v_WaitingPosition = ACC_END;
   s_acc.v_CurrentFileList = ACC_END;
+  s_acc.v_DynWaiting = ACC_END;
   std::memset(s_acc.a_IccidIdentificationNumber, 0xFF, sizeof s_acc.a_IccidIdentificationNumber);
   gv_Default_IMEI = 0;
   acc4_InitData();

@@ -261,6 +261,15 @@ const t_OperationDescriptor* spp_FieldLevelStart(t_FsmObject* obj) {
   return a_spp_Idle;
 }
 
+// The price per unit needs nothing from the card at start: answered at once, then the
+// services the user interface may use.
+const t_OperationDescriptor* spp_PuctStart(t_FsmObject* obj) {
+  keep_start(obj);
+  end_of_init();
+  to_mmi(APPI_PAP_SERVICES_IND, services());
+  return a_spp_Idle;
+}
+
 const t_OperationDescriptor* spp3_3CspStartInitReq(t_FsmObject* obj) {
   keep_start(obj);
   if (upv1_15SimAllowedBinaryReadReq(SPP_PROCESS, kCspIndex, 0) != 0) return a_spp_CSPInitSIMWait;
@@ -387,7 +396,7 @@ const t_OperationDescriptor a_spp_Idle[] = {
     RTK_FSM_ROW(spp_FieldLevelStart, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_FIELDLEV_REQ),
     RTK_FSM_ROW(spp3_3CspStartInitReq, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_CSP_REQ),
     RTK_FSM_ROW(spp_FieldLevelStart, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_LP_REQ),
-    RTK_FSM_ROW(spp_FieldLevelStart, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_PUCT_REQ),
+    RTK_FSM_ROW(spp_PuctStart, RTK_NEXT_STATE_FROM_HANDLER, SPV_PAP_START_INIT_PUCT_REQ),
     RTK_FSM_ROW(spp3_0ReadCspReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_PAP_READ_CSP_REQ),
     RTK_FSM_ROW(spp_NetMeasureReq, nullptr, APPI_PAP_NET_MEASURE_INF_REQ),
     RTK_FSM_ROW(spp_NetMeasureCnf, nullptr, SPP_RR_NET_MEASURE_INF_CNF),

@@ -8,17 +8,21 @@ extern "C" {
 #include <osmocom/gsm/gsm48.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "env/env.h"
 #include "factory/tat.h"
+#include "init/din_status.h"
 #include "platform/machine.h"
 #include "sim_testkit.h"
+#include "sim/smm.h"
 #include "simcard/sim_card.h"
 #include "spd/spd.h"
 #include "startup/startup.h"
@@ -28,6 +32,7 @@ extern "C" {
 #include "supervisor/spp.h"
 #include "supervisor/upv.h"
 #include "supervisor/upv_appi.h"
+#include "supervisor/upv_files.h"
 #include "trace/trace.h"
 
 namespace {
@@ -73,6 +78,7 @@ struct Boot {
   bool keep_protected = false;
   bool spd = false;
   std::vector<u8> kept_imsi = {};  // written to the parameter store before the start
+  std::function<void()> setup = {};  // run before the start (parameter blocks)
 };
 
 void boot(const Boot& b) {
@@ -109,6 +115,7 @@ void boot(const Boot& b) {
     pmg03_02WriteBlocknameInRam(0x0F56, imsi.data());
     pmg03_02WriteBlocknameInRam(0x0F53, imsi.data() + 1);
   }
+  if (b.setup) b.setup();
   sim_card_clear_apdus();
   const u8 info = b.start_info;
   kit_Send(kEnv, ACC_PROCESS_ID, MOBI_ENV_START_IND, 12, [info](u8* m) { m[8] = info; });
@@ -135,7 +142,7 @@ std::string card_with(const std::string& chv1_enabled) {
 }
 
 // The indexes of ACC's status questions and reads, in the order it asked them.
-std::vector<int> asked(const char* what) {
+[[maybe_unused]] std::vector<int> asked(const char* what) {
   std::vector<int> out;
   for (const std::string& t : g_trace) {
     const size_t at = t.find(what);
@@ -145,7 +152,7 @@ std::vector<int> asked(const char* what) {
 }
 
 // Each of `expected` appears, first occurrences in this order.
-void expect_in_order(const std::vector<int>& seen, const std::vector<int>& expected) {
+[[maybe_unused]] void expect_in_order(const std::vector<int>& seen, const std::vector<int>& expected) {
   size_t last = 0;
   for (int e : expected) {
     size_t at = 0;
@@ -157,7 +164,7 @@ void expect_in_order(const std::vector<int>& seen, const std::vector<int>& expec
 }
 
 // A user's code request to the security supervisor.
-void user_verify(const std::string& code) {
+[[maybe_unused]] void user_verify(const std::string& code) {
   kit_Send(kMmi, SPE_PROCESS, APPI_SEC_PIN_VERIFY_REQ, 24, [code](u8* m) {
     m[12] = SPE_CHV1;
     std::memcpy(m + 13, code.data(), code.size());
@@ -169,7 +176,7 @@ struct Start {
   t_OperationType op;
 };
 
-std::vector<std::pair<int, int>> starts_seen() {
+[[maybe_unused]] std::vector<std::pair<int, int>> starts_seen() {
   std::vector<std::pair<int, int>> out;
   for (const KitMessage& m : g_kit_log) {
     const bool start = (m.op & 0xFE00) == 0x9600 && (m.op & 7) == 0;
@@ -178,6 +185,7 @@ std::vector<std::pair<int, int>> starts_seen() {
   return out;
 }
 
+#ifndef ACC_FACTORY_IMAGE
 TEST(AccProcess, PowerOnReadsTheFilesInOrderAndStartsTheSupervisorsInOrder) {
   boot({card_with("no")});
   ASSERT_TRUE(run_to(ar_acc_Idle));
@@ -212,6 +220,18 @@ TEST(AccProcess, PowerOnReadsTheFilesInOrderAndStartsTheSupervisorsInOrder) {
   EXPECT_NE(profile, 0u) << "a terminal profile";
   EXPECT_LT(profile, ad);
   EXPECT_TRUE(kit_Defenses().empty());
+  // The memory manager's files of the directory: their size from its table, not the card.
+  for (u8 index : {85, 84}) {
+    SCOPED_TRACE(int(index));
+    const t_smm_ConversionTable* c = smm1_109GetIndexAddInConvTable(index);
+    ASSERT_NE(c, nullptr);
+    std::vector<StMessage> infos;
+    for (const StMessage& m : st_Received(kSpd, SPV_ACC_LIST_INFO_IND)) {
+      if (m.byte(13) == index) infos.push_back(m);
+    }
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].body(12, 4), (std::vector<u8>{1, index, c->v_MaxRecordNum, c->v_SimFileLength}));
+  }
 }
 
 TEST(AccProcess, WithChv1EnabledItWaitsForTheCode) {
@@ -271,8 +291,22 @@ TEST(AccProcess, TheKeptImsiIsLibosmocoresDecodingAndANewOneIsAnnouncedOnce) {
   const std::string from = "data 3F00/7F20/6F07 08 09 10 10 10 32 54 76 98";
   card.replace(card.find(from), from.size(), "data 3F00/7F20/6F07 08 29 80 01 21 43 65 87 09");
   // The parameter store keeps the board card's IMSI from before.
-  boot({card, 0, false, false, {0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98}});
+  // The packet-data blocks of the card before: another subscriber's.
+  auto spoil = [] {
+    const std::vector<u8> other(14, 0x5A);
+    pmg03_02WriteBlocknameInRam(0x1605, other.data());
+    pmg03_02WriteBlocknameInRam(0x1606, other.data());
+  };
+  boot({card, 0, false, false, {0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98}, spoil});
   ASSERT_TRUE(run_to(ar_acc_Idle));
+  auto at_default = [](t_hee_BlockNameId id) {
+    u8 image[64];
+    pmg03_04GetSectionDefaultValue(0x16, image);
+    const t_hee_BlockName* b = pmg_BlockEntry(id);
+    return std::memcmp(hfd2_30ReadBlockNameInRamImage(id), image + b->v_BlockOffset, b->v_BlockLength) == 0;
+  };
+  EXPECT_TRUE(at_default(0x1605) && at_default(0x1606)) << "a new IMSI: the packet-data blocks reset";
+  spoil();
   struct osmo_mobile_identity mi {};
   ASSERT_EQ(osmo_mobile_identity_decode(&mi, ef.data() + 1, ef[0], false), 0);
   ASSERT_EQ(mi.type, GSM_MI_TYPE_IMSI);
@@ -284,6 +318,7 @@ TEST(AccProcess, TheKeptImsiIsLibosmocoresDecodingAndANewOneIsAnnouncedOnce) {
   kit_Send(kStk, ACC_PROCESS_ID, APPI_ACC_REFRESH_REQ, sizeof(t_acc_AppiRefreshReq), [](u8* m) { m[12] = 3; });
   ASSERT_TRUE(st_RunUntil([] { return st_Count(kStk, APPI_ACC_REFRESH_CNF) != 0; }));
   EXPECT_EQ(st_Count(kMmi, APPI_ACC_NEW_SIM_CARD_IN_IND), 0u);
+  EXPECT_FALSE(at_default(0x1605)) << "the same IMSI keeps them";
   EXPECT_EQ(asked("read file ").back(), 6);
   EXPECT_EQ(acc_state(), ar_acc_Idle);
 }
@@ -410,6 +445,111 @@ TEST(AccProcess, StackModeSwitchRefusesBadParametersAndASecondSwitch) {
   EXPECT_EQ(err[0].byte(13), ACC_CAUSE_BUSY_OR_MODE);
 }
 
+// The registration asks for packet service when the settings attach automatically with a
+// packet class of 1 or 2.
+TEST(AccProcess, TheRegistrationModeFollowsThePacketAttachDefault) {
+  struct Case {
+    bool automatic;
+    u8 packet_class;
+    u8 mode;
+  };
+  const Case cases[] = {{true, 1, ACC_REG_PACKET}, {true, 2, ACC_REG_PACKET}, {false, 2, ACC_REG_NORMAL},
+                        {true, 0, ACC_REG_NORMAL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.automatic << " " << int(c.packet_class));
+    boot({card_with("no"), 0, false, false, {}, [c] {
+            u8 setup[96], packet[36];
+            std::memcpy(setup, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof setup);
+            std::memcpy(packet, hfd2_30ReadBlockNameInRamImage(0x1500), sizeof packet);
+            setup[23] = u8((setup[23] & 0x1F) | c.packet_class << 5);
+            packet[11] = u8(c.automatic ? packet[11] | 0x80 : packet[11] & 0x7F);
+            pmg03_02WriteBlocknameInRam(0x0700, setup);
+            pmg03_02WriteBlocknameInRam(0x1500, packet);
+          }});
+    ASSERT_TRUE(run_to(ar_acc_Idle));
+    const std::vector<StMessage> reg = st_Received(kSpn, SPV_NET_REGISTRATION_REQ);
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].byte(12), c.mode);
+  }
+}
+
+TEST(AccProcess, TheToolkitsResetReleasesTheCallsAndBringsTheCardUpAgain) {
+  boot({card_with("no")});
+  ASSERT_TRUE(run_to(ar_acc_Idle));
+  kit_ClearLog();
+  g_trace.clear();
+  kit_Send(kStk, ACC_PROCESS_ID, APPI_ACC_RESET_REQ, 12);
+  kit_Run(100 * VTIME_NS_PER_MS);
+  EXPECT_EQ(acc_state(), ar_acc_SimToolkit);
+  ASSERT_EQ(kit_Count(kSpc, SPV_CALL_DISCONNECT_IND), 1u);
+  EXPECT_EQ(kit_Count(kSpg, SPV_GCALL_DISCONNECT_IND), 1u);
+  EXPECT_TRUE(asked("read file ").empty()) << "nothing before the calls are released";
+  kit_Send(kSpc, ACC_PROCESS_ID, SPV_CALL_DISCONNECT_RSP, 12);
+  kit_Run(100 * VTIME_NS_PER_MS);
+  // Emergency calls only while the card comes up again: the card waits for the network.
+  const std::vector<StMessage> dereg = st_Received(kSpn, SPV_NET_DEREGISTRATION_REQ);
+  ASSERT_EQ(dereg.size(), 1u);
+  EXPECT_EQ(dereg[0].byte(12), ACC_REG_EMERGENCY);
+  EXPECT_EQ(st_Count(kStk, APPI_ACC_RESET_CNF), 0u);
+  kit_Send(kSpn, ACC_PROCESS_ID, SPV_NET_DEREGISTRATION_CNF, 16);
+  ASSERT_TRUE(run_to(ar_acc_Idle));
+  EXPECT_EQ(st_Count(kStk, APPI_ACC_RESET_CNF), 1u);
+  EXPECT_EQ(st_Count(kMmi, APPI_ACC_SIM_CARD_IN_IND), 1u);
+  EXPECT_EQ(asked("read file "), (std::vector<int>{62, 61, 56, 43, 53, 6})) << "the whole initialisation";
+  EXPECT_EQ(kit_Count(kSpd, 0x9670), 1u);
+}
+
+TEST(AccProcess, ACardRefusingItsTerminalProfileIsResetAndItsPhaseReadAgain) {
+  boot({card_with("no")});
+  // The phase is read: the card's driver refuses the profile that follows.
+  ASSERT_TRUE(st_RunUntil([] {
+    bool phase_selected = false;
+    for (const auto& a : sim_card_apdus()) {
+      if (a.header[1] == 0xA4) phase_selected = a.data_in == std::vector<u8>{0x6F, 0xAE};
+      if (a.header[1] == 0xB0 && phase_selected) return true;
+    }
+    return false;
+  }));
+  kit_Send(SAP_PROCESS, ACC_PROCESS_ID, MOBI_SAP_TERMINAL_PROFILE_ERR, sizeof(t_sap_MobiErr), [](u8* m) {
+    auto* e = reinterpret_cast<t_sap_MobiErr*>(m);
+    e->v_IndexId = 0;
+    e->v_CauseSelect = 1;
+  });
+  ASSERT_TRUE(run_to(ar_acc_Idle));
+  std::vector<int> reads = asked("read file ");
+  EXPECT_EQ(std::count(reads.begin(), reads.end(), 62), 2) << "the phase read again after the reset";
+  size_t profiles = 0;
+  for (const auto& a : sim_card_apdus()) profiles += a.header[1] == 0x10 ? 1 : 0;
+  EXPECT_GE(profiles, 1u) << "the profile sent to the card after its reset";
+  EXPECT_EQ(st_Count(kStk, APPI_ACC_RESET_CNF), 0u) << "a profile's reset is no toolkit reset";
+  EXPECT_EQ(st_Count(kMmi, APPI_ACC_SIM_CARD_IN_IND), 1u) << "the card did not come in again";
+}
+
+TEST(AccProcess, ADynamicIndexIsEnquiredForItsCreatorAndStarted) {
+  boot({card_with("no")});
+  ASSERT_TRUE(run_to(ar_acc_Idle));
+  // A file found at run time: 6F3A under 7F10, created by the directory supervisor.
+  a_upv_FilePaths[0] = t_upv_FilePath{1, {1}, UPV_DYN_ENQUIRE | UPV_DYN_START, 40, kSpd};
+  a_upv_StatusOfFile[UPV_IDX_FIRST_DYNAMIC].v_FileId = 0x6F3A;
+  kit_ClearLog();
+  // A file refresh runs the sequence again, the dynamic indexes at its end.
+  kit_Send(kStk, ACC_PROCESS_ID, APPI_ACC_REFRESH_REQ, sizeof(t_acc_AppiRefreshReq), [](u8* m) {
+    m[12] = 1;
+    m[13] = 1;
+    m[14] = 50;
+  });
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(kStk, APPI_ACC_REFRESH_CNF) != 0; }));
+  std::vector<StMessage> info;
+  for (const StMessage& m : st_Received(kSpd, SPV_ACC_LIST_INFO_IND)) info.push_back(m);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].body(12, 4), (std::vector<u8>{1, UPV_IDX_FIRST_DYNAMIC, 10, 28})) << "ten records of 28";
+  const std::vector<StMessage> start = st_Received(kSpd, SPV_START_INIT_DYN_IDX_REQ);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].body(12, 2), (std::vector<u8>{40, 0xFF}));
+  EXPECT_EQ(acc_state(), ar_acc_Idle);
+  EXPECT_TRUE(kit_Defenses().empty());
+}
+
 TEST(AccProcess, ATestCardInAShippedImageStartsNothing) {
   // The card's administrative data begin with the first test-card identity.
   std::string card = card_with("no");
@@ -426,5 +566,25 @@ TEST(AccProcess, ATestCardInAShippedImageStartsNothing) {
   ASSERT_EQ(cfg.size(), 1u);
   EXPECT_EQ(cfg[0].byte(12), ACC_CARD_TEST);
 }
+#else
+// Built into a factory image: a test card starts the factory's auto-test and blocks.
+TEST(AccProcess, ATestCardInAFactoryImageStartsTheAutoTest) {
+  ASSERT_EQ(v_din_FactoryAccessBuild, 1u);
+  std::string card = card_with("no");
+  const std::string ad = "data 3F00/7F20/6FAD 00 00 00";
+  card.replace(card.find(ad), ad.size(), "data 3F00/7F20/6FAD 80 00 01");
+  g_kit_script = nullptr;
+  const u8 patterns[12] = {0x80, 0x00, 0x01, 0x81, 0x00, 0x01, 0x82, 0x00, 0x01, 0x83, 0x00, 0x01};
+  boot({card, 0, false, false, {}, [&patterns] { pmg03_02WriteBlocknameInRam(0x0702, patterns); }});
+  ASSERT_TRUE(run_to(ar_acc_Blocked));
+  EXPECT_EQ(v_mat_AutotestStarted, 249u);
+  const std::vector<StMessage> cfg = st_Received(kMmi, APPI_ACC_SIM_CONFIG_IND);
+  ASSERT_EQ(cfg.size(), 1u);
+  EXPECT_EQ(cfg[0].byte(12), 249u);
+  for (const StMessage& m : st_Received(kSpn, SPV_NET_REGISTRATION_REQ)) {
+    EXPECT_EQ(m.byte(12), ACC_REG_EMERGENCY) << "no registration but for emergency calls";
+  }
+}
+#endif
 
 }  // namespace

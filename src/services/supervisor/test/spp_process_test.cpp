@@ -105,12 +105,15 @@ TEST(SppProcess, TheCspReportsItsGroupsUpToTheEndMark) {
   start();
   start_from(ST_ACC, SPV_PAP_START_INIT_FIELDLEV_REQ, 22);
   start_from(ST_ACC, SPV_PAP_START_INIT_CSP_REQ, 20);
+  start_from(ST_ACC, SPV_PAP_START_INIT_PUCT_REQ, 19);
   const auto started = st_Received(ST_ACC, 0x9601);
-  ASSERT_EQ(started.size(), 2u);
+  ASSERT_EQ(started.size(), 3u);
   EXPECT_EQ(started[0].byte(12), 22);
   EXPECT_EQ(started[1].byte(12), 20);
+  EXPECT_EQ(started[2].byte(12), 19);
   EXPECT_EQ(spp_Als(), 1) << "the alternate line offered";
-  EXPECT_EQ(st_Count(kMmi, APPI_PAP_SERVICES_IND), 1u);
+  // The CSP's and the price's starts each tell the services; the field level's does not.
+  EXPECT_EQ(st_Count(kMmi, APPI_PAP_SERVICES_IND), 2u);
 
   const StMessage m = st_RequestTo(SPP_PROCESS, APPI_PAP_READ_CSP_REQ, APPI_PAP_READ_CSP_REQ, 12);
   ASSERT_EQ(m.op, APPI_PAP_READ_CSP_CNF);

@@ -11,7 +11,7 @@
 //   [ar_acc_ReconfigurationStatus | ar_acc_WaitChv1Verification] --verified-->
 //   ar_acc_SimPhase --> ar_acc_AdministrativeData --> ar_acc_SstFileStatus -->
 //   ar_acc_ImsiLociStatus --> ar_acc_ImsiReading --> ar_acc_InitSpvSec --> ar_acc_InitSpv
-//   --> ar_acc_Idle
+//   [--> ar_acc_InitDynIdx (the dynamic indexes)] --> ar_acc_Idle
 // Any blocking error leads to ar_acc_Blocked (emergency-only registration). Every state
 // continues in ar_acc_AsynchronousEvents.
 #pragma once
@@ -72,6 +72,7 @@ enum : t_OperationType {
   SPV_SMS_STORED_IND = 0x9850,
   SPV_SIM_ERROR_IND = 0x987B,
   SPV_ACC_LIST_INFO_IND = 0x9883,
+  SPV_START_INIT_DYN_IDX_REQ = 0x97F0,     // (own) {init id, 255}: a dynamic index's start
   SPV_ACC_NEW_STATUS_IND = 0x9893,
   SPV_CHECK_RESTRICTION_REQ = 0x9898,
   SPV_CHECK_RESTRICTION_CNF = 0x9899,
@@ -152,6 +153,7 @@ extern const t_OperationDescriptor ar_acc_FirstState[];
 extern const t_OperationDescriptor ar_acc_Idle[];
 extern const t_OperationDescriptor ar_acc_Blocked[];
 extern const t_OperationDescriptor ar_acc_WaitChv1Verification[];
+extern const t_OperationDescriptor ar_acc_SimToolkit[];  // a reset of the card under way
 extern const t_ProcessNames s_NAMES_ACC;
 
 // 1 when the SIM's IMSI is the default-IMEI test IMSI (08 and seven 0x99).

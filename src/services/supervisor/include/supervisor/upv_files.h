@@ -109,6 +109,10 @@ struct t_upv_FilePath {
   u16 v_CreatorProcess;
 };
 extern t_upv_FilePath a_upv_FilePaths[UPV_NB_DYNAMIC];
+// v_Flags of a dynamic index: the SIM-access supervisor enquires its status for the creator
+// (SPV_LIST_INFO_IND), and starts the creator's initialisation of it.
+constexpr u8 UPV_DYN_ENQUIRE = 0x01;
+constexpr u8 UPV_DYN_START = 0x02;
 extern u8 v_upv_NbrOfDynIdx;
 
 // ---- status and verdict ------------------------------------------------------------------------------
