@@ -167,17 +167,14 @@ void Boot(const Loss& loss) {
   s_net_ns = 0;
   osmo_gettimeofday_override = true;
   osmo_gettimeofday_override_time = timeval{};
-  static bool logging = false;
-  if (!logging) {
-    static const log_info info = {};
+  static const log_info info = {};
+  if (osmo_log_info == nullptr) {
     osmo_init_logging2(nullptr, &info);
-    if (getenv("L2MH_DEBUG") != nullptr) {
-      log_set_all_filter(osmo_stderr_target, 1);
-    } else {
-      log_target_destroy(osmo_stderr_target);  // the network entity's log stays quiet
-      osmo_stderr_target = nullptr;
-    }
-    logging = true;
+    if (getenv("L2MH_DEBUG") != nullptr) log_set_all_filter(osmo_stderr_target, 1);
+  }
+  if (getenv("L2MH_DEBUG") == nullptr && osmo_stderr_target != nullptr) {
+    log_target_destroy(osmo_stderr_target);  // the network entity's log stays quiet
+    osmo_stderr_target = nullptr;
   }
   static const int t200_dcch[] = {500, 1000};
   static const int t200_acch[] = {2000, 2000};
