@@ -49,6 +49,8 @@ u8 slot_index(u8 slot) { return u8((slot - L2M_SLOT_FIRST) & 3); }
 
 // A fresh uplink block for a frame on `chan`, filled with 0x2B; null when the pool is dry.
 t_MsgHeader* alloc_frame(u8 chan, u8** frame) {
+  if (chan == 5) chan = L2M_CHAN_FACCH_F;  // a response to a repeated FACCH frame
+  if (chan == 6) chan = L2M_CHAN_FACCH_H;
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemoryNoTrap(kFrameBlock));
   if (m == nullptr) return nullptr;
   std::memset(m, 0, kFrameBlock);

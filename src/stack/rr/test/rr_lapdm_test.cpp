@@ -182,6 +182,39 @@ TEST(LapdmTimers, RejBothWays) {
   Close();
 }
 
+TEST(LapdmService, ResumptionAfterSuspensionThenReleaseByDisc) {
+  Boot();
+  Establish(kPagingResponse);
+  ASSERT_TRUE(RunUntil(established));
+  RunBlocks(4);
+  ToL2m(0, DL_SUSPEND_REQ);
+  EXPECT_EQ(Received(DL_SUSPEND_CNF).size(), 1u);
+  EXPECT_EQ(State(0), s_l2m_SUSPEND);
+  DataReq(0, pattern(30, 8));  // waits for the new channel
+  RunBlocks(4);
+  EXPECT_TRUE(net_data(0x00).empty());
+  const std::vector<u8> first = {0x06, 0x29, 0x00};  // the message that opens the new channel
+  std::vector<u8> b{L2M_CHAN_SDCCH, u8(first.size())};
+  b.insert(b.end(), first.begin(), first.end());
+  const size_t ups = g_up_log.size();
+  ToL2m(0, DL_RESUME_REQ, b);
+  ASSERT_TRUE(RunUntil([] { return net_data(0x00).size() >= 2; }, 600));
+  ASSERT_GT(g_up_log.size(), ups);
+  EXPECT_EQ(g_up_log[ups][1] & 0xEF, 0x2F) << "SABM";
+  EXPECT_EQ(g_up_log[ups][2], 0x01) << "without information field";
+  EXPECT_EQ(Received(DL_RESUME_CNF).size(), 1u);
+  EXPECT_EQ(net_data(0x00), (std::vector<std::vector<u8>>{first, pattern(30, 8)})) << "the resumption message first";
+  EXPECT_EQ(State(0), s_l2m_MFES);
+
+  ToL2m(0, DL_RELEASE_REQ, {0, 0});
+  EXPECT_EQ(State(0), s_l2m_RELEASE);
+  ASSERT_TRUE(RunUntil([] { return !Received(DL_RELEASE_CNF).empty(); }, 200));
+  EXPECT_EQ(State(0), s_l2m_IDLE);
+  EXPECT_FALSE(NetEvents(RSL_MT_REL_IND).empty()) << "the network saw the DISC";
+  EXPECT_TRUE(Received(MDL_ERROR_IND).empty());
+  Close();
+}
+
 TEST(LapdmContention, AUaEchoingAnotherMessageLosesTheContention) {
   Boot(Loss{{}, {}, true, 0});
   Establish(kPagingResponse);
