@@ -298,10 +298,14 @@ void l2m12_01CheckFrameError() {
 }
 
 void l2m_UnitDataInd(const u8* frame) {
+  // The octets after the length octet, as many as the frame has (20 on SDCCH and FACCH, 18
+  // on SACCH), the rest of the 21 filled.
+  const bool sacch = v_l2m_FsmMsgPtr != nullptr && l2m_IndChannel(v_l2m_FsmMsgPtr) == L2M_CHAN_SACCH;
   u8 body[23];
+  std::memset(body, 0x2B, sizeof body);
   body[0] = cur().l2m_sapi;
   body[1] = frame[2] >> 2;
-  std::memcpy(body + 2, frame + 3, 21);
+  std::memcpy(body + 2, frame + 3, sacch ? 18 : 20);
   l2m_ToRr(DL_UNIT_DATA_IND, body, sizeof body);
 }
 
@@ -338,18 +342,6 @@ void l2m_SendU(u8 kind, u8 pf, u8 chan) {
       break;
   }
   queue_frame(m, kind);
-}
-
-void l2m_SendUaEcho(const u8* sabm, u8 chan) {
-  u8* f = nullptr;
-  t_MsgHeader* m = alloc_frame(answer_chan(chan), &f);
-  if (m == nullptr) return fifo_failed();
-  const u8 l = u8(sabm[2] >> 2);
-  f[0] = address(1);
-  f[1] = u8(0x63 | (sabm[1] & 0x10));
-  f[2] = u8(l << 2 | 1);
-  std::memcpy(f + 3, sabm + 3, l);
-  queue_frame(m, L2_UA);
 }
 
 void l2m_SendS(u8 kind, u8 chan) {

@@ -110,9 +110,9 @@ void resume(u16 pending) {
   t_l2m_based_data& d = cur();
   v_l2m_MemResRecReq = pending;
   d.l2m_suspended_channel = false;
-  keep_info(20);
-  d.l2m_resume_pending = true;
   d.channel_type = body()[0] & 0x0F;
+  keep_info(d.channel_type == L2M_CHAN_SACCH ? 18 : 20);  // it goes as one I frame
+  d.l2m_resume_pending = true;
   d.l2m_p_bit = 1;
   l2m_ClearRecovery(L2M_NEXT_T200);
   d.l2m_reject_cond = false;

@@ -107,7 +107,6 @@ void l2m_UnitDataInd(const u8* frame);                 // DL_UNIT_DATA_IND of a 
 
 // ---- uplink frames ---------------------------------------------------------------------------------
 void l2m_SendU(u8 kind, u8 pf, u8 chan);               // SABM (kept information), DISC, UA, DM
-void l2m_SendUaEcho(const u8* sabm, u8 chan);          // UA with the SABM's information field
 void l2m_SendS(u8 kind, u8 chan);                      // RR_C, RR_R, REJ_R
 void l2m_SendUi(const u8* data, u8 length);
 void l2m_SendShortHeader(const u8* frame, u8 length);
