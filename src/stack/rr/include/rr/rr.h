@@ -1,10 +1,8 @@
 // Radio resource management and LAPDm as the rest of the handset sees them: their
 // processes L2M (1, the LAPDm manager, task 2) and RR (3, task 3).
 //
-// This is their first slice: each process exists with its initial state, so that the
-// serial-link test mode can redirect it to the serial link and every message reaching it
-// is traced by name as not expected. Cell selection, system information, dedicated mode
-// and the LAPDm link grow here.
+// L2M's data-link service is rr/l2m_sap.h. RR has its selection, system information and
+// idle mode; its dedicated mode grows here.
 #pragma once
 
 #include "kernel/rtk.h"
