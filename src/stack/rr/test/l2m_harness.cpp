@@ -26,6 +26,7 @@ int g_up_frames;
 int g_down_frames;
 std::vector<std::vector<u8>> g_up_log;
 std::vector<std::vector<u8>> g_down_log;
+std::vector<std::pair<u16, u16>> g_up_t200;
 
 namespace {
 
@@ -107,6 +108,7 @@ void uplink_now(u8 chan) {
   if (p_l1s_StartTimer != nullptr) p_l1s_StartTimer(req);
   u8 data[23];
   std::memcpy(data, req->Data, 23);
+  const std::pair<u16, u16> t200{req->T200Ref, req->T200Val};
   RtkReleaseMemory(m);
   const u8* f = data + (chan == L2M_CHAN_SACCH ? 2 : 0);
   if (chan == L2M_CHAN_SACCH) {
@@ -116,6 +118,7 @@ void uplink_now(u8 chan) {
   ++g_up_frames;
   if (getenv("L2MH_DEBUG")) { fprintf(stderr, "UP"); for (int i = 0; i < 23; ++i) fprintf(stderr, " %02x", data[i]); fprintf(stderr, "\n"); }
   g_up_log.emplace_back(f, f + (chan == L2M_CHAN_SACCH ? 21 : 23));
+  g_up_t200.push_back(t200);
   if (lose_up()) return;
   to_net(chan, data);
 }
@@ -187,6 +190,7 @@ void Boot(const Loss& loss) {
   g_up_frames = g_down_frames = 0;
   g_up_log.clear();
   g_down_log.clear();
+  g_up_t200.clear();
   s_up_seen = s_down_seen = 0;
   s_block = 0;
   s_loss = loss;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/types.h"
@@ -59,6 +60,7 @@ extern int g_up_frames;     // non-fill uplink frames taken from the queues
 extern int g_down_frames;   // non-fill downlink frames
 extern std::vector<std::vector<u8>> g_up_log;    // every non-fill uplink frame
 extern std::vector<std::vector<u8>> g_down_log;  // every non-fill downlink frame
+extern std::vector<std::pair<u16, u16>> g_up_t200;  // T200Ref and T200Val of each uplink frame
 std::vector<std::vector<u8>> Received(t_OperationType op);  // bodies of L2M's messages to RR
 const t_OperationDescriptor* State(u8 instance);
 

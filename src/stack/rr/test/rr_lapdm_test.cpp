@@ -215,6 +215,39 @@ TEST(LapdmService, ResumptionAfterSuspensionThenReleaseByDisc) {
   Close();
 }
 
+// A 45-octet message on SDCCH: I frames of 20 (M = 1), 20 (M = 1) and 5 (M = 0), each in a
+// new T200 slot of 48 frames; responses start no T200. In MFES a DL_ESTABLISH_REQ with an
+// information field is ignored, one without resets the link at once.
+TEST(LapdmService, SegmentsSlotsAndLocalReestablishment) {
+  Boot();
+  Establish(kPagingResponse);
+  ASSERT_TRUE(RunUntil(established));
+  EXPECT_EQ(g_up_t200[0], (std::pair<u16, u16>{0x00F0, 48})) << "the SABM";
+  RunBlocks(4);
+  const size_t from = g_up_log.size();
+  DataReq(0, pattern(45, 1));
+  ASSERT_TRUE(RunUntil([] { return !net_data(0x00).empty(); }, 400));
+  std::vector<std::pair<u8, u8>> lm;
+  std::vector<u16> slots;
+  for (size_t i = from; i < g_up_log.size(); ++i) {
+    if ((g_up_log[i][1] & 0x01) != 0) continue;
+    lm.emplace_back(g_up_log[i][2] >> 2, (g_up_log[i][2] >> 1) & 1);
+    slots.push_back(g_up_t200[i].first);
+    EXPECT_EQ(g_up_t200[i].second, 48);
+  }
+  EXPECT_EQ(lm, (std::vector<std::pair<u8, u8>>{{20, 1}, {20, 1}, {5, 0}}));
+  EXPECT_EQ(slots, (std::vector<u16>{0x00F1, 0x00F2, 0x00F3}));
+  EXPECT_EQ(net_data(0x00)[0], pattern(45, 1));
+
+  ToL2m(0, DL_ESTABLISH_REQ, {L2M_CHAN_SDCCH, 1, 0x05});
+  EXPECT_TRUE(Received(DL_ESTABLISH_CNF).size() == 1u) << "ignored with an information field";
+  ToL2m(0, DL_ESTABLISH_REQ, {L2M_CHAN_SDCCH, 0});
+  EXPECT_EQ(Received(DL_ESTABLISH_CNF).size(), 2u) << "confirmed at once without one";
+  EXPECT_EQ(State(0), s_l2m_MFES);
+  EXPECT_EQ(kit_Defenses(), std::vector<u32>{});
+  Close();
+}
+
 TEST(LapdmContention, AUaEchoingAnotherMessageLosesTheContention) {
   Boot(Loss{{}, {}, true, 0});
   Establish(kPagingResponse);
