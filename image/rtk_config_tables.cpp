@@ -358,7 +358,7 @@ t_FsmCtx s_PROCESS_HBACK;
 
 constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     TASK_ITSELF(0, "L1", &s_NAMES_L1),
-    FSM(1, "L2M", &s_PROCESS_L2M, s_l2m_Idle, &s_NAMES_L2M),
+    FSM(1, "L2M", &s_PROCESS_L2M, s_l2m_NULL, &s_NAMES_L2M),
     FSM(2, "MAC", &s_PROCESS_MAC, s_mac_Idle, &s_NAMES_MAC),
     FSM(3, "RR", &s_PROCESS_RR, s_rrm_Null, &s_NAMES_RR),
     NOT_BUILT(4, "RLP"),

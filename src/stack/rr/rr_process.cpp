@@ -7,8 +7,6 @@
 // save row (0xFFFE) defers the operations of its save list, before the 0xFFFD row sends
 // the search on into s_rrm_Common; s_rrm_Common ends with the 0xFFFF row that reports
 // 0x0C800000 | debug state number << 16 | operation and keeps the state.
-//
-// The first slice of L2M (LAPDm, process 1) lives here too until its process is built.
 #include <cstring>
 
 #include "init/defense.h"
@@ -544,17 +542,4 @@ void rrm51_02DeallocStoredMessage() {
 void rrm54_14DallocEstMsg() {
   free_with_pdu(p_rrm_KeptEstabMessagePtr);
   p_rrm_KeptEstabMessagePtr = nullptr;
-}
-
-// ---- L2M's first slice ---------------------------------------------------------------------
-const t_OperationDescriptor s_l2m_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
-namespace {
-constexpr t_StateName a_l2m_StateNames[] = {{s_l2m_Idle, "s_l2m_Idle"}};
-}
-const t_ProcessNames s_NAMES_L2M = {"L2M", a_l2m_StateNames, {}, {}};
-
-void l2m11_05InitTask() {
-  t_ProcessInstance instance = 0;
-  Rtk05_3CreateProcessInstance(L2M_PROCESS, &instance);
-  upv2_5InitUpvTrace();  // the supervisor trace's RAM ring, once at start-up
 }
