@@ -167,7 +167,7 @@ u32 interference(const t_hwlsta_TypeRadioResource* f, u32 i) {
 void fixed_gain(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p, u32 control, u32 kind, bool multi) {
   const u16 id = hwlsyn_NextCtrlId();
   hwl_Trace({static_cast<u16>(0x0F00 + control), id});
-  const u8 window = multi ? 0 : static_cast<u8>(p_hwlsyn_WindowNumberTable[6] & 7u);
+  const u8 window = static_cast<u8>(p_hwlsyn_WindowNumberTable[6] & 7u);
   if (window < 2) {
     const u16 cmd = hwl_DpramPeek(0x14 + 2u * window);
     u16 value = multi ? static_cast<u16>((cmd & 0xF7F0u) | 7u) : static_cast<u16>((cmd & 0xF0F0u) | 3u);
@@ -184,14 +184,18 @@ void fixed_gain(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p, u32 con
   hwl_Trace({static_cast<u16>(0x1100 + control)});
 }
 
+// The sequencer's fixed-gain kinds: a power measurement's, a normal burst's.
+constexpr u32 kRxFixedPower = HWLRF_RX_FIXED;
+constexpr u32 kRxFixedNormal = HWLRF_RX_FIXED + 1;
+
 void hwlsta2_0CtrlNormalBurstFixedAgc(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p) {
-  fixed_gain(h, p, 11, HWLRF_RX_FIXED + 1, false);
+  fixed_gain(h, p, 11, kRxFixedNormal, false);
 }
 void hwlsta2_1CtrlMultiRxFixedAgc(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p) {
   fixed_gain(h, p, 12, HWLRF_RX_MULTI_FIXED, true);
 }
 void hwlsta2_5CtrlPowerMeasureFixedAgc(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p) {
-  fixed_gain(h, p, 0, HWLRF_RX_FIXED, false);
+  fixed_gain(h, p, 0, kRxFixedPower, false);
 }
 
 u32 rx_single_fixed(const t_hwlsta_TypeRadioResource* f, u32 i) {
