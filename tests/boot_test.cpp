@@ -21,6 +21,7 @@
 #include "chip/watchdog_backend.h"
 #include "drivers/cgu.h"
 #include "env/env.h"
+#include "factory/tat.h"
 #include "init/defense.h"
 #include "init/din_status.h"
 #include "init/msg_history.h"
@@ -389,6 +390,15 @@ TEST(BOOT_SUITE(Trace), TracerOnTheFirstUartOpensTheTraceLink) {
   uart_backend_send(uart_model(0), reinterpret_cast<const u8*>(cnf.data()), static_cast<u32>(cnf.size()));
   ASSERT_EQ(machine_run_for(100 * kMs), MACHINE_STOP_TIME);
   EXPECT_TRUE(env_got(TRA_INIT_CNF)) << "the trace link is ready";
+}
+
+// The factory-test process's test mode, in which it transmits at a PC's command: only the
+// factory image enters it.
+TEST(BOOT_SUITE(TestMode), OnlyTheFactoryImageEntersTheFactoryTestMode) {
+  ASSERT_EQ(factory_image(), kFactoryImage);
+  v_tat_TestMode = 0;
+  tat10_10TatConfiguration();
+  EXPECT_EQ(v_tat_TestMode, kFactoryImage ? 1 : 0);
 }
 
 }  // namespace

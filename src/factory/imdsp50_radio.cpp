@@ -4,6 +4,7 @@
 // first); register reads and writes complete with the value read or a done mark.
 #include "factory/imdsp.h"
 
+#include "factory/tat.h"
 #include "hwlayer/hwlsta.h"
 
 namespace {
@@ -33,8 +34,22 @@ void imdsp50_14InitModuleDSP() {
   hwlsta5_0SetTATExpect(imdsp50_15TatExpect);
 }
 
-void imdsp50_17ReadBbiRegister(u8 reg) { hwlsta4_6ReadBbiRegister(reg, imdsp50_16RegisterDone); }
-void imdsp50_18WriteBbiRegister(u8 reg, u16 value) { hwlsta4_5WriteIcRegister(2, reg, value, imdsp50_16RegisterDone); }
+// The radio commands act only in the factory test mode, which a shipped image never enters.
+u8 imdsp50_17ReadBbiRegister(u8 reg) {
+  if (v_tat_TestMode == 0) return 0;
+  hwlsta4_6ReadBbiRegister(reg, imdsp50_16RegisterDone);
+  return 1;
+}
+u8 imdsp50_18WriteBbiRegister(u8 reg, u16 value) {
+  if (v_tat_TestMode == 0) return 0;
+  hwlsta4_5WriteIcRegister(2, reg, value, imdsp50_16RegisterDone);
+  return 1;
+}
+u8 imdsp50_19RadioResource(const t_hwlsta_TypeRadioResource* frame) {
+  if (v_tat_TestMode == 0) return 0;
+  hwlsta2_16RadioResource(frame);
+  return 1;
+}
 
 const t_imdsp_Expects& imdsp50_Expects() { return s_imdsp_Expects; }
 const t_imdsp_Register& imdsp50_Register() { return s_imdsp_Register; }

@@ -1,8 +1,12 @@
-// Factory-test starting modes and the customer-mode background loop.
+// Factory-test starting modes, the factory test mode and the customer-mode background loop.
 #include "factory/tat.h"
 
 #include "drivers/scc.h"
+#include "factory/imdsp.h"
 #include "init/din_status.h"
+#include "trace/trace.h"
+
+u8 v_tat_TestMode = 0;
 
 namespace {
 
@@ -30,6 +34,17 @@ u8 tat10_14IsTATModes(u8 byte) {
     }
   }
   return 0;
+}
+
+void tat10_10TatConfiguration() {
+  if (v_din_FactoryAccessBuild == 0) {
+    tra1_3trace(TAT_PROCESS, "factory test mode refused: not a factory image");
+    return;
+  }
+  if (v_tat_TestMode != 0) return;
+  imdsp50_14InitModuleDSP();
+  v_tat_TestMode = 1;
+  tra1_3trace(TAT_PROCESS, "factory test mode on");
 }
 
 void tat10_08BackGroundLoopInCustomerMode() { SCC_WaitForInterrupt(); }

@@ -26,7 +26,8 @@
 //        0xC0/0xC2; the uplink speech frame (DPRAM 0x408, below) is made from it;
 //      - the loudspeaker frame is the sum, saturated to 16 bits, of the PCM playback frame
 //        (audio control bit 5: 160 samples from the buffer whose address is at DPRAM
-//        0xC4/0xC6) and of the tone generator; it is appended to the loudspeaker sink;
+//        0xC4/0xC6), of the downlink speech frame (below) and of the tone generator; it is
+//        appended to the loudspeaker sink;
 //      - a speech-file playback (speech-file word bits 9 or 10) takes one queued frame;
 //        one counted as lost when the queue is empty;
 //      - the speech frame counter grows by one.
@@ -45,10 +46,16 @@
 // Speech frames (the model's own layout, 19 words, uplink at DPRAM 0x408, downlink at
 // 0x174 with its header word at 0x172): word 0 the encoder rate (speech word 0x60 bits
 // 0..3) | 0x0100 (speech present); words 1..18 the microphone samples 0, 9, 18, .., 153 of
-// the frame. The model plays no sound from a downlink frame; it counts the frames.
+// the frame. While a speech codec mode is in force (command 0x20 taken and the audio tasks
+// not stopped since: a call's speech path), a downlink frame with speech present is played
+// at the next audio frame: its sample k (1..18) is held for samples 9 (k - 1) to 9 k - 1
+// of the loudspeaker frame (the last one to the frame's end, sample 159); the model then
+// clears its word 0 (the frame taken), so that a frame the processor does not renew is not
+// played twice. Frames played are counted.
 //
 // PIO command 0x2003 answers the speech counters: the speech frame counter (low half at
-// DPRAM 0x654, high half at 0x656), acknowledged as every command.
+// DPRAM 0x654, high half at 0x656), acknowledged as every command. PIO command 0x2001
+// starts the PCM task; the model counts the starts.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +93,9 @@ struct DspAudio {
   u32 phase[2] = {};
   u16 note_frames_played = 0;
   u32 notes_done = 0;
+  bool speech_codec = false;  // a codec mode taken, the tasks not stopped since
+  u32 downlink_frames = 0;
+  u32 pcm_task_starts = 0;
 };
 
 DspAudio g_audio;
@@ -118,7 +128,11 @@ void take_commands() {
     g_audio.commands.push_back({g_audio.audio_frames, c});
     switch (c) {
       case 0x0002: g_audio.speech_control = dsp_dpram(0x5C); break;
-      case 0x0004: g_audio.tasks = false; break;
+      case 0x0004:
+        g_audio.tasks = false;
+        g_audio.speech_codec = false;
+        break;
+      case 0x0020: g_audio.speech_codec = true; break;
       case 0x0040: g_audio.speech_file_word = dsp_dpram(0x6A); break;
       case 0x0100: g_audio.tasks = true; break;
       case 0x0200: g_audio.audio_control = dsp_dpram32(0xC8); break;
@@ -156,6 +170,20 @@ bool tone(s32* out) {
   return true;
 }
 
+// The downlink speech frame at DPRAM 0x174 into the loudspeaker frame, each of its 18
+// samples held for 9 output samples.
+void downlink(s32* out) {
+  constexpr u32 kFrame = 0x174;
+  constexpr u32 kHold = 9;
+  if (!g_audio.speech_codec || (dsp_dpram(kFrame) & 0x0100) == 0) return;
+  for (u32 i = 0; i < kSamples; ++i) {
+    const u32 k = i / kHold < 17 ? i / kHold : 17;
+    out[i] += static_cast<s16>(dsp_dpram(kFrame + 2 * (k + 1)));
+  }
+  dsp_dpram_set(kFrame, 0);
+  ++g_audio.downlink_frames;
+}
+
 bool move_frame() {
   s16 mic[kSamples] = {};
   for (u32 i = 0; i < kSamples && g_audio.microphone_at < g_audio.microphone.size(); ++i) {
@@ -178,6 +206,7 @@ bool move_frame() {
       for (u32 i = 0; i < kSamples; ++i) out[i] += static_cast<s16>(p[2 * i] | p[2 * i + 1] << 8);
     }
   }
+  downlink(out);
   const bool note_done = tone(out);
   for (s32 v : out) g_audio.speaker.push_back(saturate(v));
 
@@ -225,6 +254,8 @@ void dsp_audio_flags_written(u32 reg, u16 bits) {
   g_audio.file_queue.push_back(frame);
 }
 
+void dsp_audio_pcm_task() { ++g_audio.pcm_task_starts; }
+
 void dsp_audio_counters() {
   dsp_dpram_set(0x654, static_cast<u16>(g_audio.speech_frames));
   dsp_dpram_set(0x656, static_cast<u16>(g_audio.speech_frames >> 16));
@@ -241,6 +272,8 @@ std::vector<u16> dsp_model_speech_file_frame(u32 index) {
   return index < g_audio.file_queue.size() ? g_audio.file_queue[index] : std::vector<u16>{};
 }
 u32 dsp_model_notes_done() { return g_audio.notes_done; }
+u32 dsp_model_downlink_frames() { return g_audio.downlink_frames; }
+u32 dsp_model_pcm_task_starts() { return g_audio.pcm_task_starts; }
 const std::vector<s16>& dsp_model_speaker() { return g_audio.speaker; }
 void dsp_model_clear_speaker() { g_audio.speaker.clear(); }
 void dsp_model_set_microphone(const std::vector<s16>& samples) {

@@ -64,3 +64,4 @@ void dsp_audio_reset();
 void dsp_audio_frame();                          // at every frame start while the program runs
 void dsp_audio_flags_written(u32 reg, u16 bits); // FRU_sc<reg> bits set by the processor
 void dsp_audio_counters();                       // PIO command 0x2003
+void dsp_audio_pcm_task();                       // PIO command 0x2001

@@ -27,6 +27,7 @@
 //   0x4002 sleep, 0x4003 wake-up; a sleeping program still takes direct RF register writes
 //          (the processor sets the transceiver's sleep register after the DSP's sleep and
 //          back before its wake-up), any other word is an error
+//   0x2001 the PCM task started (counted, dsp_audio.cpp)
 //   0x2003 the speech counters into DPRAM 0x654/0x656 (dsp_audio.cpp)
 // Each command ends with FRU_dsp2 bit 0 (acknowledge, the DSP ready for the next one).
 // Another word is a DSP error: its code at DPRAM 0x7FC with FRU_dsp2 bit 12.
@@ -60,6 +61,7 @@ constexpr u16 kCmdRfSetUp = 0x1001;
 constexpr u16 kCmdRfWrite = 0x1002;
 constexpr u16 kCmdSleep = 0x4002;
 constexpr u16 kCmdWakeUp = 0x4003;
+constexpr u16 kCmdPcmTask = 0x2001;
 constexpr u16 kCmdSpeechCounters = 0x2003;
 constexpr u16 kAcknowledge = 0x0001;  // FRU_dsp2
 constexpr u16 kErrorFlag = 0x1000;    // FRU_dsp2
@@ -143,6 +145,10 @@ void program_word(u16 word) {
       return;
     case kCmdWakeUp:
       g_dsp.state = DSP_RUNNING;
+      acknowledge();
+      return;
+    case kCmdPcmTask:
+      dsp_audio_pcm_task();
       acknowledge();
       return;
     case kCmdSpeechCounters:

@@ -596,6 +596,16 @@ t_hwlaud_DspModeNormal build_mode(const t_hau_Request& r, bool wbs) {
   m.v_AudioAct = act;
   m.v_AudioUpdate = upd;
   m.v_AudioCustUpdate = cust;
+  m.v_AudioCustAct = cust;
+  if (rxc != nullptr) {
+    for (u32 i = 0; i < HWLAUD_VOLUMES; ++i) a_hau_VcTable[i] = rxc + rVcParam + rVcBytes * i;
+    m.p_Vc = a_hau_VcTable;
+    m.p_Fens = rxc + rFensParam;
+  }
+  if (txc != nullptr) {
+    m.p_Dens = txc + tDensParam;
+    m.p_Fns = txc + tFnsParam;
+  }
   m.v_Rxvol = static_cast<u16>(r.v_VolL > 0 ? r.v_VolL - 1 : 0);
   if (gain != nullptr) {
     m.v_TxGain = static_cast<u8>(hau_U16(gain + gTxpga));

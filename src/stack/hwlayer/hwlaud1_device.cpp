@@ -37,6 +37,7 @@ u16 v_hwlaud_CurrentVolume = 0;
 u16 v_hwlaud_Iom2Config = 0;
 t_hwlaud_WhenDone a_hwlaud_WhenDone[AUD_WHEN_DONE_SLOTS] = {};
 u32 v_hwlaud_NewWhenDoneIndex = 0;
+u64 v_hwlaud_AudioCustEnableWithoutReset = 0;
 
 namespace {
 
@@ -45,12 +46,20 @@ constexpr u32 kErrUnknownBai = 0xEE04040B;
 constexpr u32 kErrUnknownDsp = 0xEE04050B;
 constexpr u32 kErrUnknownMode = 0xEE050005;
 constexpr u32 kErrNoStereo = 0xEE05000D;
+constexpr u32 kErrCustomReset = 0xEE050A00;
 
 constexpr u16 kDspRequest = 0x8000;
 constexpr u16 kFeatureAddress = 0x300;
 constexpr u16 kCustomAddress = 0xB00;
 constexpr u16 kI2sAddress = 0x900;
 constexpr u16 kVoiceClarityBits = 1u << 1 | 1u << 12;
+constexpr u64 kDensBits = 1ull << 2 | 1ull << 11;
+constexpr u64 kFnsBit = 1ull << 10;
+constexpr u64 kFensBit = 1ull << 18;
+// The custom features the DSP mode carries.
+constexpr u64 kModeCustomBits = kVoiceClarityBits | kDensBits | kFnsBit | kFensBit;
+constexpr u32 kCustomFeatures = 63;
+constexpr u32 kCustomSlots = 56;
 
 t_kidIORB* p_hwlaud_FirstIorb = nullptr;
 t_kidIORB* p_hwlaud_LastIorb = nullptr;
@@ -60,6 +69,28 @@ u32 v_hwlaud_I2sMpGain = 0;
 const u8* const* a_hwlaud_AcComprLevel = nullptr;
 const u8* const* a_hwlaud_VcParameters = nullptr;
 u64 v_hwlaud_CustWritten = 0;  // the custom features last handed to the DSP as on
+
+// The custom parameter list: words and position of each custom feature's parameters, by
+// feature bit. Every size is set at initialisation (voice clarity's two features 24 words
+// each, echo and noise suppression 39 on feature bit 2, near-end noise suppression 6,
+// far-end 2), so that a feature's parameters never move within the list.
+u16 a_hwlaud_ConfigCustomSize[kCustomFeatures] = {};
+u16 a_hwlaud_ConfigCustomPosition[kCustomFeatures] = {};
+struct CustomSizeRow {
+  u8 bit;
+  u16 words;
+};
+constexpr CustomSizeRow kCustomSizes[] = {{1, 24}, {12, 24}, {2, 39}, {10, 6}, {18, 2}};
+
+void custom_layout() {
+  std::memset(a_hwlaud_ConfigCustomSize, 0, sizeof a_hwlaud_ConfigCustomSize);
+  for (const CustomSizeRow& r : kCustomSizes) a_hwlaud_ConfigCustomSize[r.bit] = r.words;
+  u16 at = 0;
+  for (u32 b = 0; b < kCustomFeatures; ++b) {
+    a_hwlaud_ConfigCustomPosition[b] = at;
+    at = static_cast<u16>(at + a_hwlaud_ConfigCustomSize[b]);
+  }
+}
 
 // Positions (bytes) and sizes of the features in the image, by update bit.
 struct FeatureRow {
@@ -89,8 +120,9 @@ void copy_into(u16* image, u16 position, const u8* from, u16 bytes) {
 void voice_clarity_set(u16 lead) {
   const u8* set = a_hwlaud_VcParameters != nullptr ? a_hwlaud_VcParameters[v_hwlaud_CurrentVolume] : nullptr;
   if (set == nullptr) return;
+  constexpr u8 kFeatures[2] = {1, 12};
   for (u32 f = 0; f < 2; ++f) {
-    u16* at = a_hwlaud_DspCustFeatParam + f * kVoiceClarityWords;
+    u16* at = a_hwlaud_DspCustFeatParam + a_hwlaud_ConfigCustomPosition[kFeatures[f]];
     at[0] = lead;
     std::memcpy(at + 1, set + f * 2 * (kVoiceClarityWords - 1), 2 * (kVoiceClarityWords - 1));
   }
@@ -99,12 +131,7 @@ void voice_clarity_set(u16 lead) {
 // ---- parameter transfers ------------------------------------------------------------------
 bool transfer(const u16* image, u32 words, u16 dsp_address, t_EndPioCommandFunction end, u32 no_ack, u32 port_busy) {
   const u32 sr = mc_rtk_save_disable_int();
-  if (p_hwlgpm_EndPioCommandFunction != nullptr) {
-    hwl_DpramWrite(0x04, static_cast<u16>(hwl_DpramPeek(0x04) & ~1u));
-    const t_EndPioCommandFunction f = p_hwlgpm_EndPioCommandFunction;
-    p_hwlgpm_EndPioCommandFunction = nullptr;
-    f();
-  }
+  hwlaud_EndPendingCommand();
   hwl_DspTransferBlock(2, static_cast<u16>(words), dsp_address, bus_addr(image));
   if (end != nullptr) p_hwlgpm_EndPioCommandFunction = end;
   hwl_DpramWrite(0x04, static_cast<u16>(hwl_DpramPeek(0x04) | 1u));
@@ -143,6 +170,31 @@ void compression_of_volume() {
   copy_into(a_hwlaud_DspFeatParam, kComprPosition, curve, kComprBytes);
   v_hwlaud_AudioUpdate |= 1u << 9;
   v_hwlaud_AudioControlWait |= 1u << 25;
+}
+
+// The parameters of the mode's reloaded custom features into the custom list.
+void custom_parameters(const t_hwlaud_DspModeNormal* m) {
+  struct Row {
+    u64 bits;
+    u8 position_bit;
+    u16 bytes;
+    const u8* t_hwlaud_DspModeNormal::*param;
+  };
+  static constexpr Row kRows[] = {
+      {kDensBits, 2, 78, &t_hwlaud_DspModeNormal::p_Dens},
+      {kFnsBit, 10, 12, &t_hwlaud_DspModeNormal::p_Fns},
+      {kFensBit, 18, 4, &t_hwlaud_DspModeNormal::p_Fens},
+  };
+  for (const Row& r : kRows) {
+    const u8* from = m->*r.param;
+    if ((m->v_AudioCustUpdate & r.bits) == 0 || from == nullptr) continue;
+    std::memcpy(a_hwlaud_DspCustFeatParam + a_hwlaud_ConfigCustomPosition[r.position_bit], from, r.bytes);
+  }
+  if ((m->v_AudioCustUpdate & kVoiceClarityBits) != 0 && m->p_Vc != nullptr) {
+    a_hwlaud_VcParameters = m->p_Vc;
+    hwlaud_Pend(AUD_VOICE_CLARITY);
+    voice_clarity_set(0);
+  }
 }
 
 void dsp_set_mode(const t_hwlaud_WriteDspSetMode* w) {
@@ -187,7 +239,12 @@ void dsp_set_mode(const t_hwlaud_WriteDspSetMode* w) {
                        static_cast<u32>(m->v_TxGain) << 8 | m->v_RxGain;
   if (m->v_MpRxga1 != 0) v_hwlaud_AudioMpGain = m->v_MpRxga1;
   hwlaud_Pend(AUD_GAIN | AUD_PREPARED);
-  transfer_configuration(false, 0xEE05078A, 0xEE05078B);
+  // The custom features of the mode go on with the end of the transfer, as the act bits.
+  v_hwlaud_AudioCustControl &= ~kModeCustomBits;
+  v_hwlaud_AudioCustControlWait = m->v_AudioCustAct & kModeCustomBits;
+  const bool custom = (m->v_AudioCustUpdate & kModeCustomBits) != 0;
+  if (custom) custom_parameters(m);
+  transfer_configuration(custom, 0xEE05078A, 0xEE05078B);
 }
 
 void mute(u16 control) {
@@ -289,14 +346,110 @@ void pcm_recovery(const t_hwlaud_WritePcmRecoveryActivation* w) {
   const u32 id = w->v_PcmRecoveryPluginId;
   if (id == 0 || id > 56) return;
   const u32 slot = 0x90A + 2 * (id - 1);
+  // The plug-in's slot is written here: the hand-over of the audio control finds it as
+  // handed over already.
   if (w->v_PcmRecoveryCtrl != 0) {
     v_hwlaud_AudioCustControl |= 1ull << (id - 1);
+    v_hwlaud_CustWritten |= 1ull << (id - 1);
     hwl_DpramWrite(slot, 3);
   } else {
     v_hwlaud_AudioCustControl &= ~(1ull << (id - 1));
+    v_hwlaud_CustWritten &= ~(1ull << (id - 1));
     hwl_DpramWrite(slot, 0);
   }
   hwlaud_Command(0x2000);
+}
+
+// ---- the custom features' control slots ----------------------------------------------------------
+// One hand-over of the custom features: `on` wanted now, `was` handed over as on before,
+// `reloaded` their parameters reloaded since.
+struct CustomPass {
+  u64 on;
+  u64 was;
+  u64 reloaded;
+  bool any;
+};
+
+u32 slot_of(u32 b) { return 0x90A + 2 * b; }
+
+void put_slot(CustomPass& p, u32 b, u16 value) {
+  hwl_DpramWrite(slot_of(b), value);
+  p.any = true;
+}
+
+// A feature that is on: a running one whose parameters were reloaded restarts ((old AND
+// NOT 2) OR 5, or 3 from 0); one that was off is enabled (3).
+void slot_on(CustomPass& p, u32 b) {
+  const u64 bit = 1ull << b;
+  if ((p.was & bit) != 0) {
+    if ((p.reloaded & bit) == 0) return;
+    const u16 old = hwl_DpramPeek(slot_of(b));
+    put_slot(p, b, old == 0 ? 3 : static_cast<u16>((old & ~2u) | 5u));
+    return;
+  }
+  put_slot(p, b, 3);
+}
+
+// A feature that is off: its slot 0 when it was on.
+void slot_off(CustomPass& p, u32 b) {
+  if ((p.was & 1ull << b) != 0) put_slot(p, b, 0);
+}
+
+// The other features: a reloaded running one restarts; one whose state changed, or that is
+// listed to lose its reset bits, has bits 1 and 2 of its slot cleared; outside echo and
+// noise suppression only while the update or enable mask shares a bit with that list, else
+// the case is reported (non-fatal).
+void slot_other(CustomPass& p, u32 b) {
+  const u64 bit = 1ull << b;
+  if ((p.on & bit) != 0 && (p.reloaded & bit) != 0) {
+    slot_on(p, b);
+    return;
+  }
+  if ((p.reloaded & bit) != 0 || (((p.on ^ p.was) | v_hwlaud_AudioCustEnableWithoutReset) & bit) == 0) return;
+  const bool echo = (kDensBits & bit) != 0;
+  if (!echo && ((v_hwlaud_AudioCustUpdate | v_hwlaud_AudioCustEnable) & v_hwlaud_AudioCustEnableWithoutReset) == 0) {
+    hwl_Trace({0x2A02, static_cast<u16>(b)});
+    hwl_Error(2, kErrCustomReset);
+    return;
+  }
+  put_slot(p, b, static_cast<u16>(hwl_DpramPeek(slot_of(b)) & 0xFFF9u));
+}
+
+// The slots in their order: voice clarity (both features or neither), far-end noise
+// suppression, echo and noise suppression (feature 11, then 2, when on), near-end noise
+// suppression, then the others; true when a slot was written.
+bool custom_slots() {
+  CustomPass p{v_hwlaud_AudioCustControl, v_hwlaud_CustWritten, v_hwlaud_AudioCustUpdate, false};
+  if ((p.on & kVoiceClarityBits) == kVoiceClarityBits) {
+    slot_on(p, 1);
+    slot_on(p, 12);
+  } else if ((p.was & kVoiceClarityBits) != 0) {
+    put_slot(p, 1, 0);
+    put_slot(p, 12, 0);
+  }
+  if ((p.on & kFensBit) != 0) {
+    slot_on(p, 18);
+  } else {
+    slot_off(p, 18);
+  }
+  for (u32 b : {11u, 2u}) {
+    if ((p.on & 1ull << b) != 0) slot_on(p, b);
+  }
+  if ((p.on & kFnsBit) != 0) {
+    slot_on(p, 10);
+  } else {
+    slot_off(p, 10);
+  }
+  for (u32 b = 0; b < kCustomSlots; ++b) {
+    const u64 bit = 1ull << b;
+    if ((bit & (kVoiceClarityBits | kFensBit | kFnsBit)) != 0) continue;
+    if ((bit & kDensBits) != 0 && (p.on & bit) != 0) continue;
+    slot_other(p, b);
+  }
+  v_hwlaud_CustWritten = p.on;
+  v_hwlaud_AudioCustUpdate = 0;
+  if (p.any) v_hwlaud_AudioCustEnableWithoutReset = 0;
+  return p.any;
 }
 
 // Applies one request's function; false for an unknown code (fatal reported).
@@ -364,6 +517,14 @@ t_kidIORB* take(bool path_started) {
 
 }  // namespace
 
+void hwlaud_EndPendingCommand() {
+  if (p_hwlgpm_EndPioCommandFunction == nullptr) return;
+  hwl_DpramWrite(0x04, static_cast<u16>(hwl_DpramPeek(0x04) & ~1u));
+  const t_EndPioCommandFunction f = p_hwlgpm_EndPioCommandFunction;
+  p_hwlgpm_EndPioCommandFunction = nullptr;
+  f();
+}
+
 void hwlaud_Pend(u32 bits) {
   const u32 sr = mc_rtk_save_disable_all_int();
   v_hwlaud_ParamControl |= bits;
@@ -411,6 +572,7 @@ u32 hwlaud1_0Init(u32 device, u32 channel, const t_hwlaud_InitData* data) {
   if (data->p_VolLevel != nullptr) std::memcpy(a_hwlaud_VolLevel, data->p_VolLevel, sizeof a_hwlaud_VolLevel);
   std::memset(a_hwlaud_DspFeatParam, 0, 2 * AUD_FEATURE_WORDS);
   std::memset(a_hwlaud_DspCustFeatParam, 0, 2 * AUD_CUSTOM_WORDS);
+  custom_layout();
   v_hwlaud_AudioSync = 2;
   v_hwlaud_AudioControl = 0;
   v_hwlaud_AudioGain = 0;
@@ -488,32 +650,7 @@ void hwlaud5_10UpdateDspConfig() {
   }
   if (hwlaud_Pending(AUD_AUDIO_CONTROL)) {
     hwl_DpramWrite32(0xC8, v_hwlaud_AudioControl);
-    // The custom features whose state changed get their slot: 3 on, 0 off; a reloaded
-    // running feature is restarted ((old AND NOT 2) OR 5).
-    const u64 on = v_hwlaud_AudioCustControl;
-    const u64 changed = on ^ v_hwlaud_CustWritten;
-    const u64 reloaded = on & v_hwlaud_CustWritten & v_hwlaud_AudioCustUpdate;
-    bool any = false;
-    for (u32 b = 0; b < 56; ++b) {
-      const u64 bit = 1ull << b;
-      const u32 slot = 0x90A + 2 * b;
-      if ((reloaded & bit) != 0) {
-        const u16 old = hwl_DpramPeek(slot);
-        hwl_DpramWrite(slot, old == 0 ? 3 : static_cast<u16>((old & ~2u) | 5u));
-        any = true;
-      } else if ((changed & bit) != 0) {
-        hwl_DpramWrite(slot, (on & bit) != 0 ? 3 : 0);
-        any = true;
-      }
-    }
-    // Voice clarity runs only with both of its features on.
-    if ((on & kVoiceClarityBits) != kVoiceClarityBits && (changed & kVoiceClarityBits) != 0) {
-      hwl_DpramWrite(0x90A + 2 * 1, 0);
-      hwl_DpramWrite(0x90A + 2 * 12, 0);
-    }
-    v_hwlaud_CustWritten = on;
-    v_hwlaud_AudioCustUpdate = 0;
-    if (any) hwlaud_Command(0x2000);
+    if (custom_slots()) hwlaud_Command(0x2000);
     v_hwlaud_ParamControl = (v_hwlaud_ParamControl | AUD_WRITTEN) & ~AUD_AUDIO_CONTROL;
     control_or_gain = true;
   }
@@ -615,4 +752,6 @@ void hwlaud_InitData() {
   a_hwlaud_AcComprLevel = nullptr;
   a_hwlaud_VcParameters = nullptr;
   v_hwlaud_CustWritten = 0;
+  v_hwlaud_AudioCustEnableWithoutReset = 0;
+  custom_layout();
 }

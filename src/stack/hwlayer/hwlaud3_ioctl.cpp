@@ -54,6 +54,8 @@ constexpr u32 kErrDynRunning = 0xEE070F10;
 constexpr u32 kErrDynNotRunning = 0xEE07100F;
 constexpr u32 kErrDynStop = 0xEE071007;
 constexpr u32 kErrBaiUserUnderflow = 0xEE071200;
+constexpr u32 kErrPcmNoAck = 0xEE07178A;
+constexpr u32 kErrPcmPortBusy = 0xEE07178B;
 constexpr u32 kPcmLoopWords = 160;
 constexpr u32 kLoopSleepBit = 1u << 28;
 
@@ -125,9 +127,17 @@ void dsp_off() {
   }
 }
 
-// The PCM task on its first user, with the audio DSP's power.
+// The PCM task on its first user: the audio DSP's power, then the task's command on the
+// DSP's port with the hand-shake of every DSP command (the previous command acknowledged,
+// the port ready). A command whose end function is still registered is ended first, as
+// before a parameter transfer, so that its acknowledgement is not lost.
 void start_pcm_task() {
-  if (v_hwlaud_PcmTaskSemaphore++ == 0) dsp_on();
+  if (v_hwlaud_PcmTaskSemaphore++ != 0) return;
+  dsp_on();
+  const u32 sr = mc_rtk_save_disable_int();
+  hwlaud_EndPendingCommand();
+  if (hwl_DspCommandReady(kErrPcmNoAck, kErrPcmPortBusy)) (void)hwl_PioWrite(HWLAUD_PCM_TASK_COMMAND, kErrPcmPortBusy);
+  mc_rtk_restore_int(sr);
 }
 void stop_pcm_task() {
   if (v_hwlaud_PcmTaskSemaphore <= 0) return;

@@ -177,7 +177,10 @@ void hwlaud6_0BaiSetMode(u32 mode, const t_hwlaud_BaiSetMode* record) {
     }
     case 2:
       if (v_hwlaud_BaiMode != 2) {
-        delayed(w, r, static_cast<u16>(r->v_AnalogTxControl | 3u), false);
+        // As mode 0 (the transmit mode at 0 first); the loop's transmit mode is the write
+        // that follows the receive mode in the delayed analog set, once the outputs are on.
+        delayed(w, r, 0, true);
+        s_analog[1] = static_cast<u16>(r->v_AnalogTxControl | 3u);
         if (hwlaud_Pending(AUD_ANALOG_LOOP_MUTED)) s_analog[0] = static_cast<u16>(s_analog[0] | 0xC0u);
       } else {
         w.add(REG_POWER, r->v_MicbiasAct | 0xFu);

@@ -63,6 +63,11 @@ extern u16 v_hwlaud_Iom2Config;
 void hwlaud_Pend(u32 bits);
 void hwlaud_Clear(u32 bits);
 inline bool hwlaud_Pending(u32 bits) { return (v_hwlaud_ParamControl & bits) != 0; }
+// The DSP's command that starts its PCM task (on the parallel port).
+constexpr u16 HWLAUD_PCM_TASK_COMMAND = 0x2001;
+// An end-of-command function still registered for the DSP's last port command is called
+// now (its event disabled), before another command takes that command's acknowledgement.
+void hwlaud_EndPendingCommand();
 // A command word to the DSP on FRU_sc3 (traced).
 void hwlaud_Command(u16 command);
 // The five completion slots called and cleared.

@@ -2,7 +2,11 @@
 //
 // A frame is walked from slot 0; each kind's handler returns the index of the next slot it
 // did not take (a multislot kind takes all its slots). Receptions report their control
-// header with the slot's return identifier to the test module, once per slot.
+// header with the slot's return identifier to the test module, once per slot. Receptions
+// of the DC-offset kinds (1 to 4) put the DSP into its DC-offset measurement first; every
+// other reception takes it out again. The fixed-gain kinds (3, 4, 6, 8, 10) are the burst
+// controls with the window of entry 6 of the test window table and the fixed-gain
+// resources, whose gain comes from the slot's fixed attenuation.
 #include <cstring>
 
 #include "hwl_internal.h"
@@ -48,6 +52,7 @@ u8 v_hwlsta_SetGprsMode = 0;
 u8 v_hwlsta_TxRandom_Nb = 0;
 t_hwlcsl_IORB s_hwlsta_IORB{};
 u32 v_hwlsta_CslWord = 0;
+u8 v_hwlsta_RxRadioDebugMode = 0;  // the DSP's DC-offset measurement is on
 
 // DPRAM byte offset of a slot's uplink pattern area (30 words).
 u32 pattern_area(u32 slot) { return 0x408 + 82 * slot; }
@@ -154,6 +159,91 @@ u32 interference(const t_hwlsta_TypeRadioResource* f, u32 i) {
   return j;
 }
 
+// ---- fixed gain --------------------------------------------------------------------------------
+// A fixed-gain reception: as the burst control of the same kind (its trace numbers, control
+// identifier and header), in the window of entry 6 of the test window table, with the
+// receive command word of a single burst ((old and 0xF0F0) or 3) or of a multislot one
+// ((old and 0xF7F0) or 7), bit 11 on channel 5, and the fixed-gain resource.
+void fixed_gain(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p, u32 control, u32 kind, bool multi) {
+  const u16 id = hwlsyn_NextCtrlId();
+  hwl_Trace({static_cast<u16>(0x0F00 + control), id});
+  const u8 window = static_cast<u8>(p_hwlsyn_WindowNumberTable[6] & 7u);
+  if (window < 2) {
+    const u16 cmd = hwl_DpramPeek(0x14 + 2u * window);
+    u16 value = multi ? static_cast<u16>((cmd & 0xF7F0u) | 7u) : static_cast<u16>((cmd & 0xF0F0u) | 3u);
+    if (p.v_Arfcn == 5) value = static_cast<u16>(value | 0x800u);
+    hwl_DpramWrite(0x14 + 2u * window, value);
+  }
+  t_hwlsyn_CtrlRfRx rf = rf_rx(p);
+  const t_hwlrf_FmwParam param{multi ? a_hwlsyn_TsMaskRx : nullptr, nullptr, nullptr, nullptr, nullptr, 0, window,
+                               static_cast<u8>(p.v_FixedAttenuation)};
+  s16 gain = 0;
+  hwlrf2_0PutResource(kind, &rf, nullptr, &param, &gain);
+  *h = t_hwlsyn_CtrlHeaderOutput{id, gain, window, 2};
+  hwl_Log(0x100 + control, 1);
+  hwl_Trace({static_cast<u16>(0x1100 + control)});
+}
+
+// The sequencer's fixed-gain kinds: a power measurement's, a normal burst's.
+constexpr u32 kRxFixedPower = HWLRF_RX_FIXED;
+constexpr u32 kRxFixedNormal = HWLRF_RX_FIXED + 1;
+
+void hwlsta2_0CtrlNormalBurstFixedAgc(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p) {
+  fixed_gain(h, p, 11, kRxFixedNormal, false);
+}
+void hwlsta2_1CtrlMultiRxFixedAgc(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p) {
+  fixed_gain(h, p, 12, HWLRF_RX_MULTI_FIXED, true);
+}
+void hwlsta2_5CtrlPowerMeasureFixedAgc(t_hwlsyn_CtrlHeaderOutput* h, const t_hwlsta_RxParam& p) {
+  fixed_gain(h, p, 0, kRxFixedPower, false);
+}
+
+u32 rx_single_fixed(const t_hwlsta_TypeRadioResource* f, u32 i) {
+  if (v_hwlsta_SetGprsMode != 0) gprs_mode(false);
+  t_hwlsyn_CtrlHeaderOutput h{};
+  hwlsta2_0CtrlNormalBurstFixedAgc(&h, f[i].s_hwlsta_RadioResource.s_Rx);
+  report(h, f[i].v_ReturnId);
+  return i + 1;
+}
+
+u32 rx_multi_fixed(const t_hwlsta_TypeRadioResource* f, u32 i) {
+  if (v_hwlsta_SetGprsMode == 0) gprs_mode(true);
+  t_hwlsyn_CtrlHeaderOutput h{};
+  hwlsta2_1CtrlMultiRxFixedAgc(&h, f[i].s_hwlsta_RadioResource.s_Rx);
+  u32 j = i;
+  while (j < 4 && f[j].v_TypeResource == f[i].v_TypeResource) report(h, f[j++].v_ReturnId);
+  return j;
+}
+
+u32 power_fixed(const t_hwlsta_TypeRadioResource* f, u32 i) {
+  t_hwlsyn_CtrlHeaderOutput h{};
+  hwlsta2_5CtrlPowerMeasureFixedAgc(&h, f[i].s_hwlsta_RadioResource.s_Rx);
+  report(h, f[i].v_ReturnId);
+  return i + 1;
+}
+
+// The receive kinds of a frame: whether the DSP measures its DC offset for them, and the
+// handler.
+struct t_hwlsta_RxKind {
+  u16 v_Type;
+  u8 v_DcOffset;
+  u32 (*p_Handler)(const t_hwlsta_TypeRadioResource* f, u32 i);
+};
+constexpr t_hwlsta_RxKind a_hwlsta_RxKinds[] = {
+    {1, 1, rx_single},       {2, 1, rx_multi}, {3, 1, rx_single_fixed}, {4, 1, rx_multi_fixed},
+    {5, 0, power},           {6, 0, power_fixed}, {7, 0, rx_single},    {8, 0, rx_single_fixed},
+    {9, 0, rx_multi},        {10, 0, rx_multi_fixed}, {17, 0, interference},
+};
+
+u32 receive(const t_hwlsta_TypeRadioResource* f, u32 i, const t_hwlsta_RxKind& k) {
+  if (k.v_DcOffset != 0) {
+    hwlsta2_18SetDcOffsetMode(&f[i].s_hwlsta_RadioResource.s_Rx);
+  } else {
+    hwlsta2_19ResetDcOffsetMode();
+  }
+  return k.p_Handler(f, i);
+}
+
 void write_area(u32 slot, const u16* words, u32 count) {
   for (u32 k = 0; k < 30; ++k) hwl_DpramPoke(pattern_area(slot) + 2 * k, k < count ? words[k] : 0);
 }
@@ -233,6 +323,30 @@ void hwlsta1_0Init() {
   v_hwlsta_GprsMode = v_hwlsta_SetGprsMode = 0;
   v_hwlsta_TxRandom_Gmsk = v_hwlsta_TxRandom_8psk = 0;
   v_hwlsta_TxRandom_Nb = 0;
+  v_hwlsta_RxRadioDebugMode = 0;
+}
+
+void hwlsta2_18SetDcOffsetMode(const t_hwlsta_RxParam* p) {
+  if (v_hwlsta_RxRadioDebugMode == 0) {
+    hwl_DpramWrite(0xD8, static_cast<u16>(hwl_DpramPeek(0xD8) | 0x40u));
+    v_hwlsta_RxRadioDebugMode = 1;
+  }
+  const u16 d8 = hwl_DpramRead(0xD8);
+  const u16 rx = hwl_DpramRead(0x14);
+  u16 mode = static_cast<u16>(0x80C0u | static_cast<u32>(p->v_Mean1) << 4 | static_cast<u32>(p->v_Reg1) << 5 |
+                              static_cast<u32>(p->v_Mean2) << 9 | static_cast<u32>(p->v_Reg2) << 10);
+  if ((d8 & 0x4000u) != 0) mode = static_cast<u16>(mode | 0x2000u);
+  if ((rx & 0x80u) != 0) mode = static_cast<u16>(mode | 0x100u);
+  hwl_DpramWrite(0x7F8, mode);
+  u16 length = (d8 & 0x20u) != 0 ? 26 : 24;
+  if ((d8 & 0x8000u) != 0) length = static_cast<u16>(length | 4u);
+  hwl_DpramWrite(0x7FA, length);
+}
+
+void hwlsta2_19ResetDcOffsetMode() {
+  if (v_hwlsta_RxRadioDebugMode == 0) return;
+  hwl_DpramWrite(0xD8, static_cast<u16>(hwl_DpramPeek(0xD8) & ~0x40u));
+  v_hwlsta_RxRadioDebugMode = 0;
 }
 
 void hwlsta5_0SetTATExpect(t_hwlsta_TatExpectFunction function) {
@@ -286,18 +400,22 @@ void hwlsta2_16RadioResource(const t_hwlsta_TypeRadioResource* frame) {
   u32 i = 0;
   while (i < HWLSTA_SLOTS) {
     const u16 t = frame[i].v_TypeResource;
+    const t_hwlsta_RxKind* rx = nullptr;
+    for (const t_hwlsta_RxKind& k : a_hwlsta_RxKinds) {
+      if (k.v_Type == t) rx = &k;
+    }
+    if (rx != nullptr) {
+      i = receive(frame, i, *rx);
+      continue;
+    }
     switch (t) {
       case 0: ++i; break;
-      case 5: i = power(frame, i); break;
-      case 7: i = rx_single(frame, i); break;
-      case 9: i = rx_multi(frame, i); break;
       case 11:
       case 12:
       case 15:
       case 16: i = transmit(frame, i, true); break;
       case 13:
       case 14: i = transmit(frame, i, false); break;
-      case 17: i = interference(frame, i); break;
       default: hwl_Fatal(kErrType); return;
     }
   }

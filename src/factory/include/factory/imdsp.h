@@ -19,8 +19,11 @@ struct t_imdsp_Register {
 
 // Installs the result call-back (once per start: a second is the layer's fatal 0xF1050001).
 void imdsp50_14InitModuleDSP();
-// A companion-chip register read or write; completes into imdsp50_Register().
-void imdsp50_17ReadBbiRegister(u8 reg);
-void imdsp50_18WriteBbiRegister(u8 reg, u16 value);
+// A companion-chip register read or write (completes into imdsp50_Register()), and one
+// frame of the test tool's slots programmed (hwlsta2_16RadioResource, from the test frame
+// function): 1 done, 0 refused outside the factory test mode (tat10_10TatConfiguration).
+u8 imdsp50_17ReadBbiRegister(u8 reg);
+u8 imdsp50_18WriteBbiRegister(u8 reg, u16 value);
+u8 imdsp50_19RadioResource(const t_hwlsta_TypeRadioResource* frame);
 const t_imdsp_Expects& imdsp50_Expects();
 const t_imdsp_Register& imdsp50_Register();

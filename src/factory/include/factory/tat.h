@@ -17,6 +17,15 @@ extern const t_ProcessNames s_NAMES_TAT;  // its names for the trace
 // and 30 for 0xDB.
 u8 tat10_14IsTATModes(u8 byte);
 
+// The factory test mode of the factory-test process: its radio module's result call-back
+// (imdsp50_14InitModuleDSP) installed and the mode on. Only a factory image enters it (the
+// start-up built with factory access): the radio module then transmits and programs the
+// companion chip at a PC's command. A shipped image refuses, installs nothing and leaves
+// the mode off. Called once in the factory-test start.
+void tat10_10TatConfiguration();
+// 1 once the factory test mode is on.
+extern u8 v_tat_TestMode;
+
 // One pass of the factory test's background loop in customer mode (starting mode 0xB0),
 // run by the background task after each watchdog kick in place of the power manager's
 // pass. The handset never sleeps in this mode: the pass waits for the next interrupt.

@@ -1,14 +1,17 @@
 // The audio device on the process kit: requests applied to the RAM image and handed to the
 // DSP model at the end of its next audio frame, unknown functions, the codec's register
 // writes on the companion-chip model, path users, handover and the traffic channel's
-// speech path.
+// speech path; the PCM task's command, the custom features' list and slots, the loop mode's
+// delayed analog set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "hwl_audio_kit.h"
+#include "hwlaud_state.h"
 #include "hwlayer/hwlcsl.h"
 #include "hwlayer/hwlsyn_ctrl.h"
 
@@ -332,4 +335,125 @@ TEST(HwlAudio, MisuseOfPathsAndLoopsIsFatal) {
     kit_Call(9, [] { s_call(); });
     EXPECT_EQ(kit_FatalCode(), c.code);
   }
+}
+
+TEST(HwlAudio, ThePcmTaskStartsWithItsOwnDspCommandOnceAndItsTimeOutIsFatal) {
+  ASSERT_TRUE(hwla::Boot());
+  const u32 before = dsp_model_pcm_task_starts();
+  static t_hwlaud_StartAudio s_a{0, 0, 0x20, 0x620, 0, 0, nullptr, 2, 0};
+  hwla::Ioctl(HWLAUD_START_AUDIO, &s_a);
+  hwla::Ioctl(HWLAUD_START_AUDIO, &s_a);
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(dsp_model_pcm_task_starts(), before + 1) << "the first user only";
+  EXPECT_EQ(v_hwlaud_PcmTaskSemaphore, 1);
+  EXPECT_TRUE(kit_Defenses().empty());
+
+  // A DSP that no longer acknowledges its commands: the task's hand-shake gives up.
+  ASSERT_TRUE(hwla::Boot());
+  DspFaults f{};
+  f.no_acknowledge = true;
+  dsp_model_set_faults(f);
+  hw_write32(hwl_FruDsp(2), 0xFFFE);
+  hwla::Ioctl(HWLAUD_START_AUDIO, &s_a);
+  EXPECT_EQ(kit_FatalCode(), 0xEE07178Au);
+  dsp_model_set_faults(DspFaults{});
+}
+
+namespace {
+u8 g_dens[78], g_fns[12], g_fens[4];
+void fill(u8* p, u32 n, u8 base) {
+  for (u32 i = 0; i < n; ++i) p[i] = static_cast<u8>(base + i);
+}
+u16 slot(u32 b) { return hwl_DpramPeek(0x90A + 2 * b); }
+u16 word_of(const u8* p, u32 k) { return static_cast<u16>(p[2 * k] | p[2 * k + 1] << 8); }
+}  // namespace
+
+TEST(HwlAudio, TheModesCustomFeaturesGoThroughTheCustomListAndTheirControlSlots) {
+  ASSERT_TRUE(hwla::Boot());
+  fill(g_dens, sizeof g_dens, 0x10);
+  fill(g_fns, sizeof g_fns, 0x70);
+  fill(g_fens, sizeof g_fens, 0x90);
+  constexpr u64 kAll = 1ull << 2 | 1ull << 11 | 1ull << 10 | 1ull << 18;
+  static t_hwlaud_DspModeNormal s_mode;
+  static t_hwlaud_WriteDspSetMode s_set;
+  auto set_mode = [](u64 act, u64 update) {
+    s_mode = t_hwlaud_DspModeNormal{};
+    s_mode.v_AudioCustAct = act;
+    s_mode.v_AudioCustUpdate = update;
+    s_mode.p_Dens = g_dens;
+    s_mode.p_Fns = g_fns;
+    s_mode.p_Fens = g_fens;
+    s_set = {0, &s_mode};
+    write(HWLAUD_DSP_SET_MODE, &s_set);
+  };
+  const u64 from = dsp_model_audio_frames();
+  set_mode(kAll, kAll);
+  ASSERT_TRUE(Frames(2));
+  // The list's layout: voice clarity's first feature (24 words), echo and noise suppression
+  // (39), near-end noise suppression (6), voice clarity's second feature (24), far-end (2).
+  for (const auto& [at, p, words] : {std::tuple<u32, const u8*, u32>{24, g_dens, 39}, {63, g_fns, 6}, {93, g_fens, 2}}) {
+    for (u32 k = 0; k < words; ++k) EXPECT_EQ(dsp_model_data_word(0xB00 + at + k), word_of(p, k)) << at << "+" << k;
+  }
+  for (u32 b : {2u, 10u, 11u, 18u}) EXPECT_EQ(slot(b), 3) << "feature " << b << " enabled";
+  EXPECT_EQ(slot(1), 0);
+  EXPECT_GE(Count(TakenSince(from), 0x2000), 1u);
+
+  set_mode(kAll, 1ull << 10);
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(slot(10), (3 & ~2) | 5) << "the reloaded running feature restarts";
+  EXPECT_EQ(slot(18), 3) << "the others as they were";
+
+  set_mode(kAll & ~(1ull << 18) & ~(1ull << 2 | 1ull << 11), 0);
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(slot(18), 0) << "far-end noise suppression off";
+  EXPECT_EQ(slot(2), 3 & 0xFFF9) << "echo and noise suppression off: its reset bits cleared";
+  EXPECT_EQ(slot(11), 3 & 0xFFF9);
+  EXPECT_EQ(slot(10), 5);
+  EXPECT_TRUE(kit_Defenses().empty());
+}
+
+TEST(HwlAudio, AnotherFeatureListedToLoseItsResetBitsLosesThemOnlyWithAMaskInCommon) {
+  struct Case {
+    const char* name;
+    u64 enable;      // the enable mask at the hand-over
+    u16 slot;        // the plug-in's slot after it
+    bool reported;   // 0xEE050A00
+  };
+  for (const Case c : {Case{"no mask in common", 0, 3, true}, Case{"the enable mask has it", 1ull << 20, 3 & 0xFFF9, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(hwla::Boot());
+    static t_hwlaud_WritePcmRecoveryActivation s_on;
+    s_on = {1, 21, 0, 1, g_params};  // plug-in 21: custom feature bit 20
+    write(HWLAUD_PCM_RECOVERY, &s_on);
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(slot(20), 3);
+    v_hwlaud_AudioCustEnableWithoutReset = 1ull << 20;
+    v_hwlaud_AudioCustEnable = c.enable;
+    static t_hwlaud_WriteAuMmiUpdate s_off{nullptr};
+    write(HWLAUD_VOICE_EQUALISER, &s_off);  // the audio control handed over again
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(slot(20), c.slot);
+    EXPECT_EQ(kit_Reported(0xEE050A00), c.reported);
+    EXPECT_EQ(kit_FatalCode(), 0u) << "never fatal";
+    EXPECT_EQ(v_hwlaud_AudioCustEnableWithoutReset, c.reported ? 1ull << 20 : 0u) << "cleared once a slot was written";
+  }
+}
+
+TEST(HwlAudio, InTheLoopModeTheDelayedAnalogSetEndsWithTheLoopsTransmitMode) {
+  ASSERT_TRUE(hwla::Boot());
+  static t_hwlaud_BaiSetMode s_record{0x3F5, 0x1C7, 0x9C, 0x05, 0x02, 16, 0, 0, 0};
+  static t_hwlaud_WriteBaiSetMode s_set{2, &s_record};
+  write(HWLAUD_BAI_SET_MODE, &s_set);
+  ASSERT_TRUE(Frames(4));
+  const std::vector<u32>& w = csl_model_control_words();
+  const auto at = [&w](u32 word) { return std::find(w.begin(), w.end(), word) - w.begin(); };
+  const long tx_off = at(hwlcsl_Word(0x33, 0));
+  const long rx_full = at(hwlcsl_Word(0x30, 0x3F5));
+  const long tx_loop = at(hwlcsl_Word(0x33, 0x9C | 3));
+  ASSERT_LT(tx_loop, static_cast<long>(w.size()));
+  EXPECT_LT(tx_off, rx_full) << "the transmit mode at 0 first";
+  EXPECT_EQ(tx_loop, rx_full + 1) << "the loop's transmit mode right after the receive mode";
+  EXPECT_EQ(csl_model_companion_reg(0x33), 0x9C | 3);
+  EXPECT_EQ(csl_model_companion_reg(0x31), 0x1C7);
+  EXPECT_TRUE(kit_Defenses().empty());
 }

@@ -36,9 +36,10 @@ int values_of(u16 code) {
     case 0x2959: case 0x2958: case 0x080F: case 0x1A00: case 0x0810: case 0x2805: case 0x2999: case 0x29A1:
     case 0x28ED: case 0x28F5: case 0x28FD: case 0x0811: case 0x0812: case 0x2949: return 1;
     case 0x0815: case 0x0816: case 0x0817: case 0x0818: case 0x7C00: return 0;
-    // The audio device and the voice service: an unknown request, a codec mode record, a
-    // TTY character, a speech-file silence frame (FR, AMR, wide-band AMR).
-    case 0x2A01: return 1;
+    // The audio device and the voice service: an unknown request, a custom feature whose
+    // reset bits were kept, a codec mode record, a TTY character, a speech-file silence
+    // frame (FR, AMR, wide-band AMR).
+    case 0x2A01: case 0x2A02: return 1;
     case 0x2A06: return 6;
     case 0x2B20: return 2;
     case 0x2A11: return 17;

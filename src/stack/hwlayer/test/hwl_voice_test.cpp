@@ -131,3 +131,36 @@ TEST(HwlVoice, NotesPlayForTheirFramesOneAfterAnotherAndTheToneFlagFollows) {
   EXPECT_EQ(hwl_DpramPeek(0x5C) & 0x2000, 0) << "the tone flag cleared at the end";
   EXPECT_TRUE(kit_Defenses().empty());
 }
+
+TEST(HwlVoice, DownlinkSpeechFramesOfACallSoundOnTheLoudspeaker) {
+  ASSERT_TRUE(hwla::Boot());
+  constexpr u32 kFrames = 6;
+  // Frames in the model's layout: word 0 speech present, words 1..18 one sample each.
+  static u8 s_frames[kFrames * HWLVF_SPEECH_FRAME_BYTES];
+  std::vector<s16> expected;
+  for (u32 f = 0; f < kFrames; ++f) {
+    u8* p = s_frames + f * HWLVF_SPEECH_FRAME_BYTES;
+    p[0] = 0x07;
+    p[1] = 0x01;
+    for (u32 k = 1; k <= 18; ++k) {
+      const s16 v = static_cast<s16>(1000 * (f + 1) - 97 * k * (f % 2 == 0 ? 1 : -1));
+      p[2 * k] = static_cast<u8>(v);
+      p[2 * k + 1] = static_cast<u8>(static_cast<u16>(v) >> 8);
+      for (u32 i = 0; i < (k < 18 ? 9u : 160u - 17u * 9u); ++i) expected.push_back(v);
+    }
+  }
+  static t_hwlvf_IoctlData s_call{};
+  s_call.v_LocalPlayback = 1;
+  ASSERT_EQ(hwlv::Ioctl(HWLVF_SPEECH_COM, HWLVF_START, &s_call), HWLVF_OK);
+  static t_kidIORB s_b;
+  s_b = hwlv::Buffer(s_frames, kFrames);
+  hwlv::g_completed = 0;
+  ASSERT_EQ(hwlv::Write(HWLVF_SPEECH_COM, &s_b), HWLVF_OK);
+  ASSERT_TRUE(kit_RunUntil([] { return hwlv::g_completed == 1; }, (kFrames + 10) * 25 * VTIME_NS_PER_MS));
+  ASSERT_TRUE(Frames(2));
+  EXPECT_EQ(dsp_model_downlink_frames(), kFrames) << "each frame played once";
+  EXPECT_TRUE(hwlv::Find(dsp_model_speaker(), expected)) << "each sample held for nine";
+  EXPECT_EQ(hwlv::Ioctl(HWLVF_SPEECH_COM, HWLVF_STOP, nullptr), HWLVF_OK);
+  ASSERT_TRUE(Frames(2));
+  EXPECT_TRUE(kit_Defenses().empty());
+}

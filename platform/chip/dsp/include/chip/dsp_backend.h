@@ -178,6 +178,8 @@ bool dsp_model_audio_frozen();   // a handover froze the audio (0x800 taken, 0x1
 u32 dsp_model_speech_file_queued();
 std::vector<u16> dsp_model_speech_file_frame(u32 index);
 u32 dsp_model_notes_done();      // tone-generator notes played to their end
+u32 dsp_model_downlink_frames(); // downlink speech frames played to the loudspeaker
+u32 dsp_model_pcm_task_starts(); // PCM task starts (port command 0x2001) taken
 // The loudspeaker sink (8 kHz, 16-bit mono) and the microphone source.
 const std::vector<s16>& dsp_model_speaker();
 void dsp_model_clear_speaker();

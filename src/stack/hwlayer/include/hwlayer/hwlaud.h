@@ -137,10 +137,15 @@ struct t_hwlaud_WriteMicbiasActivation {
 // The DSP's normal mode: the features' parameters by update bit (bit 0 transmit high-pass,
 // 1 receive high-pass, 2 transmit low-pass, 3 receive low-pass, 5 half duplex, 6 burst
 // reduction, 8 wide-band speech, 10 voice equaliser, 11 loudspeaker equaliser, 12
-// microphone equaliser; null for the others), the compression curves by volume.
+// microphone equaliser; null for the others), the compression curves by volume; the
+// custom features on (act) and reloaded (update): bits 1 and 12 voice clarity (`p_Vc`, 14
+// sets of 48 bytes by volume), 2 and 11 echo and noise suppression (`p_Dens`, 78 bytes), 10
+// near-end noise suppression (`p_Fns`, 12 bytes), 18 far-end noise suppression (`p_Fens`,
+// 4 bytes).
 struct t_hwlaud_DspModeNormal {
   u32 v_AudioUpdate;
   u64 v_AudioCustUpdate;
+  u64 v_AudioCustAct;
   u32 v_AudioAct;       // bit 9 compression, bit 24 wide-band speech, bit 26 voice equaliser
   u16 v_AudioParamAct;  // bit 7 waits for the end of the transfer
   u16 v_Rxvol;          // 0 to 13
@@ -150,6 +155,10 @@ struct t_hwlaud_DspModeNormal {
   u8 v_MpRxga1;         // the multimedia gain; 0 keeps the current one
   const u8* a_FeatureParam[13];
   const u8* const* p_ComprLevel;  // 14 curves of 180 bytes (null entries: none at that volume)
+  const u8* const* p_Vc;
+  const u8* p_Dens;
+  const u8* p_Fns;
+  const u8* p_Fens;
 };
 struct t_hwlaud_WriteDspSetMode {
   u32 v_DspMode;  // 0 voice, 1 to the external user interface, 3 voice to codec and interface
@@ -237,5 +246,8 @@ extern s32 v_hwlaud_AudioMuteRxSemaphore;
 extern s32 v_hwlaud_AudioMuteTxSemaphore;
 extern u16 v_hwlaud_HandoverCounter;
 extern u16 v_hwlaud_BaiMode;
+// Custom features whose reset bits (1 and 2 of their control slot) are cleared at the next
+// hand-over of the audio control even though their on/off state did not change.
+extern u64 v_hwlaud_AudioCustEnableWithoutReset;
 // Data at their power-on values.
 void hwlaud_InitData();

@@ -59,13 +59,17 @@ struct t_hwlsta_TxRadioResource {
 void hwlsta1_0Init();
 // The test module's result call-back; a second installation is fatal 0xF1050001.
 void hwlsta5_0SetTATExpect(t_hwlsta_TatExpectFunction function);
-// Programs one frame from eight slot records. Types: 0 none; 5 power measurement; 7 and 9
-// normal-burst reception, single and multislot; 11, 12 transmission with training
-// sequence, single and multislot; 13, 14 without; 15, 16 access burst, single and
-// multislot-channel; 17 interference measurement (all consecutive type-17 slots). The
-// fixed-gain and DC-offset kinds (1 to 4, 6, 8, 10) are not carried yet and, like types
-// above 17, are fatal 0xF1021001.
+// Programs one frame from eight slot records. Types: 0 none; 1, 2 normal-burst reception
+// with DC-offset measurement, single and multislot; 3, 4 the same with fixed gain; 5 power
+// measurement; 6 with fixed gain; 7 and 9 normal-burst reception, single and multislot;
+// 8, 10 the same with fixed gain; 11, 12 transmission with training sequence, single and
+// multislot; 13, 14 without; 15, 16 access burst, single and multislot-channel; 17
+// interference measurement (all consecutive type-17 slots). Types above 17 are fatal
+// (0xF1020705 from the slot allocation).
 void hwlsta2_16RadioResource(const t_hwlsta_TypeRadioResource* frame);
+// The DSP's DC-offset measurement on (with the slot's mean and register flags) and off.
+void hwlsta2_18SetDcOffsetMode(const t_hwlsta_RxParam* rx);
+void hwlsta2_19ResetDcOffsetMode();
 // Continuous modes: on with type 0 receive synthesiser, 1 transmit synthesiser, 2 FCH
 // search, 3 continuous transmission; off stops them (fatal 0xF1030002 / 0xF1030001 for
 // another type).
