@@ -79,7 +79,7 @@ osmo_gsm48_si_ro_info rest_octets_info(const CellConfig& c) {
   if (c.gprs) {
     ro.gprs_ind.present = 1;
     ro.gprs_ind.ra_colour = 0;
-    ro.gprs_ind.si13_position = 0;  // on the normal BCCH
+    ro.gprs_ind.si13_position = c.si13_extended ? 1 : 0;  // on BCCH extended, or normal
   }
   if (c.c2_params) {
     ro.selection_params.present = 1;
@@ -122,7 +122,7 @@ std::vector<u8> si3(const CellConfig& c) {
   si->control_channel_desc.mscr = 0;
   si->control_channel_desc.att = 1;
   si->control_channel_desc.bs_ag_blks_res = 1;
-  si->control_channel_desc.ccch_conf = RSL_BCCH_CCCH_CONF_1_C;
+  si->control_channel_desc.ccch_conf = c.ccch_conf & 7;
   si->control_channel_desc.bs_pa_mfrms = c.bs_pa_mfrms & 7;
   si->control_channel_desc.t3212 = c.t3212;
   si->cell_options.radio_link_timeout = 3;   // 16 blocks
@@ -259,12 +259,12 @@ std::vector<u8> msg_paging_imsi(const char* imsi) {
   return paging_1(mi);
 }
 
-std::vector<u8> msg_paging_empty() {
+std::vector<u8> msg_paging_empty(u8 page_mode) {
   std::vector<u8> b = fresh_block();
   auto* p = fixed_part<gsm48_paging1>(&b);
   p->proto_discr = GSM48_PDISC_RR;
   p->msg_type = GSM48_MT_RR_PAG_REQ_1;
-  p->pag_mode = GSM48_PM_NORMAL;
+  p->pag_mode = page_mode & 3;
   p->data[0] = 1;     // one octet of mobile identity:
   p->data[1] = 0xF0;  // no identity
   p->l2_plen = l2_pseudo_length(sizeof *p - 1 + 2);

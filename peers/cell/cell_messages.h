@@ -19,7 +19,7 @@ std::vector<u8> msg_paging_imsi(const char* imsi);
 std::vector<u8> msg_immediate_assignment(const CellConfig& config, u8 ra, u32 fn);
 // A paging request type 1 for a TMSI, or with no identity (an idle CCCH block).
 std::vector<u8> msg_paging_tmsi(u32 tmsi);
-std::vector<u8> msg_paging_empty();
+std::vector<u8> msg_paging_empty(u8 page_mode = 0);
 // A packet downlink dummy control block carrying `usf`.
 std::vector<u8> msg_pdtch_dummy(u8 usf);
 // Pads a layer-2 block to 23 octets with 2B (a longer one is cut).

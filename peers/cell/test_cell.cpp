@@ -13,7 +13,12 @@
 struct Cell {
   CellConfig config;
   std::array<std::deque<std::vector<u8>>, CELL_CHANNELS> queue;  // blocks the script queued
-  std::deque<std::pair<std::vector<u8>, u32>> assignments;      // immediate assignments, access index
+  struct Assignment {
+    std::vector<u8> block;
+    u32 access;  // its index in `accesses`
+    u8 tn;       // the CCCH timeslot it goes out on
+  };
+  std::deque<Assignment> assignments;  // immediate assignments waiting for their CCCH block
   std::vector<CellExpect> script;
   u32 head = 0;          // the expectation now awaited
   bool armed = false;    // its time runs: from armed_fn, the first frame marked after it became the head
@@ -43,6 +48,13 @@ constexpr std::array<u8, 8> kBcchCycle = {1, 2, 3, 4, 13, 2, 3, 4};
 // First frames of the blocks of a 26-multiframe (FACCH/F) and a 52-multiframe (PDTCH).
 constexpr std::array<u8, 6> kFacchStarts = {0, 4, 8, 13, 17, 21};
 constexpr std::array<u8, 12> kPdtchStarts = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+// First frames of the CCCH blocks of a 51-multiframe: combined with SDCCH/4, the first 3.
+constexpr std::array<u8, 9> kCcchStarts = {6, 12, 16, 22, 26, 32, 36, 42, 46};
+constexpr u32 kCcchCombined = 3;
+
+bool combined(const Cell& c) { return c.config.ccch_conf == 1; }
+// The CCCH timeslots of the layout: 0 and, for CCCH_CONF 2, 4, 6, up to that one.
+bool ccch_timeslot(const Cell& c, u8 tn) { return tn == 0 || (tn % 2 == 0 && tn <= (c.config.ccch_conf & 6)); }
 
 constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH", "CBCH"};
 
@@ -86,17 +98,19 @@ std::vector<u8> pop(std::deque<std::vector<u8>>* q) {
 
 const std::vector<u8> kLapdmFill = {0x01, 0x03, 0x01};
 
-// The CCCH block: an immediate assignment first, then a queued paging, else an idle one.
-std::vector<u8> ccch_block(Cell* c, u32 fn) {
-  if (!c->assignments.empty()) {
-    auto [block, access] = std::move(c->assignments.front());
-    c->assignments.pop_front();
-    c->accesses[access].answered_fn = fn;
+// The CCCH block of timeslot tn: an immediate assignment for it first, then a queued
+// paging, else an idle one.
+std::vector<u8> ccch_block(Cell* c, u32 fn, u8 tn) {
+  for (auto it = c->assignments.begin(); it != c->assignments.end(); ++it) {
+    if (it->tn != tn) continue;
+    std::vector<u8> block = std::move(it->block);
+    c->accesses[it->access].answered_fn = fn;
+    c->assignments.erase(it);
     c->sdcch_active = true;
     return block;
   }
   if (!c->queue[CELL_CCCH].empty()) return pop(&c->queue[CELL_CCCH]);
-  return msg_paging_empty();
+  return msg_paging_empty(c->config.page_mode);
 }
 
 void check_timeout(Cell* c, u32 fn) {
@@ -126,7 +140,7 @@ void run_frame(Cell* c, u32 fn) {
   }
   if (t == 2) {
     u8 n = kBcchCycle[fn / 51 % 8];
-    if (n == 13 && !c->config.gprs) n = 3;
+    if (n == 13 && (!c->config.gprs || c->config.si13_extended)) n = 3;
     const u8 count = c->config.si2quater_count;
     if (fn / 51 % 8 == 5 && count != 0xFF) {
       // SI2quater in TC 5 (its position on the normal BCCH), its instances in turn.
@@ -135,19 +149,30 @@ void run_frame(Cell* c, u32 fn) {
       emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_system_information(c->config, n));
     }
   }
-  if (t == 6 || t == 12 || t == 16) emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PCH, fn, 0, ccch_block(c, fn));
-  if (c->config.cbch && t == 32) {
+  const u32 ccch_blocks = combined(*c) ? kCcchCombined : kCcchStarts.size();
+  for (u32 b = 0; b < ccch_blocks; ++b) {
+    if (kCcchStarts[b] != t) continue;
+    for (u8 tn = 0; tn < 8; tn += 2) {
+      if (!ccch_timeslot(*c, tn)) continue;
+      if (tn == 0 && b == 0 && c->config.gprs && c->config.si13_extended && fn / 51 % 8 == 0) {
+        emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_BCCH, fn, 0, msg_system_information(c->config, 13));  // BCCH extended, TC 0
+      } else {
+        emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PCH, fn, tn, ccch_block(c, fn, tn));
+      }
+    }
+  }
+  if (c->config.cbch && combined(*c) && t == 32) {
     auto& q = c->queue[CELL_CBCH];
     const u8 slot = static_cast<u8>(fn / 51 % 8);
     std::vector<u8> block(23, slot);
     block[0] = static_cast<u8>(0x20 | (slot % 4));
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_CBCH51, fn, 0, q.empty() ? block : pop(&q));
   }
-  if (c->sdcch_active && t == 22) {
+  if (c->sdcch_active && combined(*c) && t == 22) {
     auto& q = c->queue[CELL_SDCCH];
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4, fn, 0, q.empty() ? msg_padded(kLapdmFill) : pop(&q));
   }
-  if (c->sdcch_active && t == 42 && fn / 51 % 2 == 0) {
+  if (c->sdcch_active && combined(*c) && t == 42 && fn / 51 % 2 == 0) {
     auto& q = c->queue[CELL_SACCH];
     std::vector<u8> l2 = q.empty() ? kLapdmFill : pop(&q);
     std::vector<u8> block = {5, c->config.timing_advance};  // layer-1 header: power level, timing advance
@@ -250,8 +275,8 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
     // An 11-bit access reference is not answered: the cell assigns on 8-bit ones only.
     if (n == 1) {
       c->accesses.push_back({p[0], h.frame_number, 0});
-      c->assignments.emplace_back(msg_immediate_assignment(c->config, p[0], h.frame_number),
-                                  static_cast<u32>(c->accesses.size() - 1));
+      c->assignments.push_back(
+          {msg_immediate_assignment(c->config, p[0], h.frame_number), static_cast<u32>(c->accesses.size() - 1), h.timeslot});
     }
     return true;
   }

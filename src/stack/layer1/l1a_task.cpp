@@ -66,15 +66,24 @@ void hand(u8 work) {
   l1s_SetWork(s_l1a.req);
 }
 
-// The TCs of BCCH normal that carry the system information ordered.
-u8 tcs_of(const t_l1a_SI_Decoding& d) {
-  u8 tcs = 0;
+// The system information ordered, by kind: Decode 1 one block of it, 2 each of its
+// instances once (0 and the allocator's 0xFF: not wanted); Position 1 on BCCH extended.
+void si_order_of(const t_l1a_SI_Decoding& d, L1SiOrder* out) {
   for (u32 k = 0; k < L1_SI_KINDS; ++k) {
     const t_si_to_decode& e = d.Sysinfo_ToDecode[k];
-    if (e.Decode == 0 || e.Decode == 0xFF || e.Position != 0) continue;  // extended BCCH: the other half
-    tcs = static_cast<u8>(tcs | a_l1s_SiPlace[k].tc_normal);
+    const bool wanted = e.Decode != 0 && e.Decode != 0xFF;
+    out[k] = L1SiOrder{static_cast<u8>(wanted ? (e.Decode == 2 ? 2 : 1) : 0), static_cast<u8>(e.Position == 1 ? 1 : 0), 0xFF, 0};
   }
-  return tcs;
+}
+
+// The CCCH of CchCnfGrp (CCCH_CONF << 5 | CCCH_GROUP): false for a reserved CCCH_CONF or a
+// group the configuration does not have.
+bool ccch_of(u8 cch_cnf_grp, L1Request* r) {
+  r->ccch_conf = static_cast<u8>(cch_cnf_grp >> 5);
+  const u8 group = static_cast<u8>(cch_cnf_grp & 0x1Fu);
+  const L1CcchLayout* layout = l1s_CcchLayout(r->ccch_conf);
+  r->ccch_tn = l1s_CcchTimeslot(group);
+  return layout != nullptr && group < layout->bs_cc_chans;
 }
 
 // ---- handlers: each returns the next state ----------------------------------------------------
@@ -125,8 +134,8 @@ u8 on_sys_decode() {
     refuse();
     return S_SAME;
   }
-  s_l1a.req.si_tcs = tcs_of(p);
-  if (s_l1a.state == S_IDLE) hand(L1W_IDLE);
+  si_order_of(p, s_l1a.req.si);
+  l1s_SetSiOrder(s_l1a.req.si);
   return S_SAME;
 }
 
@@ -139,14 +148,14 @@ u8 on_idle() {
   r.no_multi = p.NoMulti51Pch;
   r.idx = p.IdxBlocPch;
   r.ag_res = p.BsAgBlkRes;
-  r.ccch_conf = static_cast<u8>(p.CchCnfGrp >> 5);
+  const bool ccch = ccch_of(p.CchCnfGrp, &r);
   r.pa_mfrms = static_cast<u8>((p.BsPaMfrms & 7u) + 2u);
-  r.si_tcs = tcs_of(p.SiDecoding);
+  si_order_of(p.SiDecoding, r.si);
   r.send_rach = 0;
   const u32 per_mf = l1s_CcchBlocks(r.ccch_conf);
-  if (r.no_multi < 0xFE && (r.ag_res >= per_mf || r.no_multi >= r.pa_mfrms || r.idx >= per_mf - r.ag_res)) {
-    tra1_3trace(L1_PROCESS, "paging block %u/%u outside the CCCH (%u blocks, %u reserved, %u multiframes)", r.no_multi,
-                r.idx, unsigned(per_mf), r.ag_res, r.pa_mfrms);
+  if (r.no_multi < 0xFE && (!ccch || r.ag_res >= per_mf || r.no_multi >= r.pa_mfrms || r.idx >= per_mf - r.ag_res)) {
+    tra1_3trace(L1_PROCESS, "paging block %u/%u outside the CCCH (CchCnfGrp 0x%02X, %u blocks, %u reserved, %u multiframes)",
+                r.no_multi, r.idx, p.CchCnfGrp, unsigned(per_mf), r.ag_res, r.pa_mfrms);
     refuse();
     return S_SAME;
   }
@@ -163,7 +172,14 @@ u8 on_full_ccch() {
     return S_SAME;
   }
   L1Request& r = s_l1a.req;
-  r.ccch_conf = static_cast<u8>(p.CchCnfGrp >> 5);
+  L1Request next = r;
+  if (!ccch_of(p.CchCnfGrp, &next)) {
+    tra1_3trace(L1_PROCESS, "PH_FULL_CCCH_REQ: no CCCH for CchCnfGrp 0x%02X", p.CchCnfGrp);
+    refuse();
+    return S_SAME;
+  }
+  r.ccch_conf = next.ccch_conf;
+  r.ccch_tn = next.ccch_tn;
   r.ag_res = p.BsAgBlkRes;
   r.send_rach = p.SendRach == 1 && p.RachParam != 0xFF ? 1 : 0;
   r.max_retrans = static_cast<u8>(p.RachParam >> 6);

@@ -10,7 +10,23 @@
 
 const u8 a_l1s_CcchBlockStart[L1_CCCH_BLOCKS] = {6, 12, 16, 22, 26, 32, 36, 42, 46};
 
+// TS 45.002 3.3.2.3 and 6.5.1: one CCCH with or without SDCCH/4 on timeslot 0, or two,
+// three or four non-combined CCCHs on timeslots 0, 2, 4 and 6.
+const L1CcchLayout a_l1s_CcchLayout[5] = {
+    {0, 1, L1_CCCH_BLOCKS}, {1, 1, L1_CCCH_BLOCKS_COMBINED}, {2, 2, L1_CCCH_BLOCKS},
+    {4, 3, L1_CCCH_BLOCKS}, {6, 4, L1_CCCH_BLOCKS},
+};
+
+const L1CcchLayout* l1s_CcchLayout(u8 ccch_conf) {
+  for (const L1CcchLayout& l : a_l1s_CcchLayout) {
+    if (l.ccch_conf == ccch_conf) return &l;
+  }
+  return nullptr;
+}
+
 u32 l1s_CcchBlocks(u8 ccch_conf) { return ccch_conf == 1 ? L1_CCCH_BLOCKS_COMBINED : L1_CCCH_BLOCKS; }
+
+u8 l1s_CcchTimeslot(u8 ccch_group) { return static_cast<u8>(2u * (ccch_group & 3u)); }
 
 int l1s_CcchBlockAt(u32 t) {
   for (u32 b = 0; b < L1_CCCH_BLOCKS; ++b) {
@@ -33,20 +49,63 @@ bool l1s_IsRachFrame(u8 ccch_conf, u32 fn) {
   return ((v_l1s_RachCombinedFrames >> (fn % 51)) & 1u) != 0;
 }
 
+namespace {
+// SI2quater's rest octets open with BA_IND, 3G_BA_IND and MP_CHANGE_MARK, then
+// SI2quater_INDEX and SI2quater_COUNT, four bits each (TS 44.018 10.5.2.33b).
+void si2quater_instances(const u8* block, u8* index, u8* last) {
+  *index = static_cast<u8>((block[3] >> 1) & 0xFu);
+  *last = static_cast<u8>((block[3] & 1u) << 3 | block[4] >> 5);
+}
+}  // namespace
+
 // By kind: SI1, SI2, SI2bis, SI2ter, SI2quater, SI3, SI4, SI7, SI8, SI9, SI13.
 const L1SiPlace a_l1s_SiPlace[11] = {
-    {"SI1", 1u << 0, 0},
-    {"SI2", 1u << 1, 0},
-    {"SI2bis", 1u << 5, 0},
-    {"SI2ter", 1u << 4 | 1u << 5, 1u << 5},
-    {"SI2quater", 1u << 5, 1u << 5},
-    {"SI3", 1u << 2 | 1u << 6, 0},
-    {"SI4", 1u << 3 | 1u << 7, 0},
-    {"SI7", 0, 1u << 7},
-    {"SI8", 0, 1u << 3},
-    {"SI9", 1u << 4, 0},
-    {"SI13", 1u << 4, 1u << 0},
+    {"SI1", 1u << 0, 0, 0x19, nullptr},
+    {"SI2", 1u << 1, 0, 0x1A, nullptr},
+    {"SI2bis", 1u << 5, 0, 0x02, nullptr},
+    {"SI2ter", 1u << 4 | 1u << 5, 1u << 5, 0x03, nullptr},
+    {"SI2quater", 1u << 5, 1u << 5, 0x07, si2quater_instances},
+    {"SI3", 1u << 2 | 1u << 6, 0, 0x1B, nullptr},
+    {"SI4", 1u << 3 | 1u << 7, 0, 0x1C, nullptr},
+    {"SI7", 0, 1u << 7, 0x1F, nullptr},
+    {"SI8", 0, 1u << 3, 0x18, nullptr},
+    {"SI9", 1u << 4, 0, 0x04, nullptr},
+    {"SI13", 1u << 4, 1u << 0, 0x00, nullptr},
 };
+
+int l1s_SiKind(const u8* block) {
+  if ((block[1] & 0x0Fu) != 0x06) return -1;  // not radio resource management
+  for (u32 k = 0; k < L1_SI_KINDS; ++k) {
+    if (a_l1s_SiPlace[k].msg_type == block[2]) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+u8 l1s_SiTcs(const L1SiOrder* order, bool extended) {
+  u8 tcs = 0;
+  for (u32 k = 0; k < L1_SI_KINDS; ++k) {
+    if (order[k].decode == 0 || (order[k].ext != 0) != extended) continue;
+    tcs = static_cast<u8>(tcs | (extended ? a_l1s_SiPlace[k].tc_extended : a_l1s_SiPlace[k].tc_normal));
+  }
+  return tcs;
+}
+
+void l1s_SiReceived(L1SiOrder* order, const u8* block) {
+  const int k = l1s_SiKind(block);
+  if (k < 0 || order[k].decode == 0) return;
+  L1SiOrder& o = order[k];
+  const L1SiPlace& place = a_l1s_SiPlace[k];
+  if (o.decode == 1 || place.instances == nullptr) {
+    o.decode = 0;
+    return;
+  }
+  u8 index = 0, last = 0;
+  place.instances(block, &index, &last);
+  if (o.last != last) o.seen = 0;  // another set of instances: counted again
+  o.last = last;
+  if (index <= last) o.seen = static_cast<u16>(o.seen | 1u << index);
+  if (o.seen == static_cast<u16>((1u << (last + 1u)) - 1u)) o.decode = 0;
+}
 
 const u8 a_l1s_TxInteger[16] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 20, 25, 32, 50};
 const u8 a_l1s_MaxRetrans[4] = {1, 2, 4, 7};

@@ -8,30 +8,66 @@
 // Timeslot 0 of a BCCH carrier over the 51-multiframe (downlink): FCCH at 0, 10, 20, 30,
 // 40; SCH one frame later; BCCH normal in 2..5; CCCH blocks in fours between them (on a
 // combined carrier only the first three, the SDCCH/4 and its SACCH taking 22..50); 50 idle.
+// BCCH extended takes the first CCCH block (6..9) in the multiframes of the TCs it carries.
 constexpr u32 L1_BCCH_NORM_START = 2;
+constexpr u32 L1_BCCH_EXT_START = 6;
 
 // CCCH blocks of a 51-multiframe: their first frames, non-combined (9 blocks) and combined
 // with SDCCH/4 (CCCH_CONF 1: the first 3).
 constexpr u32 L1_CCCH_BLOCKS = 9;
 constexpr u32 L1_CCCH_BLOCKS_COMBINED = 3;
 extern const u8 a_l1s_CcchBlockStart[L1_CCCH_BLOCKS];
-// The CCCH blocks of a configuration (CCCH_CONF, the top three bits of CchCnfGrp).
+
+// The CCCH layouts by CCCH_CONF (the top three bits of CchCnfGrp): how many basic physical
+// channels carry a CCCH (BS_CC_CHANS, on timeslots 0, 2, 4, 6: CCCH_GROUP n on timeslot
+// 2n) and how many CCCH blocks each has in a multiframe.
+struct L1CcchLayout {
+  u8 ccch_conf;
+  u8 bs_cc_chans;
+  u8 blocks;
+};
+extern const L1CcchLayout a_l1s_CcchLayout[5];
+// The layout of a CCCH_CONF, null for a reserved code.
+const L1CcchLayout* l1s_CcchLayout(u8 ccch_conf);
+// The CCCH blocks of a configuration (a reserved code: those of a non-combined CCCH).
 u32 l1s_CcchBlocks(u8 ccch_conf);
+// The timeslot of a CCCH group.
+u8 l1s_CcchTimeslot(u8 ccch_group);
 // The CCCH block starting at FN mod 51 = t, or -1.
 int l1s_CcchBlockAt(u32 t);
 
 // The uplink frames of timeslot 0 that carry the RACH, when combined with SDCCH/4 (bit t:
-// FN mod 51 = t); on a non-combined carrier every frame does.
+// FN mod 51 = t); on a non-combined CCCH timeslot every frame does.
 extern const u64 v_l1s_RachCombinedFrames;
 bool l1s_IsRachFrame(u8 ccch_conf, u32 fn);
 
-// System information: where each kind comes on the BCCH (bit n: TC n; extended and normal).
+// System information by kind (the index of Sysinfo_ToDecode): where it comes on the BCCH
+// (bit n: TC n; normal and extended), its message type (TS 44.018 10.4) and, for a kind
+// sent in several instances, the reader of a block's instance index and highest index.
 struct L1SiPlace {
   const char* name;
   u8 tc_normal;    // TCs on BCCH normal
   u8 tc_extended;  // TCs on BCCH extended
+  u8 msg_type;
+  void (*instances)(const u8* block, u8* index, u8* last);  // null: one instance
 };
 extern const L1SiPlace a_l1s_SiPlace[11];
+// The kind of a received BCCH block (23 octets, pseudo-length first), -1 when it is no
+// system information of the table.
+int l1s_SiKind(const u8* block);
+
+// The system information ordered, per kind, and what came of it.
+struct L1SiOrder {
+  u8 decode;  // 0 not wanted, 1 one block of it, 2 each instance once
+  u8 ext;     // 1: on BCCH extended
+  u8 last;    // its highest instance index, once a block told it (0xFF not yet)
+  u16 seen;   // the instances read (bit n: index n)
+};
+// The TCs where some kind still wanted comes (BCCH normal, or extended).
+u8 l1s_SiTcs(const L1SiOrder* order, bool extended);
+// A received block of the serving cell's BCCH: the order of its kind is met (read once) or
+// records the instance (each instance once, met when all were read).
+void l1s_SiReceived(L1SiOrder* order, const u8* block);
 
 // Random access (TS 44.018 3.3.1.1.2): slots between two bursts are drawn from S .. S + T - 1,
 // T the Tx-integer's value and S by T and the CCCH's configuration.

@@ -64,6 +64,7 @@ struct Read {
   u16 arfcn;
   u8 purpose;   // PowerFor; blocks: the channel type
   u16 index;    // scan carrier or context; blocks: Scn
+  bool own;     // a CCCH block of the paging subchannel (its page mode counts)
 };
 
 struct Search {
@@ -85,6 +86,7 @@ struct BlockRx {
   u8 tn;
   u8 kind;   // RD_BLOCK or RD_DEDI_BLOCK
   u8 tsc;
+  bool own;  // see Read
 };
 
 // The dedicated channel under way. Phases: the cell's carrier reached (a handover's target
@@ -181,11 +183,11 @@ u32 next_random() {
   return x;
 }
 
-void add_read(u8 kind, const t_hwlsyn_CtrlHeaderOutput& h, u16 arfcn, u8 purpose, u16 index) {
+void add_read(u8 kind, const t_hwlsyn_CtrlHeaderOutput& h, u16 arfcn, u8 purpose, u16 index, bool own = false) {
   for (Read& r : g.reads) {
     if (r.kind != RD_FREE) continue;
     // The control runs in the next frame; its result is there `delay` frames after that.
-    r = Read{kind, g.frame + 1 + h.v_ResultDelay, h, arfcn, purpose, index};
+    r = Read{kind, g.frame + 1 + h.v_ResultDelay, h, arfcn, purpose, index, own};
     return;
   }
   tra1_3trace(L1_PROCESS, "no room for a read: dropped");
@@ -368,14 +370,17 @@ void read_block(const Read& r) {
   tra1_3trace(L1_PROCESS, "PH_CCCH_IND: channel %u, block %u on %u%s", ind.ChanType, ind.Scn, ind.Arfcn,
               ind.Bfi != 0 ? ", bad frame" : "");
   if (ind.Bfi != 0) return;
-  if (r.purpose == L1_CHAN_BCCH_NORM && g.w.work == L1W_IDLE && r.arfcn == g.w.arfcn) {
-    g.w.si_tcs = static_cast<u8>(g.w.si_tcs & ~(1u << r.index));
+  const bool bcch = r.purpose == L1_CHAN_BCCH_NORM || r.purpose == L1_CHAN_BCCH_EXT;
+  if (bcch && (g.w.work == L1W_IDLE || g.w.work == L1W_BCCH) && r.arfcn == g.w.arfcn) {
+    l1s_SiReceived(g.w.si, data);
   } else if (r.purpose == L1_CHAN_BCCH_NORM && g.w.work == L1W_IDLE) {
     for (L1Context& c : g.ctx) {
       if (c.arfcn == r.arfcn) c.si_read = static_cast<u8>(c.si_read | (1u << (r.index & 7u)));
     }
   }
-  if (r.purpose == L1_CHAN_CCCH && g.w.work == L1W_IDLE) {
+  // The page mode counts in the blocks of the paging subchannel only (TS 44.018
+  // 3.3.2.1.1), not in those read besides in extended paging or a reorganisation.
+  if (r.purpose == L1_CHAN_CCCH && g.w.work == L1W_IDLE && r.own) {
     const u8 mode = page_mode_of(data);
     if (mode != 3 && mode != g.w.page_mode) {
       g.w.page_mode = mode;
@@ -504,7 +509,7 @@ void stop_search() {
   stop.s_RfRx = rx(kSearchStop, g.search.arfcn);
   hwlsyn2_5CtrlStopSearchFch(&stop);
   g.search.stopping = true;
-  read_fch_stop(Read{RD_FCH_STOP, g.frame, g.search.h, g.search.arfcn, 0, 0});
+  read_fch_stop(Read{RD_FCH_STOP, g.frame, g.search.h, g.search.arfcn, 0, 0, false});
 }
 
 // A running search: watches for its FCCH, stops once found or when out of time. True
@@ -543,33 +548,37 @@ void block_burst(u32 nfn) {
     t_hwlsyn_CtrlRxBlockResults res{};
     res.v_NormalBurstType = 1;
     hwlsyn3_2CtrlRxBlockResults(&res);
-    add_read(b.kind, res.s_Header, b.arfcn, b.chan, b.scn);
+    add_read(b.kind, res.s_Header, b.arfcn, b.chan, b.scn, b.own);
     b.active = false;
   }
   (void)nfn;
 }
 
-void start_block(u8 chan, u8 scn, u32 nfn) {
+// A block of the serving carrier on timeslot tn (BCCH on 0, the CCCH on its group's).
+void start_block(u8 chan, u8 scn, u32 nfn, u8 tn = 0, bool own = false) {
   start_idle_mode();
-  g.block = BlockRx{true, g.w.arfcn, chan, scn, 0, 0, RD_BLOCK, static_cast<u8>(g.bsic & 7u)};
+  g.block = BlockRx{true, g.w.arfcn, chan, scn, 0, tn, RD_BLOCK, static_cast<u8>(g.bsic & 7u), own};
   block_burst(nfn);
 }
 
-// The paging blocks: the one of the group RR named (and the next but one in extended
-// paging), every CCCH block in paging reorganisation.
-bool is_paging_block(u32 nfn, int* block) {
+// The paging blocks, on the CCCH of the group RR named: the block of the paging group and,
+// in extended paging, the one two blocks on in the paging cycle (PAGING_GROUP + 2); in
+// paging reorganisation every other CCCH block as well.
+enum PageKind : u8 { PG_NONE, PG_OWN, PG_EXTENDED, PG_OTHER };
+u8 paging_block(u32 nfn, int* block) {
   const int b = l1s_CcchBlockAt(nfn % 51);
   *block = b;
-  if (b < 0 || static_cast<u32>(b) >= l1s_CcchBlocks(g.w.ccch_conf)) return false;
-  if (g.w.no_multi >= 0xFE) return false;
-  if (g.w.page_mode == 2) return true;
-  if (static_cast<u32>(b) < g.w.ag_res) return false;
+  if (b < 0 || static_cast<u32>(b) >= l1s_CcchBlocks(g.w.ccch_conf)) return PG_NONE;
+  if (g.w.no_multi >= 0xFE) return PG_NONE;
+  const u8 other = g.w.page_mode == 2 ? PG_OTHER : PG_NONE;
+  if (static_cast<u32>(b) < g.w.ag_res) return other;
   const u32 per_mf = l1s_CcchBlocks(g.w.ccch_conf) - g.w.ag_res;
   const u32 n = g.w.pa_mfrms * per_mf;
   const u32 mine = g.w.no_multi * per_mf + g.w.idx;
   const u32 here = ((nfn / 51) % g.w.pa_mfrms) * per_mf + (static_cast<u32>(b) - g.w.ag_res);
-  if (here == mine) return true;
-  return g.w.page_mode == 1 && here == (mine + 2) % n;
+  if (here == mine) return PG_OWN;
+  if (g.w.page_mode == 1 && here == (mine + 2) % n) return PG_EXTENDED;
+  return other;
 }
 
 // The CBCH's blocks in idle mode: the slot (FN div 51 mod 8) asked for, unless the rest of
@@ -582,7 +591,14 @@ bool is_wanted_cbch(u32 nfn) {
   return !g.cbch_skipping && ((g.cbch_slots >> slot) & 1u) != 0;
 }
 
-bool is_wanted_bcch(u32 nfn) { return nfn % 51 == L1_BCCH_NORM_START && ((g.w.si_tcs >> ((nfn / 51) % 8)) & 1u) != 0; }
+// The serving carrier's BCCH block starting at nfn when system information ordered comes
+// there: its channel type (L1_CHAN_BCCH_NORM or _EXT), else 0.
+u8 wanted_bcch(u32 nfn) {
+  const u32 tc = (nfn / 51) % 8;
+  if (nfn % 51 == L1_BCCH_NORM_START && ((l1s_SiTcs(g.w.si, false) >> tc) & 1u) != 0) return L1_CHAN_BCCH_NORM;
+  if (nfn % 51 == L1_BCCH_EXT_START && ((l1s_SiTcs(g.w.si, true) >> tc) & 1u) != 0) return L1_CHAN_BCCH_EXT;
+  return 0;
+}
 
 // A synchronised near carrier whose SI3 (TC 2) or SI4 (TC 3) is still to be read: its
 // BCCH block at nfn (the test network's cells keep one frame clock), when the serving
@@ -590,7 +606,7 @@ bool is_wanted_bcch(u32 nfn) { return nfn % 51 == L1_BCCH_NORM_START && ((g.w.si
 int ncell_bcch_at(u32 nfn) {
   if (nfn % 51 != L1_BCCH_NORM_START) return -1;
   const u32 tc = (nfn / 51) % 8;
-  if ((tc != 2 && tc != 3) || ((g.w.si_tcs >> tc) & 1u) != 0) return -1;
+  if ((tc != 2 && tc != 3) || ((l1s_SiTcs(g.w.si, false) >> tc) & 1u) != 0) return -1;
   for (u32 i = 0; i < L1_CTX_MAX; ++i) {
     const L1Context& c = g.ctx[i];
     if (c.arfcn != 0xFFFF && c.near != 0 && c.synced != 0 && c.bsic != 0xFF && ((c.si_read >> tc) & 1u) == 0 &&
@@ -607,7 +623,7 @@ u32 frames_to_next_block(u32 nfn) {
   for (u32 d = 0; d < horizon; ++d) {
     const u32 f = (nfn + d) % L1S_HYPERFRAME;
     int b = 0;
-    if (is_paging_block(f, &b) || is_wanted_bcch(f) || ncell_bcch_at(f) >= 0) return d;
+    if (paging_block(f, &b) != PG_NONE || wanted_bcch(f) != 0 || ncell_bcch_at(f) >= 0) return d;
     const u32 slot = (f / 51) % 8;
     if (g.cbch_on && (!g.cbch_skipping || slot % 4 == 0) && ((g.cbch_slots >> slot) & 1u) != 0) {
       u8 chan = 0;
@@ -653,7 +669,13 @@ void plan_bcch(u32 nfn) {
     block_burst(nfn);
     return;
   }
-  if (nfn % 51 == L1_BCCH_NORM_START) start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
+  // Every block of BCCH normal; of BCCH extended those of the system information ordered.
+  const u8 tc = static_cast<u8>((nfn / 51) % 8);
+  if (nfn % 51 == L1_BCCH_NORM_START) {
+    start_block(L1_CHAN_BCCH_NORM, tc, nfn);
+  } else if (wanted_bcch(nfn) == L1_CHAN_BCCH_EXT) {
+    start_block(L1_CHAN_BCCH_EXT, tc, nfn);
+  }
 }
 
 void plan_idle(u32 nfn) {
@@ -661,27 +683,31 @@ void plan_idle(u32 nfn) {
     block_burst(nfn);
     return;
   }
+  // The group's paging blocks first, then the system information ordered (BCCH extended
+  // takes the place of a CCCH block), then the other blocks of a reorganisation.
   int b = 0;
-  if (is_paging_block(nfn, &b)) {
+  const u8 page = paging_block(nfn, &b);
+  const u8 bcch = wanted_bcch(nfn);
+  if (page == PG_OWN || page == PG_EXTENDED || (page == PG_OTHER && bcch == 0)) {
     if (++g.pages_read % s_l1s_Schedule.report_every == 0) send_measure_ind();
-    start_block(L1_CHAN_CCCH, static_cast<u8>(b), nfn);
+    start_block(L1_CHAN_CCCH, static_cast<u8>(b), nfn, g.w.ccch_tn, page == PG_OWN);
     return;
   }
-  if (is_wanted_bcch(nfn)) {
-    start_block(L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), nfn);
+  if (bcch != 0) {
+    start_block(bcch, static_cast<u8>((nfn / 51) % 8), nfn);
     return;
   }
   const int nc = ncell_bcch_at(nfn);
   if (nc >= 0) {
     start_idle_mode();
     g.block = BlockRx{true, g.ctx[nc].arfcn, L1_CHAN_BCCH_NORM, static_cast<u8>((nfn / 51) % 8), 0, 0, RD_BLOCK,
-                      static_cast<u8>(g.ctx[nc].bsic & 7u)};
+                      static_cast<u8>(g.ctx[nc].bsic & 7u), false};
     block_burst(nfn);
     return;
   }
   if (is_wanted_cbch(nfn)) {
     start_idle_mode();
-    g.block = BlockRx{true, g.cbch.arfcn, 0, static_cast<u8>((nfn / 51) % 8), 0, g.cbch.tn, RD_CBCH, g.cbch.tsc};
+    g.block = BlockRx{true, g.cbch.arfcn, 0, static_cast<u8>((nfn / 51) % 8), 0, g.cbch.tn, RD_CBCH, g.cbch.tsc, false};
     block_burst(nfn);
     return;
   }
@@ -728,7 +754,9 @@ void plan_rach(u32 nfn) {
   const u16 ref = static_cast<u16>((g.w.burst_data & ~mask) | (next_random() & mask));
   t_hwlsyn_CtrlSetTxPower power{{{g.w.rach_pw, g.w.rach_pw, g.w.rach_pw, g.w.rach_pw}, band_of(g.w.arfcn)}};
   hwlsyn5_0CtrlSetTxPower(&power);
-  t_hwlsyn_CtrlTxAccessBurst a{{kRachStart, g.w.arfcn, band_of(g.w.arfcn)}, ref, g.bsic, 0, g.w.burst_type};
+  // The RACH of the CCCH group's timeslot.
+  t_hwlsyn_CtrlTxAccessBurst a{{static_cast<u16>(kRachStart + kSlotQb * g.w.ccch_tn), g.w.arfcn, band_of(g.w.arfcn)}, ref,
+                               g.bsic, 0, g.w.burst_type};
   hwlsyn2_15CtrlTxAccessBurst(&a);
   --g.rach_left;
   g.rach_wait = s + next_random() % t;
@@ -744,7 +772,9 @@ void plan_ccch(u32 nfn) {
     block_burst(nfn);
   } else {
     const int b = l1s_CcchBlockAt(nfn % 51);
-    if (b >= 0 && static_cast<u32>(b) < l1s_CcchBlocks(g.w.ccch_conf)) start_block(L1_CHAN_CCCH, static_cast<u8>(b), nfn);
+    if (b >= 0 && static_cast<u32>(b) < l1s_CcchBlocks(g.w.ccch_conf)) {
+      start_block(L1_CHAN_CCCH, static_cast<u8>(b), nfn, g.w.ccch_tn);
+    }
   }
   plan_rach(nfn);
 }
@@ -959,7 +989,7 @@ void plan_dedi(u32 nfn) {
   if (g.block.active) {
     block_burst(nfn);
   } else if (l1s_DediBlockAt(c, nfn, false, &chan)) {
-    g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc};
+    g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc, false};
     block_burst(nfn);
   } else if (d.tx_left == 0 && d.phase == DP_RUN && nfn % 51 < kNeighbourFrames) {
     // The neighbours where every BCCH carrier sends: its FCCH, SCH and BCCH frames.
@@ -1207,6 +1237,12 @@ void l1s_Cbch(const L1Channel* c, u8 slots, t_ProcessIdentity client) {
 void l1s_CbchSkip() {
   const u32 s = mc_rtk_save_disable_all_int();
   g.cbch_skipping = true;
+  mc_rtk_restore_all_int(s);
+}
+
+void l1s_SetSiOrder(const L1SiOrder* order) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  std::memcpy(g.w.si, order, sizeof g.w.si);
   mc_rtk_restore_all_int(s);
 }
 

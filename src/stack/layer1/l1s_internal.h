@@ -4,6 +4,7 @@
 // (l1s_SetWork); the routine reads it once per frame.
 #pragma once
 
+#include "l1s_channels.h"
 #include "layer1/l1a.h"
 
 // What the frame routine does, frame after frame.
@@ -49,14 +50,15 @@ struct L1Request {
   u16 carriers[L1_POWER_MAX];
   // the serving carrier
   u16 arfcn;
-  // system information wanted (TCs of BCCH normal, bit n: TC n)
-  u8 si_tcs;
+  // system information wanted, by kind
+  L1SiOrder si[L1_SI_KINDS];
   // paging
   u8 page_mode;
   u8 no_multi;
   u8 idx;
   u8 ag_res;
   u8 ccch_conf;
+  u8 ccch_tn;   // the timeslot of the CCCH group
   u8 pa_mfrms;  // BS_PA_MFRMS itself (2 .. 9)
   // random access
   u8 send_rach;
@@ -81,6 +83,9 @@ struct L1Request {
 void l1s_SetWork(const L1Request& r);
 // Stops the access bursts (PH_STOP_RACH_REQ).
 void l1s_StopRach();
+// A new order of system information on the serving carrier (PH_SYS_DECODE_REQ), the work
+// under way going on.
+void l1s_SetSiOrder(const L1SiOrder* order);
 // The dedicated half's requests taken by the routine (with interrupts masked). A new
 // dedicated channel; while one runs, the one left is kept for l1s_Reestablish.
 void l1s_SetDedicated(const L1Request& r);

@@ -3,15 +3,21 @@
 // port, in-process (tests: the same datagram bytes, no socket) or over UDP on loopback
 // (the test_cell program beside `phone --realtime`).
 //
-// What a cell sends, frame by frame (timeslot 0 is a combined BCCH/CCCH with SDCCH/4):
+// What a cell sends, frame by frame (timeslot 0 is a combined BCCH/CCCH with SDCCH/4, or
+// with `ccch_conf` another CCCH layout):
 //   FCCH at FN mod 51 = 0, 10, 20, 30, 40 and SCH at 1, 11, 21, 31, 41 (burst records);
 //   BCCH at 2: System Information 1, 2, 3, 4, 13 (with GPRS; else 3), 2, 3, 4 by TC;
-//   CCCH at 6, 12, 16: an immediate assignment answering an access burst, else a paging
-//     request the script queued, else an empty paging request (all labelled PCH, as the
-//     network's virtual air interface labels them);
+//     with `si13_extended` SI13 comes on BCCH extended instead (TC 0, at 6) and TC 4 of
+//     BCCH normal carries SI3;
+//   CCCH at 6, 12, 16 (combined) or at 6, 12, 16, 22, 26, 32, 36, 42, 46 on timeslot 0 and
+//     the other CCCH timeslots 2, 4, 6 of the layout: an immediate assignment answering an
+//     access burst (on the CCCH of the burst's timeslot), else a paging request the script
+//     queued, else an empty paging request with the cell's page mode (all labelled PCH, as
+//     the network's virtual air interface labels them);
 //   CBCH (with `cbch`) on SDCCH/4 sub-channel 2 at 32: the block the script queued, else one
 //     of block type 0x20 + slot mod 4 whose 22 octets all carry the slot (FN div 51 mod 8);
-//   SDCCH/4 sub-channel 0 at 22 and its SACCH at 42 (even multiframes) once assigned: the
+//   on a combined timeslot 0, SDCCH/4 sub-channel 0 at 22 and its SACCH at 42 (even
+//   multiframes) once assigned: the
 //     LAPDm frames the script queued or the expectations answer, else a fill frame (on
 //     SACCH behind the layer-1 header: power level 5, the timing advance);
 //   FACCH/F on the traffic timeslot (26-multiframe blocks) and PDTCH on the packet timeslot
@@ -51,6 +57,11 @@ struct CellConfig {
   u8 tch_tn = 2;              // timeslot of the TCH/F
   u8 pdch_tn = 3;             // timeslot of the PDTCH
   bool cbch = false;          // a CBCH on SDCCH/4 sub-channel 2 (frames 32..35)
+  // CCCH_CONF as coded in SI3: 1 one CCCH combined with SDCCH/4; 0, 2, 4, 6 one, two, three
+  // or four non-combined CCCHs on timeslots 0, 2, 4, 6.
+  u8 ccch_conf = 1;
+  bool si13_extended = false;  // SI13 on BCCH extended (with `gprs`)
+  u8 page_mode = 0;            // of its empty paging requests: 0 normal, 1 extended, 2 reorganisation
   // Idle-mode parameters of SI3 and SI4 (the values as coded).
   bool barred = false;             // CELL_BAR_ACCESS of the RACH control
   bool c2_params = false;          // selection parameters in the SI3 and SI4 rest octets:

@@ -402,3 +402,286 @@ TEST(Layer1Idle, TwoRunsGiveTheSameTraceWithAdvancingFrameNumbers) {
   for (u32 i = 1; i < first.size(); ++i) EXPECT_GE(first[i].fn, first[i - 1].fn) << first[i].text;
   EXPECT_GT(first.back().fn, first.front().fn + 300);
 }
+
+namespace {
+
+// Camps on carrier 10 of a cell with the request's CCCH layout; false when a step does not
+// come.
+bool CampWith(const Ph_IdleReq_t& req) {
+  Request(PH_IS_BCCH_REQ, Ph_IsBcchReq_t{10});
+  if (!RunUntilReceived(PH_BSIC_IND, 1, 200)) return false;
+  Request(PH_IDLE_REQ, req);
+  return RunUntilReceived(PH_IDLE_CNF, 1, 10);
+}
+
+// The normal-burst receive windows on carrier 10 from a frame on, with their timeslots.
+std::vector<std::pair<u32, u8>> WindowsWithTimeslot(u32 from_fn) {
+  std::vector<std::pair<u32, u8>> out;
+  for (const DspRxWindow& w : dsp_model_rx_windows()) {
+    if (w.kind == DSP_RX_NORMAL && w.arfcn == 10 && w.fn >= from_fn) out.emplace_back(w.fn, w.tn);
+  }
+  return out;
+}
+
+}  // namespace
+
+// CCCH_CONF 0, 2, 4 and 6: non-combined CCCHs, the group's on timeslot 2 x CCCH_GROUP, nine
+// blocks a multiframe less the reserved ones. Only the group's block is received, on its
+// timeslot; on the full CCCH the access bursts go out on that timeslot's RACH and the
+// immediate assignment answering them comes in that timeslot's CCCH blocks.
+TEST(Layer1Idle, EachCcchLayoutPagesOnItsGroupsTimeslotAndAnswersAccessThere) {
+  struct Case {
+    u8 ccch_conf;
+    u8 group;
+    u8 ag_res;
+    u8 idx;
+    u8 block;   // the CCCH block of the paging group (0..8)
+    u8 first;   // its first frame in the multiframe
+  };
+  const Case cases[] = {
+      {0, 0, 1, 4, 5, 32},  // one CCCH, one block reserved
+      {2, 1, 0, 8, 8, 46},  // two CCCHs: timeslot 2
+      {6, 3, 2, 0, 2, 16},  // four CCCHs: timeslot 6
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "CCCH_CONF " << +c.ccch_conf << ", group " << +c.group);
+    const u8 tn = static_cast<u8>(2 * c.group);
+    Boot(kThreeCells);
+    CellConfig conf = cell_config(CellAt(0));
+    conf.ccch_conf = c.ccch_conf;
+    cell_configure(CellAt(0), conf);
+    Ph_IdleReq_t req = IdleReq(0, 1, c.idx);
+    req.CchCnfGrp = static_cast<u8>(c.ccch_conf << 5 | c.group);
+    req.BsAgBlkRes = c.ag_res;
+    ASSERT_TRUE(CampWith(req));
+    kit_ClearLog();
+    const u32 from = NetworkFn() + 5;
+    RunFrames(4 * 102);
+    const u32 to = NetworkFn() - 5;
+    const auto windows = WindowsWithTimeslot(from);
+    const auto paging = Received<Ph_CcchInd_t>(PH_CCCH_IND);
+    // The full CCCH with access bursts.
+    kit_ClearLog();
+    Request(PH_FULL_CCCH_REQ, Ph_FullCcchReq_t{req.CchCnfGrp, c.ag_res, 0x0C, 5, 0xE0, 1, 0, 5});
+    const bool answered = RunUntilReceived(PH_ALOHA_IND, 1, 200) &&
+                          kit_RunUntil([] { return !cell_accesses(CellAt(0)).empty() && cell_accesses(CellAt(0))[0].answered_fn != 0; },
+                                       200 * 4615ull * VTIME_NS_PER_US, 4615ull * VTIME_NS_PER_US);
+    RunFrames(8);
+    const auto blocks = Received<Ph_CcchInd_t>(PH_CCCH_IND);
+    std::vector<u8> access_slots;
+    for (const DspTxSlot& t : dsp_model_tx_slots()) {
+      if (t.access) access_slots.push_back(t.tn);
+    }
+    Close();
+    ASSERT_EQ(kit_FatalCode(), 0u);
+    u32 starts = 0;
+    for (const auto& [fn, slot] : windows) {
+      EXPECT_EQ(slot, tn) << "FN " << fn;
+      EXPECT_TRUE((fn / 51) % 2 == 1 && fn % 51 >= c.first && fn % 51 < c.first + 4u) << "FN " << fn << " (" << fn % 51 << ")";
+      if (fn % 51 == c.first && fn + 4 <= to) ++starts;
+    }
+    u32 expected = 0;
+    for (u32 fn = from; fn + 4 <= to; ++fn) expected += fn % 102 == 51u + c.first ? 1 : 0;
+    EXPECT_EQ(starts, expected) << "every paging block of the group received";
+    EXPECT_GE(starts, 3u);
+    ASSERT_FALSE(paging.empty());
+    for (const Ph_CcchInd_t& b : paging) {
+      EXPECT_EQ(b.ChanType, L1_CHAN_CCCH);
+      EXPECT_EQ(b.Scn, c.block);
+      EXPECT_EQ(b.Bfi, 0);
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_FALSE(access_slots.empty());
+    for (const u8 slot : access_slots) EXPECT_EQ(slot, tn) << "the RACH of the group's timeslot";
+    u32 assignments = 0;
+    for (const Ph_CcchInd_t& b : blocks) assignments += b.Data[2] == 0x3F ? 1 : 0;
+    EXPECT_EQ(assignments, 1u) << "the cell's answer on the group's CCCH reaches RR";
+  }
+}
+
+// Extended paging: the group's block and the one two blocks on in the paging cycle (into
+// the next cycle when the group's block is among its last two), nothing else. The page mode
+// of that other block (another group's) does not end the extended paging.
+TEST(Layer1Idle, ExtendedPagingReadsTheBlockTwoOnInThePagingCycle) {
+  struct Case {
+    u8 no_multi, idx;
+    u8 other_multi, other_block;  // the block two on: its multiframe of the cycle and block
+  };
+  // Combined CCCH, no block reserved, BS_PA_MFRMS 2: six paging blocks a cycle.
+  const Case cases[] = {{0, 0, 0, 2}, {1, 2, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "group block " << +c.no_multi << "/" << +c.idx);
+    Boot(kThreeCells);
+    CellConfig conf = cell_config(CellAt(0));
+    conf.page_mode = 1;  // extended paging
+    cell_configure(CellAt(0), conf);
+    ASSERT_TRUE(CampWith(IdleReq(1, c.no_multi, c.idx)));
+    kit_ClearLog();
+    const u32 from = NetworkFn() + 5;
+    RunFrames(4 * 102);
+    const u32 to = NetworkFn() - 5;
+    const auto windows = NormalWindows(10, from);
+    const auto blocks = Received<Ph_CcchInd_t>(PH_CCCH_IND);
+    static constexpr u8 kFirst[3] = {6, 12, 16};
+    const auto block_at = [](u32 multi, u32 block) { return 51 * multi + kFirst[block]; };
+    // A normal page mode in the other block: the CCCH blocks the network sends before it
+    // take extended ones queued first (lockstep: it has produced its frames up to the last
+    // one the DSP heard).
+    kit_ClearLog();
+    u32 other_fn = radio_port_network_closed_frame() + 1;
+    while (other_fn % 102 != block_at(c.other_multi, c.other_block)) ++other_fn;
+    for (u32 fn = radio_port_network_closed_frame() + 1; fn < other_fn; ++fn) {
+      const u32 t = fn % 51;
+      if (t == 6 || t == 12 || t == 16) cell_send(CellAt(0), CELL_CCCH, PagingRequest(1));
+    }
+    cell_send(CellAt(0), CELL_CCCH, PagingRequest(0));
+    RunFrames(2 * 102);
+    const u32 mode_changes = kit_Count(kRr, PH_PAGE_MODE_IND);
+    const auto later = Received<Ph_CcchInd_t>(PH_CCCH_IND);
+    Close();
+    ASSERT_EQ(kit_FatalCode(), 0u);
+    std::vector<u32> expected, starts;
+    for (u32 fn = from; fn + 4 <= to; ++fn) {
+      if (fn % 102 == block_at(c.no_multi, c.idx) || fn % 102 == block_at(c.other_multi, c.other_block)) {
+        expected.push_back(fn);
+      }
+    }
+    for (const u32 fn : windows) {
+      u32 first = fn;  // the first frame of the CCCH block the window falls in
+      for (const u8 f : kFirst) {
+        if (fn % 51 >= f && fn % 51 < f + 4u) first = fn - (fn % 51 - f);
+      }
+      EXPECT_TRUE(first % 102 == block_at(c.no_multi, c.idx) || first % 102 == block_at(c.other_multi, c.other_block))
+          << "a receive window outside the two blocks, FN " << fn << " (" << fn % 102 << ")";
+      if (fn == first && fn + 4 <= to) starts.push_back(fn);
+    }
+    EXPECT_EQ(starts, expected);
+    u32 own = 0, other = 0;
+    for (const Ph_CcchInd_t& b : blocks) {
+      own += b.Scn == c.idx ? 1 : 0;
+      other += b.Scn == c.other_block ? 1 : 0;
+    }
+    EXPECT_GE(own, 3u);
+    EXPECT_GE(other, 3u);
+    u32 normal_read = 0, other_later = 0;
+    for (const Ph_CcchInd_t& b : later) {
+      normal_read += b.Scn == c.other_block && (b.Data[3] & 3) == 0 ? 1 : 0;
+      other_later += b.Scn == c.other_block ? 1 : 0;
+    }
+    EXPECT_EQ(normal_read, 1u) << "the normal page mode came in the other block";
+    EXPECT_EQ(mode_changes, 0u) << "and changed nothing";
+    EXPECT_GE(other_later, 2u) << "the other block is still read";
+  }
+}
+
+// System information ordered in idle mode (with the idle request or a decode request),
+// on BCCH normal or extended: with Decode 1 one block of it is read, with Decode 2 each of
+// its instances once; then its blocks are read no more.
+TEST(Layer1Idle, SystemInformationOrderedIsReadOnceOrEachInstanceOnceOnBcchNormalOrExtended) {
+  struct Case {
+    const char* what;
+    bool si13_extended;     // the cell: GPRS with SI13 on BCCH extended
+    u8 si2quater_count;     // the cell: SI2quater instances 0..count on TC 5 (0xFF none)
+    u8 kind, decode, position;
+    bool decode_req;        // ordered by PH_SYS_DECODE_REQ after camping
+    u8 chan;                // the indications' channel
+    u8 tcs;                 // the TCs they may come at (bit n: TC n)
+    u32 blocks;
+  };
+  const Case cases[] = {
+      {"SI3 once on BCCH normal", false, 0xFF, 5, 1, 0, false, L1_CHAN_BCCH_NORM, 1u << 2 | 1u << 4 | 1u << 6, 1},
+      {"SI13 once on BCCH extended", true, 0xFF, 10, 1, 1, true, L1_CHAN_BCCH_EXT, 1u << 0, 1},
+      {"SI2quater, each of three instances once", false, 2, 4, 2, 0, false, L1_CHAN_BCCH_NORM, 1u << 5, 3},
+      {"SI2quater once", false, 2, 4, 1, 0, true, L1_CHAN_BCCH_NORM, 1u << 5, 1},
+  };
+  static const std::map<u8, u8> kTypeOfKind = {{4, 0x07}, {5, 0x1B}, {10, 0x00}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boot(kThreeCells);
+    CellConfig conf = cell_config(CellAt(0));
+    conf.gprs = conf.si13_extended = c.si13_extended;
+    conf.si2quater_count = c.si2quater_count;
+    cell_configure(CellAt(0), conf);
+    Ph_IdleReq_t req = IdleReq(0, kNoMulti, kIdx);
+    t_l1a_SI_Decoding order{};
+    order.Sysinfo_ToDecode[c.kind] = t_si_to_decode{c.decode, c.position, {}, {}};
+    if (!c.decode_req) req.SiDecoding = order;
+    ASSERT_TRUE(CampWith(req));
+    if (c.decode_req) Request(PH_SYS_DECODE_REQ, order);
+    const auto bcch = [] {
+      std::vector<Ph_CcchInd_t> out;
+      for (const Ph_CcchInd_t& b : Received<Ph_CcchInd_t>(PH_CCCH_IND)) {
+        if (b.ChanType != L1_CHAN_CCCH) out.push_back(b);
+      }
+      return out;
+    };
+    const bool all = kit_RunUntil([&] { return bcch().size() >= c.blocks; }, (c.blocks + 1) * 8 * 51 * 4615ull * VTIME_NS_PER_US,
+                                  51 * 4615ull * VTIME_NS_PER_US);
+    RunFrames(8 * 51);  // a whole TC cycle more: nothing more of it is read
+    const auto blocks = bcch();
+    Close();
+    ASSERT_EQ(kit_FatalCode(), 0u);
+    ASSERT_TRUE(all);
+    ASSERT_EQ(blocks.size(), c.blocks);
+    std::vector<u8> instances;
+    for (const Ph_CcchInd_t& b : blocks) {
+      EXPECT_EQ(b.ChanType, c.chan);
+      EXPECT_EQ(b.Arfcn, 10);
+      EXPECT_EQ(b.Bfi, 0);
+      EXPECT_TRUE(((c.tcs >> b.Scn) & 1u) != 0) << "TC " << +b.Scn;
+      EXPECT_EQ(b.Data[2], kTypeOfKind.at(c.kind));
+      instances.push_back(static_cast<u8>((b.Data[3] >> 1) & 0xF));
+    }
+    if (c.kind == 4 && c.decode == 2) {
+      std::sort(instances.begin(), instances.end());
+      EXPECT_EQ(instances, (std::vector<u8>{0, 1, 2})) << "each instance once";
+    }
+  }
+}
+
+// With the power manager in the background task the phone sleeps deeply between its paging
+// blocks: the frame interrupts stop while it sleeps (without it, layer 1's frame routine
+// only skips the frames). Layer 1 still wakes for every paging block, and whenever it runs
+// its frame number is the cell's.
+TEST(Layer1Idle, DeepSleepsBetweenPagingBlocksMissNoneAndKeepTheFrameNumber) {
+  struct Case {
+    const char* what;
+    bool deep;  // the power manager runs
+  };
+  const Case cases[] = {{"frames skipped by the frame routine", false}, {"deep sleeps, no frame interrupt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boot(kThreeCells, c.deep);
+    Camp(0, kNoMulti, kIdx);
+    kit_ClearLog();
+    // The frame numbers of layer 1 and of the network whenever layer 1 traces (it runs).
+    static std::vector<std::pair<u32, u32>> s_fns;
+    s_fns.clear();
+    machine_set_trace_sink([](const char* source, const char*) {
+      if (std::string(source) == "L1") s_fns.emplace_back(l1s9_43GetFn(), NetworkFn());
+    });
+    const u32 from = NetworkFn() + 5;
+    const u32 slept_before = v_dpw_slept_time, skipped_before = v_dpw_L1_sleep;
+    RunFrames(8 * 102);
+    machine_set_trace_sink(nullptr);
+    const u32 to = NetworkFn() - 5;
+    const u32 slept = v_dpw_slept_time - slept_before, skipped = v_dpw_L1_sleep - skipped_before;
+    const std::vector<u32> windows = NormalWindows(10, from);
+    const u32 blocks = kit_Count(kRr, PH_CCCH_IND);
+    Close();
+    ASSERT_EQ(kit_FatalCode(), 0u);
+    EXPECT_GT(c.deep ? slept : skipped, (to - from) / 2) << "frames asleep";
+    if (!c.deep) {
+      EXPECT_EQ(slept, 0u);
+    }
+    ASSERT_GE(s_fns.size(), 8u);
+    for (const auto& [l1_fn, net_fn] : s_fns) EXPECT_EQ(l1_fn, net_fn) << "the frame number is still the cell's";
+    std::vector<u32> starts;
+    for (const u32 fn : windows) {
+      EXPECT_TRUE(InGroup(fn)) << "FN " << fn << " (" << fn % 51 << ")";
+      if (fn % 51 == 16 && fn < to) starts.push_back(fn);
+    }
+    EXPECT_EQ(starts, GroupBlocks(from, to)) << "every paging block of the group received";
+    EXPECT_GE(blocks, GroupBlocks(from, to).size());
+  }
+}

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "chip/timebase_backend.h"
+#include "env/env.h"
 #include "hwl_testkit.h"
 #include "layer1/l1s.h"
+#include "power/dpw_pm.h"
 #include "radio/radio_port.h"
 #include "startup/din_fatal.h"
 #include "startup_kit.h"
@@ -30,7 +32,7 @@ void from_port(void*, const u8* d, u32 len) { cell_net_uplink(d, len); }
 const RadioPortLink kLink{from_port, nullptr};
 }  // namespace
 
-void Boot(const std::vector<CellSpec>& cells) {
+void Boot(const std::vector<CellSpec>& cells, bool power_manager) {
   g_drop = nullptr;
   g_cells.clear();
   KitOptions o;
@@ -48,6 +50,14 @@ void Boot(const std::vector<CellSpec>& cells) {
     s_hee_InitStatus.RadioSection = 1;  // not loaded: the start takes the default calibration
     sk_StartFrames();
   };
+  if (power_manager) {
+    o.background_init = [] {
+      dpw0_41InitVar();
+      dpw0_4InitContext();
+      s_env_MobileState = 1;  // switched on: no network activity is not a reason to stop
+    };
+    o.background_pass = dpw0_0BackgroundLoop;
+  }
   kit_Boot(o);
   kit_Run(12 * VTIME_NS_PER_MS);
   radio_port_open({.band = DSP_BAND_900, .arfcn = static_cast<u16>(cells.empty() ? 0 : cells[0].arfcn), .bsic = 0, .first_fn = kFirstFn, .lockstep = true});

@@ -26,8 +26,10 @@ struct CellSpec {
   bool cbch = false;
 };
 
-// Boots, lets the hardware layer start (the DSP's boot), then opens the cells.
-void Boot(const std::vector<CellSpec>& cells);
+// Boots, lets the hardware layer start (the DSP's boot), then opens the cells. With
+// `power_manager` the background task runs the power manager's passes, which put the
+// phone in deep sleep (the frame interrupts stopped) for the frames layer 1 allows.
+void Boot(const std::vector<CellSpec>& cells, bool power_manager = false);
 void Close();
 Cell* CellAt(u32 i);
 

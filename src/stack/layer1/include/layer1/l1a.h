@@ -90,7 +90,7 @@ struct Ph_IsBcchReq_t {
 // 5 SI3, 6 SI4, 7 SI7, 8 SI8, 9 SI9, 10 SI13.
 constexpr u32 L1_SI_KINDS = 11;
 struct t_si_to_decode {
-  u8 Decode;       // 0 not wanted, 1 read once, 2 read every instance
+  u8 Decode;       // 0 not wanted, 1 one block of it, 2 each of its instances once
   u8 Position;     // 0 BCCH normal, 1 BCCH extended
   u8 TcParam[4];   // further TC parameters (unused by the idle half)
   u8 Spare[2];
@@ -108,7 +108,7 @@ struct Ph_IdleReq_t {
   u8 NoMulti51Pch;  // the multiframe of the paging group, 0 .. BS_PA_MFRMS - 1
   u8 IdxBlocPch;    // the paging block in that multiframe
   u8 BsAgBlkRes;    // CCCH blocks reserved for access grants
-  u8 CchCnfGrp;     // CCCH_CONF << 5 | CCCH_GROUP
+  u8 CchCnfGrp;     // CCCH_CONF << 5 | CCCH_GROUP (the group's CCCH on timeslot 2 x CCCH_GROUP)
   u8 BsPaMfrms;     // as coded in SI3: 0 .. 7 for 2 .. 9 multiframes
   t_l1a_SI_Decoding SiDecoding;
 };
