@@ -20,7 +20,7 @@ packages=(
   multimon-ng
   libqoi-dev
   libfribidi-bin
-  python3-mido timidity
+  python3-mido timidity fluid-soundfont-gm
 )
 
 missing=()

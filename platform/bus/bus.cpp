@@ -12,6 +12,7 @@
 #include "platform/cpu.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -203,9 +204,36 @@ void* arena_ptr(ArenaId id) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(arena_info(id)->base));
 }
 
+void arena_zero(void* p, u32 size) {
+  if (size == 0) return;
+  const uintptr_t lo = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t hi = lo + size;
+  if (!bus_is_memory(static_cast<u32>(lo)) || lo > 0xFFFFFFFFu || !bus_is_memory(static_cast<u32>(hi - 1))) {
+    machine_fatal("arena: cannot zero %u bytes at %p: not inside an arena", size, p);
+  }
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (lo + page - 1) & ~(page - 1);
+  const uintptr_t last = hi & ~(page - 1);
+  if (first >= last) {
+    std::memset(p, 0, size);
+    return;
+  }
+  std::memset(p, 0, first - lo);
+  std::memset(reinterpret_cast<void*>(last), 0, hi - last);
+  if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+    std::memset(reinterpret_cast<void*>(first), 0, last - first);
+  }
+}
+
 bool bus_is_memory(u32 addr) {
+  // Drivers reach the same arena many times in a row: the last one found is tried first.
+  static u32 last = 0;
+  if (g_arena[last].mapped && addr - kArenas[last].base < kArenas[last].size) return true;
   for (u32 i = 0; i < ARENA_COUNT; ++i) {
-    if (g_arena[i].mapped && addr - kArenas[i].base < kArenas[i].size) return true;
+    if (g_arena[i].mapped && addr - kArenas[i].base < kArenas[i].size) {
+      last = i;
+      return true;
+    }
   }
   return false;
 }

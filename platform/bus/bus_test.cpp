@@ -1,6 +1,8 @@
 // Register bus decoding and memory arenas.
 #include "platform/bus.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -90,6 +92,27 @@ TEST(MemoryArenas, PointersAreBusAddressesAndSurviveRelease) {
   EXPECT_EQ(*again, 0xCAFEF00Du);
   arena_clear(ARENA_HOST);  // a cold start
   EXPECT_EQ(*static_cast<u32*>(arena_alloc(ARENA_HOST, 64, 16)), 0u);
+}
+
+// Zeroing gives whole pages back and writes the partial pages at both ends: every byte
+// of the range reads 0 afterwards, and the bytes just outside it keep their value.
+TEST(MemoryArenas, ZeroingARangeClearsExactlyIt) {
+  arena_init();
+  arena_clear(ARENA_HOST);
+  const u32 kSpan = 5 * 4096;
+  auto* p = static_cast<u8*>(arena_alloc(ARENA_HOST, kSpan, 4096));
+  struct Case {
+    u32 offset;
+    u32 size;
+  };
+  for (const Case& c : {Case{100, 3 * 4096 + 50}, Case{4096, 2 * 4096}, Case{10, 20}, Case{4000, 200}}) {
+    std::memset(p, 0xA5, kSpan);
+    arena_zero(p + c.offset, c.size);
+    for (u32 i = 0; i < kSpan; ++i) {
+      const bool inside = i >= c.offset && i < c.offset + c.size;
+      ASSERT_EQ(p[i], inside ? 0 : 0xA5) << "offset " << c.offset << " size " << c.size << " byte " << i;
+    }
+  }
 }
 
 TEST(MemoryArenasDeath, HostPointerOutsideArenasIsFatal) {

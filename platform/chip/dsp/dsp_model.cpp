@@ -205,7 +205,7 @@ u16 dsp_dpram(u32 offset) { return dpram()[(offset / 2) % DSP_DPRAM_WORDS]; }
 void dsp_dpram_set(u32 offset, u16 value) { dpram()[(offset / 2) % DSP_DPRAM_WORDS] = value; }
 u32 dsp_dpram32(u32 offset) { return dsp_dpram(offset) | static_cast<u32>(dsp_dpram(offset + 2)) << 16; }
 
-void dsp_send_word(u16 word) { pio_model_companion_send({word}); }
+void dsp_send_word(u16 word) { pio_model_companion_send(std::span<const u16>(&word, 1)); }
 
 void dsp_raise(u32 reg, u16 bits) {
   g_dsp.dsp[reg] = static_cast<u16>(g_dsp.dsp[reg] | bits);

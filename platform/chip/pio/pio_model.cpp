@@ -109,9 +109,14 @@ constexpr BusDeviceOps kPioOps = {pio_read, pio_write};
 
 void pio_reset(void*) {
   if (g_pio.delivery != 0) vtime_cancel(g_pio.delivery);
+  // The received words' buffer keeps its room: a start-up downloads the DSP's code
+  // through the port word by word.
   auto script = g_pio.script;
+  std::vector<u16> received = std::move(g_pio.from_handset);
+  received.clear();
   g_pio = Pio{};
   g_pio.script = script;
+  g_pio.from_handset = std::move(received);
   update_line();
 }
 
@@ -122,7 +127,7 @@ void pio_model_init() {
   machine_add_reset_hook(pio_reset, nullptr);
 }
 
-void pio_model_companion_send(const std::vector<u16>& words) {
+void pio_model_companion_send(std::span<const u16> words) {
   for (u16 w : words) g_pio.to_handset.push_back(w);
   update_line();
 }

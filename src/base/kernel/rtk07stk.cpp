@@ -5,8 +5,6 @@
 // virtual processor makes inaccessible: an overflow stops at its first byte past the stack,
 // with the overflowing task named, before it can reach the stack below. The guard page
 // costs address space only; the arena lifts it when the memory is laid out again.
-#include <cstring>
-
 #include "kernel/rtk_config.h"
 #include "platform/bus.h"
 #include "platform/cpu.h"
@@ -16,7 +14,7 @@ u8* RtkNewStack(u32 bytes) {
   u8* below = static_cast<u8*>(arena_alloc(ARENA_HOST, guard + bytes, guard));
   cpu_guard_stack(below, guard);
   u8* lo = below + guard;
+  arena_zero(lo, bytes);
   lo[0] = RTK_STACK_GUARD;
-  std::memset(lo + 1, 0, bytes - 1);
   return lo;
 }

@@ -623,6 +623,8 @@ u8 MCFN_MCC_TIMER(t_me* me) {
 }  // namespace
 
 u8 gv_KeyInfoSaved = 0;
+const t_mcc* ga_DestroyMcc[LK_NB_DESTROY_MCC] = {};
+u8 gv_DestroyMccIndex = 0;
 u8 gv_LowBattery = 0;
 
 const t_mcc_proc mcc_proc[NB_MCC_CMD] = {

@@ -8,6 +8,8 @@
 
 u8 gv_MMITransitionEffectAccelation1Time = 50;
 u8 gv_MMITransitionEffectAccelation2Time = 30;
+t_TransitionEffect gs_MMITransitionEffect = {};
+u32 gv_MMITransitionEffectMenuDuration = 150;
 
 namespace {
 u32 ms_to_ticks(u32 ms) { return u32(u64(ms) * 1000 / RTK_TICK_US); }

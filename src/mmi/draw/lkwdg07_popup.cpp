@@ -161,6 +161,7 @@ void lk_SetPopupPosition(const Position_t* p) {
 void lk_DrawPopupBodyBG(s16 x, s16 y, s16 w, s16 h, u8 screen) { popup_background(x, y, w, h, screen); }
 void lk_DrawPopupTopBG(s16 x, s16 y, s16 w, s16 h, u8 screen) { popup_background(x, y, w, h, screen); }
 void lk_DrawPopupBottomBG(s16 x, s16 y, s16 w, s16 h, u8 screen) { popup_background(x, y, w, h, screen); }
+void lk_DrawImagePopupBG(s16 x, s16 y, s16 w, s16 h, u8 screen) { popup_background(x, y, w, h, screen); }
 
 void lk_DrawPopupTitleBG(s16 x, s16 y, s16 w, s16 h, u8 screen) {
   popup_background(x, y, w, h, screen);

@@ -6,6 +6,8 @@
 #include "mmi_draw/lk_title.h"
 #include "mmi_draw/lkwdg.h"
 
+u8 gv_LcdInvalidate = 1;
+
 namespace {
 
 bool lk_IsMainType(u16 type) { return type == RESTORE_MENU || type == RESTORE_FOCUS || type == RESTORE_USER; }

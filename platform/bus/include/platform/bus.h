@@ -66,6 +66,10 @@ void* arena_alloc(ArenaId id, u32 size, u32 align);
 void arena_release_all(ArenaId id);
 // The arena's start as a host pointer (for fixed handset addresses).
 void* arena_ptr(ArenaId id);
+// Zero-fills [p, p + size), which must lie inside one arena. The whole pages of the range
+// are given back to the host rather than written, so zeroing large areas (task stacks at
+// every start) costs no more than the pages later used.
+void arena_zero(void* p, u32 size);
 
 u32 bus_addr(const void* ptr);   // fatal outside the arenas; null maps to 0
 void* bus_ptr(u32 addr);         // fatal outside the arenas; 0 maps to null

@@ -259,10 +259,12 @@ TEST(ParallelPort, MovesHalfwordsBothWays) {
     r.ulUsrPrivate = 3;
     EXPECT_EQ(PIO2_02Read(PIO, 0, &r), KID_OK);
   });
-  pio_model_companion_send({0xA1, 0xB2});
+  const u16 first[] = {0xA1, 0xB2};
+  pio_model_companion_send(first);
   kit_Run(5 * kMs);
   EXPECT_EQ(g_done.size(), 2u) << "the block waits for its four halfwords";
-  pio_model_companion_send({0xC3, 0xD4, 0xE5});
+  const u16 rest[] = {0xC3, 0xD4, 0xE5};
+  pio_model_companion_send(rest);
   kit_Run(5 * kMs);
   EXPECT_EQ(g_done, (std::vector<u32>{1, 2, 3}));
   EXPECT_EQ(std::vector<u16>(in, in + 4), (std::vector<u16>{0xA1, 0xB2, 0xC3, 0xD4}));

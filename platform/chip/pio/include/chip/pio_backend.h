@@ -5,12 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/types.h"
 
 // Halfwords queued for the handset to read (read data available until they are taken).
-void pio_model_companion_send(const std::vector<u16>& words);
+void pio_model_companion_send(std::span<const u16> words);
 // Every halfword the handset wrote since the last reset, in order.
 const std::vector<u16>& pio_model_companion_received();
 // Whether the companion takes words now (the port's write-side ready bit); ready at reset.

@@ -14,6 +14,17 @@
 u8 GetCurrentTextLanguage();
 // 2 (right to left) for Arabic, Farsi and Urdu, else 1.
 u8 GetTextLanguageZone();
+// The alignment for a text: `align` with LK_ALIGN_RTL added when the language zone is 2 or
+// the text (the range start..start+count when one is given) begins right to left.
+constexpr u16 LK_ALIGN_RTL = 0x100;
+u16 GetDisplayTextAlign(const char* text, int length, const char* start, int count, u16 align);
+// The setup wizard's current step (0 when it does not run; 1 to 11 while it does).
+extern u8 gv_SetupWizardStep;
+// The kind of press of the last key information (2 makes the animated main menu skip its
+// block animation); ed0_SetKeyInfo also sets the look's last key and digit (gv_KeyInfo,
+// gv_DigitValue of mmi_core/lk_events.h).
+extern u8 gv_TypeOfPress;
+void ed0_SetKeyInfo(u8 key, u8 digit, u8 press);
 // 1 when the user chose Arabic-Indic digits (the setting's power-on value is 0).
 extern u8 gv_arabic_number_display;
 // Arabic, Farsi or Urdu text with Arabic-Indic digits chosen.

@@ -86,6 +86,43 @@ struct t_InterfaceLookSg {
   u32 v_int1, v_int2, v_int3;
   void* p_Pointer;
 };
+// ---- the menu stack of a context -------------------------------------------------------------------
+// The screens a context passed through on the way to its current one (list menus, focus
+// forms, application-drawn user screens), kept so that going back rebuilds the screen where
+// the user stood. The entries are filled and read by the menu widget (mmi_menus/lk_menu.h);
+// the record travels with its context when the context is stored.
+constexpr u8 MAX_MENU_STACK = 50;
+constexpr u8 LK_NB_DESTROY_MCC = 50;
+constexpr u8 LK_STACK_MENU = 0, LK_STACK_FOCUS = 1, LK_STACK_USER = 2, LK_STACK_END = 3;
+// The file or media location a list shows: the strings and the navigation block are owned.
+struct t_MenuPath {
+  char* p_Path;
+  u16 v_Category, v_SelectedMedia, v_MediaIndex, v_SelectedApp;
+  void* p_MplibNaviInfo;  // the music library's navigation block (opaque here)
+  u8 v_ListScanInfo;
+  bool f_FileOnlyList;
+};
+typedef void (*t_MenuDestroyFunc)(u8 v_StackType, u8 v_SG, u16 v_MenuID);
+struct t_DspFocus;
+struct t_Menu_Stack {
+  u8 v_StackType;  // LK_STACK_MENU, LK_STACK_FOCUS or LK_STACK_USER
+  u8 v_SG;
+  u16 v_MenuID;
+  u8 v_Count;      // entries with the same key below this one when it was pushed
+  u16 v_MenuType;
+  u16 v_NbMenuList, v_NbDspMenuList, v_CurMenuIndex, v_FirstDspMenuIndex, v_RadioOnIndex;
+  u8 v_CallStackIndex;
+  const struct mcc_s* p_MenuStartMcc;  // the script that rebuilds the screen
+  t_DspFocus* p_DspFocus;              // focus entries: an owned copy of the form
+  u8* p_CheckState;                    // owned check bytes
+  t_MenuPath s_MenuPath;
+  t_MenuDestroyFunc p_DestroyFunc;
+  const struct mcc_s* p_DestroyMcc;
+};
+// The destroy scripts queued by dropped stack entries; the framework runs and empties it.
+extern const struct mcc_s* ga_DestroyMcc[LK_NB_DESTROY_MCC];
+extern u8 gv_DestroyMccIndex;
+
 struct t_DspTitle;
 struct t_me {
   const t_mcc* p_mcc;       // the current instruction
@@ -144,6 +181,10 @@ struct t_me {
   struct {
     s16 x, y, w, h;
   } s_PopupPos;               // the rectangle of the screen's last popup
+  // The menu stack (filled from entry 0 upwards) and the start script of its top entry.
+  u16 v_NbMenuStack;
+  t_Menu_Stack a_MenuStack[MAX_MENU_STACK];
+  const struct mcc_s* p_MccPopupBG;
 };
 
 // The current message or expired timer.

@@ -114,6 +114,10 @@ struct t_TransitionEffect {
 };
 extern u8 gv_MMITransitionEffectAccelation1Time;   // percent of the duration in the start phase
 extern u8 gv_MMITransitionEffectAccelation2Time;   // percent in the end phase
+// The one screen transition of the look; its first byte is the status (0 while none shows).
+extern t_TransitionEffect gs_MMITransitionEffect;
+// The duration given to a menu's focus-bar slide, in milliseconds.
+extern u32 gv_MMITransitionEffectMenuDuration;
 u8 lk24_2MMITransitionEffectAdd(t_TransitionEffect* effect, const t_TransItem* item, u16 index);
 u8 lk24_4MMITransitionEffectStop(t_TransitionEffect* effect);
 // Binds the item's three phases from now (the kernel tick), after its delay.

@@ -44,6 +44,8 @@ void lk_DrawPopupTitleBG(s16 x, s16 y, s16 w, s16 h, u8 v_ScreenId);
 void lk_DrawPopupTopBG(s16 x, s16 y, s16 w, s16 h, u8 v_ScreenId);
 void lk_DrawPopupBodyBG(s16 x, s16 y, s16 w, s16 h, u8 v_ScreenId);
 void lk_DrawPopupBottomBG(s16 x, s16 y, s16 w, s16 h, u8 v_ScreenId);
+// The image background of a built-in theme's popup over the rectangle (the body's painter).
+void lk_DrawImagePopupBG(s16 x, s16 y, s16 w, s16 h, u8 v_ScreenId);
 
 // ---- popups -------------------------------------------------------------------------------------------------
 // The icon a report type shows, by the theme's animated-icon type; 0 for REPORTTYPE_NOICON.

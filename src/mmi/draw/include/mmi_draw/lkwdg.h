@@ -73,6 +73,10 @@ struct t_Widget {
   t_WidgetParserFunc p_ParserFunc;
 };
 
+// Set at the end of a widget display: the display then refreshes the whole screen (only
+// while no screen transition shows).
+extern u8 gv_LcdInvalidate;
+
 // The drawing lock (waits while another task draws).
 void lkwdg0_LockWidget();
 void lkwdg0_UnlockWidget();

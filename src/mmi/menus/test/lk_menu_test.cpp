@@ -1,0 +1,577 @@
+// The menu widget on the look booted on the kernel, with the Latin font: the one-line list's
+// pictures against golden PNGs beside this test (HANDSET_UPDATE_GOLDEN=1 writes them again),
+// its key moves as one table, the scroll bar's thumb, long menus that fetch only the rows
+// they show, check toggling and select-all, the menu stack across a select, a stored context
+// and the browser's guard, the test lines of the gate, and bad input.
+//
+// The program is linked twice: into a shipped image (startup) and into a factory image
+// (startup_factory); only the factory image may publish menu texts on the test channel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps_browser/wpi.h"
+#include "init/din_status.h"
+#include "kernel/rtk.h"
+#include "lk_testkit.h"
+#include "mmi_core/lk.h"
+#include "mmi_core/lk_ctx.h"
+#include "mmi_core/lk_mcc.h"
+#include "mmi_core/lk_res.h"
+#include "mmi_core/lk_rout.h"
+#include "mmi_core/lk_text.h"
+#include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_prim.h"
+#include "mmi_draw/lkwdg.h"
+#include "mmi_draw/qt.h"
+#include "mmi_menus/lk_menu.h"
+#include "platform/machine.h"
+#include "process_kit.h"
+#include "screen_png.h"
+#include "test_support/command.h"
+#include "test_support/temp_dir.h"
+
+// The factory image runs only the case that differs between the two images.
+#ifdef HANDSET_MENU_FACTORY_IMAGE
+#define Menus MenusInFactoryImage
+#endif
+
+namespace {
+
+constexpr t_ProcessName kEdp = 58;
+const Position_t kArea{0, 40, 240, 180};  // five rows of 36
+constexpr u16 kRow = 36;
+
+std::vector<char> g_latin;
+std::vector<std::string> g_menu_traces;
+
+void in_look(std::function<void()> fn) { ASSERT_TRUE(kit_Call(kEdp, std::move(fn))); }
+
+class Menus : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { g_latin = test_file_bytes(HANDSET_FONT_DIR "/latin.ttf"); }
+  void SetUp() override {
+    ASSERT_FALSE(g_latin.empty());
+    lk_kit_Boot({kEdp}, {}, true);
+    g_menu_traces.clear();
+    machine_set_trace_sink([](const char*, const char* text) {
+      if (std::strstr(text, "MENUTEXT") != nullptr) g_menu_traces.emplace_back(text);
+    });
+    in_look([] {
+      RtkInitSem(LK_SEM_FONT_ENGINE, 1, 1);
+      ASSERT_EQ(qt_InitFontEngine(0x8C000, 0x40000), 0);
+      ASSERT_EQ(qt_InstallMemoryFont(g_latin.data(), int(g_latin.size())), 0);
+      gp_Qfont1 = qt_SelectFont("DejaVu Sans");
+      // A soft ramp as the background (screen 6) and on screen 0.
+      for (u32 y = 0; y < LK_SCREEN_HEIGHT; ++y)
+        for (u32 x = 0; x < LK_SCREEN_WIDTH; ++x) {
+          const u16 c = u16(((x / 8) & 31) << 11 | ((y / 5) & 63) << 5 | 12);
+          vScreenMem[LCD_SCREEN7][y * LK_SCREEN_WIDTH + x] = c;
+          vScreenMem[LCD_SCREEN1][y * LK_SCREEN_WIDTH + x] = c;
+        }
+      gv_TextLanguage = LK_LANG_ENGLISH;
+      gv_GateEnabled = 0;
+      lkwdg20_InitMenu();
+    });
+  }
+  void TearDown() override {
+    machine_set_trace_sink(nullptr);
+    if (kit_FatalCode() != 0) return;
+    in_look([] {
+      gs_DspMenu.v_ReturnMenu = false;
+      lk_DestroyMenu(&gs_DspMenu);
+      gv_WpiState = WPI_STATE_LEAVING;  // lets the pop go below the browser's screen
+      lk_ReduceMenuStack(nullptr, static_cast<u8>(gs_look.s_me.v_NbMenuStack));
+      gv_WpiState = 0;
+      gv_IsWapMenuAlreadyReset = 0;
+      lkwdg0_ClearWidget(gs_look.s_me.a_Widget, 3);
+      qt_TermFontEngine();
+    });
+  }
+};
+
+using Strip = std::vector<u16>;
+[[maybe_unused]] Strip rows(int y, int h) {
+  return Strip(vScreenMem[LCD_SCREEN1] + y * LK_SCREEN_WIDTH, vScreenMem[LCD_SCREEN1] + (y + h) * LK_SCREEN_WIDTH);
+}
+
+[[maybe_unused]] void expect_golden(const char* name, const Strip& pixels) {
+  const u32 h = u32(pixels.size() / LK_SCREEN_WIDTH);
+  const std::string png = test_own_dir() + "/" + name;
+  std::string error;
+  ASSERT_TRUE(screen_write_png(png.c_str(), pixels.data(), LK_SCREEN_WIDTH, h, &error)) << error;
+  const std::string golden = std::string(HANDSET_MENU_TEST_DIR "/golden/") + name;
+  const std::vector<char> drawn = test_file_bytes(png);
+  if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr)
+    std::ofstream(golden, std::ios::binary).write(drawn.data(), std::streamsize(drawn.size()));
+  EXPECT_TRUE(drawn == test_file_bytes(golden)) << name << " differs from " << golden << " (see " << png << ")";
+}
+
+const char* const kNames[] = {"Messages", "Contacts", "Call log", "Camera", "Gallery", "Music player",
+                              "Organiser", "Settings", "Browser", "Games and applications with a long name",
+                              "Alarms", "Tools"};
+
+// A one-line list of n of the names above, laid out in five rows of 36 with a scroll bar.
+void build(u16 n, u8 index_kind, u16 cur = 0, u16 first = 0) {
+  lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE, n);
+  for (u16 i = 0; i < n; ++i) lk_AddMenu(&gs_DspMenu, i, LK_MITEM_NORMAL1_MAIN_TEXT, kNames[i % 12], 0);
+  lk_PutMenuExtInfo(&gs_DspMenu, &kArea, 0, 1, kRow);
+  gs_DspMenu.v_SG = 60;  // no remembered position
+  gs_DspMenu.v_MenuID = 1;
+  lk_SetCurMenuIndex(&gs_DspMenu, cur);
+  lk_SetFirstDspMenuIndex(&gs_DspMenu, first);
+  lk_MakeMenu(&gs_DspMenu, index_kind);
+}
+
+[[maybe_unused]] void restore_screen() {
+  std::memcpy(vScreenMem[LCD_SCREEN1], vScreenMem[LCD_SCREEN7], sizeof(t_ColorMain) * LK_SCREEN_PIXELS);
+}
+
+}  // namespace
+
+#ifndef HANDSET_MENU_FACTORY_IMAGE
+// One table of keys on a one-line list: arrows wrap, numbered jumps with digits, STAR and
+// HASH, page moves by the volume keys and their wrap, a move filter naming VOLUP.
+TEST_F(Menus, OneLineKeysMoveAsTheTableSays) {
+  struct Case {
+    const char* what;
+    u16 n;
+    u8 kind;
+    u16 cur, first;
+    u16 key, digit;
+    u32 move_filter;
+    u8 result;
+    u16 want_cur, want_first;
+  } cases[] = {
+      {"DOWN from the last of 12 wraps to the top", 12, LK_MENUINDEX_NONE, 11, 7, HKBD_KEY_DOWN, 0, 0, 1, 0, 0},
+      {"UP from the first wraps to the last page", 12, LK_MENUINDEX_NONE, 0, 0, HKBD_KEY_UP, 0, 0, 1, 11, 7},
+      {"DOWN on the bottom row scrolls", 12, LK_MENUINDEX_NONE, 4, 0, HKBD_KEY_DOWN, 0, 0, 1, 5, 1},
+      {"STAR focuses the eleventh item", 12, LK_MENUINDEX_NUMBER, 2, 0, HKBD_KEY_STAR, 0, 0, 1, 10, 0},
+      {"HASH focuses the twelfth item", 12, LK_MENUINDEX_NUMBER, 2, 0, HKBD_KEY_HASH, 0, 0, 1, 11, 0},
+      {"HASH in 11 items does nothing", 11, LK_MENUINDEX_NUMBER, 2, 0, HKBD_KEY_HASH, 0, 0, 0, 2, 0},
+      {"STAR in an unnumbered list does nothing", 12, LK_MENUINDEX_NONE, 2, 0, HKBD_KEY_STAR, 0, 0, 0, 2, 0},
+      {"digit 5 in 4 items does nothing", 4, LK_MENUINDEX_NUMBER, 0, 0, HKBD_KEY_DIGIT, 5, 0, 0, 0, 0},
+      {"digit 0 focuses the tenth item", 12, LK_MENUINDEX_NUMBER, 0, 0, HKBD_KEY_DIGIT, 10, 0, 1, 9, 5},
+      {"digit 3 jumps back above the window", 12, LK_MENUINDEX_NUMBER, 9, 5, HKBD_KEY_DIGIT, 3, 0, 1, 2, 2},
+      {"page down goes to the bottom of the page", 12, LK_MENUINDEX_NONE, 3, 0, HKBD_KEY_VOLDOWN, 0, 0, 1, 4, 0},
+      {"page down again shows the next page", 12, LK_MENUINDEX_NONE, 4, 0, HKBD_KEY_VOLDOWN, 0, 0, 1, 9, 5},
+      {"page down at the end wraps", 12, LK_MENUINDEX_NONE, 11, 7, HKBD_KEY_VOLDOWN, 0, 0, 1, 0, 0},
+      {"page up goes to the top of the page", 12, LK_MENUINDEX_NONE, 8, 5, HKBD_KEY_VOLUP, 0, 0, 1, 5, 5},
+      {"page up at the top wraps to the end", 12, LK_MENUINDEX_NONE, 0, 0, HKBD_KEY_VOLUP, 0, 0, 1, 11, 7},
+      {"a move filter naming VOLUP stops paging", 12, LK_MENUINDEX_NONE, 8, 5, HKBD_KEY_VOLUP, 0, LK_KEYBIT_VOLUP, 0,
+       8, 5},
+      {"a move filter naming VOLDOWN stops paging", 12, LK_MENUINDEX_NONE, 3, 0, HKBD_KEY_VOLDOWN, 0,
+       LK_KEYBIT_VOLDOWN, 0, 3, 0},
+      {"CLEAR is not a move", 12, LK_MENUINDEX_NONE, 3, 0, HKBD_KEY_CLEAR, 0, 0, 0, 3, 0},
+  };
+  in_look([&] {
+    for (const Case& c : cases) {
+      build(c.n, c.kind, c.cur, c.first);
+      lk_SetMenuKeyFilter(&gs_DspMenu, KEY_FILTER_MOVE, c.move_filter);
+      EXPECT_EQ(lk_MoveMenu(&gs_DspMenu, c.key, c.digit), c.result) << c.what;
+      EXPECT_EQ(lk_GetCurMenuIndex(&gs_DspMenu), c.want_cur) << c.what;
+      EXPECT_EQ(lk_GetFirstDspMenuIndex(&gs_DspMenu), c.want_first) << c.what;
+    }
+  });
+}
+
+// The pictures: a numbered list moved down to its third page row, a check list, the same
+// list right to left, the empty list, the wild button under a single item.
+TEST_F(Menus, OneLineListsMatchTheGoldenPictures) {
+  Strip numbered, check, rtl, empty, wild;
+  in_look([&] {
+    build(12, LK_MENUINDEX_NUMBER);
+    for (int i = 0; i < 6; ++i) lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0);
+    lk_DisplayMenu(&gs_DspMenu);
+    numbered = rows(kArea.y, kArea.h);
+
+    restore_screen();
+    build(6, LK_MENUINDEX_CHECK, 1);
+    lk_SetCheckMenuState(&gs_DspMenu, 1, 1);
+    lk_SetCheckMenuState(&gs_DspMenu, 3, LK_CHECKTYPE_NONE);
+    lk_SetCheckMenuState(&gs_DspMenu, 4, 1);
+    lk_SetMenuHide(&gs_DspMenu, 2);
+    lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_NORMAL1_ADDED_TEXT1, "12", 0);
+    lk_DisplayMenu(&gs_DspMenu);
+    check = rows(kArea.y, kArea.h);
+
+    restore_screen();
+    gv_TextLanguage = LK_LANG_ARABIC;
+    build(6, LK_MENUINDEX_CHECK, 1);
+    lk_SetCheckMenuState(&gs_DspMenu, 1, 1);
+    lk_SetCheckMenuState(&gs_DspMenu, 4, 1);
+    lk_DisplayMenu(&gs_DspMenu);
+    rtl = rows(kArea.y, kArea.h);
+    gv_TextLanguage = LK_LANG_ENGLISH;
+
+    restore_screen();
+    build(0, LK_MENUINDEX_NONE);
+    lk_SetMenuEmptyText(&gs_DspMenu, "No messages");
+    lk_DisplayMenu(&gs_DspMenu);
+    EXPECT_EQ(lk_GetCurMenuIndex(&gs_DspMenu), 0);
+    empty = rows(kArea.y, kArea.h);
+
+    restore_screen();
+    build(1, LK_MENUINDEX_NONE);
+    lk_SetWildMenu(&gs_DspMenu, LK_MENU_WILD_BUTTON, 0);
+    lk_SetMenuEmptyText(&gs_DspMenu, "Add a new entry");
+    lk_DisplayMenu(&gs_DspMenu);
+    wild = rows(kArea.y, kArea.h);
+  });
+  expect_golden("menu_numbered.png", numbered);
+  expect_golden("menu_check.png", check);
+  expect_golden("menu_check_rtl.png", rtl);
+  expect_golden("menu_empty.png", empty);
+  expect_golden("menu_wild.png", wild);
+}
+
+// The thumb of a vertical scroll bar: its length and place, never under 5 pixels, a Total of
+// 0 shown as one of one, nbDsp clamped in the caller's record.
+TEST_F(Menus, ScrollBarThumbKeepsItsMinimumAndTouchesTheEnd) {
+  struct Case {
+    u16 total, nbdsp, first;
+    int want_top, want_len;
+    u16 want_nbdsp;
+  } cases[] = {
+      {1000, 5, 0, 40, 5, 5},       // 180 * 5 / 1000 = 0: at least 5
+      {1000, 5, 995, 215, 5, 5},    // the last page touches the bottom
+      {12, 5, 0, 40, 75, 5},        // 180 * 5 / 12
+      {12, 5, 7, 145, 75, 5},       // the last page
+      {12, 5, 3, 40 + 105 * 3 / 7, 75, 5},
+      {0, 0, 0, 40, 180, 1},        // nothing to show: one of one
+      {3, 9, 0, 40, 180, 3},        // nbDsp clamped to Total
+  };
+  in_look([&] {
+    for (const Case& c : cases) {
+      restore_screen();
+      const Position_t pos{236, 40, 4, 180};
+      kdxScrollbar_t bar{KDX_SCROLLBAR_BAR, c.total, c.nbdsp, 0, c.first, KDX_SCROLLDISP_NORMAL};
+      lk_DisplayScrollBar(&pos, &bar, 0);
+      int top = -1, len = 0;
+      for (int y = 0; y < int(LK_SCREEN_HEIGHT); ++y)
+        if (vScreenMem[LCD_SCREEN1][y * LK_SCREEN_WIDTH + 238] != vScreenMem[LCD_SCREEN7][y * LK_SCREEN_WIDTH + 238]) {
+          if (top < 0) top = y;
+          ++len;
+        }
+      EXPECT_EQ(top, c.want_top) << c.total << "/" << c.nbdsp << "/" << c.first;
+      EXPECT_EQ(len, c.want_len) << c.total << "/" << c.nbdsp << "/" << c.first;
+      EXPECT_EQ(bar.nbDsp, c.want_nbdsp);
+    }
+  });
+}
+
+namespace {
+std::vector<u16> g_asked;
+void long_rows(void* item, u16 index) {
+  g_asked.push_back(index);
+  static char text[24];
+  std::snprintf(text, sizeof text, "Message %u", index + 1);
+  lk_AddItemText(&static_cast<t_Menu1LineData*>(item)->p_MainText, text);
+  static_cast<t_Menu1LineData*>(item)->v_HideState = index == 500 ? 1 : 0;
+}
+}  // namespace
+
+// A 1,000-row long menu asks its callback only for the rows it shows, and frees each.
+TEST_F(Menus, LongMenuFetchesOnlyTheRowsItShows) {
+  in_look([] {
+    g_asked.clear();
+    lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE | LK_MENUMODE_LONGMENU, 1000);
+    lk_RegMenuFuncGetMenuData(&gs_DspMenu, long_rows);
+    lk_PutMenuExtInfo(&gs_DspMenu, &kArea, 0, 1, kRow);
+    gs_DspMenu.v_SG = 60;
+    lk_SetCurMenuIndex(&gs_DspMenu, 498);
+    lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+    EXPECT_TRUE(g_asked.empty()) << "make fetches nothing";
+    lk_DisplayMenu(&gs_DspMenu);
+    EXPECT_EQ(g_asked, (std::vector<u16>{494, 495, 496, 497, 498}));
+    g_asked.clear();
+    EXPECT_EQ(lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0), 1);
+    EXPECT_EQ(lk_GetMenuHideState(&gs_DspMenu, 500), 1);
+    EXPECT_EQ(lk_GetMenuHideState(&gs_DspMenu, 499), 0);
+    EXPECT_EQ(g_asked, (std::vector<u16>{500, 499}));
+    EXPECT_EQ(lk_GetMenu(&gs_DspMenu, 499, LK_MITEM_NORMAL1_MAIN_TEXT, nullptr), nullptr) << "a long menu holds no item";
+    g_asked.clear();
+    lk_RefreshMenu(&gs_DspMenu, 1000);
+    EXPECT_EQ(g_asked, (std::vector<u16>{495, 496, 497, 498, 499}));
+  });
+}
+
+// OK toggles a check byte unless the item cannot be checked; select-all keeps item 0 in
+// step with the others.
+TEST_F(Menus, CheckTogglingAndSelectAll) {
+  struct Toggle {
+    const char* what;
+    u8 before;
+    bool hidden;
+    u16 key;
+    u8 result, after;
+  } toggles[] = {
+      {"unchecked becomes checked", 0x00, false, HKBD_KEY_OK, 1, 0x01},
+      {"checked becomes unchecked", 0x01, false, HKBD_KEY_OK, 1, 0x00},
+      {"a second-level entry toggles too", 0x21, false, HKBD_KEY_OK, 1, 0x20},
+      {"an item that cannot be checked answers its type", 0x10, false, HKBD_KEY_OK, 0x10, 0x10},
+      {"an item hidden from checking answers its type", 0x41, false, HKBD_KEY_OK, 0x40, 0x41},
+      {"a hidden item toggles nothing", 0x00, true, HKBD_KEY_OK, 0, 0x00},
+      {"another key toggles nothing", 0x00, false, HKBD_KEY_SOFTKEY1, 0, 0x00},
+  };
+  struct All {
+    const char* what;
+    u16 focus;
+    u8 before[4];
+    u8 after[4];
+  } alls[] = {
+      {"select-all checked checks the others", 0, {1, 0, 0x40, 0}, {1, 1, 0x40, 1}},
+      {"select-all unchecked unchecks the others", 0, {0, 1, 1, 0x11}, {0, 0, 0, 0x11}},
+      {"select-all with nothing checkable unchecks itself", 0, {1, 0x10, 0x40, 0x10}, {0, 0x10, 0x40, 0x10}},
+      {"unchecking one item unchecks item 0", 2, {1, 1, 0, 1}, {0, 1, 0, 1}},
+      {"checking the last one left checks item 0", 3, {0, 1, 1, 1}, {1, 1, 1, 1}},
+  };
+  in_look([&] {
+    for (const Toggle& t : toggles) {
+      build(4, LK_MENUINDEX_CHECK, 1);
+      lk_SetCheckMenuState(&gs_DspMenu, 1, t.before);
+      if (t.hidden) lk_SetMenuHide(&gs_DspMenu, 1);
+      EXPECT_EQ(lk_ChangeCheckMenu(&gs_DspMenu, t.key), t.result) << t.what;
+      EXPECT_EQ(lk_GetCheckMenuState(&gs_DspMenu, 1), t.after) << t.what;
+    }
+    for (const All& a : alls) {
+      build(4, LK_MENUINDEX_CHECK, a.focus);
+      for (u16 i = 0; i < 4; ++i) lk_SetCheckMenuState(&gs_DspMenu, i, a.before[i]);
+      lk_CheckAllMenu(&gs_DspMenu);
+      for (u16 i = 0; i < 4; ++i) EXPECT_EQ(lk_GetCheckMenuState(&gs_DspMenu, i), a.after[i]) << a.what << " item " << i;
+    }
+    // A list that is not a check list keeps no check bytes.
+    build(4, LK_MENUINDEX_NONE);
+    EXPECT_EQ(gs_DspMenu.p_CheckState, nullptr);
+    EXPECT_EQ(lk_ChangeCheckMenu(&gs_DspMenu, HKBD_KEY_OK), 0);
+  });
+}
+
+namespace {
+const t_mcc kListScript[] = {{MCC_MENU_START, 60, 0, 0, 0, nullptr, 0}};
+const t_mcc kDeeperScript[] = {{MCC_MENU_START, 60, 0, 0, 0, nullptr, 0}};
+const t_mcc kBrowserUser[] = {{MCC_STACK, 0, WPI_SG, WPI_USER_SCREEN_ID, 0, nullptr, 0}};
+const t_mcc kDestroy[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+int g_destroyed = 0;
+void count_destroy(u8, u8, u16) { ++g_destroyed; }
+}  // namespace
+
+// Select pushes the list; a call over the deeper screen stores and restores the context
+// with its stack; back rebuilds the list on the item, first row and checks it was left
+// with, and the application's own initialisation of the checks is ignored meanwhile.
+TEST_F(Menus, SelectPushesAndBackRestoresAlsoOverAStoredContext) {
+  in_look([] {
+    build(8, LK_MENUINDEX_CHECK, 6, 2);
+    gs_DspMenu.p_ReturnMcc = kListScript;
+    lk_SetCheckMenuState(&gs_DspMenu, 3, 1);
+    lk_RegMenuFuncDestroy(&gs_DspMenu, count_destroy);
+    lk_RegMenuMccDestroy(&gs_DspMenu, kDestroy);
+    lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+    EXPECT_EQ(gs_DspMenu.p_CheckState, nullptr) << "the checks travel into the entry";
+    ASSERT_EQ(lk_GetNbMenuStack(nullptr), 1);
+    EXPECT_EQ(gs_look.s_me.p_MccPopupBG, kListScript);
+    EXPECT_EQ(lk_GetCheckMenuStateInMenuStack(60, 1, 3), 1);
+    EXPECT_EQ(lk_GetCurMenuIndexInMenuStack(60, 1), 6);
+
+    // The deeper screen, registered as the context's menu, then a call stores the context.
+    build(3, LK_MENUINDEX_NONE, 2);
+    gs_DspMenu.v_MenuID = 2;
+    gs_DspMenu.p_ReturnMcc = kDeeperScript;
+    lkwdg20_RegisterMenu();
+    lk6_0StoreContext(LK_CTX_NOCALL, 0);
+    EXPECT_TRUE(lk_IsMenuInMenuStack(LK_STACK_MENU, 60, 1)) << "found in the stored context";
+    ASSERT_EQ(lk6_1RestoreContext(LK_CTX_NOCALL, 0), 1);
+    EXPECT_EQ(gs_DspMenu.v_MenuID, 2) << "the deeper menu came back";
+    EXPECT_EQ(gs_DspMenu.v_CurMenuIndex, 2);
+    ASSERT_EQ(lk_GetNbMenuStack(nullptr), 1);
+
+    // Back.
+    EXPECT_EQ(lk_ReturnMenuStack(1), kListScript);
+    EXPECT_EQ(lk_GetNbMenuStack(nullptr), 0);
+    EXPECT_EQ(g_destroyed, 0) << "a return keeps the destroy function from running";
+    EXPECT_EQ(gv_DestroyMccIndex, 0);
+    EXPECT_TRUE(lk_IsReturnMenu(&gs_DspMenu));
+    lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE, 8);
+    for (u16 i = 0; i < 8; ++i) lk_AddMenu(&gs_DspMenu, i, LK_MITEM_NORMAL1_MAIN_TEXT, kNames[i], 0);
+    lk_SetCheckMenuState(&gs_DspMenu, 3, 0);  // ignored during the return
+    lk_PutMenuExtInfo(&gs_DspMenu, &kArea, 0, 1, kRow);
+    lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_CHECK);
+    EXPECT_EQ(lk_GetCurMenuIndex(&gs_DspMenu), 6);
+    EXPECT_EQ(lk_GetFirstDspMenuIndex(&gs_DspMenu), 2);
+    EXPECT_EQ(lk_GetCheckMenuState(&gs_DspMenu, 3), 1);
+    gs_DspMenu.v_ReturnMenu = false;
+
+    // A pop of a pushed entry runs its destroy function and queues its script once.
+    lk_RegMenuFuncDestroy(&gs_DspMenu, count_destroy);
+    lk_RegMenuMccDestroy(&gs_DspMenu, kDestroy);
+    gs_DspMenu.p_ReturnMcc = kListScript;
+    lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+    lk_ReduceMenuStack(nullptr, 1);
+    EXPECT_EQ(g_destroyed, 1);
+    ASSERT_EQ(gv_DestroyMccIndex, 1);
+    EXPECT_EQ(ga_DestroyMcc[0], kDestroy);
+    gv_DestroyMccIndex = 0;
+    ga_DestroyMcc[0] = nullptr;
+  });
+}
+
+// With the browser's user screen at index 2 of 6 entries, a pop of 5 stops on it and sets
+// the guard; while the guard is set pops remove nothing. The same menu pushed twice counts
+// 0 and 1, and a removal by count takes only the upper one.
+TEST_F(Menus, PopStopsAtTheBrowserAndCountsRepeatedMenus) {
+  in_look([] {
+    auto push_menu = [](u16 id) {
+      build(3, LK_MENUINDEX_NONE);
+      gs_DspMenu.v_MenuID = id;
+      gs_DspMenu.p_ReturnMcc = kListScript;
+      lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+    };
+    push_menu(1);
+    push_menu(2);
+    gs_look.s_me.p_StackMcc = kBrowserUser;
+    lk_AddMenuStack(nullptr, LK_STACK_USER, &gs_DspUser);
+    push_menu(3);
+    push_menu(3);
+    push_menu(4);
+    ASSERT_EQ(lk_GetNbMenuStack(nullptr), 6);
+    EXPECT_TRUE(lk_FindWapmenuInMenuStack());
+    EXPECT_EQ(lk_FindMenuInMenuStack(nullptr, LK_STACK_USER, WPI_SG, WPI_USER_SCREEN_ID), 2);
+    EXPECT_EQ(lk_FindMenuInMenuStackByCount(nullptr, LK_STACK_MENU, 60, 3, 1), 4);
+    EXPECT_EQ(lk_CountMenuInMenuStack(nullptr, LK_STACK_MENU, 60, 3), 2);
+
+    lk_ReduceMenuStack(nullptr, 5);
+    EXPECT_EQ(lk_GetNbMenuStack(nullptr), 2) << "the browser's entry is the last one popped";
+    EXPECT_EQ(gv_IsWapMenuAlreadyReset, 1);
+    lk_ReduceMenuStack(nullptr, 1);
+    EXPECT_EQ(lk_GetNbMenuStack(nullptr), 2) << "the guard holds";
+    gv_IsWapMenuAlreadyReset = 0;
+
+    push_menu(3);
+    push_menu(3);
+    push_menu(5);
+    lk_RemoveMenuStackByCount(nullptr, LK_STACK_MENU, 60, 3, 1);
+    ASSERT_EQ(lk_GetNbMenuStack(nullptr), 4);
+    EXPECT_EQ(lk_GetMenuStackPtrByIndex(nullptr, 2)->v_MenuID, 3);
+    EXPECT_EQ(lk_GetMenuStackPtrByIndex(nullptr, 3)->v_MenuID, 5) << "the entries above move down in order";
+    EXPECT_EQ(lk_GetMenuStackPtrByIndex(nullptr, 4)->p_MenuStartMcc, nullptr) << "the old top slot is cleared";
+  });
+}
+
+// A remembered menu starts on its remembered item; a move stores the new position.
+TEST_F(Menus, RememberedPositionsSurviveVisits) {
+  in_look([] {
+    lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE, 12);
+    lk_PutMenuExtInfo(&gs_DspMenu, &kArea, 0, 1, kRow);
+    gs_DspMenu.v_SG = 56;
+    gs_DspMenu.v_MenuID = 0;
+    lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+    EXPECT_EQ(lk_GetCurMenuIndex(&gs_DspMenu), 4) << "(56, 0) starts on item 4";
+    lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0);
+    lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE, 12);
+    lk_PutMenuExtInfo(&gs_DspMenu, &kArea, 0, 1, kRow);
+    lk_SetCurMenuIndex(&gs_DspMenu, 0);
+    lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+    EXPECT_EQ(lk_GetCurMenuIndex(&gs_DspMenu), 5);
+    EXPECT_EQ(lk_GetFirstDspMenuIndex(&gs_DspMenu), 1);
+    lk_SetRememberMenuIndex(56, 0, 0, 0);  // without a check it writes nothing
+    EXPECT_FALSE(lk_CheckRememberMenuIndex(57, 0));
+    ASSERT_TRUE(lk_CheckRememberMenuIndex(56, 0));
+    u16 cur = 0, first = 0;
+    lk_GetRememberMenuIndex(56, 0, &cur, &first);
+    EXPECT_EQ(cur, 5);
+    EXPECT_EQ(first, 1);
+    // Put the initial row back for the next case of this program.
+    ASSERT_TRUE(lk_CheckRememberMenuIndex(56, 0));
+    lk_SetRememberMenuIndex(56, 0, 4, 0);
+  });
+}
+
+#endif  // HANDSET_MENU_FACTORY_IMAGE
+
+// The gate's test lines follow the focus only in a factory image with the gate open.
+TEST_F(Menus, MenuTextLinesFollowTheFocusOnlyInAFactoryImageWithTheGateOpen) {
+  in_look([] {
+    build(12, LK_MENUINDEX_NONE);
+    lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0);  // gate closed
+    gv_GateEnabled = 1;
+    lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0);
+    lk_MoveMenu(&gs_DspMenu, HKBD_KEY_UP, 0);
+    gv_GateEnabled = 0;
+  });
+  if (v_din_FactoryAccessBuild == 1) {
+    ASSERT_EQ(g_menu_traces.size(), 4u);
+    EXPECT_NE(g_menu_traces[0].find("<SATS-M>MENUTEXT:DOWN</SATS-M>"), std::string::npos) << g_menu_traces[0];
+    EXPECT_NE(g_menu_traces[1].find("<SATS-M>MENUTEXT:Call log</SATS-M>"), std::string::npos) << g_menu_traces[1];
+    EXPECT_NE(g_menu_traces[2].find("MENUTEXT:UP"), std::string::npos) << g_menu_traces[2];
+    EXPECT_NE(g_menu_traces[3].find("MENUTEXT:Contacts"), std::string::npos) << g_menu_traces[3];
+  } else {
+    EXPECT_TRUE(g_menu_traces.empty());
+  }
+}
+
+#ifndef HANDSET_MENU_FACTORY_IMAGE
+// Bad input does nothing and answers 0, 0xFFFF or null; the look runs on.
+TEST_F(Menus, BadInputDoesNothing) {
+  in_look([] {
+    // A null menu.
+    lk_CreateMenu(nullptr, LK_MENUTYPE_NORMAL_1LINE, 3);
+    lk_AddMenu(nullptr, 0, LK_MITEM_NORMAL1_MAIN_TEXT, "x", 0);
+    lk_DestroyMenu(nullptr);
+    lk_RefreshMenu(nullptr, 3);
+    lk_SetMenuKeyFilter(nullptr, KEY_FILTER_MOVE, 1);
+    EXPECT_EQ(lk_MoveMenu(nullptr, HKBD_KEY_DOWN, 0), 0);
+    EXPECT_EQ(lk_GetMenu(nullptr, 0, 0, nullptr), nullptr);
+    EXPECT_FALSE(lk_IsReturnMenu(nullptr));
+    EXPECT_EQ(lk_GetMenuPath(nullptr), nullptr);
+    EXPECT_EQ(lk_GetMenuHideStateNormal1Line(nullptr, 0), 0);
+
+    // Types without a layout in the image, and types past the table.
+    for (u16 type : {u16(LK_MENUTYPE_NORMAL_2LINE), u16(LK_MENUTYPE_MATRIX), u16(19), u16(0xFF)}) {
+      lk_CreateMenu(&gs_DspMenu, type, 3);
+      lk_AddMenu(&gs_DspMenu, 0, 8, "x", 0);
+      EXPECT_EQ(lk_GetMenu(&gs_DspMenu, 0, 8, nullptr), nullptr) << type;
+      lk_PutMenuExtInfo(&gs_DspMenu, &kArea, 0, 1, kRow);
+      lk_MakeMenu(&gs_DspMenu, 0);
+      lk_DisplayMenu(&gs_DspMenu);
+      EXPECT_EQ(lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0), 0) << type;
+      EXPECT_EQ(lk_GetMenuHideState(&gs_DspMenu, 0), 0) << type;
+      lk_DestroyMenu(&gs_DspMenu);
+    }
+
+    // Indexes out of range and item kinds the one-line list does not have.
+    build(3, LK_MENUINDEX_NONE);
+    lk_AddMenu(&gs_DspMenu, 3, LK_MITEM_NORMAL1_MAIN_TEXT, "out", 0);
+    lk_AddMenu(&gs_DspMenu, 0, 40, "kind", 0);
+    u16 value = 0x1234;
+    EXPECT_EQ(lk_GetMenu(&gs_DspMenu, 3, LK_MITEM_NORMAL1_MAIN_TEXT, &value), nullptr);
+    EXPECT_EQ(lk_GetMenu(&gs_DspMenu, 0, 40, &value), nullptr);
+    EXPECT_EQ(value, 0x1234);
+    EXPECT_STREQ(static_cast<const char*>(lk_GetMenu(&gs_DspMenu, 0, LK_MITEM_NORMAL1_MAIN_TEXT, nullptr)), "Messages");
+    EXPECT_EQ(lk_GetMenuHideState(&gs_DspMenu, 3), 0);
+    EXPECT_EQ(lk_GetCheckMenuState(&gs_DspMenu, 7), 0);
+    lk_SetWildMenu(&gs_DspMenu, LK_MENU_WILD_BUTTON, 3);
+    EXPECT_EQ(gs_DspMenu.v_WildIndex, 0xFFFF);
+    lk_SetCurRadioOn(&gs_DspMenu, 9);
+    EXPECT_EQ(gs_DspMenu.v_RadioOnIndex, 0xFFFF);
+    // An index stored past the end is clamped by the next make.
+    lk_SetCurMenuIndex(&gs_DspMenu, 40);
+    lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+    EXPECT_EQ(lk_GetCurMenuIndex(&gs_DspMenu), 2);
+
+    // The stack's not-found answers.
+    EXPECT_EQ(lk_FindMenuInMenuStack(nullptr, LK_STACK_MENU, 9, 9), 255);
+    EXPECT_EQ(lk_GetMenuStackPtrByIndex(nullptr, 50), nullptr);
+    EXPECT_EQ(lk_GetCurMenuIndexInMenuStack(9, 9), 255);
+    EXPECT_EQ(lk_GetCheckMenuStateInMenuStack(9, 9, 0), 0);
+    lk_ReduceMenuStack(nullptr, 3);  // more levels than entries: nothing
+    EXPECT_EQ(lk_GetNbMenuStack(nullptr), 0);
+    EXPECT_EQ(lk_ReturnMenuStack(1), nullptr);
+  });
+  EXPECT_EQ(kit_FatalCode(), 0u);
+}
+#endif  // HANDSET_MENU_FACTORY_IMAGE
