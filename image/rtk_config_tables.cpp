@@ -9,6 +9,7 @@
 
 #include "accessory/hacd.h"
 #include "adc/ha2d.h"
+#include "aio/aio.h"
 #include "apps_wap/wap.h"
 #include "at/atp.h"
 #include "battery/hbat.h"
@@ -145,7 +146,7 @@ constexpr t_cfg_TaskRow a_cfg_Tasks[RTK_NB_TASKS] = {
     {35, 85, 10384, CFG_PROCESS_LOOP, "RtkTask38", nullptr, P(95)},
     {36, 95, 37888, CFG_PROCESS_LOOP, "RtkTask39", nullptr, P(96)},
     {37, 75, 40960, CFG_OWN_ENTRY, "RtkTask40", nullptr, P(97)},
-    {38, 108, 4096, CFG_OWN_ENTRY, "RtkTask41", nullptr, P(98)},
+    {38, 108, 4096, CFG_OWN_ENTRY, "RtkTask41", RtkTask41, P(98)},
     {39, 176, 6144, CFG_PROCESS_LOOP, "RtkTask42", nullptr, P(99, 100)},
     {40, 72, 20480, CFG_PROCESS_LOOP, "RtkTask43", nullptr, P(101)},
     {41, 195, 2880, CFG_PROCESS_LOOP, "RtkTask44", nullptr, P(102)},
@@ -455,7 +456,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(95, "MMSSM"),
     NOT_BUILT(96, "EMAIL"),
     TASK_ITSELF(97, "KVM"),
-    NOT_BUILT(98, ""),
+    TASK_ITSELF(98, "", &s_NAMES_AIO),
     FUNCTION(99, "USB", usb0_Process),
     FUNCTION(100, "UTRACE", utr0_Process),
     NOT_BUILT(101, "WSCUST"),

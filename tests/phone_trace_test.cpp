@@ -39,7 +39,7 @@ TEST(PhoneProgram, TwoHeadlessRunsGiveIdenticalTraces) {
   for (size_t at = a.find(" startup: task "); at != std::string::npos; at = a.find(" startup: task ", at + 1)) {
     ++tasks;
   }
-  EXPECT_EQ(tasks, 83u);  // tasks 1, 44, 79 and 80 have entries of their own
+  EXPECT_EQ(tasks, 82u);  // tasks 1, 38, 44, 79 and 80 have entries of their own
   EXPECT_NE(a.find("startup: task 17 RtkTask17: 1 initialisers run, 0 not built; process loop\n"), std::string::npos);
 }
 

@@ -4,6 +4,8 @@
 #include "kernel/rtk.h"
 #include "trace/trace.h"
 
+u8 gv_SsStkModifiedOperationType = 0;
+
 namespace {
 
 constexpr t_NameRow a_stk_OperationNames[] = {

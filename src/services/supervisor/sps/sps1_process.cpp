@@ -305,17 +305,8 @@ u8 forwarding_features(const u8* list, t_sps_FeatureStruct* f, u8 first_status) 
   return count;
 }
 
-// The CFU flag a dialled basic-service code stands for.
-u8* cfu_flag(u8 code) {
-  switch (code) {
-    case 11:
-    case 100: return &s_sps_CfuFlags.v_VoiceCallsLine1;
-    case 89: return &s_sps_CfuFlags.v_VoiceCallsLine2;
-    case 13: return &s_sps_CfuFlags.v_FaxCalls;
-    case 12: return &s_sps_CfuFlags.v_DataCalls;
-    default: return nullptr;
-  }
-}
+// The CFU flag a dialled basic-service code stands for (100, all voice, sets line 1's).
+u8* cfu_flag(u8 code) { return code == 100 ? &s_sps_CfuFlags.v_VoiceCallsLine1 : sps1_112GetCfuInfoOnSimCard(code); }
 
 u8 cfu_verdict() { return static_cast<u8>(upv1_13TestAllAccessFiles(kCfuIndex | UPV_UPDATE_ACCESS) & 0x0F); }
 
@@ -840,6 +831,16 @@ constexpr t_StateName ar_sps_StateNames[] = {
 };
 
 }  // namespace
+
+u8* sps1_112GetCfuInfoOnSimCard(u8 basic_service_code) {
+  switch (basic_service_code) {
+    case 11: return &s_sps_CfuFlags.v_VoiceCallsLine1;
+    case 89: return &s_sps_CfuFlags.v_VoiceCallsLine2;
+    case 13: return &s_sps_CfuFlags.v_FaxCalls;
+    case 12: return &s_sps_CfuFlags.v_DataCalls;
+    default: return nullptr;
+  }
+}
 
 #define SPS_CONTINUE {{.p_Function = nullptr}, ar_sps_AsynchronousEvents, RTK_OP_CONTINUE}
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "at/stk.h"
 #include "init/defense.h"
 #include "sps/sps_grammar.h"
 #include "storage/param.h"
@@ -463,6 +464,7 @@ u8 parse_service(const char* s, u32 length, t_sps_SsCommand* c) {
   if (s[length - 1] != '#') return SPS_ERR_TRAILING;
   std::memset(c, 0, sizeof *c);
   c->v_OperationType = f->v_SsOperation;
+  gv_SsStkModifiedOperationType = f->v_SsOperation;
   *ss_code_of(c) = 0xFF;
   for (u8 field : f->a_SsAppiCoding) empty_field(field, c);
   g_parsing = f;

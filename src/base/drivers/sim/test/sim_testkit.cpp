@@ -90,6 +90,7 @@ void st_Boot(const StOptions& options) {
       {14, 121, init_smm, task14, {}},
       {15, 100, nullptr, {}, doubles},
   };
+  kit.tasks.insert(kit.tasks.end(), options.tasks.begin(), options.tasks.end());
   kit.before_power_on = load_card;
   kit.before_tasks = upv_InitData;
   kit.keep_protected = options.keep_protected;

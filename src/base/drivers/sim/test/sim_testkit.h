@@ -34,6 +34,7 @@ struct StOptions {
   void (*task14_init)() = nullptr;
   bool keep_protected = false;  // a restart: the start-up's protected area survives (KitOptions)
   std::vector<t_ProcessName> doubles = {};  // more doubles in task 15 (a process not built yet)
+  std::vector<KitTask> tasks = {};           // more tasks under test (an own-entry task's service)
 };
 
 // A message a double received, with the reads the SIM tests use.

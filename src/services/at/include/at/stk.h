@@ -19,3 +19,7 @@ extern const t_ProcessNames s_NAMES_STK;
 // download allowed, 0 or 1.
 u8 stk5_23ReadPPDownload();
 u8 stk5_24ReadCBDownload();
+
+// The operation code of the last service string the supplementary-service parser read
+// (SPS_OP_...), for the toolkit's call and service-string control.
+extern u8 gv_SsStkModifiedOperationType;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "at/stk.h"
 #include "sps/sps_grammar.h"
 #include "supervisor/upv.h"
 #include "supervisor/upv_files.h"
@@ -89,8 +90,13 @@ TEST_F(SpsGrammar, DialledStringsParseToTheirCommandsOrToUssdWithTheReason) {
     char text[162];
     std::snprintf(text, sizeof text, "%s", c.text);
     t_sps_SsCommand cmd{};
+    gv_SsStkModifiedOperationType = 0;
     EXPECT_EQ(sps3_1CheckGsmString(text, &cmd), c.result);
     ASSERT_EQ(cmd.v_OperationType, c.operation);
+    // The toolkit sees the operation of every service string.
+    if (c.result == 2 && c.operation <= 0x11) {
+      EXPECT_EQ(gv_SsStkModifiedOperationType, c.operation);
+    }
     EXPECT_STREQ(text, c.string_after != nullptr ? c.string_after : c.text);
     switch (c.operation) {
       case 0x3C:

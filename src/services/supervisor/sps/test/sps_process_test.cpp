@@ -277,6 +277,15 @@ TEST(SpsProcess, TheCfuFileIsWrittenOnlyWhenAFlagChanged) {
   ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_CLIENT, 0x2F21) != 0; }, VTIME_NS_PER_S));
   kit_Run(100 * VTIME_NS_PER_MS);
   EXPECT_EQ(req_binary_read(50).body(12, 2), (Bytes{0x5A, 0xAA}));
+  // The flags the user interface reads, by dialled basic-service code.
+  const struct {
+    u8 code;
+    int flag;  // -1: no flag
+  } flags[] = {{11, 0x0A}, {89, 0x05}, {13, 0x0A}, {12, 0x0A}, {100, -1}, {10, -1}};
+  for (const auto& f : flags) {
+    const u8* flag = sps1_112GetCfuInfoOnSimCard(f.code);
+    EXPECT_EQ(flag != nullptr ? int(*flag) : -1, f.flag) << int(f.code);
+  }
 
   // The card changed behind the supervisor's back; the same answer changes no flag, so
   // the file is not written.

@@ -134,6 +134,10 @@ struct t_sps_AppiCheckGsmStringCnf {
 
 // Creates the instance and publishes the grammar through the library's hooks.
 void sps1_0InitProcess();
+// The CFU flag (0x0A forwarded, 0x05 not) of a dialled basic-service code: 11 voice on
+// line 1, 89 voice on line 2, 13 fax, 12 data; null for other codes. The user interface
+// reads it without a lock to show forwarding.
+u8* sps1_112GetCfuInfoOnSimCard(u8 basic_service_code);
 
 extern const t_OperationDescriptor ar_sps_Idle[];
 extern const t_OperationDescriptor ar_sps_ReadCfuFile[];
