@@ -229,9 +229,10 @@ void lk_ChangeSearchMenuString(t_DspMenu* p_Menu, const char* p_String) {
   }
 }
 
-void lk_SetMenuPath(t_DspMenu* p_Menu, const t_MenuPath* p_Path) {
-  if (p_Menu == nullptr || p_Path == nullptr) return;
-  t_MenuPath& path = p_Menu->s_MenuPath;
+namespace {
+// The path's text is an owned copy; the media library's navigation block is adopted. A
+// menu's path also carries the list scan and the file-only switch, a user screen's does not.
+void copy_path(t_MenuPath& path, const t_MenuPath* p_Path, bool with_list_info) {
   if (p_Path->p_Path != nullptr) {
     lk_FreeMemory(&path.p_Path);
     const u32 len = static_cast<u32>(std::strlen(p_Path->p_Path));
@@ -242,33 +243,27 @@ void lk_SetMenuPath(t_DspMenu* p_Menu, const t_MenuPath* p_Path) {
   path.v_SelectedMedia = p_Path->v_SelectedMedia;
   path.v_MediaIndex = p_Path->v_MediaIndex;
   path.v_SelectedApp = p_Path->v_SelectedApp;
-  path.v_ListScanInfo = p_Path->v_ListScanInfo;
-  path.f_FileOnlyList = p_Path->f_FileOnlyList;
+  if (with_list_info) {
+    path.v_ListScanInfo = p_Path->v_ListScanInfo;
+    path.f_FileOnlyList = p_Path->f_FileOnlyList;
+  }
   if (p_Path->p_MplibNaviInfo != nullptr && p_Path->p_MplibNaviInfo != path.p_MplibNaviInfo) {
     lk_FreeMemory(&path.p_MplibNaviInfo);
     path.p_MplibNaviInfo = p_Path->p_MplibNaviInfo;  // adopted, not copied
   }
+}
+}  // namespace
+
+void lk_SetMenuPath(t_DspMenu* p_Menu, const t_MenuPath* p_Path) {
+  if (p_Menu == nullptr || p_Path == nullptr) return;
+  copy_path(p_Menu->s_MenuPath, p_Path, true);
 }
 
 t_MenuPath* lk_GetMenuPath(t_DspMenu* p_Menu) { return p_Menu != nullptr ? &p_Menu->s_MenuPath : nullptr; }
 
 void lk_SetMenuPathUser(t_DspUser* p_User, const t_MenuPath* p_Path) {
   if (p_User == nullptr || p_Path == nullptr) return;
-  t_MenuPath& path = p_User->s_MenuPath;
-  if (p_Path->p_Path != nullptr) {
-    lk_FreeMemory(&path.p_Path);
-    const u32 len = static_cast<u32>(std::strlen(p_Path->p_Path));
-    path.p_Path = static_cast<char*>(lkwdg20_Alloc(len + 1));
-    if (path.p_Path != nullptr) std::memcpy(path.p_Path, p_Path->p_Path, len);
-  }
-  path.v_Category = p_Path->v_Category;
-  path.v_SelectedMedia = p_Path->v_SelectedMedia;
-  path.v_MediaIndex = p_Path->v_MediaIndex;
-  path.v_SelectedApp = p_Path->v_SelectedApp;
-  if (p_Path->p_MplibNaviInfo != nullptr && p_Path->p_MplibNaviInfo != path.p_MplibNaviInfo) {
-    lk_FreeMemory(&path.p_MplibNaviInfo);
-    path.p_MplibNaviInfo = p_Path->p_MplibNaviInfo;
-  }
+  copy_path(p_User->s_MenuPath, p_Path, false);
   p_User->v_ReturnMenu = false;
 }
 
