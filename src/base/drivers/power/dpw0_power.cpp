@@ -343,18 +343,24 @@ void dpw0_1SetSleepTime(u16 frames) {
   hwlgpm4_9DspFint1Update();
 }
 
+// The asked time counts the frame interrupts layer 1 still skips; its frame routine runs at
+// the first one after them, as after a deep sleep (dpw0_13WakeUp), where layer 1 expects it.
 void dpw0_3L1SleepMode() {
   if (v_dpw_AskedSleepTime != 0 && v_dpw_AskedSleepTime != DPW_ASKED_NONE) {
     --v_dpw_AskedSleepTime;
     ++v_dpw_FrameInterruptInSleep;
     ++v_dpw_L1_sleep;
+    if (v_dpw_AskedSleepTime == 0) {
+      // The last frame skipped: the next frame interrupt goes to layer 1's routine.
+      v_dpw_AskedSleepTime = DPW_ASKED_NONE;
+      hwlgpm1_2RestoreFint0Vector();
+    }
+    return;
   }
-  if (v_dpw_AskedSleepTime == 0 || v_dpw_AskedSleepTime == DPW_ASKED_NONE) {
-    // The sleep layer 1 asked for is over: its frame routine runs again from this frame.
-    v_dpw_AskedSleepTime = DPW_ASKED_NONE;
-    hwlgpm1_2RestoreFint0Vector();
-    if (!phone_off_not_switching()) l1s58_9TdmaInterrupt();
-  }
+  // Entered with nothing left to skip: this frame is layer 1's.
+  v_dpw_AskedSleepTime = DPW_ASKED_NONE;
+  hwlgpm1_2RestoreFint0Vector();
+  if (!phone_off_not_switching()) l1s58_9TdmaInterrupt();
 }
 
 u8 dpw0_8TatAbortSleepMode() {

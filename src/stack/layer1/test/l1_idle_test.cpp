@@ -8,6 +8,7 @@
 
 #include "chip/dsp_backend.h"
 #include "l1_testkit.h"
+#include "kernel/rtk.h"
 #include "layer1/l1s.h"
 #include "power/dpw_pm.h"
 #include "radio/radio_port.h"
@@ -646,13 +647,20 @@ TEST(Layer1Idle, SystemInformationOrderedIsReadOnceOrEachInstanceOnceOnBcchNorma
 TEST(Layer1Idle, DeepSleepsBetweenPagingBlocksMissNoneAndKeepTheFrameNumber) {
   struct Case {
     const char* what;
-    bool deep;  // the power manager runs
+    bool deep;   // the power manager runs
+    u32 timer;   // ticks of a periodic kernel timer that cuts the sleeps short, or 0
   };
-  const Case cases[] = {{"frames skipped by the frame routine", false}, {"deep sleeps, no frame interrupt", true}};
+  const Case cases[] = {{"frames skipped by the frame routine", false, 0},
+                        {"deep sleeps, no frame interrupt", true, 0},
+                        {"deep sleeps cut short by a kernel timer", true, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Boot(kThreeCells, c.deep);
     Camp(0, kNoMulti, kIdx);
+    if (c.timer != 0) {
+      const u32 ticks = c.timer;
+      kit_Call(kRr, [ticks] { RtkStartTimer(u32{kRr} << 16 | 0x77, 3, ticks, 1, 0); });
+    }
     kit_ClearLog();
     // The frame numbers of layer 1 and of the network whenever layer 1 traces (it runs).
     static std::vector<std::pair<u32, u32>> s_fns;
