@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -63,4 +65,17 @@ inline int bench_main(int argc, char** argv,
   }
   benchmark::Shutdown();
   return 0;
+}
+
+// The yardstick of the drawing benchmarks: a plain copy of `bytes` bytes (a whole screen
+// buffer), one per iteration, that the compiler cannot drop.
+inline void bench_PlainCopy(benchmark::State& state, size_t bytes) {
+  std::vector<unsigned char> from(bytes, 0x5A), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    ++from[to[7] % bytes];
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }

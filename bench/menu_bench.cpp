@@ -67,16 +67,7 @@ void BM_OneLineMoveToThePanel(benchmark::State& state) {
 }
 BENCHMARK(BM_OneLineMoveToThePanel)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_PlainCopyOfTheScreen(benchmark::State& state) {
-  std::vector<u8> from(kBytes, 0x5A), to(kBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    ++from[to[7] % kBytes];
-  }
-  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * kBytes);
-}
+void BM_PlainCopyOfTheScreen(benchmark::State& state) { bench_PlainCopy(state, kBytes); }
 BENCHMARK(BM_PlainCopyOfTheScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
