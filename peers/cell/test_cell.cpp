@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <deque>
 
+extern "C" {
+#include <osmocom/gsm/gsm0502.h>
+#include <osmocom/gsm/gsm_utils.h>
+}
+
 #include "cell_messages.h"
 #include "gsmtap/gsmtap.h"
 #include "radio/radio_port.h"
@@ -76,18 +81,44 @@ std::string hex(const u8* p, u32 n) {
   return s;
 }
 
-void emit(const Cell& c, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
+void emit_on(const Cell& c, u16 arfcn, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
   GsmtapHeader h{};
   h.type = type;
   h.sub_type = sub_type;
   h.timeslot = tn;
-  h.arfcn = c.config.arfcn;
+  h.arfcn = arfcn;
   h.signal_dbm = c.config.level_dbm;
   h.snr_db = 20;
   h.frame_number = fn;
   std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
   const u32 n = gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size()));
   if (g_net.sink.send != nullptr) g_net.sink.send(g_net.sink.context, d.data(), n);
+}
+
+void emit(const Cell& c, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
+  emit_on(c, c.config.arfcn, type, sub_type, fn, tn, payload);
+}
+
+u16 tch_carrier(const Cell& c, u32 fn) {
+  const std::vector<u16>& ma = c.config.hop_ma;
+  if (ma.empty()) return c.config.arfcn;
+  gsm_time t{};
+  gsm_fn2gsmtime(&t, fn);
+  return gsm0502_hop_seq_gen(&t, c.config.hop_hsn, c.config.hop_maio, ma.size(), ma.data());
+}
+
+// A block of the TCH/F from frame fn: once on each carrier its four frames use.
+void emit_tch(const Cell& c, u8 sub_type, u32 fn, const std::vector<u8>& payload) {
+  u16 sent[4];
+  u32 n = 0;
+  for (u32 k = 0; k < 4; ++k) {
+    const u16 arfcn = tch_carrier(c, (fn + k) % kHyperframe);
+    bool again = false;
+    for (u32 i = 0; i < n; ++i) again = again || sent[i] == arfcn;
+    if (again) continue;
+    sent[n++] = arfcn;
+    emit_on(c, arfcn, GSMTAP_TYPE_UM, sub_type, fn, c.config.tch_tn, payload);
+  }
 }
 
 std::vector<u8> pop(std::deque<std::vector<u8>>* q) {
@@ -180,7 +211,7 @@ void run_frame(Cell* c, u32 fn) {
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH, fn, 0, msg_padded(block));
   }
   if (in(kFacchStarts, fn % 26) && !c->queue[CELL_FACCH].empty()) {
-    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_TCH_F, fn, c->config.tch_tn, pop(&c->queue[CELL_FACCH]));
+    emit_tch(*c, GSMTAP_CHAN_TCH_F, fn, pop(&c->queue[CELL_FACCH]));
   }
   if (c->config.gprs && in(kPdtchStarts, fn % 52)) {
     auto& q = c->queue[CELL_PDTCH];
@@ -213,6 +244,19 @@ void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
 Cell* cell_on(u16 arfcn) {
   for (u32 i = 0; i < g_net.count; ++i) {
     if (g_net.cells[i].config.arfcn == arfcn) return &g_net.cells[i];
+  }
+  return nullptr;
+}
+
+// The cell of an uplink datagram on a traffic timeslot that hops: the one whose
+// allocation holds the carrier (null when none).
+Cell* hopping_cell_on(u16 arfcn, u8 tn) {
+  for (u32 i = 0; i < g_net.count; ++i) {
+    Cell& c = g_net.cells[i];
+    if (c.config.hop_ma.empty() || c.config.tch_tn != tn) continue;
+    for (const u16 a : c.config.hop_ma) {
+      if (a == arfcn) return &c;
+    }
   }
   return nullptr;
 }
@@ -265,7 +309,8 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
     for (u32 i = 0; i < g_net.count; ++i) run_frame(&g_net.cells[i], h.frame_number);
     return true;
   }
-  Cell* c = cell_on(h.arfcn);
+  Cell* c = hopping_cell_on(h.arfcn, h.timeslot);
+  if (c == nullptr) c = cell_on(h.arfcn);
   u8 channel = 0;
   if (h.type != GSMTAP_TYPE_UM || c == nullptr) {
     ++g_net.dropped;
@@ -283,6 +328,13 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
   if (!uplink_channel(h.sub_type, n, &channel)) {
     ++g_net.dropped;
     return false;
+  }
+  if (!c->config.hop_ma.empty() && h.timeslot == c->config.tch_tn && channel == CELL_FACCH) {
+    const u16 want = tch_carrier(*c, h.frame_number);
+    if (h.arfcn != want) {
+      c->failures.push_back("uplink on carrier " + std::to_string(h.arfcn) + " at fn " + std::to_string(h.frame_number) +
+                            ", the hopping sequence gives " + std::to_string(want));
+    }
   }
   take_block(c, channel, h.frame_number, p, n);
   return true;
@@ -311,6 +363,7 @@ bool cell_script_done(const Cell* c) { return c->failures.empty() && c->head >= 
 const std::vector<std::string>& cell_failures(const Cell* c) { return c->failures; }
 std::vector<u8> cell_system_information(const Cell* c, u8 n) { return msg_system_information(c->config, n); }
 const std::vector<CellAccess>& cell_accesses(const Cell* c) { return c->accesses; }
+u16 cell_tch_carrier(const Cell* c, u32 fn) { return tch_carrier(*c, fn); }
 
 // ---- LAPDm frames -----------------------------------------------------------------------------
 namespace {

@@ -182,3 +182,34 @@ bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan) {
   }
   return false;
 }
+
+// TS 45.002 6.2.3: the pseudo-random table of the hopping sequence generator.
+const u8 a_l1s_RnTable[114] = {
+    48,  98,  63,  1,   36,  95,  78,  102, 94,  73,  0,   64,  25,  81,  76,  59,  124, 23,  104,
+    100, 101, 47,  118, 85,  18,  56,  96,  86,  54,  2,   80,  34,  127, 13,  6,   89,  57,  103,
+    12,  74,  55,  111, 75,  38,  109, 71,  112, 29,  11,  88,  87,  19,  3,   68,  110, 26,  33,
+    31,  8,   45,  82,  58,  40,  107, 32,  5,   106, 92,  62,  67,  77,  108, 122, 37,  60,  66,
+    121, 42,  51,  126, 117, 114, 4,   90,  43,  52,  53,  113, 120, 72,  16,  49,  7,   79,  119,
+    61,  22,  84,  9,   97,  91,  15,  21,  24,  46,  39,  93,  105, 65,  70,  125, 99,  17,  123,
+};
+
+u32 l1s_HopIndex(u32 fn, u8 maio, u8 hsn, u32 n) {
+  if (n == 0) return 0;
+  if (hsn == 0) return (fn + maio) % n;
+  const u32 t1r = (fn / (26u * 51u)) % 64u;
+  const u32 t2 = fn % 26u;
+  const u32 t3 = fn % 51u;
+  u32 nbin = 1;  // NBIN = INTEGER(log2(N)) + 1
+  while ((1u << nbin) <= n) ++nbin;
+  const u32 mask = (1u << nbin) - 1u;
+  const u32 m = t2 + a_l1s_RnTable[((hsn & 0x3Fu) ^ t1r) + t3];
+  const u32 mp = m & mask;
+  const u32 tp = t3 & mask;
+  const u32 s = mp < n ? mp : (mp + tp) % n;
+  return (s + maio) % n;
+}
+
+u16 l1s_Carrier(const L1Channel& c, u32 fn) {
+  if (c.nb_freq <= 1) return c.arfcn;
+  return c.ma[l1s_HopIndex(fn, c.maio, c.hsn, c.nb_freq)];
+}

@@ -92,3 +92,10 @@ u8 l1s_RxLev(s16 dbm);
 // uplink lies 15 frames behind the downlink.
 struct L1Channel;
 bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan);
+
+// Frequency hopping (TS 45.002 6.2.3): the index into a mobile allocation of n carriers of
+// frame fn, for MAIO and HSN (HSN 0: cyclic hopping), and the carrier a channel uses in
+// frame fn (its one carrier when it does not hop).
+extern const u8 a_l1s_RnTable[114];
+u32 l1s_HopIndex(u32 fn, u8 maio, u8 hsn, u32 n);
+u16 l1s_Carrier(const L1Channel& c, u32 fn);

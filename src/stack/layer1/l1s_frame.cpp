@@ -538,12 +538,16 @@ void block_burst(u32 nfn) {
     t_hwlsyn_CtrlRxStartCchBlock s{b.tsc, 1};
     hwlsyn3_0CtrlRxStartCchBlock(&s);
   }
+  // A dedicated channel's or the CBCH's bursts on the carrier of their frame (hopping).
+  u16 arfcn = b.arfcn;
+  if (b.kind == RD_DEDI_BLOCK) arfcn = l1s_Carrier(g.w.chan, nfn);
+  if (b.kind == RD_CBCH) arfcn = l1s_Carrier(g.cbch, nfn);
   t_hwlsyn_CtrlRxNormalBurst nb{};
-  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * b.tn), b.arfcn, b.burst);
+  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * b.tn), arfcn, b.burst);
   nb.v_NormalBurstType = 1;
   hwlsyn2_11CtrlRxNormalBurst(&nb);
   // A dedicated channel's level is its own bursts' (TS 45.008 8.1.3).
-  if (b.kind == RD_DEDI_BLOCK) add_read(RD_DEDI_BURST, nb.s_Header, b.arfcn, b.chan, 0);
+  if (b.kind == RD_DEDI_BLOCK) add_read(RD_DEDI_BURST, nb.s_Header, arfcn, b.chan, 0);
   if (++b.burst == 4) {
     t_hwlsyn_CtrlRxBlockResults res{};
     res.v_NormalBurstType = 1;
@@ -551,7 +555,6 @@ void block_burst(u32 nfn) {
     add_read(b.kind, res.s_Header, b.arfcn, b.chan, b.scn, b.own);
     b.active = false;
   }
-  (void)nfn;
 }
 
 // A block of the serving carrier on timeslot tn (BCCH on 0, the CCCH on its group's).
@@ -799,6 +802,14 @@ constexpr u32 kNeighbourFrames = 6;          // FN mod 51 below it: FCCH, SCH, B
 struct Pending {
   bool cipher;
   t_hwlsyn_CtrlInitCiphering c;
+  bool test_loop;
+  u16 test_mode;
+  // a frequency redefinition waiting for its starting time
+  bool alloc;
+  bool alloc_keep;
+  u16 alloc_start;    // FN mod 42432; 0xFFFF at once
+  L1Channel alloc_freq;
+  t_ProcessIdentity alloc_client;
 };
 Pending s_pending;
 
@@ -851,11 +862,11 @@ void take_uplink(u8 chan, u8* out) {
 
 u16 tx_start() { return static_cast<u16>(kRachStart + kSlotQb * g.w.chan.tn - 4u * g.d.ta); }
 
-void tx_burst() {
-  const L1Channel& c = g.w.chan;
-  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(c.arfcn)}};
+void tx_burst(u32 nfn) {
+  const u16 arfcn = l1s_Carrier(g.w.chan, nfn);
+  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(arfcn)}};
   hwlsyn5_0CtrlSetTxPower(&power);
-  t_hwlsyn_CtrlTxNormalBurst nb{{tx_start(), c.arfcn, band_bits(c.arfcn)}};
+  t_hwlsyn_CtrlTxNormalBurst nb{{tx_start(), arfcn, band_bits(arfcn)}};
   hwlsyn2_14CtrlTxNormalBurst(&nb);
 }
 
@@ -879,11 +890,12 @@ void start_uplink_block(u8 chan) {
   g.d.tx_chan = chan;
 }
 
-void handover_burst() {
+void handover_burst(u32 nfn) {
   const L1Channel& c = g.w.chan;
-  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(c.arfcn)}};
+  const u16 arfcn = l1s_Carrier(c, nfn);
+  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(arfcn)}};
   hwlsyn5_0CtrlSetTxPower(&power);
-  t_hwlsyn_CtrlTxAccessBurst a{{static_cast<u16>(kRachStart + kSlotQb * c.tn), c.arfcn, band_bits(c.arfcn)}, g.w.ho_ref,
+  t_hwlsyn_CtrlTxAccessBurst a{{static_cast<u16>(kRachStart + kSlotQb * c.tn), arfcn, band_bits(arfcn)}, g.w.ho_ref,
                                g.bsic, c.tsc, 0};
   hwlsyn2_15CtrlTxAccessBurst(&a);
   if (g.d.ho_bursts != 0xFF && --g.d.ho_bursts == 0) {
@@ -962,6 +974,36 @@ void start_channel(u32 nfn) {
     hwlsyn4_2CtrlStartSdcch(&sd);
   }
   tra1_3trace(L1_PROCESS, "dedicated channel: kind %u, carrier %u, timeslot %u, sub-channel %u", c.kind, c.arfcn, c.tn, c.sub);
+  if (c.nb_freq > 1) tra1_3trace(L1_PROCESS, "hopping over %u carriers: MAIO %u, HSN %u", c.nb_freq, c.maio, c.hsn);
+}
+
+// A starting time (FN mod 42432) is reached in frame nfn, or lies behind it (TS 44.018
+// 3.4.3.3: up to 10408 frames back counts as elapsed).
+bool start_reached(u16 start, u32 nfn) {
+  constexpr u32 kStartCycle = 42432;
+  constexpr u32 kElapsedFrom = 32024;
+  if (start == 0xFFFF) return true;
+  const u32 ahead = (start % kStartCycle + kStartCycle - nfn % kStartCycle) % kStartCycle;
+  return ahead == 0 || ahead >= kElapsedFrom;
+}
+
+void apply_alloc(u32 nfn) {
+  Pending& p = s_pending;
+  if (!p.alloc || !start_reached(p.alloc_start, nfn)) return;
+  L1Channel& c = g.w.chan;
+  c.tsc = p.alloc_freq.tsc;
+  if (!p.alloc_keep) {
+    c.arfcn = p.alloc_freq.arfcn;
+    c.nb_freq = p.alloc_freq.nb_freq;
+    c.maio = p.alloc_freq.maio;
+    c.hsn = p.alloc_freq.hsn;
+    std::memcpy(c.ma, p.alloc_freq.ma, sizeof c.ma);
+  }
+  p.alloc = false;
+  Ph_ResultCnf_t cnf{0};
+  l1s_Send(p.alloc_client, PH_MOD_ALLOC_CNF, &cnf, sizeof cnf);
+  tra1_3trace(L1_PROCESS, "new frequencies from %u: %u carriers, MAIO %u, HSN %u, TSC %u", unsigned(nfn), c.nb_freq, c.maio,
+              c.hsn, c.tsc);
 }
 
 void plan_dedi(u32 nfn) {
@@ -970,6 +1012,12 @@ void plan_dedi(u32 nfn) {
     hwlsyn4_1CtrlInitCiphering(&s_pending.c);
     s_pending.cipher = false;
   }
+  if (s_pending.test_loop) {
+    t_hwlsyn_CtrlTestLoop loop{{s_pending.test_mode}};
+    hwlsyn4_9CtrlTestLoop(&loop);
+    s_pending.test_loop = false;
+  }
+  apply_alloc(nfn);
   if (d.facch_pending) {
     t_hwlsyn_CtrlTxSendBlock send{d.facch, 1};
     hwlsyn3_8CtrlTxSendBlock(&send);
@@ -1004,14 +1052,14 @@ void plan_dedi(u32 nfn) {
     if (d.tx_left > 0) {
       const bool burst = d.tx_left % 2 == 0;
       --d.tx_left;
-      if (burst) handover_burst();
+      if (burst) handover_burst(nfn);
     }
     return;
   }
   if (d.tx_left == 0 && l1s_DediBlockAt(c, nfn, true, &chan)) start_uplink_block(chan);
   if (d.tx_left > 0) {
     --d.tx_left;
-    tx_burst();
+    tx_burst(nfn);
   }
 }
 
@@ -1207,6 +1255,44 @@ void l1s_SetRlt(u8 rlt) {
   g.d.rl_counter = rlt;
   g.d.rl_lost = false;
   mc_rtk_restore_all_int(s);
+}
+
+void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, t_ProcessIdentity client) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  Pending& p = s_pending;
+  p.alloc = true;
+  p.alloc_keep = keep;
+  p.alloc_start = start;
+  p.alloc_freq = freq;
+  p.alloc_client = client;
+  mc_rtk_restore_all_int(s);
+}
+
+bool l1s_ModChannel(u8 tsc, u8 maio, u8 hsn, u8 mode) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  const bool ok = g.w.work == L1W_DEDI;
+  if (ok) {
+    L1Channel& c = g.w.chan;
+    c.tsc = tsc;
+    if (c.nb_freq > 1) {
+      c.maio = maio;
+      c.hsn = hsn;
+    }
+    g.w.chan_mode = mode;
+  }
+  mc_rtk_restore_all_int(s);
+  return ok;
+}
+
+bool l1s_TestLoop(u16 mode) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  const bool ok = g.w.work == L1W_DEDI && g.w.chan.kind == L1K_TCHF;
+  if (ok) {
+    s_pending.test_loop = true;
+    s_pending.test_mode = mode;
+  }
+  mc_rtk_restore_all_int(s);
+  return ok;
 }
 
 void l1s_SetEnhanced(u8 on) {

@@ -21,7 +21,11 @@
 //     LAPDm frames the script queued or the expectations answer, else a fill frame (on
 //     SACCH behind the layer-1 header: power level 5, the timing advance);
 //   FACCH/F on the traffic timeslot (26-multiframe blocks) and PDTCH on the packet timeslot
-//     (52-multiframe blocks, a dummy control block carrying the USF the script set).
+//     (52-multiframe blocks, a dummy control block carrying the USF the script set). A
+//     hopping TCH/F sends a block once on each carrier its four frames hop to, every copy
+//     stamped with the block's first frame (the radio port hears a burst on its carrier);
+//     uplink on the traffic timeslot must come on the carrier of its frame: any other is a
+//     failure that names both carriers.
 // The messages are coded with libosmocore: system information and their rest octets,
 // paging, immediate assignment; the LAPDm frame header is written here.
 //
@@ -55,6 +59,12 @@ struct CellConfig {
   bool gprs = false;          // System Information 13, GPRS indicator in SI3 and SI4
   u8 rac = 0;                 // routing area code (SI13)
   u8 tch_tn = 2;              // timeslot of the TCH/F
+  // With carriers here the TCH/F hops over them (its mobile allocation, in order) with
+  // `hop_maio` and `hop_hsn`: the carrier of each frame is libosmocore's hopping sequence
+  // (gsm0502_hop_seq_gen). Empty: the TCH/F stays on `arfcn`.
+  std::vector<u16> hop_ma;
+  u8 hop_maio = 0;
+  u8 hop_hsn = 0;
   u8 pdch_tn = 3;             // timeslot of the PDTCH
   bool cbch = false;          // a CBCH on SDCCH/4 sub-channel 2 (frames 32..35)
   // CCCH_CONF as coded in SI3: 1 one CCCH combined with SDCCH/4; 0, 2, 4, 6 one, two, three
@@ -150,6 +160,8 @@ struct CellAccess {
   u32 answered_fn;   // the frame of the immediate assignment's block (0: not yet sent)
 };
 const std::vector<CellAccess>& cell_accesses(const Cell* cell);
+// The carrier of the cell's TCH/F in frame fn (its hopping sequence, or its carrier).
+u16 cell_tch_carrier(const Cell* cell, u32 fn);
 
 // LAPDm frames on SAPI 0 (address, control, length indicator, information, 2B fill to
 // 23 octets), sent by the network or by the mobile: a command carries C/R 1 from the

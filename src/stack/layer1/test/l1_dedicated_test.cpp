@@ -4,6 +4,10 @@
 // header, measurement reports, the radio link, ciphering, handover and the way back.
 // RR and LAPDm are doubles.
 #include <gtest/gtest.h>
+extern "C" {
+#include <osmocom/gsm/gsm0502.h>
+#include <osmocom/gsm/gsm_utils.h>
+}
 
 #include <algorithm>
 #include <vector>
@@ -66,6 +70,38 @@ u16 Dpram(u32 offset) { return static_cast<const u16*>(bus_ptr(DSP_DPRAM_BASE))[
 
 std::vector<u32> g_started_fn;
 void StartedAt(const Ph_DataReq_t*) { g_started_fn.push_back(l1s9_43GetFn()); }
+
+// A hopping channel's frequencies: MAIO, HSN and the mobile allocation.
+struct HopRow {
+  u8 maio;
+  u8 hsn;
+  std::vector<u16> ma;
+};
+
+Ph_FreqDesc_t FreqOf(const HopRow& r) {
+  Ph_FreqDesc_t f{};
+  f.Maio = r.maio;
+  f.Hsn = r.hsn;
+  f.NbFreq = static_cast<u8>(r.ma.size());
+  f.FreqBand = L1_BAND_PGSM;
+  std::copy(r.ma.begin(), r.ma.end(), f.Ma);
+  return f;
+}
+
+// libosmocore's carrier of frame fn.
+u16 OsmoCarrier(const HopRow& r, u32 fn) {
+  gsm_time t{};
+  gsm_fn2gsmtime(&t, fn);
+  return gsm0502_hop_seq_gen(&t, r.hsn, r.maio, r.ma.size(), r.ma.data());
+}
+
+void HopCell(Cell* cell, const HopRow& r) {
+  CellConfig c = cell_config(cell);
+  c.hop_ma = r.ma;
+  c.hop_maio = r.maio;
+  c.hop_hsn = r.hsn;
+  cell_configure(cell, c);
+}
 
 }  // namespace
 
@@ -452,4 +488,130 @@ TEST(Layer1Dedicated, CbchBlocksAreReadSkippedAndStoppedAsAsked) {
   }
   EXPECT_EQ(after_skip, (skipped_from + 4) % 8) << "the message's three other blocks skipped";
   EXPECT_EQ(after_stop, at_stop) << "nothing after PH_SMSCB_STOP_REQ";
+}
+
+// A hopping TCH/F: every burst both ways on the carrier libosmocore's hopping sequence
+// gives for its frame, over a table of MAIO, HSN and allocations (pseudo-random with N
+// below, at and above a power of two; cyclic), the first by assignment, the others by
+// frequency redefinition at a starting time. FACCH frames pass both ways while it hops.
+TEST(Layer1Dedicated, HoppingChannelsBurstsFollowTheHoppingSequenceFrameByFrame) {
+  const std::vector<HopRow> rows = {
+      {3, 7, {5, 10, 15, 20, 25, 30, 35}},
+      {0, 0, {10, 20, 30, 40}},
+      {1, 63, {11, 12}},
+      {9, 33, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33}},
+      {7, 12, {60, 70, 80, 90, 100, 110, 120, 124}},
+  };
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  HopCell(CellAt(0), rows[0]);
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Freq = FreqOf(rows[0]);
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  const std::vector<u8> down = {0x03, 0x00, 0x09, 0x06, 0x2E};
+  cell_expect(CellAt(0), CellExpect{"I frame on the hopping FACCH", CELL_FACCH, i_frame, {}, 60});
+  LapdmQueue(0, L1_DATA_FACCH_F, 0x00F0, i_frame);
+  cell_send(CellAt(0), CELL_FACCH, down);
+  RunFrames(2 * 26);
+  const bool cell_done = cell_script_done(CellAt(0));
+  const std::vector<std::string> failures = cell_failures(CellAt(0));
+  bool heard = false;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    heard = heard || (d.DataChanType == L1_DATA_FACCH_F && std::vector<u8>(d.Data, d.Data + 23) == Padded(down));
+  }
+  // The other rows from starting times 30 frames on.
+  std::vector<u32> from = {0};
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const u32 start = NetworkFn() + 30;
+    from.push_back(start);
+    HopCell(CellAt(0), rows[i]);
+    Request(PH_MOD_ALLOC_REQ, Ph_ModAllocReq_t{static_cast<u16>(start % 42432), 5, 0, FreqOf(rows[i])});
+    ASSERT_TRUE(RunUntilReceived(PH_MOD_ALLOC_CNF, static_cast<u32>(i), 40)) << i;
+    RunFrames(2 * 26);
+  }
+  const auto cnf = Received<Ph_ResultCnf_t>(PH_MOD_ALLOC_CNF);
+  const auto rx = dsp_model_rx_windows();
+  const auto tx = dsp_model_tx_slots();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_TRUE(cell_done) << (failures.empty() ? "" : failures[0]);
+  EXPECT_TRUE(heard) << "the cell's FACCH frame, sent on each burst's carrier, to LAPDm";
+  for (const Ph_ResultCnf_t& c : cnf) EXPECT_EQ(c.Result, 0);
+  std::vector<u32> rx_n(rows.size()), tx_n(rows.size());
+  auto row_of = [&from](u32 fn) {
+    size_t r = 0;
+    while (r + 1 < from.size() && fn >= from[r + 1]) ++r;
+    return r;
+  };
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 2) continue;
+    const size_t r = row_of(w.fn);
+    SCOPED_TRACE(testing::Message() << "downlink fn " << w.fn << ", row " << r);
+    EXPECT_EQ(w.arfcn, OsmoCarrier(rows[r], w.fn));
+    ++rx_n[r];
+  }
+  for (const DspTxSlot& t : tx) {
+    if (t.tn != 2) continue;
+    const size_t r = row_of(t.fn);
+    SCOPED_TRACE(testing::Message() << "uplink fn " << t.fn << ", row " << r);
+    EXPECT_EQ(t.arfcn, OsmoCarrier(rows[r], t.fn));
+    ++tx_n[r];
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_GE(rx_n[r], 20u) << "row " << r;
+    EXPECT_GE(tx_n[r], 20u) << "row " << r;
+  }
+}
+
+TEST(Layer1Dedicated, HoppingDescriptionsThatNameNoChannelAreRefused) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  struct Case {
+    const char* what;
+    Ph_FreqDesc_t freq;
+  };
+  Ph_FreqDesc_t no_carrier = FreqOf({0, 0, {10}});
+  no_carrier.NbFreq = 0;
+  Ph_FreqDesc_t too_many = FreqOf({0, 0, {10}});
+  too_many.NbFreq = 65;
+  const Case cases[] = {
+      {"MAIO outside the allocation", FreqOf({4, 5, {10, 20, 30, 40}})},
+      {"HSN above 63", FreqOf({0, 64, {10, 20}})},
+      {"no carrier", no_carrier},
+      {"more than 64 carriers", too_many},
+  };
+  u32 n = 1;
+  for (const Case& c : cases) {
+    Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+    rq.Freq = c.freq;
+    Request(PH_DEDICATED_REQ, rq);
+    Request(PH_MOD_ALLOC_REQ, Ph_ModAllocReq_t{0xFFFF, 5, 0, c.freq});
+    ++n;
+    ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, n, 5)) << c.what;
+    ASSERT_TRUE(RunUntilReceived(PH_MOD_ALLOC_CNF, n - 1, 5)) << c.what;
+  }
+  // The SDCCH runs on: a frame queued leaves on it.
+  LapdmOpen();
+  const size_t from = radio_port_uplink().size();
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F0, {0x01, 0x00, 0x09, 0x05, 0x24});
+  RunFrames(60);
+  const auto up = Uplink(from);
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto alloc = Received<Ph_ResultCnf_t>(PH_MOD_ALLOC_CNF);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  for (u32 i = 1; i < cnf.size(); ++i) {
+    EXPECT_EQ(cnf[i].Result, 4) << cases[i - 1].what;
+    EXPECT_EQ(cnf[i].Cause, L1_CAUSE_REFUSED) << cases[i - 1].what;
+    EXPECT_EQ(alloc[i - 1].Result, 4) << cases[i - 1].what;
+  }
+  bool sent = false;
+  for (const Up& u : up) sent = sent || (u.type == GSMTAP_CHAN_SDCCH4 && u.data[0] == 0x01 && u.data[1] == 0x00);
+  EXPECT_TRUE(sent) << "the SDCCH runs as before";
 }
