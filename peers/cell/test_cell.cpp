@@ -31,6 +31,7 @@ struct Cell {
   std::vector<std::string> failures;
   std::vector<CellAccess> accesses;
   bool sdcch_active = false;  // an immediate assignment went out
+  bool tch_active = false;    // an uplink block came on the traffic timeslot
   u8 usf = 0;
 };
 
@@ -61,7 +62,7 @@ bool combined(const Cell& c) { return c.config.ccch_conf == 1; }
 // The CCCH timeslots of the layout: 0 and, for CCCH_CONF 2, 4, 6, up to that one.
 bool ccch_timeslot(const Cell& c, u8 tn) { return tn == 0 || (tn % 2 == 0 && tn <= (c.config.ccch_conf & 6)); }
 
-constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH", "CBCH"};
+constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH", "CBCH", "TCH SACCH"};
 
 template <size_t N>
 bool in(const std::array<u8, N>& starts, u32 v) {
@@ -107,12 +108,13 @@ u16 tch_carrier(const Cell& c, u32 fn) {
   return gsm0502_hop_seq_gen(&t, c.config.hop_hsn, c.config.hop_maio, ma.size(), ma.data());
 }
 
-// A block of the TCH/F from frame fn: once on each carrier its four frames use.
-void emit_tch(const Cell& c, u8 sub_type, u32 fn, const std::vector<u8>& payload) {
+// A block of the TCH/F from frame fn, its bursts `stride` frames apart: once on each
+// carrier its four frames use.
+void emit_tch(const Cell& c, u8 sub_type, u32 fn, const std::vector<u8>& payload, u32 stride = 1) {
   u16 sent[4];
   u32 n = 0;
   for (u32 k = 0; k < 4; ++k) {
-    const u16 arfcn = tch_carrier(c, (fn + k) % kHyperframe);
+    const u16 arfcn = tch_carrier(c, (fn + k * stride) % kHyperframe);
     bool again = false;
     for (u32 i = 0; i < n; ++i) again = again || sent[i] == arfcn;
     if (again) continue;
@@ -213,6 +215,13 @@ void run_frame(Cell* c, u32 fn) {
   if (in(kFacchStarts, fn % 26) && !c->queue[CELL_FACCH].empty()) {
     emit_tch(*c, GSMTAP_CHAN_TCH_F, fn, pop(&c->queue[CELL_FACCH]));
   }
+  if (c->tch_active && fn % 104 == 12u + 26u * (c->config.tch_tn / 2u)) {
+    auto& q = c->queue[CELL_TCH_SACCH];
+    std::vector<u8> l2 = q.empty() ? kLapdmFill : pop(&q);
+    std::vector<u8> block = {5, c->config.timing_advance};
+    block.insert(block.end(), l2.begin(), l2.end());
+    emit_tch(*c, GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH, fn, msg_padded(block), 26);
+  }
   if (c->config.gprs && in(kPdtchStarts, fn % 52)) {
     auto& q = c->queue[CELL_PDTCH];
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_PDCH, fn, c->config.pdch_tn, q.empty() ? msg_pdtch_dummy(c->usf) : pop(&q));
@@ -225,7 +234,8 @@ bool is_fill(const u8* p, u32 n) {
 }
 
 void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
-  if (channel != CELL_PDTCH && is_fill(p, n)) return;
+  const u32 at = channel == CELL_SACCH || channel == CELL_TCH_SACCH ? 2 : 0;  // behind the layer-1 header
+  if (channel != CELL_PDTCH && n >= at && is_fill(p + at, n - at)) return;
   if (c->head < c->script.size()) {
     const CellExpect& e = c->script[c->head];
     bool match = e.channel == channel && e.match.size() <= n;
@@ -273,6 +283,8 @@ bool uplink_channel(u8 sub_type, u32 len, u8* channel) {
     case GSMTAP_CHAN_SDCCH8 | GSMTAP_CHAN_ACCH: *channel = CELL_SACCH; return len == kBlockBytes;
     case GSMTAP_CHAN_TCH_F:
     case GSMTAP_CHAN_TCH_H: *channel = CELL_FACCH; return len == kBlockBytes;
+    case GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH:
+    case GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH: *channel = CELL_TCH_SACCH; return len == kBlockBytes;
     case GSMTAP_CHAN_PDCH: *channel = CELL_PDTCH; return len == 23 || len == 34 || len == 40 || len == 54;
     default: return false;
   }
@@ -329,7 +341,8 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
     ++g_net.dropped;
     return false;
   }
-  if (!c->config.hop_ma.empty() && h.timeslot == c->config.tch_tn && channel == CELL_FACCH) {
+  if (channel == CELL_FACCH || channel == CELL_TCH_SACCH) c->tch_active = true;
+  if (!c->config.hop_ma.empty() && h.timeslot == c->config.tch_tn && (channel == CELL_FACCH || channel == CELL_TCH_SACCH)) {
     const u16 want = tch_carrier(*c, h.frame_number);
     if (h.arfcn != want) {
       c->failures.push_back("uplink on carrier " + std::to_string(h.arfcn) + " at fn " + std::to_string(h.frame_number) +
@@ -346,7 +359,7 @@ void cell_expect(Cell* c, const CellExpect& e) { c->script.push_back(e); }
 
 void cell_send(Cell* c, u8 channel, const std::vector<u8>& l2) {
   if (channel >= CELL_CHANNELS) return;
-  c->queue[channel].push_back(channel == CELL_SACCH ? l2 : msg_padded(l2));
+  c->queue[channel].push_back(channel == CELL_SACCH || channel == CELL_TCH_SACCH ? l2 : msg_padded(l2));
 }
 
 void cell_page_tmsi(Cell* c, u32 tmsi) { c->queue[CELL_CCCH].push_back(msg_paging_tmsi(tmsi)); }

@@ -1,7 +1,8 @@
 // The radio port (see radio/radio_port.h).
 //
 // What it keeps: the blocks heard per carrier, timeslot and first frame (a block answers
-// for the four frames from its first one), the FCCH and SCH bursts per carrier, timeslot
+// for the four frames from its first one; a traffic channel's SACCH block for its first
+// frame and the three 26 frames apart, one in each 26-multiframe), the FCCH and SCH bursts per carrier, timeslot
 // and frame, and the last dedicated channel type heard per carrier and timeslot, which
 // names the control blocks the DSP sends back on that timeslot. Entries older than
 // kKeepFrames behind the newest frame heard are forgotten.
@@ -129,6 +130,10 @@ bool derived(u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
   return true;
 }
 
+bool is_sacch_t(u8 channel) {
+  return channel == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH) || channel == (GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH);
+}
+
 void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
   (void)band;
   if (derived(arfcn, fn, tn, out)) return;
@@ -141,10 +146,12 @@ void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
     out->snr_db = h.snr;
     return;
   }
-  for (u32 b = 0; b < 4; ++b) {
-    const u32 first = (fn + kHyperframe - b) % kHyperframe;
+  for (u32 i = 0; i < 8; ++i) {
+    const bool sacch_t = i >= 4;  // the bursts of a traffic channel's SACCH are 26 frames apart
+    const u32 b = i % 4;
+    const u32 first = (fn + kHyperframe - b * (sacch_t ? 26 : 1)) % kHyperframe;
     const auto it = g_port.heard.find(key(arfcn, tn, first));
-    if (it == g_port.heard.end() || it->second.kind != DSP_AIR_BLOCK) continue;
+    if (it == g_port.heard.end() || it->second.kind != DSP_AIR_BLOCK || is_sacch_t(it->second.channel) != sacch_t) continue;
     const Heard& h = it->second;
     out->kind = DSP_AIR_BLOCK;
     std::memcpy(out->block, h.data, h.len);
@@ -197,6 +204,8 @@ u8 uplink_channel(const DspUplink* up, u8* sub_slot) {
     default: {
       u8 type = 0;
       if (sdcch_uplink(heard, up->fn, &type, sub_slot)) return type;
+      // A control block on a traffic timeslot is its SACCH.
+      if (heard == GSMTAP_CHAN_TCH_F || heard == GSMTAP_CHAN_TCH_H) return static_cast<u8>(heard | GSMTAP_CHAN_ACCH);
       return heard;
     }
   }

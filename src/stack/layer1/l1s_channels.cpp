@@ -157,6 +157,12 @@ constexpr u8 kFacchStarts[6] = {0, 4, 8, 13, 17, 21};
 constexpr u32 kUplinkLag = 15;
 }  // namespace
 
+int l1s_SacchTBurst(u8 tn, u32 fn) {
+  if (fn % 26 != 12) return -1;
+  const u32 mf = (fn % 104) / 26;
+  return static_cast<int>((mf + 4u - (tn & 7u) / 2u) % 4u);
+}
+
 bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan) {
   if (c.kind == L1K_TCHF) {
     for (const u8 s : kFacchStarts) {

@@ -92,6 +92,10 @@ u8 l1s_RxLev(s16 dbm);
 // uplink lies 15 frames behind the downlink.
 struct L1Channel;
 bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan);
+// A traffic channel's SACCH (TS 45.002 clause 7): one burst in frame 12 of each
+// 26-multiframe, a block over four of them from FN mod 104 = 12 + 26 (TN div 2), the same
+// frames both ways. The burst of the block (0..3) in frame fn, -1 when fn has none.
+int l1s_SacchTBurst(u8 tn, u32 fn);
 
 // Frequency hopping (TS 45.002 6.2.3): the index into a mobile allocation of n carriers of
 // frame fn, for MAIO and HSN (HSN 0: cyclic hopping), and the carrier a channel uses in

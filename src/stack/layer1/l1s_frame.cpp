@@ -35,8 +35,11 @@ t_l1s_StartTimer p_l1s_StartTimer = nullptr;
 
 namespace {
 
-// Where the control-channel bursts, the searches and the power measurements go.
-constexpr u8 kWindowTable[16] = {1, 1, 0, 0, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
+// Where the control-channel bursts, the searches and the power measurements go. Bursts of
+// type 0 (a traffic channel's SACCH, whose block spans four multiframes) take window 1, so
+// that the FACCH blocks between them (window 0) do not break into the block.
+constexpr u8 kWindowTable[16] = {1, 1, 1, 0, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
+constexpr u8 kSacchTType = 0;
 constexpr u16 kRxStart = 25;              // quarter bits: a timeslot-0 window
 constexpr u16 kSearchStart = 3;           // the FCCH search's window opens at the frame start
 constexpr u16 kSearchStop = 50;
@@ -105,6 +108,8 @@ struct Dedicated {
   bool facch_pending;    // a FACCH block to hand the DSP in this frame
   u8 facch[23];
   u8 last_sacch_sapi;    // SAPI of the last SACCH frame sent (SAPI 3 alternates on TCH)
+  bool sacch_rx;         // a traffic channel's SACCH block being received (from its first burst)
+  bool sacch_tx;         // ... being sent
   // the 104-frame period
   u32 lev_sum, lev_n;
   u32 sub_lev_sum, sub_lev_n;
@@ -436,7 +441,8 @@ void read_dedi_block(const Read& r) {
   hwlsyn3_3ReadRxCchBlock(&b);
   Dedicated& d = g.d;
   if (g.w.work != L1W_DEDI || d.phase != DP_RUN) return;
-  const u8 qual = b.v_ErrorFlag ? 7 : static_cast<u8>(b.v_RxQual > 7 ? 7 : b.v_RxQual);
+  // Window 1 (a traffic channel's SACCH) reports no quality (0xFFFF): a decoded block counts 0.
+  const u8 qual = b.v_ErrorFlag ? 7 : (b.v_RxQual == 0xFFFF ? 0 : static_cast<u8>(b.v_RxQual > 7 ? 7 : b.v_RxQual));
   d.qual_sum += qual;
   ++d.qual_n;
   ++d.blocks;
@@ -890,6 +896,48 @@ void start_uplink_block(u8 chan) {
   g.d.tx_chan = chan;
 }
 
+// A burst of a traffic channel's SACCH, both ways: burst `k` of the block (0 starts it; a
+// block joined after its start is left for the next).
+void sacch_t_rx(u32 nfn, int k) {
+  const L1Channel& c = g.w.chan;
+  Dedicated& d = g.d;
+  if (k == 0) {
+    t_hwlsyn_CtrlRxStartCchBlock s{c.tsc, kSacchTType};
+    hwlsyn3_0CtrlRxStartCchBlock(&s);
+    d.sacch_rx = true;
+  }
+  if (!d.sacch_rx) return;
+  const u16 arfcn = l1s_Carrier(c, nfn);
+  t_hwlsyn_CtrlRxNormalBurst nb{};
+  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * c.tn), arfcn, static_cast<u8>(k));
+  nb.v_NormalBurstType = kSacchTType;
+  hwlsyn2_11CtrlRxNormalBurst(&nb);
+  add_read(RD_DEDI_BURST, nb.s_Header, arfcn, L1_DATA_SACCH, 0);
+  if (k == 3) {
+    t_hwlsyn_CtrlRxBlockResults res{};
+    res.v_NormalBurstType = kSacchTType;
+    hwlsyn3_2CtrlRxBlockResults(&res);
+    add_read(RD_DEDI_BLOCK, res.s_Header, arfcn, L1_DATA_SACCH, 0);
+    d.sacch_rx = false;
+  }
+}
+
+void sacch_t_tx(u32 nfn, int k) {
+  Dedicated& d = g.d;
+  if (k == 0) {
+    u8 out[23];
+    take_uplink(L1_DATA_SACCH, out);
+    t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
+    hwlsyn3_7CtrlTxStartCchBlock(&start);
+    t_hwlsyn_CtrlTxSendBlock send{out, 0};
+    hwlsyn3_8CtrlTxSendBlock(&send);
+    d.sacch_tx = true;
+  }
+  if (!d.sacch_tx) return;
+  tx_burst(nfn);
+  if (k == 3) d.sacch_tx = false;
+}
+
 void handover_burst(u32 nfn) {
   const L1Channel& c = g.w.chan;
   const u16 arfcn = l1s_Carrier(c, nfn);
@@ -1033,8 +1081,11 @@ void plan_dedi(u32 nfn) {
   const L1Channel& c = g.w.chan;
   if (nfn % kMeasurePeriod == 0 && d.phase == DP_RUN) send_dedi_measure();
   u8 chan = 0;
+  const int sacch_t = c.kind == L1K_TCHF ? l1s_SacchTBurst(c.tn, nfn) : -1;
   // Downlink: the channel's blocks; the frames between them measure.
-  if (g.block.active) {
+  if (sacch_t >= 0) {
+    sacch_t_rx(nfn, sacch_t);
+  } else if (g.block.active) {
     block_burst(nfn);
   } else if (l1s_DediBlockAt(c, nfn, false, &chan)) {
     g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc, false};
@@ -1054,6 +1105,10 @@ void plan_dedi(u32 nfn) {
       --d.tx_left;
       if (burst) handover_burst(nfn);
     }
+    return;
+  }
+  if (sacch_t >= 0) {
+    sacch_t_tx(nfn, sacch_t);
     return;
   }
   if (d.tx_left == 0 && l1s_DediBlockAt(c, nfn, true, &chan)) start_uplink_block(chan);

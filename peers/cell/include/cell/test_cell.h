@@ -25,7 +25,10 @@
 //     hopping TCH/F sends a block once on each carrier its four frames hop to, every copy
 //     stamped with the block's first frame (the radio port hears a burst on its carrier);
 //     uplink on the traffic timeslot must come on the carrier of its frame: any other is a
-//     failure that names both carriers.
+//     failure that names both carriers;
+//   the TCH/F's SACCH once an uplink block came on the traffic timeslot: a block from FN
+//     mod 104 = 12 + 26 (TN div 2), its bursts in frame 12 of four 26-multiframes (the
+//     frames queued, else a fill frame, behind the layer-1 header as on SDCCH).
 // The messages are coded with libosmocore: system information and their rest octets,
 // paging, immediate assignment; the LAPDm frame header is written here.
 //
@@ -97,6 +100,7 @@ enum CellChannel : u8 {
   CELL_FACCH,    // FACCH/F on the traffic timeslot
   CELL_PDTCH,    // PDTCH on the packet timeslot
   CELL_CBCH,     // the CBCH (with `cbch`)
+  CELL_TCH_SACCH,  // the slow associated control channel of the TCH/F
   CELL_CHANNELS,
 };
 const char* cell_channel_name(u8 channel);

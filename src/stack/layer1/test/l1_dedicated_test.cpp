@@ -395,14 +395,23 @@ TEST(Layer1Dedicated, TchFSignallingGoesOnFacchWhichNeverCarriesSapi3) {
   ASSERT_GE(up.size(), 8u);
   for (const Up& u : up) {
     SCOPED_TRACE(u.fn);
-    EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_F);
     EXPECT_EQ(u.tn, 2);
+    if (u.type == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH)) {
+      EXPECT_EQ(u.fn % 104, 38u) << "the SACCH of timeslot 2";
+      continue;
+    }
+    EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_F);
     const u32 t = u.fn % 26;
     EXPECT_TRUE(t == 0 || t == 4 || t == 8 || t == 13 || t == 17 || t == 21) << "a FACCH/F block's first frame: " << t;
     EXPECT_NE((u.data[0] >> 2) & 7, 3) << "no SAPI 3 on FACCH";
   }
-  EXPECT_EQ(up[0].data, Padded(i_frame));
-  for (size_t i = 1; i < up.size(); ++i) EXPECT_TRUE(IsFill(up[i].data, 0));
+  std::vector<Up> facch;
+  for (const Up& u : up) {
+    if (u.type == GSMTAP_CHAN_TCH_F) facch.push_back(u);
+  }
+  ASSERT_GE(facch.size(), 8u);
+  EXPECT_EQ(facch[0].data, Padded(i_frame));
+  for (size_t i = 1; i < facch.size(); ++i) EXPECT_TRUE(IsFill(facch[i].data, 0));
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].T200Ref, 0x00F0);
   bool heard = false;
@@ -614,4 +623,89 @@ TEST(Layer1Dedicated, HoppingDescriptionsThatNameNoChannelAreRefused) {
   bool sent = false;
   for (const Up& u : up) sent = sent || (u.type == GSMTAP_CHAN_SDCCH4 && u.data[0] == 0x01 && u.data[1] == 0x00);
   EXPECT_TRUE(sent) << "the SDCCH runs as before";
+}
+
+// A TCH/F's SACCH: one burst in frame 12 of each 26-multiframe, the block of timeslot 2
+// from FN mod 104 = 38, both ways; its header sets power and advance, its frames reach
+// LAPDm, SAPI 3 goes there beside the traffic channel, and its silence loses the link.
+TEST(Layer1Dedicated, TchFSacchSpansFourMultiframesBothWaysAndKeepsTheRadioLink) {
+  Boot({{10, 13, -70, kCellTa}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Rlt = 0;  // 4 SACCH blocks
+  rq.TxPower = 9;
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const size_t from = radio_port_uplink().size();
+  const u32 fn_from = NetworkFn() + 2;
+  const std::vector<u8> report = {0, 0, 0x01, 0x03, 0x09, 0x06, 0x15};  // UI behind the header
+  const std::vector<u8> sabm3 = {0x0D, 0x3F, 0x01};
+  const std::vector<u8> si6 = {0x01, 0x03, 0x49, 0x06, 0x1E};
+  LapdmQueue(1, L1_DATA_SACCH, 0x00FF, report);
+  LapdmQueue(2, L1_DATA_SACCH, 0x01F0, {0, 0, 0x0D, 0x3F, 0x01});
+  cell_send(CellAt(0), CELL_TCH_SACCH, si6);
+  RunFrames(4 * 104);
+  const auto up = Uplink(from);
+  std::vector<DspTxSlot> slots;
+  for (const DspTxSlot& t : dsp_model_tx_slots()) {
+    if (t.fn >= fn_from) slots.push_back(t);
+  }
+  std::vector<Ph_DataInd_t> got;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    if (d.DataChanType == L1_DATA_SACCH) got.push_back(d);
+  }
+  const u32 early = kit_Count(kRr, PH_ERROR_IND);
+  // Silence the SACCH: four blocks lost lose the link.
+  g_drop = [](u8 type, u8 sub, u16, u32) { return type == GSMTAP_TYPE_UM && sub == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH); };
+  const bool lost = RunUntilReceived(PH_ERROR_IND, 1, 6 * 104);
+  g_drop = nullptr;
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  std::vector<Up> sacch;
+  for (const Up& u : up) {
+    if (u.type == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH)) sacch.push_back(u);
+  }
+  ASSERT_GE(sacch.size(), 3u);
+  for (const Up& u : sacch) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.tn, 2);
+    EXPECT_EQ(u.fn % 104, 38u) << "the block of timeslot 2 starts at 38";
+  }
+  // SAPI 0 and SAPI 3 take turns beside a traffic channel: one block each.
+  const std::vector<u8> report_sent = Padded(report);
+  const bool ui_first = sacch[0].data[2] == 0x01;
+  const Up& ui = sacch[ui_first ? 0 : 1];
+  const Up& sapi3 = sacch[ui_first ? 1 : 0];
+  EXPECT_EQ(std::vector<u8>(ui.data.begin() + 2, ui.data.end()), std::vector<u8>(report_sent.begin() + 2, report_sent.end()));
+  EXPECT_EQ(std::vector<u8>(sapi3.data.begin() + 2, sapi3.data.begin() + 5), sabm3) << "SAPI 3 on the SACCH beside a TCH";
+  EXPECT_EQ(sacch[0].data[0], 9) << "the header: the ordered power level";
+  EXPECT_EQ(sacch.back().data[0], kCellPower) << "then the cell's header's";
+  EXPECT_EQ(sacch.back().data[1], kCellTa);
+  // The bursts of the SACCH: frame 12 of four successive 26-multiframes, from 38 mod 104.
+  u32 in_12 = 0;
+  for (const DspTxSlot& t : slots) {
+    if (t.access || t.fn % 26 != 12) continue;
+    EXPECT_EQ(t.tn, 2);
+    ++in_12;
+  }
+  EXPECT_GE(in_12, 4u * 3u);
+  bool heard = false;
+  for (const Ph_DataInd_t& d : got) {
+    EXPECT_EQ(d.Data[0], kCellPower);
+    EXPECT_EQ(d.Data[1], kCellTa);
+    heard = heard || std::vector<u8>(d.Data + 2, d.Data + 23) == [&] {
+      std::vector<u8> v = si6;
+      v.resize(21, 0x2B);
+      return v;
+    }();
+  }
+  EXPECT_TRUE(heard) << "the cell's SACCH frame to LAPDm";
+  EXPECT_EQ(early, 0u) << "the link holds while the SACCH is heard";
+  EXPECT_TRUE(lost) << "PH_ERROR_IND once four SACCH blocks were lost";
 }
