@@ -709,3 +709,43 @@ TEST(Layer1Dedicated, TchFSacchSpansFourMultiframesBothWaysAndKeepsTheRadioLink)
   EXPECT_EQ(early, 0u) << "the link holds while the SACCH is heard";
   EXPECT_TRUE(lost) << "PH_ERROR_IND once four SACCH blocks were lost";
 }
+
+// PH_TEST_MODE_REQ: the loop word reaches the DSP on a traffic channel (confirmed 0), is
+// refused on an SDCCH (1). PH_MOD_CHANNEL_REQ: a new MAIO and HSN take over from the next
+// frames of a hopping channel.
+TEST(Layer1Dedicated, TestLoopsReachTheDspOnATrafficChannelAndModeChangesTakeNewHopping) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  Request(PH_TEST_MODE_REQ, Ph_TestModeReq_t{3});
+  ASSERT_TRUE(RunUntilReceived(PH_TEST_MODE_CNF, 1, 5));
+  const HopRow before{1, 5, {20, 30, 40, 50, 60}};
+  const HopRow after{4, 21, {20, 30, 40, 50, 60}};
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Freq = FreqOf(before);
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  Request(PH_TEST_MODE_REQ, Ph_TestModeReq_t{3});  // loop A
+  ASSERT_TRUE(RunUntilReceived(PH_TEST_MODE_CNF, 2, 5));
+  RunFrames(2);
+  const u16 loop = Dpram(0x3C);
+  RunFrames(30);
+  const u32 changed = NetworkFn();
+  Request(PH_MOD_CHANNEL_REQ, Ph_ModChannelReq_t{5, after.maio, after.hsn, L1_MAP_TRAFFIC | 1u << 2, {}});
+  RunFrames(40);
+  const auto cnf = Received<Ph_ResultCnf_t>(PH_TEST_MODE_CNF);
+  const auto rx = dsp_model_rx_windows();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[0].Result, 1) << "no traffic channel";
+  EXPECT_EQ(cnf[1].Result, 0);
+  EXPECT_EQ(loop, 3);
+  u32 old_n = 0, new_n = 0;
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 2 || (w.fn + 2 >= changed && w.fn <= changed + 2)) continue;  // the frames around the change
+    SCOPED_TRACE(w.fn);
+    EXPECT_EQ(w.arfcn, OsmoCarrier(w.fn < changed ? before : after, w.fn));
+    ++(w.fn < changed ? old_n : new_n);
+  }
+  EXPECT_GE(old_n, 10u);
+  EXPECT_GE(new_n, 10u);
+}
