@@ -53,6 +53,8 @@ Net g_net;
 constexpr std::array<u8, 8> kBcchCycle = {1, 2, 3, 4, 13, 2, 3, 4};
 // First frames of the blocks of a 26-multiframe (FACCH/F) and a 52-multiframe (PDTCH).
 constexpr std::array<u8, 6> kFacchStarts = {0, 4, 8, 13, 17, 21};
+// FACCH/H: sub-channel 0 from 0, 8, 17; sub-channel 1 from 1, 9, 18.
+constexpr std::array<u8, 6> kFacchHStarts = {0, 8, 17, 1, 9, 18};
 constexpr std::array<u8, 12> kPdtchStarts = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
 // First frames of the CCCH blocks of a 51-multiframe: combined with SDCCH/4, the first 3.
 constexpr std::array<u8, 9> kCcchStarts = {6, 12, 16, 22, 26, 32, 36, 42, 46};
@@ -82,11 +84,12 @@ std::string hex(const u8* p, u32 n) {
   return s;
 }
 
-void emit_on(const Cell& c, u16 arfcn, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
+void emit_on(const Cell& c, u16 arfcn, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload, u8 sub_slot = 0) {
   GsmtapHeader h{};
   h.type = type;
   h.sub_type = sub_type;
   h.timeslot = tn;
+  h.sub_slot = sub_slot;
   h.arfcn = arfcn;
   h.signal_dbm = c.config.level_dbm;
   h.snr_db = 20;
@@ -108,18 +111,41 @@ u16 tch_carrier(const Cell& c, u32 fn) {
   return gsm0502_hop_seq_gen(&t, c.config.hop_hsn, c.config.hop_maio, ma.size(), ma.data());
 }
 
-// A block of the TCH/F from frame fn, its bursts `stride` frames apart: once on each
-// carrier its four frames use.
-void emit_tch(const Cell& c, u8 sub_type, u32 fn, const std::vector<u8>& payload, u32 stride = 1) {
+// The TCH/H sub-channel of a frame (-1: the SACCH's or the idle frame).
+int tch_h_sub(u32 fn) {
+  const u32 t = fn % 26;
+  if (t == 12 || t == 25) return -1;
+  return static_cast<int>((t < 12 ? t : t - 13) % 2);
+}
+
+// The frame of burst k of a traffic block from frame fn: each frame (FACCH/F), each frame
+// of the sub-channel (FACCH/H) or every 26th (SACCH).
+u32 burst_frame(const Cell& c, u32 fn, u32 k, bool sacch) {
+  if (sacch) return (fn + 26 * k) % kHyperframe;
+  if (!c.config.tch_half) return (fn + k) % kHyperframe;
+  u32 f = fn;
+  for (u32 i = 0; i < k; ++i) {
+    do {
+      f = (f + 1) % kHyperframe;
+    } while (tch_h_sub(f) != static_cast<int>(c.config.tch_sub & 1));
+  }
+  return f;
+}
+
+// A block of the traffic channel from frame fn: once on each carrier its four bursts use.
+void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload) {
+  const u8 type = c.config.tch_half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+  const u8 sub_type = static_cast<u8>(sacch ? type | GSMTAP_CHAN_ACCH : type);
+  const u8 sub_slot = static_cast<u8>(c.config.tch_half ? c.config.tch_sub & 1 : 0);
   u16 sent[4];
   u32 n = 0;
   for (u32 k = 0; k < 4; ++k) {
-    const u16 arfcn = tch_carrier(c, (fn + k * stride) % kHyperframe);
+    const u16 arfcn = tch_carrier(c, burst_frame(c, fn, k, sacch));
     bool again = false;
     for (u32 i = 0; i < n; ++i) again = again || sent[i] == arfcn;
     if (again) continue;
     sent[n++] = arfcn;
-    emit_on(c, arfcn, GSMTAP_TYPE_UM, sub_type, fn, c.config.tch_tn, payload);
+    emit_on(c, arfcn, GSMTAP_TYPE_UM, sub_type, fn, c.config.tch_tn, payload, sub_slot);
   }
 }
 
@@ -212,15 +238,19 @@ void run_frame(Cell* c, u32 fn) {
     block.insert(block.end(), l2.begin(), l2.end());
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH, fn, 0, msg_padded(block));
   }
-  if (in(kFacchStarts, fn % 26) && !c->queue[CELL_FACCH].empty()) {
-    emit_tch(*c, GSMTAP_CHAN_TCH_F, fn, pop(&c->queue[CELL_FACCH]));
+  const bool half = c->config.tch_half;
+  const u32 sub = c->config.tch_sub & 1u;
+  const bool facch_start = half ? in(kFacchHStarts, fn % 26) && tch_h_sub(fn) == static_cast<int>(sub) : in(kFacchStarts, fn % 26);
+  if (facch_start && !c->queue[CELL_FACCH].empty()) {
+    emit_tch(*c, false, fn, pop(&c->queue[CELL_FACCH]));
   }
-  if (c->tch_active && fn % 104 == 12u + 26u * (c->config.tch_tn / 2u)) {
+  const u32 sacch_frame = half && sub == 1 ? 25 : 12;
+  if (c->tch_active && fn % 104 == sacch_frame + 26u * (c->config.tch_tn / 2u)) {
     auto& q = c->queue[CELL_TCH_SACCH];
     std::vector<u8> l2 = q.empty() ? kLapdmFill : pop(&q);
     std::vector<u8> block = {5, c->config.timing_advance};
     block.insert(block.end(), l2.begin(), l2.end());
-    emit_tch(*c, GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH, fn, msg_padded(block), 26);
+    emit_tch(*c, true, fn, msg_padded(block));
   }
   if (c->config.gprs && in(kPdtchStarts, fn % 52)) {
     auto& q = c->queue[CELL_PDTCH];

@@ -471,9 +471,20 @@ void search_frame() {
 }
 
 // ---- transmit slots -------------------------------------------------------------------------------
+// The traffic channel of the channel-type word (DPRAM 0x30: the type in the low octet, 2,
+// 130, 6, 8, 10, 12 full rate, 3 and 7 half rate; bit 8 the half-rate sub-channel).
+DspTraffic traffic_of(u16 word) {
+  switch (word & 0xFF) {
+    case 2: case 6: case 8: case 10: case 12: case 130: return DSP_TCH_FULL;
+    case 3: case 7: return DSP_TCH_HALF;
+    default: return DSP_TCH_NONE;
+  }
+}
+
 void send(u8 kind, u8 band, u16 arfcn, u32 fn, u8 tn, const u8* data, u8 len) {
   if (g_air == nullptr) return;
-  const DspUplink up{kind, band, arfcn, fn, tn, data, len};
+  const u16 type = dsp_dpram(0x30);
+  const DspUplink up{kind, band, arfcn, fn, tn, data, len, traffic_of(type), static_cast<u8>((type >> 8) & 1)};
   g_air->send(&up);
 }
 

@@ -250,9 +250,8 @@ u8 on_dedicated() {
   const bool traffic = (p.MapConf & L1_MAP_TRAFFIC) != 0;
   L1Request& r = s_l1a.req;
   L1Channel chan = r.chan;
-  // Half-rate traffic channels are not built here: refused like a channel description
-  // that names no channel, the channel running (if any) going on.
-  if (!freq_of(p.Freq, &chan) || (traffic && (p.MapConf & L1_MAP_HALF) != 0) || p.TimeSlot > 7) {
+  // A description that names no channel is refused, the channel running (if any) going on.
+  if (!freq_of(p.Freq, &chan) || p.TimeSlot > 7) {
     tra1_3trace(L1_PROCESS, "PH_DEDICATED_REQ: %u carriers, MapConf 0x%02X, timeslot %u not taken", p.Freq.NbFreq,
                 p.MapConf, p.TimeSlot);
     Ph_DedicatedCnf_t c{4, 0, 0, 0, 0, L1_CAUSE_REFUSED, 0};
@@ -261,7 +260,8 @@ u8 on_dedicated() {
   }
   r.arfcn = p.Arfcn;
   r.chan = chan;
-  r.chan.kind = traffic ? L1K_TCHF : (p.TimeSlot == 0 ? L1K_SDCCH4 : L1K_SDCCH8);
+  const bool half = (p.MapConf & L1_MAP_HALF) != 0;
+  r.chan.kind = traffic ? (half ? L1K_TCHH : L1K_TCHF) : (p.TimeSlot == 0 ? L1K_SDCCH4 : L1K_SDCCH8);
   r.chan.bcch = p.Arfcn;
   r.chan.tn = p.TimeSlot;
   r.chan.sub = p.Scn;

@@ -148,6 +148,8 @@ u8 l1s_RxLev(s16 dbm) {
 // blocks in the 51-multiframe, and of its SACCH in the 102-frame cycle. SDCCH/8 the same on
 // its own timeslot.
 namespace {
+// FACCH/H by sub-channel: its blocks of four of the sub-channel's frames (TS 45.002 clause 7).
+constexpr u8 kFacchHStarts[2][3] = {{0, 8, 17}, {1, 9, 18}};
 constexpr u8 kSdcch4Down[4] = {22, 26, 32, 36};
 constexpr u8 kSacch4Down[4] = {42, 46, 93, 97};
 constexpr u8 kSdcch8Down[8] = {0, 4, 8, 12, 16, 20, 24, 28};
@@ -157,13 +159,32 @@ constexpr u8 kFacchStarts[6] = {0, 4, 8, 13, 17, 21};
 constexpr u32 kUplinkLag = 15;
 }  // namespace
 
-int l1s_SacchTBurst(u8 tn, u32 fn) {
-  if (fn % 26 != 12) return -1;
+int l1s_SacchTBurst(const L1Channel& c, u32 fn) {
+  if (c.kind != L1K_TCHF && c.kind != L1K_TCHH) return -1;
+  const u32 frame = c.kind == L1K_TCHH && (c.sub & 1u) != 0 ? 25 : 12;
+  if (fn % 26 != frame) return -1;
   const u32 mf = (fn % 104) / 26;
-  return static_cast<int>((mf + 4u - (tn & 7u) / 2u) % 4u);
+  return static_cast<int>((mf + 4u - (c.tn & 7u) / 2u) % 4u);
+}
+
+bool l1s_TrafficFrame(const L1Channel& c, u32 fn) {
+  const u32 t = fn % 26;
+  if (c.kind == L1K_TCHF) return t != 12 && t != 25;
+  if (c.kind != L1K_TCHH) return true;
+  if (t == 12 || t == 25) return false;
+  return (t < 12 ? t : t - 13) % 2 == (c.sub & 1u);
 }
 
 bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan) {
+  if (c.kind == L1K_TCHH) {
+    for (const u8 s : kFacchHStarts[c.sub & 1u]) {
+      if (fn % 26 == s) {
+        *chan = L1_DATA_FACCH_H;
+        return true;
+      }
+    }
+    return false;
+  }
   if (c.kind == L1K_TCHF) {
     for (const u8 s : kFacchStarts) {
       if (fn % 26 == s) {

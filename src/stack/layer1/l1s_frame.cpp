@@ -832,7 +832,7 @@ t_MsgHeader* dequeue(t_RtkQueue* q) {
 // fill frame. On SACCH layer 1 writes its header: the power level and timing advance used.
 void take_uplink(u8 chan, u8* out) {
   Dedicated& d = g.d;
-  const bool traffic = g.w.chan.kind == L1K_TCHF;
+  const bool traffic = l1s_IsTraffic(g.w.chan.kind);
   t_MsgHeader* m = nullptr;
   const u32 s = mc_rtk_save_disable_all_int();
   if (chan == L1_DATA_SACCH) {
@@ -879,11 +879,12 @@ void tx_burst(u32 nfn) {
 void start_uplink_block(u8 chan) {
   u8 out[23];
   take_uplink(chan, out);
-  if (chan != L1_DATA_FACCH_F) {
+  const bool facch = chan == L1_DATA_FACCH_F || chan == L1_DATA_FACCH_H;
+  if (!facch) {
     t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
     hwlsyn3_7CtrlTxStartCchBlock(&start);
   }
-  if (chan == L1_DATA_FACCH_F) {
+  if (facch) {
     // No block start guards the FACCH buffer: the DSP takes it in the first transmit slot
     // after it is written, so it is written in the block's first frame, before its slot.
     std::memcpy(g.d.facch, out, sizeof g.d.facch);
@@ -1012,10 +1013,14 @@ void send_dedi_measure() {
 void start_channel(u32 nfn) {
   const L1Channel& c = g.w.chan;
   g.idle_started = false;  // idle mode is set again when the channel ends
-  if (c.kind == L1K_TCHF) {
+  if (l1s_IsTraffic(c.kind)) {
+    // Full rate (type 2) or half rate (3) on its sub-channel; SACCH from frame 12 (25).
+    const bool half = c.kind == L1K_TCHH;
+    const u8 sub = static_cast<u8>(half ? c.sub & 1u : 0u);
     t_hwlsyn_CtrlStartTch t{};
-    t.s_Input = t_hwlsyn_CtrlStartTchInput{kWindowTable, c.tsc, 2, static_cast<u16>(nfn / 1326), static_cast<u8>(nfn % 26),
-                                           static_cast<u8>(nfn % 51), c.tn, 12, 0, 0, {}, 0, 1};
+    t.s_Input = t_hwlsyn_CtrlStartTchInput{kWindowTable, c.tsc, static_cast<u8>(half ? 3 : 2), static_cast<u16>(nfn / 1326),
+                                           static_cast<u8>(nfn % 26), static_cast<u8>(nfn % 51), c.tn,
+                                           static_cast<u8>(sub != 0 ? 25 : 12), sub, 0, {}, 0, 1};
     hwlsyn4_3CtrlStartTch(&t);
   } else {
     t_hwlsyn_CtrlStartSdcch sd{{kWindowTable, static_cast<u16>(nfn / 1326), static_cast<u8>(nfn % 26), static_cast<u8>(nfn % 51)}};
@@ -1081,12 +1086,13 @@ void plan_dedi(u32 nfn) {
   const L1Channel& c = g.w.chan;
   if (nfn % kMeasurePeriod == 0 && d.phase == DP_RUN) send_dedi_measure();
   u8 chan = 0;
-  const int sacch_t = c.kind == L1K_TCHF ? l1s_SacchTBurst(c.tn, nfn) : -1;
+  const int sacch_t = l1s_SacchTBurst(c, nfn);
+  const bool own = l1s_TrafficFrame(c, nfn);
   // Downlink: the channel's blocks; the frames between them measure.
   if (sacch_t >= 0) {
     sacch_t_rx(nfn, sacch_t);
   } else if (g.block.active) {
-    block_burst(nfn);
+    if (own) block_burst(nfn);  // a TCH/H block: on its sub-channel's frames
   } else if (l1s_DediBlockAt(c, nfn, false, &chan)) {
     g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc, false};
     block_burst(nfn);
@@ -1112,7 +1118,7 @@ void plan_dedi(u32 nfn) {
     return;
   }
   if (d.tx_left == 0 && l1s_DediBlockAt(c, nfn, true, &chan)) start_uplink_block(chan);
-  if (d.tx_left > 0) {
+  if (d.tx_left > 0 && own) {
     --d.tx_left;
     tx_burst(nfn);
   }
@@ -1192,7 +1198,7 @@ void l1s58_9TdmaInterrupt() {
 void l1s_SetWork(const L1Request& r) {
   const u32 s = mc_rtk_save_disable_all_int();
   const u8 old_page_mode = g.w.page_mode;
-  if (g.w.work == L1W_DEDI && g.w.chan.kind == L1K_TCHF && g.d.phase != DP_REACH) hwlsyn4_4CtrlStopTch();
+  if (g.w.work == L1W_DEDI && l1s_IsTraffic(g.w.chan.kind) && g.d.phase != DP_REACH) hwlsyn4_4CtrlStopTch();
   g.d = Dedicated{};
   g.w = r;
   switch (r.work) {
@@ -1341,7 +1347,7 @@ bool l1s_ModChannel(u8 tsc, u8 maio, u8 hsn, u8 mode) {
 
 bool l1s_TestLoop(u16 mode) {
   const u32 s = mc_rtk_save_disable_all_int();
-  const bool ok = g.w.work == L1W_DEDI && g.w.chan.kind == L1K_TCHF;
+  const bool ok = g.w.work == L1W_DEDI && l1s_IsTraffic(g.w.chan.kind);
   if (ok) {
     s_pending.test_loop = true;
     s_pending.test_mode = mode;

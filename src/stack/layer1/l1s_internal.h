@@ -19,7 +19,8 @@ enum L1Work : u8 {
 };
 
 // Dedicated channels by kind; the blocks' places are in l1s_channels.cpp.
-enum L1ChanKind : u8 { L1K_SDCCH4, L1K_SDCCH8, L1K_TCHF };
+enum L1ChanKind : u8 { L1K_SDCCH4, L1K_SDCCH8, L1K_TCHF, L1K_TCHH };
+inline bool l1s_IsTraffic(u8 kind) { return kind == L1K_TCHF || kind == L1K_TCHH; }
 
 struct L1Channel {
   u8 kind;          // L1ChanKind

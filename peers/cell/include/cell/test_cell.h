@@ -28,7 +28,10 @@
 //     failure that names both carriers;
 //   the TCH/F's SACCH once an uplink block came on the traffic timeslot: a block from FN
 //     mod 104 = 12 + 26 (TN div 2), its bursts in frame 12 of four 26-multiframes (the
-//     frames queued, else a fill frame, behind the layer-1 header as on SDCCH).
+//     frames queued, else a fill frame, behind the layer-1 header as on SDCCH);
+//   with `tch_half` a TCH/H on sub-channel `tch_sub` instead: FACCH/H blocks from FN mod
+//     26 = 0, 8, 17 (sub-channel 1: 1, 9, 18) over four frames of the sub-channel, its
+//     SACCH from frame 25 for sub-channel 1, GSMTAP type TCH/H with the sub-channel.
 // The messages are coded with libosmocore: system information and their rest octets,
 // paging, immediate assignment; the LAPDm frame header is written here.
 //
@@ -62,6 +65,8 @@ struct CellConfig {
   bool gprs = false;          // System Information 13, GPRS indicator in SI3 and SI4
   u8 rac = 0;                 // routing area code (SI13)
   u8 tch_tn = 2;              // timeslot of the TCH/F
+  bool tch_half = false;      // a TCH/H there instead, on sub-channel `tch_sub`
+  u8 tch_sub = 0;
   // With carriers here the TCH/F hops over them (its mobile allocation, in order) with
   // `hop_maio` and `hop_hsn`: the carrier of each frame is libosmocore's hopping sequence
   // (gsm0502_hop_seq_gen). Empty: the TCH/F stays on `arfcn`.

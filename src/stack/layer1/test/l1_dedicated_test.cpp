@@ -749,3 +749,89 @@ TEST(Layer1Dedicated, TestLoopsReachTheDspOnATrafficChannelAndModeChangesTakeNew
   EXPECT_GE(old_n, 10u);
   EXPECT_GE(new_n, 10u);
 }
+
+// TCH/H sub-channel 1: its bursts both ways on the sub-channel's frames only, FACCH/H
+// blocks from FN mod 26 = 1, 9, 18 (typed TCH/H with sub-channel 1 on the air), its SACCH
+// from frame 25 (51 mod 104 on timeslot 2), frames both ways through the cell.
+TEST(Layer1Dedicated, TchHSubchannelOneSendsAndHearsOnItsOwnFrames) {
+  Boot({{10, 13, -70, kCellTa}});
+  CellConfig cc = cell_config(CellAt(0));
+  cc.tch_half = true;
+  cc.tch_sub = 1;
+  cell_configure(CellAt(0), cc);
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 1, L1_MAP_TRAFFIC | L1_MAP_HALF | 1u << 2));
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const u32 fn_from = NetworkFn() + 2;
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  const std::vector<u8> down = {0x03, 0x00, 0x09, 0x06, 0x2E};
+  const std::vector<u8> si6 = {0x01, 0x03, 0x49, 0x06, 0x1E};
+  cell_expect(CellAt(0), CellExpect{"I frame on FACCH/H", CELL_FACCH, i_frame, {}, 60});
+  LapdmQueue(0, L1_DATA_FACCH_H, 0x00F0, i_frame);
+  cell_send(CellAt(0), CELL_TCH_SACCH, si6);
+  RunFrames(26);
+  cell_send(CellAt(0), CELL_FACCH, down);  // the channel runs: its next FACCH/H block
+  RunFrames(2 * 104);
+  const auto up = Uplink(from);
+  std::vector<DspTxSlot> slots;
+  for (const DspTxSlot& t : dsp_model_tx_slots()) {
+    if (t.fn >= fn_from) slots.push_back(t);
+  }
+  std::vector<DspRxWindow> windows;
+  for (const DspRxWindow& w : dsp_model_rx_windows()) {
+    if (w.fn >= fn_from && w.tn == 2) windows.push_back(w);
+  }
+  std::vector<Ph_DataInd_t> got;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    got.push_back(d);
+  }
+  const bool done = cell_script_done(CellAt(0));
+  const u32 errors = kit_Count(kRr, PH_ERROR_IND);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_TRUE(done) << "the I frame reached the cell";
+  EXPECT_EQ(errors, 0u) << "the radio link holds on the SACCH/TH";
+  u32 facch = 0, sacch = 0;
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.tn, 2);
+    EXPECT_EQ(u.sub, 1) << "sub-channel 1";
+    if (u.type == (GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH)) {
+      EXPECT_EQ(u.fn % 104, 51u) << "the SACCH/TH of sub-channel 1 on timeslot 2";
+      ++sacch;
+    } else {
+      EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_H);
+      const u32 t = u.fn % 26;
+      EXPECT_TRUE(t == 1 || t == 9 || t == 18) << "a FACCH/H block's first frame: " << t;
+      ++facch;
+    }
+  }
+  EXPECT_GE(facch, 3u * 9u - 1u) << "three FACCH/H blocks in each of the nine multiframes";
+  EXPECT_GE(sacch, 2u);
+  auto sub_1_or_sacch = [](u32 fn) {
+    const u32 t = fn % 26;
+    return t == 25 || (t != 12 && (t < 12 ? t : t - 13) % 2 == 1);
+  };
+  for (const DspTxSlot& t : slots) {
+    EXPECT_EQ(t.tn, 2);
+    EXPECT_TRUE(sub_1_or_sacch(t.fn)) << "uplink burst in frame " << t.fn % 26;
+  }
+  u32 own = 0;
+  for (const DspRxWindow& w : windows) {
+    EXPECT_TRUE(sub_1_or_sacch(w.fn)) << "downlink burst in frame " << w.fn % 26;
+    ++own;
+  }
+  EXPECT_GE(own, 12u * 9u - 2u) << "every sub-channel frame heard";
+  bool heard_facch = false, heard_sacch = false;
+  for (const Ph_DataInd_t& d : got) {
+    heard_facch = heard_facch || (d.DataChanType == L1_DATA_FACCH_H && std::vector<u8>(d.Data, d.Data + 23) == Padded(down));
+    heard_sacch = heard_sacch || (d.DataChanType == L1_DATA_SACCH && d.Data[2] == si6[0] && d.Data[4] == si6[2]);
+  }
+  EXPECT_TRUE(heard_facch) << "the cell's FACCH/H frame to LAPDm";
+  EXPECT_TRUE(heard_sacch) << "the cell's SACCH/TH frame to LAPDm";
+}
