@@ -49,7 +49,8 @@
 // control block (0x2C bit 1) takes the twelve words at 0x474 when FRU_sc1 bit 3 is set,
 // one that finds FRU_sc2 bit 1 the FACCH at 0x48C, FRU_sc2 bit 4 the data block at 0x408
 // (fourteen words); each flag is cleared when its buffer is taken and the block goes to the
-// air. Uplink timeslots lie three slots after the downlink's.
+// air, with the traffic channel the channel-type word (0x30) names (full or half rate, the
+// half-rate sub-channel in bit 8). Uplink timeslots lie three slots after the downlink's.
 //
 // Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
 // USF outcome (0x1C + 2r, as taken at the frame start) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k

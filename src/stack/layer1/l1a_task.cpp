@@ -250,8 +250,11 @@ u8 on_dedicated() {
   const bool traffic = (p.MapConf & L1_MAP_TRAFFIC) != 0;
   L1Request& r = s_l1a.req;
   L1Channel chan = r.chan;
+  // With a starting time and frequencies before it, the channel takes those until then.
+  L1Channel before = r.chan;
+  const bool two = p.StartTime != 0xFFFF && p.FreqBefore.Maio != 0xFF;
   // A description that names no channel is refused, the channel running (if any) going on.
-  if (!freq_of(p.Freq, &chan) || p.TimeSlot > 7) {
+  if (!freq_of(p.Freq, &chan) || (two && !freq_of(p.FreqBefore, &before)) || p.TimeSlot > 7) {
     tra1_3trace(L1_PROCESS, "PH_DEDICATED_REQ: %u carriers, MapConf 0x%02X, timeslot %u not taken", p.Freq.NbFreq,
                 p.MapConf, p.TimeSlot);
     Ph_DedicatedCnf_t c{4, 0, 0, 0, 0, L1_CAUSE_REFUSED, 0};
@@ -259,7 +262,7 @@ u8 on_dedicated() {
     return S_SAME;
   }
   r.arfcn = p.Arfcn;
-  r.chan = chan;
+  r.chan = two ? before : chan;
   const bool half = (p.MapConf & L1_MAP_HALF) != 0;
   r.chan.kind = traffic ? (half ? L1K_TCHH : L1K_TCHF) : (p.TimeSlot == 0 ? L1K_SDCCH4 : L1K_SDCCH8);
   r.chan.bcch = p.Arfcn;
@@ -279,6 +282,15 @@ u8 on_dedicated() {
   r.work = L1W_DEDI;
   s_l1a.req_bcch = p.Arfcn;
   l1s_SetDedicated(r);
+  if (two) {
+    chan.kind = r.chan.kind;
+    chan.bcch = r.chan.bcch;
+    chan.tn = r.chan.tn;
+    chan.sub = r.chan.sub;
+    chan.tsc = r.chan.tsc;
+    l1s_ModAlloc(chan, false, p.StartTime, false, s_msg->s_Transmitter);
+    r.chan = chan;
+  }
   if (p.CiphMode != 2) l1s_SetCiphering(p.CiphMode == 1 ? 1 : 0, p.CiphAlgo, p.CiphKey);
   return S_DEDICATED;
 }
@@ -315,9 +327,9 @@ u8 on_mod_alloc() {
     send_result(PH_MOD_ALLOC_CNF, 4);
     return S_SAME;
   }
-  c.tsc = static_cast<u8>(p.Tsc & 7u);
+  if (p.Tsc != 0xFF) c.tsc = static_cast<u8>(p.Tsc & 7u);  // 0xFF: not set, kept
   s_l1a.req.chan = c;
-  l1s_ModAlloc(c, keep, p.StartTime, s_msg->s_Transmitter);
+  l1s_ModAlloc(c, keep, p.StartTime, true, s_msg->s_Transmitter);
   return S_SAME;
 }
 
@@ -330,9 +342,10 @@ u8 on_mod_channel() {
     tra1_3trace(L1_PROCESS, "PH_MOD_CHANNEL_REQ: MAIO %u, HSN %u outside the allocation", p.Maio, p.Hsn);
     return S_SAME;
   }
-  if (l1s_ModChannel(static_cast<u8>(p.Tsc & 7u), p.Maio, p.Hsn, mode)) {
+  const u8 tsc = p.Tsc == 0xFF ? c.tsc : static_cast<u8>(p.Tsc & 7u);  // 0xFF: not set, kept
+  if (l1s_ModChannel(tsc, p.Maio, p.Hsn, mode)) {
     s_l1a.req.chan_mode = mode;
-    s_l1a.req.chan.tsc = static_cast<u8>(p.Tsc & 7u);
+    s_l1a.req.chan.tsc = tsc;
     if (c.nb_freq > 1) {
       s_l1a.req.chan.maio = p.Maio;
       s_l1a.req.chan.hsn = p.Hsn;

@@ -815,6 +815,7 @@ struct Pending {
   bool alloc_keep;
   u16 alloc_start;    // FN mod 42432; 0xFFFF at once
   L1Channel alloc_freq;
+  bool alloc_confirm;
   t_ProcessIdentity alloc_client;
 };
 Pending s_pending;
@@ -1053,8 +1054,10 @@ void apply_alloc(u32 nfn) {
     std::memcpy(c.ma, p.alloc_freq.ma, sizeof c.ma);
   }
   p.alloc = false;
-  Ph_ResultCnf_t cnf{0};
-  l1s_Send(p.alloc_client, PH_MOD_ALLOC_CNF, &cnf, sizeof cnf);
+  if (p.alloc_confirm) {
+    Ph_ResultCnf_t cnf{0};
+    l1s_Send(p.alloc_client, PH_MOD_ALLOC_CNF, &cnf, sizeof cnf);
+  }
   tra1_3trace(L1_PROCESS, "new frequencies from %u: %u carriers, MAIO %u, HSN %u, TSC %u", unsigned(nfn), c.nb_freq, c.maio,
               c.hsn, c.tsc);
 }
@@ -1261,6 +1264,7 @@ void l1s_SetDedicated(const L1Request& r) {
   d.old_power = old_power;
   g.w = r;
   g.w.work = L1W_DEDI;
+  s_pending.alloc = false;  // a change for the channel left
   if (handover || r.chan.bcch != g.serving) g.synced = false;
   d.phase = DP_REACH;
   d.ta = r.ta;
@@ -1291,6 +1295,7 @@ bool l1s_Reestablish(u16* bcch) {
     // The old cell's timing is still the network's: its channel runs on at once.
     g.w = d.old;
     g.w.work = L1W_DEDI;
+    s_pending.alloc = false;
     g.offset = d.old_offset;
     g.bsic = d.old_bsic;
     g.serving = g.w.chan.bcch;
@@ -1318,10 +1323,11 @@ void l1s_SetRlt(u8 rlt) {
   mc_rtk_restore_all_int(s);
 }
 
-void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, t_ProcessIdentity client) {
+void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, bool confirm, t_ProcessIdentity client) {
   const u32 s = mc_rtk_save_disable_all_int();
   Pending& p = s_pending;
   p.alloc = true;
+  p.alloc_confirm = confirm;
   p.alloc_keep = keep;
   p.alloc_start = start;
   p.alloc_freq = freq;

@@ -104,9 +104,9 @@ void l1s_HandoverEnd(u8 ta);
 bool l1s_Reestablish(u16* bcch);
 void l1s_SetRlt(u8 rlt);
 // New frequencies and TSC for the channel from the starting time (0xFFFF: the next frame);
-// `keep` leaves the frequencies as they are. PH_MOD_ALLOC_CNF goes to `client` when they
-// are in use.
-void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, t_ProcessIdentity client);
+// `keep` leaves the frequencies as they are. With `confirm`, PH_MOD_ALLOC_CNF goes to
+// `client` when they are in use. A new dedicated channel forgets a change not yet made.
+void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, bool confirm, t_ProcessIdentity client);
 // The channel's mode, TSC, MAIO and HSN from the next frame; false when no dedicated
 // channel runs.
 bool l1s_ModChannel(u8 tsc, u8 maio, u8 hsn, u8 mode);

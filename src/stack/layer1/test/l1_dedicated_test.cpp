@@ -835,3 +835,38 @@ TEST(Layer1Dedicated, TchHSubchannelOneSendsAndHearsOnItsOwnFrames) {
   EXPECT_TRUE(heard_facch) << "the cell's FACCH/H frame to LAPDm";
   EXPECT_TRUE(heard_sacch) << "the cell's SACCH/TH frame to LAPDm";
 }
+
+// An assignment with a starting time and frequencies before it: one carrier until the
+// starting time, the hopping allocation from it.
+TEST(Layer1Dedicated, FrequenciesBeforeTheStartingTimeGiveWayToTheAllocationAtIt) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  const HopRow after{2, 45, {10, 20, 30, 40, 50, 60}};
+  const u32 start = NetworkFn() + 60;
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.StartTime = static_cast<u16>(start % 42432);
+  rq.Freq = FreqOf(after);
+  rq.FreqBefore = FreqOf({0, 0, {70}});
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  RunFrames(120);
+  const auto rx = dsp_model_rx_windows();
+  const auto mod = kit_Count(kRr, PH_MOD_ALLOC_CNF);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(mod, 0u) << "no PH_MOD_ALLOC_CNF for an assignment";
+  u32 before_n = 0, after_n = 0;
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 2) continue;
+    SCOPED_TRACE(w.fn);
+    if (w.fn < start) {
+      EXPECT_EQ(w.arfcn, 70);
+      ++before_n;
+    } else {
+      EXPECT_EQ(w.arfcn, OsmoCarrier(after, w.fn));
+      ++after_n;
+    }
+  }
+  EXPECT_GE(before_n, 20u);
+  EXPECT_GE(after_n, 20u);
+}

@@ -236,7 +236,7 @@ struct Ph_DedicatedReq_t {
   u8 RealTimeDiff;
   u8 Spare;
   Ph_FreqDesc_t Freq;
-  Ph_FreqDesc_t FreqBefore;  // Maio 0xFF: none
+  Ph_FreqDesc_t FreqBefore;  // with StartTime: the frequencies until then; Maio 0xFF: none
 };
 // PH_DEDICATED_CNF: Result 0 the channel runs; else a failure (1 no access on the new
 // channel, 2 the new cell not found, 3 the radio link lost before it ran, 4 refused) and the
@@ -264,8 +264,8 @@ struct Ph_ModSysinfoReq_t {
   u8 ActMode;
   u8 Rlt;             // 0xFF no change
 };
-// PH_MOD_CHANNEL_REQ: the channel's mode (MapConf's bits from 2), TSC and, on a hopping
-// channel, MAIO and HSN, from the next frame.
+// PH_MOD_CHANNEL_REQ: the channel's mode (MapConf's bits from 2), TSC (0xFF: kept) and, on
+// a hopping channel, MAIO and HSN, from the next frame.
 struct Ph_ModChannelReq_t {
   u8 Tsc;
   u8 Maio;
@@ -273,8 +273,8 @@ struct Ph_ModChannelReq_t {
   u8 MapConf;
   u8 AMRConf[6];
 };
-// PH_MOD_ALLOC_REQ: new frequencies for the channel (and its TSC) from the starting time
-// (0xFFFF: at once). PH_MOD_ALLOC_CNF once they are in use; 4 when refused (no dedicated
+// PH_MOD_ALLOC_REQ: new frequencies for the channel (and its TSC, unless 0xFF) from the
+// starting time (0xFFFF: at once). PH_MOD_ALLOC_CNF once they are in use; 4 when refused (no dedicated
 // channel, or a description that names no channel).
 struct Ph_ModAllocReq_t {
   u16 StartTime;
