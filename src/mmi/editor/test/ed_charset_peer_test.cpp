@@ -178,9 +178,6 @@ TEST(Bidi, BaseDirectionsOfUtf8ParagraphsMatchFribidi) {
 }
 
 TEST(ComposerSize, PageCountsAndRemainingAtThePartLimitsMatchGammu) {
-  struct Case {
-    std::vector<ucs> text;
-  };
   auto repeat = [](const std::vector<ucs>& unit, size_t n) {
     std::vector<ucs> v;
     for (size_t i = 0; i < n; ++i) v.insert(v.end(), unit.begin(), unit.end());
