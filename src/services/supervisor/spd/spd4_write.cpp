@@ -181,7 +181,9 @@ u8 spd4_PlanSave(const t_spd_SaveRequest* req, t_spd_SavePlan* plan) {
   const u8 old_ccp = old != nullptr && old[SPD_OFF_NAME_INFO] != 0xFF ? old[SPD_OFF_CCP] : NONE;
   u8 ccp_orphans[256];
   u8 nb_ccp_orphans = 0;
-  const u8 ccp_id = has_bearer ? ccp_place(old_ccp, req->v_List, record, ccp_orphans, &nb_ccp_orphans) : NONE;
+  // Places are found in the RAM copy: before the capability list is read none is known.
+  const bool ccp_ready = a_spd_ListConfig[SPD_CCP].v_InitFlag == SPD_FLAG_READY;
+  const u8 ccp_id = has_bearer && ccp_ready ? ccp_place(old_ccp, req->v_List, record, ccp_orphans, &nb_ccp_orphans) : NONE;
   if (has_bearer && ccp_id == NONE) return SPD_CAUSE_NO_CCP_RECORD;  // nothing written
   bool ccp_shared[256] = {};
   mark_ccp_referenced(ccp_shared, req->v_List, record);
@@ -228,7 +230,8 @@ u8 spd4_PlanSave(const t_spd_SaveRequest* req, t_spd_SavePlan* plan) {
     add_write(plan, SPD_CCP, ccp_id, cap, ccp_length);
   }
   // The capability record the entry no longer needs (and no other entry shares) is freed.
-  if (ext_id_valid(SPD_CCP, old_ccp) && old_ccp != ccp_id && !ccp_shared[old_ccp] && !record_free(SPD_CCP, old_ccp))
+  if (ccp_ready && ext_id_valid(SPD_CCP, old_ccp) && old_ccp != ccp_id && !ccp_shared[old_ccp] &&
+      !record_free(SPD_CCP, old_ccp))
     add_write(plan, SPD_CCP, old_ccp, blank, ccp_length);
   // The main record: alpha padded, then number, capability and extension identifiers.
   const u32 len = c.v_SIMNameLength + 14u + (req->v_List == SPD_BDN ? 1u : 0u);

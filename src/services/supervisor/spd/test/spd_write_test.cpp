@@ -26,6 +26,7 @@ void lay_out(u8 adn, u8 ext1, u8 ccp = 0) {
   a_spd_ListConfig[SPD_CCP].v_RealSize = ccp;
   a_spd_ListConfig[SPD_CCP].v_NameLength = 14;
   spd4_01RamSplitAlgo();
+  a_spd_ListConfig[SPD_CCP].v_InitFlag = SPD_FLAG_READY;
 }
 
 // Saves and, when planned, takes the plan as the SIM's confirm would.

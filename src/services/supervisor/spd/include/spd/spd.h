@@ -1,24 +1,29 @@
 // The directory supervisor SPD (process 46, one instance, in the supervisors' task 14):
 // it reads the SIM's dialling-number lists into its RAM area when the SIM-access
 // supervisor starts them (after telling it the files' sizes), keeps them sorted
-// (spd/spd_storage.h) and answers the applications' list-status, services, read, save and
-// delete requests on them and on the call lists (spd/spd_calls.h), and the number check of
-// fixed-dialling mode.
+// (spd/spd_storage.h) and answers the applications' list-status, services, read (next,
+// previous), save and delete requests on them and on the call lists (spd/spd_calls.h), the
+// restriction and BDN comparison-method requests, and the number check of fixed-dialling
+// mode. Every read, save and delete is checked before its search (the lists named, the
+// record's range, the dialling modes, the lists' states).
 //
 // States:
 //   s_spd_InitProcess --SPV_LIST_INFO_IND--> s_spd_Ready
 //   s_spd_Ready --a list's start request--> s_spd_InitList (records read one by one)
 //   s_spd_InitList --last record, or an error--> s_spd_Ready (the start answered)
 //   s_spd_Ready --APPI_DIR_CHANGE_MODE_REQ (a file to invalidate or rehabilitate)-->
-//     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered)
+//     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered; a
+//     rehabilitated list that was not ready is read again once SAP has its new status, and
+//     the call lists after it)
 //   s_spd_Ready or s_spd_InitList --a call-list read or save (APPI_DIR_READ_REQ,
 //     APPI_DIR_SAVE_REQ), a reload (APPI_DIR_ACTIVATION_REQ)--> s_spd_Read (blocks from the
 //     parameter manager) --the last block--> back (the request answered)
 //   s_spd_Ready or s_spd_InitList --a SIM list's save or delete--> s_spd_Update (the
 //     card's answers to the writes) --the last answer--> back (the request answered)
-// In s_spd_InitList further start requests wait (saved) until the list is read; in
-// s_spd_ChangeMode, s_spd_Read and s_spd_Update every other operation waits. SIM list
-// reads are answered from RAM at once; one read, save, delete or reload at a time (79).
+// In s_spd_InitList further start requests wait (saved) until the list is read and a mode
+// switch is refused (82); in s_spd_ChangeMode, s_spd_Read and s_spd_Update every other
+// operation waits. SIM list reads are answered from RAM at once; one read, save, delete or
+// reload at a time (79).
 #pragma once
 
 #include "base/types.h"

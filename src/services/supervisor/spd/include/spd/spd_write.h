@@ -4,8 +4,8 @@
 // found before anything is written: the record the entry already points to, else a free
 // one, else the extension file's orphans are collected (cleared on the SIM) and the first
 // taken; with none the save fails with 74 and writes nothing. A bearer capability goes to a
-// capability record (CCP) found the same way (none: 73); one the record no longer needs is
-// cleared.
+// capability record (CCP) found the same way (none, or the list not read yet: 73); one the
+// record no longer needs is cleared.
 #pragma once
 
 #include "base/types.h"
