@@ -457,7 +457,7 @@ u8 lint01_12MsRadioAccessCapapability(u8* buffer, u32* bitPosition, u16 maxOctet
   const u8 n = ra_bands(bands);
   const bool pre = pre_r99_sgsn();
   Bits w{buffer, *bitPosition, maxOctets};
-  u8 result = LINT_OK;
+  u8 result = n == 0 ? LINT_NO_POWER_CLASS : LINT_OK;  // no band: nothing to describe
   for (u8 i = 0; i < n && result == LINT_OK; ++i) {
     const u8 type = access_type(bands[i]);
     const u8 cls = lint02_08ReadRfPowerCapability(type == LINT_AT_EGSM ? LINT_AT_PGSM : type, 0);

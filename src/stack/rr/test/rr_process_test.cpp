@@ -576,3 +576,74 @@ TEST(RrAccess, AnAssignmentForTheSecondRequestLeadsToTheSabmWithMmsMessage) {
   EXPECT_EQ(rr_state(), s_rrm_Es0);
   EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u);
 }
+
+// RR's data requests go to the LAPDm instance of their SAPI: SMS on SAPI 3 (instance 1),
+// call control on SAPI 0 with bit 7 of its type cleared for an MSC before release 99; any
+// other protocol is reported and dropped. HANDOVER COMPLETE carries the observed time
+// difference when the assignment asks for it.
+TEST(RrAccess, DataRequestsGoToTheInstanceOfTheirSapi) {
+  acc::camp();
+  struct Case {
+    const char* name;
+    u8 pd, type, modulo;
+    int instance;  // -1: dropped
+    u8 sapi, sentType;
+  };
+  const Case cases[] = {
+      {"SMS", 9, 0x01, 1, 1, 3, 0x01},
+      {"call control, release 99", 3, 0xC5, 1, 0, 0, 0xC5},
+      {"call control, release 98", 3, 0xC5, 0, 0, 0, 0x45},
+      {"RR's own protocol", 6, 0x16, 1, -1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit_ClearLog();
+    kit_ClearDefenses();
+    ASSERT_TRUE(kit_Call(kMm, [&] {
+      auto* pdu = static_cast<u8*>(RtkGetMemory(4));
+      pdu[0] = k.pd;
+      pdu[1] = k.type;
+      pdu[2] = 0x5A;
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(24));
+      std::memset(m, 0, 24);
+      m->v_Length = 24;
+      m->v_OperationType = RR_DATA_REQ;
+      u8* b = reinterpret_cast<u8*>(m);
+      const u32 addr = bus_addr(pdu);
+      std::memcpy(b + 8, &addr, 4);
+      b[12] = 3;
+      b[15] = k.pd;
+      v_rrm_SendStateModulo = k.modulo;
+      p_rrm_InFsmMsgPtr = m;
+      rrm53_12SendDlDataReq();
+      p_rrm_InFsmMsgPtr = nullptr;
+      RtkReleaseMemory(m);
+    }));
+    kit_Run(10 * VTIME_NS_PER_MS);
+    const auto sent = kit_Received(kL2m, 0x0138);
+    if (k.instance < 0) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_TRUE(kit_Reported(0x0C350C00u | k.pd));
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ((sent[0].to >> 8) & 0x7F, k.instance);
+    EXPECT_EQ(std::vector<u8>(sent[0].bytes.begin() + 8, sent[0].bytes.end()),
+              (std::vector<u8>{k.sapi, 3, k.pd, k.sentType, 0x5A}));
+  }
+  for (const u8 rot : {0, 1}) {
+    kit_ClearLog();
+    ASSERT_TRUE(kit_Call(kMm, [&] {
+      s_rrm_Assign.rot = rot;
+      v_rrm_MobileTimeDiff = 0x123456;
+      v_rrm_RrCause = 0;
+      rrm53_04CreDlResumeReq(0x2C);
+    }));
+    kit_Run(10 * VTIME_NS_PER_MS);
+    const auto resume = kit_Received(kL2m, 0x0140);
+    ASSERT_EQ(resume.size(), 1u);
+    const std::vector<u8> body(resume[0].bytes.begin() + 9, resume[0].bytes.end());
+    EXPECT_EQ(body, rot != 0 ? (std::vector<u8>{8, 0x06, 0x2C, 0, 0x77, 3, 0x12, 0x34, 0x56})
+                             : (std::vector<u8>{3, 0x06, 0x2C, 0}));
+  }
+}
