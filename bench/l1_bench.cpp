@@ -3,7 +3,10 @@
 // end), as a share of the 4.615-ms frame. Layer 1 runs on its test kit against a test cell
 // on the radio port: it reads its paging block in every second multiframe, measures the
 // carrier before it, and sleeps in between. One iteration runs one frame of virtual time;
-// the time reported is the host time inside the treatment alone.
+// the time reported is the host time inside the treatment alone. Beside it, in the same run,
+// a call's frames: a TCH/F in speech mode hopping over eight carriers, with its FACCH,
+// SACCH and neighbour measurements (the DSP model codes no speech yet: the frames carry
+// LAPDm's fill).
 #include <benchmark/benchmark.h>
 
 #include "fint0_timing.h"
@@ -29,6 +32,29 @@ void BM_Fint0TreatmentIdleCamped(benchmark::State& state) {
   l1k::Close();
 }
 BENCHMARK(BM_Fint0TreatmentIdleCamped)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+
+void BM_Fint0TreatmentHoppingTchF(benchmark::State& state) {
+  l1k::Boot({{10, 13, -70}, {20, 21, -80}, {30, 7, -60}});
+  if (!l1k::ToSdcch()) {
+    state.SkipWithError("no dedicated channel");
+    return;
+  }
+  l1k::LapdmOpen();
+  Ph_DedicatedReq_t rq = l1k::DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Freq.Maio = 3;
+  rq.Freq.Hsn = 17;
+  rq.Freq.NbFreq = 8;
+  for (u16 i = 0; i < 8; ++i) rq.Freq.Ma[i] = static_cast<u16>(10 + 10 * i);
+  l1k::Request(PH_DEDICATED_REQ, rq);
+  if (!l1k::RunUntilReceived(PH_DEDICATED_CNF, 2, 10)) {
+    state.SkipWithError("no traffic channel");
+    return;
+  }
+  l1k::RunFrames(104);
+  fint0_timing::run(state);
+  l1k::Close();
+}
+BENCHMARK(BM_Fint0TreatmentHoppingTchF)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 }  // namespace
 

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <deque>
 
+extern "C" {
+#include <osmocom/gsm/gsm0502.h>
+#include <osmocom/gsm/gsm_utils.h>
+}
+
 #include "cell_messages.h"
 #include "gsmtap/gsmtap.h"
 #include "radio/radio_port.h"
@@ -26,6 +31,7 @@ struct Cell {
   std::vector<std::string> failures;
   std::vector<CellAccess> accesses;
   bool sdcch_active = false;  // an immediate assignment went out
+  bool tch_active = false;    // an uplink block came on the traffic timeslot
   u8 usf = 0;
 };
 
@@ -47,6 +53,8 @@ Net g_net;
 constexpr std::array<u8, 8> kBcchCycle = {1, 2, 3, 4, 13, 2, 3, 4};
 // First frames of the blocks of a 26-multiframe (FACCH/F) and a 52-multiframe (PDTCH).
 constexpr std::array<u8, 6> kFacchStarts = {0, 4, 8, 13, 17, 21};
+// FACCH/H: sub-channel 0 from 0, 8, 17; sub-channel 1 from 1, 9, 18.
+constexpr std::array<u8, 6> kFacchHStarts = {0, 8, 17, 1, 9, 18};
 constexpr std::array<u8, 12> kPdtchStarts = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
 // First frames of the CCCH blocks of a 51-multiframe: combined with SDCCH/4, the first 3.
 constexpr std::array<u8, 9> kCcchStarts = {6, 12, 16, 22, 26, 32, 36, 42, 46};
@@ -56,7 +64,7 @@ bool combined(const Cell& c) { return c.config.ccch_conf == 1; }
 // The CCCH timeslots of the layout: 0 and, for CCCH_CONF 2, 4, 6, up to that one.
 bool ccch_timeslot(const Cell& c, u8 tn) { return tn == 0 || (tn % 2 == 0 && tn <= (c.config.ccch_conf & 6)); }
 
-constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH", "CBCH"};
+constexpr std::array<const char*, CELL_CHANNELS> kChannelNames = {"CCCH", "SDCCH", "SACCH", "FACCH", "PDTCH", "CBCH", "TCH SACCH"};
 
 template <size_t N>
 bool in(const std::array<u8, N>& starts, u32 v) {
@@ -76,18 +84,69 @@ std::string hex(const u8* p, u32 n) {
   return s;
 }
 
-void emit(const Cell& c, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
+void emit_on(const Cell& c, u16 arfcn, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload, u8 sub_slot = 0) {
   GsmtapHeader h{};
   h.type = type;
   h.sub_type = sub_type;
   h.timeslot = tn;
-  h.arfcn = c.config.arfcn;
+  h.sub_slot = sub_slot;
+  h.arfcn = arfcn;
   h.signal_dbm = c.config.level_dbm;
   h.snr_db = 20;
   h.frame_number = fn;
   std::vector<u8> d(GSMTAP_HEADER_BYTES + payload.size());
   const u32 n = gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), d.data(), static_cast<u32>(d.size()));
   if (g_net.sink.send != nullptr) g_net.sink.send(g_net.sink.context, d.data(), n);
+}
+
+void emit(const Cell& c, u8 type, u8 sub_type, u32 fn, u8 tn, const std::vector<u8>& payload) {
+  emit_on(c, c.config.arfcn, type, sub_type, fn, tn, payload);
+}
+
+u16 tch_carrier(const Cell& c, u32 fn) {
+  const std::vector<u16>& ma = c.config.hop_ma;
+  if (ma.empty()) return c.config.arfcn;
+  gsm_time t{};
+  gsm_fn2gsmtime(&t, fn);
+  return gsm0502_hop_seq_gen(&t, c.config.hop_hsn, c.config.hop_maio, ma.size(), ma.data());
+}
+
+// The TCH/H sub-channel of a frame (-1: the SACCH's or the idle frame).
+int tch_h_sub(u32 fn) {
+  const u32 t = fn % 26;
+  if (t == 12 || t == 25) return -1;
+  return static_cast<int>((t < 12 ? t : t - 13) % 2);
+}
+
+// The frame of burst k of a traffic block from frame fn: each frame (FACCH/F), each frame
+// of the sub-channel (FACCH/H) or every 26th (SACCH).
+u32 burst_frame(const Cell& c, u32 fn, u32 k, bool sacch) {
+  if (sacch) return (fn + 26 * k) % kHyperframe;
+  if (!c.config.tch_half) return (fn + k) % kHyperframe;
+  u32 f = fn;
+  for (u32 i = 0; i < k; ++i) {
+    do {
+      f = (f + 1) % kHyperframe;
+    } while (tch_h_sub(f) != static_cast<int>(c.config.tch_sub & 1));
+  }
+  return f;
+}
+
+// A block of the traffic channel from frame fn: once on each carrier its four bursts use.
+void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload) {
+  const u8 type = c.config.tch_half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+  const u8 sub_type = static_cast<u8>(sacch ? type | GSMTAP_CHAN_ACCH : type);
+  const u8 sub_slot = static_cast<u8>(c.config.tch_half ? c.config.tch_sub & 1 : 0);
+  u16 sent[4];
+  u32 n = 0;
+  for (u32 k = 0; k < 4; ++k) {
+    const u16 arfcn = tch_carrier(c, burst_frame(c, fn, k, sacch));
+    bool again = false;
+    for (u32 i = 0; i < n; ++i) again = again || sent[i] == arfcn;
+    if (again) continue;
+    sent[n++] = arfcn;
+    emit_on(c, arfcn, GSMTAP_TYPE_UM, sub_type, fn, c.config.tch_tn, payload, sub_slot);
+  }
 }
 
 std::vector<u8> pop(std::deque<std::vector<u8>>* q) {
@@ -179,8 +238,19 @@ void run_frame(Cell* c, u32 fn) {
     block.insert(block.end(), l2.begin(), l2.end());
     emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4 | GSMTAP_CHAN_ACCH, fn, 0, msg_padded(block));
   }
-  if (in(kFacchStarts, fn % 26) && !c->queue[CELL_FACCH].empty()) {
-    emit(*c, GSMTAP_TYPE_UM, GSMTAP_CHAN_TCH_F, fn, c->config.tch_tn, pop(&c->queue[CELL_FACCH]));
+  const bool half = c->config.tch_half;
+  const u32 sub = c->config.tch_sub & 1u;
+  const bool facch_start = half ? in(kFacchHStarts, fn % 26) && tch_h_sub(fn) == static_cast<int>(sub) : in(kFacchStarts, fn % 26);
+  if (facch_start && !c->queue[CELL_FACCH].empty()) {
+    emit_tch(*c, false, fn, pop(&c->queue[CELL_FACCH]));
+  }
+  const u32 sacch_frame = half && sub == 1 ? 25 : 12;
+  if (c->tch_active && fn % 104 == sacch_frame + 26u * (c->config.tch_tn / 2u)) {
+    auto& q = c->queue[CELL_TCH_SACCH];
+    std::vector<u8> l2 = q.empty() ? kLapdmFill : pop(&q);
+    std::vector<u8> block = {5, c->config.timing_advance};
+    block.insert(block.end(), l2.begin(), l2.end());
+    emit_tch(*c, true, fn, msg_padded(block));
   }
   if (c->config.gprs && in(kPdtchStarts, fn % 52)) {
     auto& q = c->queue[CELL_PDTCH];
@@ -194,7 +264,8 @@ bool is_fill(const u8* p, u32 n) {
 }
 
 void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
-  if (channel != CELL_PDTCH && is_fill(p, n)) return;
+  const u32 at = channel == CELL_SACCH || channel == CELL_TCH_SACCH ? 2 : 0;  // behind the layer-1 header
+  if (channel != CELL_PDTCH && n >= at && is_fill(p + at, n - at)) return;
   if (c->head < c->script.size()) {
     const CellExpect& e = c->script[c->head];
     bool match = e.channel == channel && e.match.size() <= n;
@@ -217,6 +288,19 @@ Cell* cell_on(u16 arfcn) {
   return nullptr;
 }
 
+// The cell of an uplink datagram on a traffic timeslot that hops: the one whose
+// allocation holds the carrier (null when none).
+Cell* hopping_cell_on(u16 arfcn, u8 tn) {
+  for (u32 i = 0; i < g_net.count; ++i) {
+    Cell& c = g_net.cells[i];
+    if (c.config.hop_ma.empty() || c.config.tch_tn != tn) continue;
+    for (const u16 a : c.config.hop_ma) {
+      if (a == arfcn) return &c;
+    }
+  }
+  return nullptr;
+}
+
 // The cell's channel of an uplink block's GSMTAP channel type and length; false when the
 // cell does not take such a block.
 bool uplink_channel(u8 sub_type, u32 len, u8* channel) {
@@ -229,6 +313,8 @@ bool uplink_channel(u8 sub_type, u32 len, u8* channel) {
     case GSMTAP_CHAN_SDCCH8 | GSMTAP_CHAN_ACCH: *channel = CELL_SACCH; return len == kBlockBytes;
     case GSMTAP_CHAN_TCH_F:
     case GSMTAP_CHAN_TCH_H: *channel = CELL_FACCH; return len == kBlockBytes;
+    case GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH:
+    case GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH: *channel = CELL_TCH_SACCH; return len == kBlockBytes;
     case GSMTAP_CHAN_PDCH: *channel = CELL_PDTCH; return len == 23 || len == 34 || len == 40 || len == 54;
     default: return false;
   }
@@ -265,7 +351,8 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
     for (u32 i = 0; i < g_net.count; ++i) run_frame(&g_net.cells[i], h.frame_number);
     return true;
   }
-  Cell* c = cell_on(h.arfcn);
+  Cell* c = hopping_cell_on(h.arfcn, h.timeslot);
+  if (c == nullptr) c = cell_on(h.arfcn);
   u8 channel = 0;
   if (h.type != GSMTAP_TYPE_UM || c == nullptr) {
     ++g_net.dropped;
@@ -284,6 +371,14 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
     ++g_net.dropped;
     return false;
   }
+  if (channel == CELL_FACCH || channel == CELL_TCH_SACCH) c->tch_active = true;
+  if (!c->config.hop_ma.empty() && h.timeslot == c->config.tch_tn && (channel == CELL_FACCH || channel == CELL_TCH_SACCH)) {
+    const u16 want = tch_carrier(*c, h.frame_number);
+    if (h.arfcn != want) {
+      c->failures.push_back("uplink on carrier " + std::to_string(h.arfcn) + " at fn " + std::to_string(h.frame_number) +
+                            ", the hopping sequence gives " + std::to_string(want));
+    }
+  }
   take_block(c, channel, h.frame_number, p, n);
   return true;
 }
@@ -294,7 +389,7 @@ void cell_expect(Cell* c, const CellExpect& e) { c->script.push_back(e); }
 
 void cell_send(Cell* c, u8 channel, const std::vector<u8>& l2) {
   if (channel >= CELL_CHANNELS) return;
-  c->queue[channel].push_back(channel == CELL_SACCH ? l2 : msg_padded(l2));
+  c->queue[channel].push_back(channel == CELL_SACCH || channel == CELL_TCH_SACCH ? l2 : msg_padded(l2));
 }
 
 void cell_page_tmsi(Cell* c, u32 tmsi) { c->queue[CELL_CCCH].push_back(msg_paging_tmsi(tmsi)); }
@@ -311,6 +406,7 @@ bool cell_script_done(const Cell* c) { return c->failures.empty() && c->head >= 
 const std::vector<std::string>& cell_failures(const Cell* c) { return c->failures; }
 std::vector<u8> cell_system_information(const Cell* c, u8 n) { return msg_system_information(c->config, n); }
 const std::vector<CellAccess>& cell_accesses(const Cell* c) { return c->accesses; }
+u16 cell_tch_carrier(const Cell* c, u32 fn) { return tch_carrier(*c, fn); }
 
 // ---- LAPDm frames -----------------------------------------------------------------------------
 namespace {

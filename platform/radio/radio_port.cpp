@@ -1,7 +1,9 @@
 // The radio port (see radio/radio_port.h).
 //
 // What it keeps: the blocks heard per carrier, timeslot and first frame (a block answers
-// for the four frames from its first one), the FCCH and SCH bursts per carrier, timeslot
+// for the four frames from its first one; a TCH/H block for the four frames of its
+// sub-channel from its first one; a traffic channel's SACCH block for its first frame and
+// the three 26 frames apart, one in each 26-multiframe), the FCCH and SCH bursts per carrier, timeslot
 // and frame, and the last dedicated channel type heard per carrier and timeslot, which
 // names the control blocks the DSP sends back on that timeslot. Entries older than
 // kKeepFrames behind the newest frame heard are forgotten.
@@ -129,6 +131,38 @@ bool derived(u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
   return true;
 }
 
+bool is_sacch_t(u8 channel) {
+  return channel == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH) || channel == (GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH);
+}
+
+// The TCH/H sub-channel of a frame (0 or 1; -1 for the SACCH's and the idle frame).
+int tch_h_sub(u32 fn) {
+  const u32 t = fn % 26;
+  if (t == 12 || t == 25) return -1;
+  return static_cast<int>((t < 12 ? t : t - 13) % 2);
+}
+
+// Which burst of a block heard with its first frame `first` frame fn is: its channel's
+// frames counted from the first (a TCH/H's sub-channel frames, a traffic SACCH's every 26th,
+// else each frame); false beyond the block's four.
+bool burst_of(const Heard& h, u32 first, u32 fn, u32* burst) {
+  const u32 span = (fn + kHyperframe - first) % kHyperframe;
+  if (is_sacch_t(h.channel)) {
+    *burst = span / 26;
+    return span % 26 == 0 && *burst < 4;
+  }
+  if (h.channel == GSMTAP_CHAN_TCH_H) {
+    const int sub = tch_h_sub(first);
+    if (sub < 0 || tch_h_sub(fn) != sub) return false;
+    u32 n = 0;
+    for (u32 i = 0; i < span; ++i) n += tch_h_sub((first + i) % kHyperframe) == sub ? 1 : 0;
+    *burst = n;
+    return n < 4;
+  }
+  *burst = span;
+  return span < 4;
+}
+
 void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
   (void)band;
   if (derived(arfcn, fn, tn, out)) return;
@@ -141,10 +175,14 @@ void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
     out->snr_db = h.snr;
     return;
   }
-  for (u32 b = 0; b < 4; ++b) {
-    const u32 first = (fn + kHyperframe - b) % kHyperframe;
+  // The first frames a block answering fn may have: up to 7 frames back (a TCH/H block
+  // spans 7 frames at most), or 26, 52 and 78 (a traffic SACCH's).
+  static constexpr u32 kBack[11] = {0, 1, 2, 3, 4, 5, 6, 7, 26, 52, 78};
+  for (const u32 back : kBack) {
+    const u32 first = (fn + kHyperframe - back) % kHyperframe;
     const auto it = g_port.heard.find(key(arfcn, tn, first));
-    if (it == g_port.heard.end() || it->second.kind != DSP_AIR_BLOCK) continue;
+    u32 b = 0;
+    if (it == g_port.heard.end() || it->second.kind != DSP_AIR_BLOCK || !burst_of(it->second, first, fn, &b)) continue;
     const Heard& h = it->second;
     out->kind = DSP_AIR_BLOCK;
     std::memcpy(out->block, h.data, h.len);
@@ -189,14 +227,23 @@ u8 uplink_channel(const DspUplink* up, u8* sub_slot) {
   const auto d = g_port.dedicated.find(k);
   const u8 heard = d == g_port.dedicated.end() ? static_cast<u8>(GSMTAP_CHAN_SDCCH4) : d->second.channel;
   *sub_slot = d == g_port.dedicated.end() ? 0 : d->second.sub_slot;
+  // A traffic channel's type and sub-channel as the DSP was set, else as heard.
+  const bool half = up->traffic == DSP_TCH_HALF || (up->traffic == DSP_TCH_NONE && heard == GSMTAP_CHAN_TCH_H);
+  const u8 tch = half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+  if (up->traffic == DSP_TCH_HALF) *sub_slot = up->sub_channel;
+  if (up->traffic == DSP_TCH_FULL) *sub_slot = 0;
   switch (up->kind) {
     case DSP_UP_ACCESS: *sub_slot = 0; return GSMTAP_CHAN_RACH;
-    case DSP_UP_FACCH: return heard == GSMTAP_CHAN_TCH_H ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
-    case DSP_UP_DATA: return heard == GSMTAP_CHAN_TCH_H ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+    case DSP_UP_FACCH: return tch;
+    case DSP_UP_DATA: return tch;
     case DSP_UP_PDTCH: *sub_slot = 0; return GSMTAP_CHAN_PDCH;
     default: {
       u8 type = 0;
       if (sdcch_uplink(heard, up->fn, &type, sub_slot)) return type;
+      // A control block on a traffic timeslot is its SACCH.
+      if (up->traffic != DSP_TCH_NONE || heard == GSMTAP_CHAN_TCH_F || heard == GSMTAP_CHAN_TCH_H) {
+        return static_cast<u8>(tch | GSMTAP_CHAN_ACCH);
+      }
       return heard;
     }
   }

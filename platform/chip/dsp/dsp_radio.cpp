@@ -49,7 +49,8 @@
 // control block (0x2C bit 1) takes the twelve words at 0x474 when FRU_sc1 bit 3 is set,
 // one that finds FRU_sc2 bit 1 the FACCH at 0x48C, FRU_sc2 bit 4 the data block at 0x408
 // (fourteen words); each flag is cleared when its buffer is taken and the block goes to the
-// air. Uplink timeslots lie three slots after the downlink's.
+// air, with the traffic channel the channel-type word (0x30) names (full or half rate, the
+// half-rate sub-channel in bit 8). Uplink timeslots lie three slots after the downlink's.
 //
 // Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
 // USF outcome (0x1C + 2r, as taken at the frame start) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
@@ -471,9 +472,20 @@ void search_frame() {
 }
 
 // ---- transmit slots -------------------------------------------------------------------------------
+// The traffic channel of the channel-type word (DPRAM 0x30: the type in the low octet, 2,
+// 130, 6, 8, 10, 12 full rate, 3 and 7 half rate; bit 8 the half-rate sub-channel).
+DspTraffic traffic_of(u16 word) {
+  switch (word & 0xFF) {
+    case 2: case 6: case 8: case 10: case 12: case 130: return DSP_TCH_FULL;
+    case 3: case 7: return DSP_TCH_HALF;
+    default: return DSP_TCH_NONE;
+  }
+}
+
 void send(u8 kind, u8 band, u16 arfcn, u32 fn, u8 tn, const u8* data, u8 len) {
   if (g_air == nullptr) return;
-  const DspUplink up{kind, band, arfcn, fn, tn, data, len};
+  const u16 type = dsp_dpram(0x30);
+  const DspUplink up{kind, band, arfcn, fn, tn, data, len, traffic_of(type), static_cast<u8>((type >> 8) & 1)};
   g_air->send(&up);
 }
 

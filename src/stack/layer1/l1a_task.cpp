@@ -220,6 +220,21 @@ void send_result(t_OperationType op, u8 result) {
   l1s_Send(s_msg->s_Transmitter, op, &c, sizeof c);
 }
 
+// A channel's frequencies from a description: one carrier, or a mobile allocation of up to
+// 64 carriers with a MAIO inside it and a 6-bit HSN. False for a description that names no
+// channel.
+bool freq_of(const Ph_FreqDesc_t& f, L1Channel* c) {
+  if (f.NbFreq == 0 || f.NbFreq > L1_MA_MAX) return false;
+  if (f.NbFreq > 1 && (f.Maio >= f.NbFreq || f.Hsn > 63)) return false;
+  c->arfcn = f.Ma[0];
+  c->nb_freq = f.NbFreq;
+  c->maio = f.NbFreq > 1 ? f.Maio : 0;
+  c->hsn = f.NbFreq > 1 ? f.Hsn : 0;
+  std::memset(c->ma, 0, sizeof c->ma);
+  std::memcpy(c->ma, f.Ma, f.NbFreq * sizeof f.Ma[0]);
+  return true;
+}
+
 // The radio link timeout in SACCH blocks from its field: 4 (n + 1).
 u8 rlt_blocks(u8 field) { return static_cast<u8>(4u * ((field & 0xFu) + 1u)); }
 
@@ -233,26 +248,31 @@ u8 on_dedicated() {
     return S_SAME;
   }
   const bool traffic = (p.MapConf & L1_MAP_TRAFFIC) != 0;
-  // Hopping and half-rate traffic channels are not built here: refused, the channel
-  // running (if any) goes on.
-  if (p.Freq.NbFreq != 1 || (traffic && (p.MapConf & L1_MAP_HALF) != 0) || p.TimeSlot > 7) {
+  L1Request& r = s_l1a.req;
+  L1Channel chan = r.chan;
+  // With a starting time and frequencies before it, the channel takes those until then.
+  L1Channel before = r.chan;
+  const bool two = p.StartTime != 0xFFFF && p.FreqBefore.Maio != 0xFF;
+  // A description that names no channel is refused, the channel running (if any) going on.
+  if (!freq_of(p.Freq, &chan) || (two && !freq_of(p.FreqBefore, &before)) || p.TimeSlot > 7) {
     tra1_3trace(L1_PROCESS, "PH_DEDICATED_REQ: %u carriers, MapConf 0x%02X, timeslot %u not taken", p.Freq.NbFreq,
                 p.MapConf, p.TimeSlot);
     Ph_DedicatedCnf_t c{4, 0, 0, 0, 0, L1_CAUSE_REFUSED, 0};
     l1s_Send(s_msg->s_Transmitter, PH_DEDICATED_CNF, &c, sizeof c);
     return S_SAME;
   }
-  L1Request& r = s_l1a.req;
   r.arfcn = p.Arfcn;
-  r.chan.kind = traffic ? L1K_TCHF : (p.TimeSlot == 0 ? L1K_SDCCH4 : L1K_SDCCH8);
+  r.chan = two ? before : chan;
+  const bool half = (p.MapConf & L1_MAP_HALF) != 0;
+  r.chan.kind = traffic ? (half ? L1K_TCHH : L1K_TCHF) : (p.TimeSlot == 0 ? L1K_SDCCH4 : L1K_SDCCH8);
   r.chan.bcch = p.Arfcn;
-  r.chan.arfcn = p.Freq.Ma[0];
   r.chan.tn = p.TimeSlot;
   r.chan.sub = p.Scn;
   r.chan.tsc = static_cast<u8>(p.Tsc & 7u);
   r.tx_power = static_cast<u8>(p.TxPower & 0x1Fu);
   r.ta = p.TimAdv == 0xFF ? 0 : static_cast<u8>(p.TimAdv & 0x3Fu);
   r.rlt = rlt_blocks(p.Rlt);
+  r.chan_mode = static_cast<u8>(p.MapConf >> 2);
   // A handover (the target is another cell): access bursts first, four when the cells are
   // synchronised, else until PH_HO_END_REQ.
   const bool handover = dedicated && p.Arfcn != s_l1a.req_bcch;
@@ -262,6 +282,15 @@ u8 on_dedicated() {
   r.work = L1W_DEDI;
   s_l1a.req_bcch = p.Arfcn;
   l1s_SetDedicated(r);
+  if (two) {
+    chan.kind = r.chan.kind;
+    chan.bcch = r.chan.bcch;
+    chan.tn = r.chan.tn;
+    chan.sub = r.chan.sub;
+    chan.tsc = r.chan.tsc;
+    l1s_ModAlloc(chan, false, p.StartTime, false, s_msg->s_Transmitter);
+    r.chan = chan;
+  }
   if (p.CiphMode != 2) l1s_SetCiphering(p.CiphMode == 1 ? 1 : 0, p.CiphAlgo, p.CiphKey);
   return S_DEDICATED;
 }
@@ -288,6 +317,63 @@ u8 on_mod_sysinfo() {
   return S_SAME;
 }
 
+u8 on_mod_alloc() {
+  Ph_ModAllocReq_t p{};
+  if (!body(&p)) return S_SAME;
+  L1Channel c = s_l1a.req.chan;
+  const bool keep = p.Freq.Maio == 0xFF;
+  if (!keep && !freq_of(p.Freq, &c)) {
+    tra1_3trace(L1_PROCESS, "PH_MOD_ALLOC_REQ: %u carriers, MAIO %u, HSN %u not taken", p.Freq.NbFreq, p.Freq.Maio, p.Freq.Hsn);
+    send_result(PH_MOD_ALLOC_CNF, 4);
+    return S_SAME;
+  }
+  if (p.Tsc != 0xFF) c.tsc = static_cast<u8>(p.Tsc & 7u);  // 0xFF: not set, kept
+  s_l1a.req.chan = c;
+  l1s_ModAlloc(c, keep, p.StartTime, true, s_msg->s_Transmitter);
+  return S_SAME;
+}
+
+u8 on_mod_channel() {
+  Ph_ModChannelReq_t p{};
+  if (!body(&p)) return S_SAME;
+  const u8 mode = static_cast<u8>(p.MapConf >> 2);
+  const L1Channel& c = s_l1a.req.chan;
+  if (c.nb_freq > 1 && (p.Maio >= c.nb_freq || p.Hsn > 63)) {
+    tra1_3trace(L1_PROCESS, "PH_MOD_CHANNEL_REQ: MAIO %u, HSN %u outside the allocation", p.Maio, p.Hsn);
+    return S_SAME;
+  }
+  const u8 tsc = p.Tsc == 0xFF ? c.tsc : static_cast<u8>(p.Tsc & 7u);  // 0xFF: not set, kept
+  if (l1s_ModChannel(tsc, p.Maio, p.Hsn, mode)) {
+    s_l1a.req.chan_mode = mode;
+    s_l1a.req.chan.tsc = tsc;
+    if (c.nb_freq > 1) {
+      s_l1a.req.chan.maio = p.Maio;
+      s_l1a.req.chan.hsn = p.Hsn;
+    }
+  }
+  return S_SAME;
+}
+
+u8 on_test_mode() {
+  Ph_TestModeReq_t p{};
+  if (!body(&p)) return S_SAME;
+  const bool ok = l1s_TestLoop(p.Mode);
+  tra1_3trace(L1_PROCESS, "test loop 0x%04X%s", p.Mode, ok ? "" : ": no traffic channel");
+  send_result(PH_TEST_MODE_CNF, ok ? 0 : 1);
+  return S_SAME;
+}
+
+// Outside dedicated mode: no channel to change.
+u8 on_mod_alloc_refused() {
+  send_result(PH_MOD_ALLOC_CNF, 4);
+  return S_SAME;
+}
+
+u8 on_test_mode_refused() {
+  send_result(PH_TEST_MODE_CNF, 1);
+  return S_SAME;
+}
+
 u8 on_ciphering() {
   Ph_CipheringReq_t p{};
   if (!body(&p)) return S_SAME;
@@ -306,7 +392,8 @@ u8 on_enhanced() {
 u8 on_smscb_read() {
   Ph_SmscbReadReq_t p{};
   if (!body(&p)) return S_SAME;
-  if (p.Freq.NbFreq != 1 || p.TimeSlot > 7) {
+  L1Channel c{};
+  if (!freq_of(p.Freq, &c) || p.TimeSlot > 7) {
     tra1_3trace(L1_PROCESS, "PH_SMSCB_READ_REQ: %u carriers, timeslot %u not taken", p.Freq.NbFreq, p.TimeSlot);
     return S_SAME;
   }
@@ -316,8 +403,11 @@ u8 on_smscb_read() {
   } else {
     for (u32 i = 0; i < p.NbSlots && i < 8; ++i) slots = static_cast<u8>(slots | 1u << (p.Slots[i] & 7u));
   }
-  const L1Channel c{static_cast<u8>(p.ChanType == 1 ? L1K_SDCCH8 : L1K_SDCCH4), s_l1a.req.arfcn, p.Freq.Ma[0], p.TimeSlot,
-                    p.Scn, static_cast<u8>(p.Tsc & 7u)};
+  c.kind = p.ChanType == 1 ? L1K_SDCCH8 : L1K_SDCCH4;
+  c.bcch = s_l1a.req.arfcn;
+  c.tn = p.TimeSlot;
+  c.sub = p.Scn;
+  c.tsc = static_cast<u8>(p.Tsc & 7u);
   l1s_Cbch(&c, slots, s_msg->s_Transmitter);
   return S_SAME;
 }
@@ -340,12 +430,13 @@ struct Row {
 constexpr Row kEveryState[] = {
     {PH_INIT_REQ, on_init},           {PH_POWER_REQ, on_power},         {PH_IS_BCCH_REQ, on_is_bcch},
     {PH_IDLE_REQ, on_idle},           {PH_SYS_DECODE_REQ, on_sys_decode}, {PH_MULTI_CTX_REQ, on_multi_ctx},
-    {PH_FULL_CCCH_REQ, on_full_ccch},
+    {PH_FULL_CCCH_REQ, on_full_ccch}, {PH_MOD_ALLOC_REQ, on_mod_alloc_refused}, {PH_TEST_MODE_REQ, on_test_mode_refused},
 };
 constexpr Row kAccess[] = {{PH_STOP_RACH_REQ, on_stop_rach}};
 constexpr Row kDedicated[] = {
     {PH_DEDICATED_REQ, on_dedicated}, {PH_HO_END_REQ, on_ho_end},       {PH_REESTAB_REQ, on_reestab},
     {PH_MOD_SYSINFO_REQ, on_mod_sysinfo}, {PH_CIPHERING_REQ, on_ciphering}, {PH_ENHANCED_MEAS_REQ, on_enhanced},
+    {PH_MOD_ALLOC_REQ, on_mod_alloc},     {PH_MOD_CHANNEL_REQ, on_mod_channel}, {PH_TEST_MODE_REQ, on_test_mode},
 };
 constexpr Row kIdle[] = {{PH_DEDICATED_REQ, on_dedicated},
                                  {PH_SMSCB_READ_REQ, on_smscb_read},

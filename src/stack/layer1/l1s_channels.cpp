@@ -148,6 +148,8 @@ u8 l1s_RxLev(s16 dbm) {
 // blocks in the 51-multiframe, and of its SACCH in the 102-frame cycle. SDCCH/8 the same on
 // its own timeslot.
 namespace {
+// FACCH/H by sub-channel: its blocks of four of the sub-channel's frames (TS 45.002 clause 7).
+constexpr u8 kFacchHStarts[2][3] = {{0, 8, 17}, {1, 9, 18}};
 constexpr u8 kSdcch4Down[4] = {22, 26, 32, 36};
 constexpr u8 kSacch4Down[4] = {42, 46, 93, 97};
 constexpr u8 kSdcch8Down[8] = {0, 4, 8, 12, 16, 20, 24, 28};
@@ -157,7 +159,32 @@ constexpr u8 kFacchStarts[6] = {0, 4, 8, 13, 17, 21};
 constexpr u32 kUplinkLag = 15;
 }  // namespace
 
+int l1s_SacchTBurst(const L1Channel& c, u32 fn) {
+  if (c.kind != L1K_TCHF && c.kind != L1K_TCHH) return -1;
+  const u32 frame = c.kind == L1K_TCHH && (c.sub & 1u) != 0 ? 25 : 12;
+  if (fn % 26 != frame) return -1;
+  const u32 mf = (fn % 104) / 26;
+  return static_cast<int>((mf + 4u - (c.tn & 7u) / 2u) % 4u);
+}
+
+bool l1s_TrafficFrame(const L1Channel& c, u32 fn) {
+  const u32 t = fn % 26;
+  if (c.kind == L1K_TCHF) return t != 12 && t != 25;
+  if (c.kind != L1K_TCHH) return true;
+  if (t == 12 || t == 25) return false;
+  return (t < 12 ? t : t - 13) % 2 == (c.sub & 1u);
+}
+
 bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan) {
+  if (c.kind == L1K_TCHH) {
+    for (const u8 s : kFacchHStarts[c.sub & 1u]) {
+      if (fn % 26 == s) {
+        *chan = L1_DATA_FACCH_H;
+        return true;
+      }
+    }
+    return false;
+  }
   if (c.kind == L1K_TCHF) {
     for (const u8 s : kFacchStarts) {
       if (fn % 26 == s) {
@@ -181,4 +208,35 @@ bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan) {
     return true;
   }
   return false;
+}
+
+// TS 45.002 6.2.3: the pseudo-random table of the hopping sequence generator.
+const u8 a_l1s_RnTable[114] = {
+    48,  98,  63,  1,   36,  95,  78,  102, 94,  73,  0,   64,  25,  81,  76,  59,  124, 23,  104,
+    100, 101, 47,  118, 85,  18,  56,  96,  86,  54,  2,   80,  34,  127, 13,  6,   89,  57,  103,
+    12,  74,  55,  111, 75,  38,  109, 71,  112, 29,  11,  88,  87,  19,  3,   68,  110, 26,  33,
+    31,  8,   45,  82,  58,  40,  107, 32,  5,   106, 92,  62,  67,  77,  108, 122, 37,  60,  66,
+    121, 42,  51,  126, 117, 114, 4,   90,  43,  52,  53,  113, 120, 72,  16,  49,  7,   79,  119,
+    61,  22,  84,  9,   97,  91,  15,  21,  24,  46,  39,  93,  105, 65,  70,  125, 99,  17,  123,
+};
+
+u32 l1s_HopIndex(u32 fn, u8 maio, u8 hsn, u32 n) {
+  if (n == 0) return 0;
+  if (hsn == 0) return (fn + maio) % n;
+  const u32 t1r = (fn / (26u * 51u)) % 64u;
+  const u32 t2 = fn % 26u;
+  const u32 t3 = fn % 51u;
+  u32 nbin = 1;  // NBIN = INTEGER(log2(N)) + 1
+  while ((1u << nbin) <= n) ++nbin;
+  const u32 mask = (1u << nbin) - 1u;
+  const u32 m = t2 + a_l1s_RnTable[((hsn & 0x3Fu) ^ t1r) + t3];
+  const u32 mp = m & mask;
+  const u32 tp = t3 & mask;
+  const u32 s = mp < n ? mp : (mp + tp) % n;
+  return (s + maio) % n;
+}
+
+u16 l1s_Carrier(const L1Channel& c, u32 fn) {
+  if (c.nb_freq <= 1) return c.arfcn;
+  return c.ma[l1s_HopIndex(fn, c.maio, c.hsn, c.nb_freq)];
 }

@@ -92,3 +92,20 @@ u8 l1s_RxLev(s16 dbm);
 // uplink lies 15 frames behind the downlink.
 struct L1Channel;
 bool l1s_DediBlockAt(const L1Channel& c, u32 fn, bool uplink, u8* chan);
+// A traffic channel's SACCH (TS 45.002 clause 7): one burst in frame 12 (TCH/H
+// sub-channel 1: 25) of each 26-multiframe, a block over four of them from FN mod 104 =
+// that frame + 26 (TN div 2), the same frames both ways. The burst of the block (0..3) in
+// frame fn, -1 when fn has none (or the channel is no traffic channel).
+int l1s_SacchTBurst(const L1Channel& c, u32 fn);
+// Whether frame fn carries a burst of the channel's main blocks: every frame for an SDCCH
+// (its block tables place them), all but the SACCH's and the idle frame (12, 25) for a
+// TCH/F, the sub-channel's six frames of each half 26-multiframe for a TCH/H (sub-channel
+// 0: 0, 2, .. 10, 13, 15, .. 23; 1: one frame later).
+bool l1s_TrafficFrame(const L1Channel& c, u32 fn);
+
+// Frequency hopping (TS 45.002 6.2.3): the index into a mobile allocation of n carriers of
+// frame fn, for MAIO and HSN (HSN 0: cyclic hopping), and the carrier a channel uses in
+// frame fn (its one carrier when it does not hop).
+extern const u8 a_l1s_RnTable[114];
+u32 l1s_HopIndex(u32 fn, u8 maio, u8 hsn, u32 n);
+u16 l1s_Carrier(const L1Channel& c, u32 fn);

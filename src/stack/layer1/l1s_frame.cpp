@@ -35,8 +35,11 @@ t_l1s_StartTimer p_l1s_StartTimer = nullptr;
 
 namespace {
 
-// Where the control-channel bursts, the searches and the power measurements go.
-constexpr u8 kWindowTable[16] = {1, 1, 0, 0, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
+// Where the control-channel bursts, the searches and the power measurements go. Bursts of
+// type 0 (a traffic channel's SACCH, whose block spans four multiframes) take window 1, so
+// that the FACCH blocks between them (window 0) do not break into the block.
+constexpr u8 kWindowTable[16] = {1, 1, 1, 0, 0, 0, 0, 0, 7, 6, 5, 4, 3, 2, 1, 0};
+constexpr u8 kSacchTType = 0;
 constexpr u16 kRxStart = 25;              // quarter bits: a timeslot-0 window
 constexpr u16 kSearchStart = 3;           // the FCCH search's window opens at the frame start
 constexpr u16 kSearchStop = 50;
@@ -105,6 +108,8 @@ struct Dedicated {
   bool facch_pending;    // a FACCH block to hand the DSP in this frame
   u8 facch[23];
   u8 last_sacch_sapi;    // SAPI of the last SACCH frame sent (SAPI 3 alternates on TCH)
+  bool sacch_rx;         // a traffic channel's SACCH block being received (from its first burst)
+  bool sacch_tx;         // ... being sent
   // the 104-frame period
   u32 lev_sum, lev_n;
   u32 sub_lev_sum, sub_lev_n;
@@ -436,7 +441,8 @@ void read_dedi_block(const Read& r) {
   hwlsyn3_3ReadRxCchBlock(&b);
   Dedicated& d = g.d;
   if (g.w.work != L1W_DEDI || d.phase != DP_RUN) return;
-  const u8 qual = b.v_ErrorFlag ? 7 : static_cast<u8>(b.v_RxQual > 7 ? 7 : b.v_RxQual);
+  // Window 1 (a traffic channel's SACCH) reports no quality (0xFFFF): a decoded block counts 0.
+  const u8 qual = b.v_ErrorFlag ? 7 : (b.v_RxQual == 0xFFFF ? 0 : static_cast<u8>(b.v_RxQual > 7 ? 7 : b.v_RxQual));
   d.qual_sum += qual;
   ++d.qual_n;
   ++d.blocks;
@@ -538,12 +544,16 @@ void block_burst(u32 nfn) {
     t_hwlsyn_CtrlRxStartCchBlock s{b.tsc, 1};
     hwlsyn3_0CtrlRxStartCchBlock(&s);
   }
+  // A dedicated channel's or the CBCH's bursts on the carrier of their frame (hopping).
+  u16 arfcn = b.arfcn;
+  if (b.kind == RD_DEDI_BLOCK) arfcn = l1s_Carrier(g.w.chan, nfn);
+  if (b.kind == RD_CBCH) arfcn = l1s_Carrier(g.cbch, nfn);
   t_hwlsyn_CtrlRxNormalBurst nb{};
-  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * b.tn), b.arfcn, b.burst);
+  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * b.tn), arfcn, b.burst);
   nb.v_NormalBurstType = 1;
   hwlsyn2_11CtrlRxNormalBurst(&nb);
   // A dedicated channel's level is its own bursts' (TS 45.008 8.1.3).
-  if (b.kind == RD_DEDI_BLOCK) add_read(RD_DEDI_BURST, nb.s_Header, b.arfcn, b.chan, 0);
+  if (b.kind == RD_DEDI_BLOCK) add_read(RD_DEDI_BURST, nb.s_Header, arfcn, b.chan, 0);
   if (++b.burst == 4) {
     t_hwlsyn_CtrlRxBlockResults res{};
     res.v_NormalBurstType = 1;
@@ -551,7 +561,6 @@ void block_burst(u32 nfn) {
     add_read(b.kind, res.s_Header, b.arfcn, b.chan, b.scn, b.own);
     b.active = false;
   }
-  (void)nfn;
 }
 
 // A block of the serving carrier on timeslot tn (BCCH on 0, the CCCH on its group's).
@@ -799,6 +808,15 @@ constexpr u32 kNeighbourFrames = 6;          // FN mod 51 below it: FCCH, SCH, B
 struct Pending {
   bool cipher;
   t_hwlsyn_CtrlInitCiphering c;
+  bool test_loop;
+  u16 test_mode;
+  // a frequency redefinition waiting for its starting time
+  bool alloc;
+  bool alloc_keep;
+  u16 alloc_start;    // FN mod 42432; 0xFFFF at once
+  L1Channel alloc_freq;
+  bool alloc_confirm;
+  t_ProcessIdentity alloc_client;
 };
 Pending s_pending;
 
@@ -815,7 +833,7 @@ t_MsgHeader* dequeue(t_RtkQueue* q) {
 // fill frame. On SACCH layer 1 writes its header: the power level and timing advance used.
 void take_uplink(u8 chan, u8* out) {
   Dedicated& d = g.d;
-  const bool traffic = g.w.chan.kind == L1K_TCHF;
+  const bool traffic = l1s_IsTraffic(g.w.chan.kind);
   t_MsgHeader* m = nullptr;
   const u32 s = mc_rtk_save_disable_all_int();
   if (chan == L1_DATA_SACCH) {
@@ -851,22 +869,23 @@ void take_uplink(u8 chan, u8* out) {
 
 u16 tx_start() { return static_cast<u16>(kRachStart + kSlotQb * g.w.chan.tn - 4u * g.d.ta); }
 
-void tx_burst() {
-  const L1Channel& c = g.w.chan;
-  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(c.arfcn)}};
+void tx_burst(u32 nfn) {
+  const u16 arfcn = l1s_Carrier(g.w.chan, nfn);
+  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(arfcn)}};
   hwlsyn5_0CtrlSetTxPower(&power);
-  t_hwlsyn_CtrlTxNormalBurst nb{{tx_start(), c.arfcn, band_bits(c.arfcn)}};
+  t_hwlsyn_CtrlTxNormalBurst nb{{tx_start(), arfcn, band_bits(arfcn)}};
   hwlsyn2_14CtrlTxNormalBurst(&nb);
 }
 
 void start_uplink_block(u8 chan) {
   u8 out[23];
   take_uplink(chan, out);
-  if (chan != L1_DATA_FACCH_F) {
+  const bool facch = chan == L1_DATA_FACCH_F || chan == L1_DATA_FACCH_H;
+  if (!facch) {
     t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
     hwlsyn3_7CtrlTxStartCchBlock(&start);
   }
-  if (chan == L1_DATA_FACCH_F) {
+  if (facch) {
     // No block start guards the FACCH buffer: the DSP takes it in the first transmit slot
     // after it is written, so it is written in the block's first frame, before its slot.
     std::memcpy(g.d.facch, out, sizeof g.d.facch);
@@ -879,11 +898,54 @@ void start_uplink_block(u8 chan) {
   g.d.tx_chan = chan;
 }
 
-void handover_burst() {
+// A burst of a traffic channel's SACCH, both ways: burst `k` of the block (0 starts it; a
+// block joined after its start is left for the next).
+void sacch_t_rx(u32 nfn, int k) {
   const L1Channel& c = g.w.chan;
-  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(c.arfcn)}};
+  Dedicated& d = g.d;
+  if (k == 0) {
+    t_hwlsyn_CtrlRxStartCchBlock s{c.tsc, kSacchTType};
+    hwlsyn3_0CtrlRxStartCchBlock(&s);
+    d.sacch_rx = true;
+  }
+  if (!d.sacch_rx) return;
+  const u16 arfcn = l1s_Carrier(c, nfn);
+  t_hwlsyn_CtrlRxNormalBurst nb{};
+  nb.s_RfRx = rx(static_cast<u16>(kRxStart + kSlotQb * c.tn), arfcn, static_cast<u8>(k));
+  nb.v_NormalBurstType = kSacchTType;
+  hwlsyn2_11CtrlRxNormalBurst(&nb);
+  add_read(RD_DEDI_BURST, nb.s_Header, arfcn, L1_DATA_SACCH, 0);
+  if (k == 3) {
+    t_hwlsyn_CtrlRxBlockResults res{};
+    res.v_NormalBurstType = kSacchTType;
+    hwlsyn3_2CtrlRxBlockResults(&res);
+    add_read(RD_DEDI_BLOCK, res.s_Header, arfcn, L1_DATA_SACCH, 0);
+    d.sacch_rx = false;
+  }
+}
+
+void sacch_t_tx(u32 nfn, int k) {
+  Dedicated& d = g.d;
+  if (k == 0) {
+    u8 out[23];
+    take_uplink(L1_DATA_SACCH, out);
+    t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
+    hwlsyn3_7CtrlTxStartCchBlock(&start);
+    t_hwlsyn_CtrlTxSendBlock send{out, 0};
+    hwlsyn3_8CtrlTxSendBlock(&send);
+    d.sacch_tx = true;
+  }
+  if (!d.sacch_tx) return;
+  tx_burst(nfn);
+  if (k == 3) d.sacch_tx = false;
+}
+
+void handover_burst(u32 nfn) {
+  const L1Channel& c = g.w.chan;
+  const u16 arfcn = l1s_Carrier(c, nfn);
+  t_hwlsyn_CtrlSetTxPower power{{{g.d.power, g.d.power, g.d.power, g.d.power}, band_bits(arfcn)}};
   hwlsyn5_0CtrlSetTxPower(&power);
-  t_hwlsyn_CtrlTxAccessBurst a{{static_cast<u16>(kRachStart + kSlotQb * c.tn), c.arfcn, band_bits(c.arfcn)}, g.w.ho_ref,
+  t_hwlsyn_CtrlTxAccessBurst a{{static_cast<u16>(kRachStart + kSlotQb * c.tn), arfcn, band_bits(arfcn)}, g.w.ho_ref,
                                g.bsic, c.tsc, 0};
   hwlsyn2_15CtrlTxAccessBurst(&a);
   if (g.d.ho_bursts != 0xFF && --g.d.ho_bursts == 0) {
@@ -952,16 +1014,52 @@ void send_dedi_measure() {
 void start_channel(u32 nfn) {
   const L1Channel& c = g.w.chan;
   g.idle_started = false;  // idle mode is set again when the channel ends
-  if (c.kind == L1K_TCHF) {
+  if (l1s_IsTraffic(c.kind)) {
+    // Full rate (type 2) or half rate (3) on its sub-channel; SACCH from frame 12 (25).
+    const bool half = c.kind == L1K_TCHH;
+    const u8 sub = static_cast<u8>(half ? c.sub & 1u : 0u);
     t_hwlsyn_CtrlStartTch t{};
-    t.s_Input = t_hwlsyn_CtrlStartTchInput{kWindowTable, c.tsc, 2, static_cast<u16>(nfn / 1326), static_cast<u8>(nfn % 26),
-                                           static_cast<u8>(nfn % 51), c.tn, 12, 0, 0, {}, 0, 1};
+    t.s_Input = t_hwlsyn_CtrlStartTchInput{kWindowTable, c.tsc, static_cast<u8>(half ? 3 : 2), static_cast<u16>(nfn / 1326),
+                                           static_cast<u8>(nfn % 26), static_cast<u8>(nfn % 51), c.tn,
+                                           static_cast<u8>(sub != 0 ? 25 : 12), sub, 0, {}, 0, 1};
     hwlsyn4_3CtrlStartTch(&t);
   } else {
     t_hwlsyn_CtrlStartSdcch sd{{kWindowTable, static_cast<u16>(nfn / 1326), static_cast<u8>(nfn % 26), static_cast<u8>(nfn % 51)}};
     hwlsyn4_2CtrlStartSdcch(&sd);
   }
   tra1_3trace(L1_PROCESS, "dedicated channel: kind %u, carrier %u, timeslot %u, sub-channel %u", c.kind, c.arfcn, c.tn, c.sub);
+  if (c.nb_freq > 1) tra1_3trace(L1_PROCESS, "hopping over %u carriers: MAIO %u, HSN %u", c.nb_freq, c.maio, c.hsn);
+}
+
+// A starting time (FN mod 42432) is reached in frame nfn, or lies behind it (TS 44.018
+// 3.4.3.3: up to 10408 frames back counts as elapsed).
+bool start_reached(u16 start, u32 nfn) {
+  constexpr u32 kStartCycle = 42432;
+  constexpr u32 kElapsedFrom = 32024;
+  if (start == 0xFFFF) return true;
+  const u32 ahead = (start % kStartCycle + kStartCycle - nfn % kStartCycle) % kStartCycle;
+  return ahead == 0 || ahead >= kElapsedFrom;
+}
+
+void apply_alloc(u32 nfn) {
+  Pending& p = s_pending;
+  if (!p.alloc || !start_reached(p.alloc_start, nfn)) return;
+  L1Channel& c = g.w.chan;
+  c.tsc = p.alloc_freq.tsc;
+  if (!p.alloc_keep) {
+    c.arfcn = p.alloc_freq.arfcn;
+    c.nb_freq = p.alloc_freq.nb_freq;
+    c.maio = p.alloc_freq.maio;
+    c.hsn = p.alloc_freq.hsn;
+    std::memcpy(c.ma, p.alloc_freq.ma, sizeof c.ma);
+  }
+  p.alloc = false;
+  if (p.alloc_confirm) {
+    Ph_ResultCnf_t cnf{0};
+    l1s_Send(p.alloc_client, PH_MOD_ALLOC_CNF, &cnf, sizeof cnf);
+  }
+  tra1_3trace(L1_PROCESS, "new frequencies from %u: %u carriers, MAIO %u, HSN %u, TSC %u", unsigned(nfn), c.nb_freq, c.maio,
+              c.hsn, c.tsc);
 }
 
 void plan_dedi(u32 nfn) {
@@ -970,6 +1068,12 @@ void plan_dedi(u32 nfn) {
     hwlsyn4_1CtrlInitCiphering(&s_pending.c);
     s_pending.cipher = false;
   }
+  if (s_pending.test_loop) {
+    t_hwlsyn_CtrlTestLoop loop{{s_pending.test_mode}};
+    hwlsyn4_9CtrlTestLoop(&loop);
+    s_pending.test_loop = false;
+  }
+  apply_alloc(nfn);
   if (d.facch_pending) {
     t_hwlsyn_CtrlTxSendBlock send{d.facch, 1};
     hwlsyn3_8CtrlTxSendBlock(&send);
@@ -985,9 +1089,13 @@ void plan_dedi(u32 nfn) {
   const L1Channel& c = g.w.chan;
   if (nfn % kMeasurePeriod == 0 && d.phase == DP_RUN) send_dedi_measure();
   u8 chan = 0;
+  const int sacch_t = l1s_SacchTBurst(c, nfn);
+  const bool own = l1s_TrafficFrame(c, nfn);
   // Downlink: the channel's blocks; the frames between them measure.
-  if (g.block.active) {
-    block_burst(nfn);
+  if (sacch_t >= 0) {
+    sacch_t_rx(nfn, sacch_t);
+  } else if (g.block.active) {
+    if (own) block_burst(nfn);  // a TCH/H block: on its sub-channel's frames
   } else if (l1s_DediBlockAt(c, nfn, false, &chan)) {
     g.block = BlockRx{true, c.arfcn, chan, 0, 0, c.tn, RD_DEDI_BLOCK, c.tsc, false};
     block_burst(nfn);
@@ -1004,14 +1112,18 @@ void plan_dedi(u32 nfn) {
     if (d.tx_left > 0) {
       const bool burst = d.tx_left % 2 == 0;
       --d.tx_left;
-      if (burst) handover_burst();
+      if (burst) handover_burst(nfn);
     }
     return;
   }
+  if (sacch_t >= 0) {
+    sacch_t_tx(nfn, sacch_t);
+    return;
+  }
   if (d.tx_left == 0 && l1s_DediBlockAt(c, nfn, true, &chan)) start_uplink_block(chan);
-  if (d.tx_left > 0) {
+  if (d.tx_left > 0 && own) {
     --d.tx_left;
-    tx_burst();
+    tx_burst(nfn);
   }
 }
 
@@ -1089,7 +1201,7 @@ void l1s58_9TdmaInterrupt() {
 void l1s_SetWork(const L1Request& r) {
   const u32 s = mc_rtk_save_disable_all_int();
   const u8 old_page_mode = g.w.page_mode;
-  if (g.w.work == L1W_DEDI && g.w.chan.kind == L1K_TCHF && g.d.phase != DP_REACH) hwlsyn4_4CtrlStopTch();
+  if (g.w.work == L1W_DEDI && l1s_IsTraffic(g.w.chan.kind) && g.d.phase != DP_REACH) hwlsyn4_4CtrlStopTch();
   g.d = Dedicated{};
   g.w = r;
   switch (r.work) {
@@ -1152,6 +1264,7 @@ void l1s_SetDedicated(const L1Request& r) {
   d.old_power = old_power;
   g.w = r;
   g.w.work = L1W_DEDI;
+  s_pending.alloc = false;  // a change for the channel left
   if (handover || r.chan.bcch != g.serving) g.synced = false;
   d.phase = DP_REACH;
   d.ta = r.ta;
@@ -1182,6 +1295,7 @@ bool l1s_Reestablish(u16* bcch) {
     // The old cell's timing is still the network's: its channel runs on at once.
     g.w = d.old;
     g.w.work = L1W_DEDI;
+    s_pending.alloc = false;
     g.offset = d.old_offset;
     g.bsic = d.old_bsic;
     g.serving = g.w.chan.bcch;
@@ -1207,6 +1321,45 @@ void l1s_SetRlt(u8 rlt) {
   g.d.rl_counter = rlt;
   g.d.rl_lost = false;
   mc_rtk_restore_all_int(s);
+}
+
+void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, bool confirm, t_ProcessIdentity client) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  Pending& p = s_pending;
+  p.alloc = true;
+  p.alloc_confirm = confirm;
+  p.alloc_keep = keep;
+  p.alloc_start = start;
+  p.alloc_freq = freq;
+  p.alloc_client = client;
+  mc_rtk_restore_all_int(s);
+}
+
+bool l1s_ModChannel(u8 tsc, u8 maio, u8 hsn, u8 mode) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  const bool ok = g.w.work == L1W_DEDI;
+  if (ok) {
+    L1Channel& c = g.w.chan;
+    c.tsc = tsc;
+    if (c.nb_freq > 1) {
+      c.maio = maio;
+      c.hsn = hsn;
+    }
+    g.w.chan_mode = mode;
+  }
+  mc_rtk_restore_all_int(s);
+  return ok;
+}
+
+bool l1s_TestLoop(u16 mode) {
+  const u32 s = mc_rtk_save_disable_all_int();
+  const bool ok = g.w.work == L1W_DEDI && l1s_IsTraffic(g.w.chan.kind);
+  if (ok) {
+    s_pending.test_loop = true;
+    s_pending.test_mode = mode;
+  }
+  mc_rtk_restore_all_int(s);
+  return ok;
 }
 
 void l1s_SetEnhanced(u8 on) {

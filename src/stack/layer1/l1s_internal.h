@@ -19,15 +19,22 @@ enum L1Work : u8 {
 };
 
 // Dedicated channels by kind; the blocks' places are in l1s_channels.cpp.
-enum L1ChanKind : u8 { L1K_SDCCH4, L1K_SDCCH8, L1K_TCHF };
+enum L1ChanKind : u8 { L1K_SDCCH4, L1K_SDCCH8, L1K_TCHF, L1K_TCHH };
+inline bool l1s_IsTraffic(u8 kind) { return kind == L1K_TCHF || kind == L1K_TCHH; }
 
 struct L1Channel {
   u8 kind;          // L1ChanKind
   u16 bcch;         // the cell's BCCH carrier (its timing)
-  u16 arfcn;        // the channel's carrier
+  u16 arfcn;        // the channel's carrier (hopping: the first of its allocation)
   u8 tn;
   u8 sub;
   u8 tsc;
+  // Hopping (nb_freq above 1): the mobile allocation in RR's order, MAIO and HSN; each
+  // frame's carrier is l1s_Carrier's.
+  u8 nb_freq;
+  u8 maio;
+  u8 hsn;
+  u16 ma[L1_MA_MAX];
 };
 
 struct L1Context {
@@ -76,6 +83,7 @@ struct L1Request {
   u8 handover;      // 0 none; else access bursts on the new channel first
   u8 ho_ref;        // their content
   u8 enhanced;      // PH_ENHANCED_MEAS_IND as well
+  u8 chan_mode;     // MapConf's channel mode: 0 signalling only, 1 speech full rate, ...
 };
 
 // Hands the routine new work (copies it, with interrupts masked). Keeps the serving
@@ -95,6 +103,15 @@ void l1s_HandoverEnd(u8 ta);
 // Back to the channel before the handover; false when there is none.
 bool l1s_Reestablish(u16* bcch);
 void l1s_SetRlt(u8 rlt);
+// New frequencies and TSC for the channel from the starting time (0xFFFF: the next frame);
+// `keep` leaves the frequencies as they are. With `confirm`, PH_MOD_ALLOC_CNF goes to
+// `client` when they are in use. A new dedicated channel forgets a change not yet made.
+void l1s_ModAlloc(const L1Channel& freq, bool keep, u16 start, bool confirm, t_ProcessIdentity client);
+// The channel's mode, TSC, MAIO and HSN from the next frame; false when no dedicated
+// channel runs.
+bool l1s_ModChannel(u8 tsc, u8 maio, u8 hsn, u8 mode);
+// The DSP's test loop (PH_TEST_MODE_REQ); false when no traffic channel runs.
+bool l1s_TestLoop(u16 mode);
 // Cell broadcast in idle mode: the CBCH and its slots to read (bit n: slot n of the
 // 8-multiframe cycle), or none to stop; the rest of the message under way skipped.
 void l1s_Cbch(const L1Channel* c, u8 slots, t_ProcessIdentity client);

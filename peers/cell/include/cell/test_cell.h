@@ -21,7 +21,17 @@
 //     LAPDm frames the script queued or the expectations answer, else a fill frame (on
 //     SACCH behind the layer-1 header: power level 5, the timing advance);
 //   FACCH/F on the traffic timeslot (26-multiframe blocks) and PDTCH on the packet timeslot
-//     (52-multiframe blocks, a dummy control block carrying the USF the script set).
+//     (52-multiframe blocks, a dummy control block carrying the USF the script set). A
+//     hopping TCH/F sends a block once on each carrier its four frames hop to, every copy
+//     stamped with the block's first frame (the radio port hears a burst on its carrier);
+//     uplink on the traffic timeslot must come on the carrier of its frame: any other is a
+//     failure that names both carriers;
+//   the TCH/F's SACCH once an uplink block came on the traffic timeslot: a block from FN
+//     mod 104 = 12 + 26 (TN div 2), its bursts in frame 12 of four 26-multiframes (the
+//     frames queued, else a fill frame, behind the layer-1 header as on SDCCH);
+//   with `tch_half` a TCH/H on sub-channel `tch_sub` instead: FACCH/H blocks from FN mod
+//     26 = 0, 8, 17 (sub-channel 1: 1, 9, 18) over four frames of the sub-channel, its
+//     SACCH from frame 25 for sub-channel 1, GSMTAP type TCH/H with the sub-channel.
 // The messages are coded with libosmocore: system information and their rest octets,
 // paging, immediate assignment; the LAPDm frame header is written here.
 //
@@ -55,6 +65,14 @@ struct CellConfig {
   bool gprs = false;          // System Information 13, GPRS indicator in SI3 and SI4
   u8 rac = 0;                 // routing area code (SI13)
   u8 tch_tn = 2;              // timeslot of the TCH/F
+  bool tch_half = false;      // a TCH/H there instead, on sub-channel `tch_sub`
+  u8 tch_sub = 0;
+  // With carriers here the TCH/F hops over them (its mobile allocation, in order) with
+  // `hop_maio` and `hop_hsn`: the carrier of each frame is libosmocore's hopping sequence
+  // (gsm0502_hop_seq_gen). Empty: the TCH/F stays on `arfcn`.
+  std::vector<u16> hop_ma;
+  u8 hop_maio = 0;
+  u8 hop_hsn = 0;
   u8 pdch_tn = 3;             // timeslot of the PDTCH
   bool cbch = false;          // a CBCH on SDCCH/4 sub-channel 2 (frames 32..35)
   // CCCH_CONF as coded in SI3: 1 one CCCH combined with SDCCH/4; 0, 2, 4, 6 one, two, three
@@ -87,6 +105,7 @@ enum CellChannel : u8 {
   CELL_FACCH,    // FACCH/F on the traffic timeslot
   CELL_PDTCH,    // PDTCH on the packet timeslot
   CELL_CBCH,     // the CBCH (with `cbch`)
+  CELL_TCH_SACCH,  // the slow associated control channel of the TCH/F
   CELL_CHANNELS,
 };
 const char* cell_channel_name(u8 channel);
@@ -150,6 +169,8 @@ struct CellAccess {
   u32 answered_fn;   // the frame of the immediate assignment's block (0: not yet sent)
 };
 const std::vector<CellAccess>& cell_accesses(const Cell* cell);
+// The carrier of the cell's TCH/F in frame fn (its hopping sequence, or its carrier).
+u16 cell_tch_carrier(const Cell* cell, u32 fn);
 
 // LAPDm frames on SAPI 0 (address, control, length indicator, information, 2B fill to
 // 23 octets), sent by the network or by the mobile: a command carries C/R 1 from the

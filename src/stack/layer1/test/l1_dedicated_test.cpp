@@ -4,6 +4,10 @@
 // header, measurement reports, the radio link, ciphering, handover and the way back.
 // RR and LAPDm are doubles.
 #include <gtest/gtest.h>
+extern "C" {
+#include <osmocom/gsm/gsm0502.h>
+#include <osmocom/gsm/gsm_utils.h>
+}
 
 #include <algorithm>
 #include <vector>
@@ -66,6 +70,38 @@ u16 Dpram(u32 offset) { return static_cast<const u16*>(bus_ptr(DSP_DPRAM_BASE))[
 
 std::vector<u32> g_started_fn;
 void StartedAt(const Ph_DataReq_t*) { g_started_fn.push_back(l1s9_43GetFn()); }
+
+// A hopping channel's frequencies: MAIO, HSN and the mobile allocation.
+struct HopRow {
+  u8 maio;
+  u8 hsn;
+  std::vector<u16> ma;
+};
+
+Ph_FreqDesc_t FreqOf(const HopRow& r) {
+  Ph_FreqDesc_t f{};
+  f.Maio = r.maio;
+  f.Hsn = r.hsn;
+  f.NbFreq = static_cast<u8>(r.ma.size());
+  f.FreqBand = L1_BAND_PGSM;
+  std::copy(r.ma.begin(), r.ma.end(), f.Ma);
+  return f;
+}
+
+// libosmocore's carrier of frame fn.
+u16 OsmoCarrier(const HopRow& r, u32 fn) {
+  gsm_time t{};
+  gsm_fn2gsmtime(&t, fn);
+  return gsm0502_hop_seq_gen(&t, r.hsn, r.maio, r.ma.size(), r.ma.data());
+}
+
+void HopCell(Cell* cell, const HopRow& r) {
+  CellConfig c = cell_config(cell);
+  c.hop_ma = r.ma;
+  c.hop_maio = r.maio;
+  c.hop_hsn = r.hsn;
+  cell_configure(cell, c);
+}
 
 }  // namespace
 
@@ -359,14 +395,23 @@ TEST(Layer1Dedicated, TchFSignallingGoesOnFacchWhichNeverCarriesSapi3) {
   ASSERT_GE(up.size(), 8u);
   for (const Up& u : up) {
     SCOPED_TRACE(u.fn);
-    EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_F);
     EXPECT_EQ(u.tn, 2);
+    if (u.type == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH)) {
+      EXPECT_EQ(u.fn % 104, 38u) << "the SACCH of timeslot 2";
+      continue;
+    }
+    EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_F);
     const u32 t = u.fn % 26;
     EXPECT_TRUE(t == 0 || t == 4 || t == 8 || t == 13 || t == 17 || t == 21) << "a FACCH/F block's first frame: " << t;
     EXPECT_NE((u.data[0] >> 2) & 7, 3) << "no SAPI 3 on FACCH";
   }
-  EXPECT_EQ(up[0].data, Padded(i_frame));
-  for (size_t i = 1; i < up.size(); ++i) EXPECT_TRUE(IsFill(up[i].data, 0));
+  std::vector<Up> facch;
+  for (const Up& u : up) {
+    if (u.type == GSMTAP_CHAN_TCH_F) facch.push_back(u);
+  }
+  ASSERT_GE(facch.size(), 8u);
+  EXPECT_EQ(facch[0].data, Padded(i_frame));
+  for (size_t i = 1; i < facch.size(); ++i) EXPECT_TRUE(IsFill(facch[i].data, 0));
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].T200Ref, 0x00F0);
   bool heard = false;
@@ -452,4 +497,376 @@ TEST(Layer1Dedicated, CbchBlocksAreReadSkippedAndStoppedAsAsked) {
   }
   EXPECT_EQ(after_skip, (skipped_from + 4) % 8) << "the message's three other blocks skipped";
   EXPECT_EQ(after_stop, at_stop) << "nothing after PH_SMSCB_STOP_REQ";
+}
+
+// A hopping TCH/F: every burst both ways on the carrier libosmocore's hopping sequence
+// gives for its frame, over a table of MAIO, HSN and allocations (pseudo-random with N
+// below, at and above a power of two; cyclic), the first by assignment, the others by
+// frequency redefinition at a starting time. FACCH frames pass both ways while it hops.
+TEST(Layer1Dedicated, HoppingChannelsBurstsFollowTheHoppingSequenceFrameByFrame) {
+  const std::vector<HopRow> rows = {
+      {3, 7, {5, 10, 15, 20, 25, 30, 35}},
+      {0, 0, {10, 20, 30, 40}},
+      {1, 63, {11, 12}},
+      {9, 33, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33}},
+      {7, 12, {60, 70, 80, 90, 100, 110, 120, 124}},
+  };
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  HopCell(CellAt(0), rows[0]);
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Freq = FreqOf(rows[0]);
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  const std::vector<u8> down = {0x03, 0x00, 0x09, 0x06, 0x2E};
+  cell_expect(CellAt(0), CellExpect{"I frame on the hopping FACCH", CELL_FACCH, i_frame, {}, 60});
+  LapdmQueue(0, L1_DATA_FACCH_F, 0x00F0, i_frame);
+  cell_send(CellAt(0), CELL_FACCH, down);
+  RunFrames(2 * 26);
+  const bool cell_done = cell_script_done(CellAt(0));
+  const std::vector<std::string> failures = cell_failures(CellAt(0));
+  bool heard = false;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    heard = heard || (d.DataChanType == L1_DATA_FACCH_F && std::vector<u8>(d.Data, d.Data + 23) == Padded(down));
+  }
+  // The other rows from starting times 30 frames on.
+  std::vector<u32> from = {0};
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const u32 start = NetworkFn() + 30;
+    from.push_back(start);
+    HopCell(CellAt(0), rows[i]);
+    Request(PH_MOD_ALLOC_REQ, Ph_ModAllocReq_t{static_cast<u16>(start % 42432), 5, 0, FreqOf(rows[i])});
+    ASSERT_TRUE(RunUntilReceived(PH_MOD_ALLOC_CNF, static_cast<u32>(i), 40)) << i;
+    RunFrames(2 * 26);
+  }
+  const auto cnf = Received<Ph_ResultCnf_t>(PH_MOD_ALLOC_CNF);
+  const auto rx = dsp_model_rx_windows();
+  const auto tx = dsp_model_tx_slots();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_TRUE(cell_done) << (failures.empty() ? "" : failures[0]);
+  EXPECT_TRUE(heard) << "the cell's FACCH frame, sent on each burst's carrier, to LAPDm";
+  for (const Ph_ResultCnf_t& c : cnf) EXPECT_EQ(c.Result, 0);
+  std::vector<u32> rx_n(rows.size()), tx_n(rows.size());
+  auto row_of = [&from](u32 fn) {
+    size_t r = 0;
+    while (r + 1 < from.size() && fn >= from[r + 1]) ++r;
+    return r;
+  };
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 2) continue;
+    const size_t r = row_of(w.fn);
+    SCOPED_TRACE(testing::Message() << "downlink fn " << w.fn << ", row " << r);
+    EXPECT_EQ(w.arfcn, OsmoCarrier(rows[r], w.fn));
+    ++rx_n[r];
+  }
+  for (const DspTxSlot& t : tx) {
+    if (t.tn != 2) continue;
+    const size_t r = row_of(t.fn);
+    SCOPED_TRACE(testing::Message() << "uplink fn " << t.fn << ", row " << r);
+    EXPECT_EQ(t.arfcn, OsmoCarrier(rows[r], t.fn));
+    ++tx_n[r];
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_GE(rx_n[r], 20u) << "row " << r;
+    EXPECT_GE(tx_n[r], 20u) << "row " << r;
+  }
+}
+
+TEST(Layer1Dedicated, HoppingDescriptionsThatNameNoChannelAreRefused) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  struct Case {
+    const char* what;
+    Ph_FreqDesc_t freq;
+  };
+  Ph_FreqDesc_t no_carrier = FreqOf({0, 0, {10}});
+  no_carrier.NbFreq = 0;
+  Ph_FreqDesc_t too_many = FreqOf({0, 0, {10}});
+  too_many.NbFreq = 65;
+  const Case cases[] = {
+      {"MAIO outside the allocation", FreqOf({4, 5, {10, 20, 30, 40}})},
+      {"HSN above 63", FreqOf({0, 64, {10, 20}})},
+      {"no carrier", no_carrier},
+      {"more than 64 carriers", too_many},
+  };
+  u32 n = 1;
+  for (const Case& c : cases) {
+    Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+    rq.Freq = c.freq;
+    Request(PH_DEDICATED_REQ, rq);
+    Request(PH_MOD_ALLOC_REQ, Ph_ModAllocReq_t{0xFFFF, 5, 0, c.freq});
+    ++n;
+    ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, n, 5)) << c.what;
+    ASSERT_TRUE(RunUntilReceived(PH_MOD_ALLOC_CNF, n - 1, 5)) << c.what;
+  }
+  // The SDCCH runs on: a frame queued leaves on it.
+  LapdmOpen();
+  const size_t from = radio_port_uplink().size();
+  LapdmQueue(0, L1_DATA_SDCCH, 0x00F0, {0x01, 0x00, 0x09, 0x05, 0x24});
+  RunFrames(60);
+  const auto up = Uplink(from);
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto alloc = Received<Ph_ResultCnf_t>(PH_MOD_ALLOC_CNF);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  for (u32 i = 1; i < cnf.size(); ++i) {
+    EXPECT_EQ(cnf[i].Result, 4) << cases[i - 1].what;
+    EXPECT_EQ(cnf[i].Cause, L1_CAUSE_REFUSED) << cases[i - 1].what;
+    EXPECT_EQ(alloc[i - 1].Result, 4) << cases[i - 1].what;
+  }
+  bool sent = false;
+  for (const Up& u : up) sent = sent || (u.type == GSMTAP_CHAN_SDCCH4 && u.data[0] == 0x01 && u.data[1] == 0x00);
+  EXPECT_TRUE(sent) << "the SDCCH runs as before";
+}
+
+// A TCH/F's SACCH: one burst in frame 12 of each 26-multiframe, the block of timeslot 2
+// from FN mod 104 = 38, both ways; its header sets power and advance, its frames reach
+// LAPDm, SAPI 3 goes there beside the traffic channel, and its silence loses the link.
+TEST(Layer1Dedicated, TchFSacchSpansFourMultiframesBothWaysAndKeepsTheRadioLink) {
+  Boot({{10, 13, -70, kCellTa}});
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Rlt = 0;  // 4 SACCH blocks
+  rq.TxPower = 9;
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const size_t from = radio_port_uplink().size();
+  const u32 fn_from = NetworkFn() + 2;
+  const std::vector<u8> report = {0, 0, 0x01, 0x03, 0x09, 0x06, 0x15};  // UI behind the header
+  const std::vector<u8> sabm3 = {0x0D, 0x3F, 0x01};
+  const std::vector<u8> si6 = {0x01, 0x03, 0x49, 0x06, 0x1E};
+  LapdmQueue(1, L1_DATA_SACCH, 0x00FF, report);
+  LapdmQueue(2, L1_DATA_SACCH, 0x01F0, {0, 0, 0x0D, 0x3F, 0x01});
+  cell_send(CellAt(0), CELL_TCH_SACCH, si6);
+  RunFrames(4 * 104);
+  const auto up = Uplink(from);
+  std::vector<DspTxSlot> slots;
+  for (const DspTxSlot& t : dsp_model_tx_slots()) {
+    if (t.fn >= fn_from) slots.push_back(t);
+  }
+  std::vector<Ph_DataInd_t> got;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    if (d.DataChanType == L1_DATA_SACCH) got.push_back(d);
+  }
+  const u32 early = kit_Count(kRr, PH_ERROR_IND);
+  // Silence the SACCH: four blocks lost lose the link.
+  g_drop = [](u8 type, u8 sub, u16, u32) { return type == GSMTAP_TYPE_UM && sub == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH); };
+  const bool lost = RunUntilReceived(PH_ERROR_IND, 1, 6 * 104);
+  g_drop = nullptr;
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  std::vector<Up> sacch;
+  for (const Up& u : up) {
+    if (u.type == (GSMTAP_CHAN_TCH_F | GSMTAP_CHAN_ACCH)) sacch.push_back(u);
+  }
+  ASSERT_GE(sacch.size(), 3u);
+  for (const Up& u : sacch) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.tn, 2);
+    EXPECT_EQ(u.fn % 104, 38u) << "the block of timeslot 2 starts at 38";
+  }
+  // SAPI 0 and SAPI 3 take turns beside a traffic channel: one block each.
+  const std::vector<u8> report_sent = Padded(report);
+  const bool ui_first = sacch[0].data[2] == 0x01;
+  const Up& ui = sacch[ui_first ? 0 : 1];
+  const Up& sapi3 = sacch[ui_first ? 1 : 0];
+  EXPECT_EQ(std::vector<u8>(ui.data.begin() + 2, ui.data.end()), std::vector<u8>(report_sent.begin() + 2, report_sent.end()));
+  EXPECT_EQ(std::vector<u8>(sapi3.data.begin() + 2, sapi3.data.begin() + 5), sabm3) << "SAPI 3 on the SACCH beside a TCH";
+  EXPECT_EQ(sacch[0].data[0], 9) << "the header: the ordered power level";
+  EXPECT_EQ(sacch.back().data[0], kCellPower) << "then the cell's header's";
+  EXPECT_EQ(sacch.back().data[1], kCellTa);
+  // The bursts of the SACCH: frame 12 of four successive 26-multiframes, from 38 mod 104.
+  u32 in_12 = 0;
+  for (const DspTxSlot& t : slots) {
+    if (t.access || t.fn % 26 != 12) continue;
+    EXPECT_EQ(t.tn, 2);
+    ++in_12;
+  }
+  EXPECT_GE(in_12, 4u * 3u);
+  bool heard = false;
+  for (const Ph_DataInd_t& d : got) {
+    EXPECT_EQ(d.Data[0], kCellPower);
+    EXPECT_EQ(d.Data[1], kCellTa);
+    heard = heard || std::vector<u8>(d.Data + 2, d.Data + 23) == [&] {
+      std::vector<u8> v = si6;
+      v.resize(21, 0x2B);
+      return v;
+    }();
+  }
+  EXPECT_TRUE(heard) << "the cell's SACCH frame to LAPDm";
+  EXPECT_EQ(early, 0u) << "the link holds while the SACCH is heard";
+  EXPECT_TRUE(lost) << "PH_ERROR_IND once four SACCH blocks were lost";
+}
+
+// PH_TEST_MODE_REQ: the loop word reaches the DSP on a traffic channel (confirmed 0), is
+// refused on an SDCCH (1). PH_MOD_CHANNEL_REQ: a new MAIO and HSN take over from the next
+// frames of a hopping channel.
+TEST(Layer1Dedicated, TestLoopsReachTheDspOnATrafficChannelAndModeChangesTakeNewHopping) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  Request(PH_TEST_MODE_REQ, Ph_TestModeReq_t{3});
+  ASSERT_TRUE(RunUntilReceived(PH_TEST_MODE_CNF, 1, 5));
+  const HopRow before{1, 5, {20, 30, 40, 50, 60}};
+  const HopRow after{4, 21, {20, 30, 40, 50, 60}};
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.Freq = FreqOf(before);
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  Request(PH_TEST_MODE_REQ, Ph_TestModeReq_t{3});  // loop A
+  ASSERT_TRUE(RunUntilReceived(PH_TEST_MODE_CNF, 2, 5));
+  RunFrames(2);
+  const u16 loop = Dpram(0x3C);
+  RunFrames(30);
+  const u32 changed = NetworkFn();
+  Request(PH_MOD_CHANNEL_REQ, Ph_ModChannelReq_t{5, after.maio, after.hsn, L1_MAP_TRAFFIC | 1u << 2, {}});
+  RunFrames(40);
+  const auto cnf = Received<Ph_ResultCnf_t>(PH_TEST_MODE_CNF);
+  const auto rx = dsp_model_rx_windows();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[0].Result, 1) << "no traffic channel";
+  EXPECT_EQ(cnf[1].Result, 0);
+  EXPECT_EQ(loop, 3);
+  u32 old_n = 0, new_n = 0;
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 2 || (w.fn + 2 >= changed && w.fn <= changed + 2)) continue;  // the frames around the change
+    SCOPED_TRACE(w.fn);
+    EXPECT_EQ(w.arfcn, OsmoCarrier(w.fn < changed ? before : after, w.fn));
+    ++(w.fn < changed ? old_n : new_n);
+  }
+  EXPECT_GE(old_n, 10u);
+  EXPECT_GE(new_n, 10u);
+}
+
+// TCH/H sub-channel 1: its bursts both ways on the sub-channel's frames only, FACCH/H
+// blocks from FN mod 26 = 1, 9, 18 (typed TCH/H with sub-channel 1 on the air), its SACCH
+// from frame 25 (51 mod 104 on timeslot 2), frames both ways through the cell.
+TEST(Layer1Dedicated, TchHSubchannelOneSendsAndHearsOnItsOwnFrames) {
+  Boot({{10, 13, -70, kCellTa}});
+  CellConfig cc = cell_config(CellAt(0));
+  cc.tch_half = true;
+  cc.tch_sub = 1;
+  cell_configure(CellAt(0), cc);
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  l1s9_45SetCalcInstance(CalcInstance);
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 1, L1_MAP_TRAFFIC | L1_MAP_HALF | 1u << 2));
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  const u32 fn_from = NetworkFn() + 2;
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  const std::vector<u8> down = {0x03, 0x00, 0x09, 0x06, 0x2E};
+  const std::vector<u8> si6 = {0x01, 0x03, 0x49, 0x06, 0x1E};
+  cell_expect(CellAt(0), CellExpect{"I frame on FACCH/H", CELL_FACCH, i_frame, {}, 60});
+  LapdmQueue(0, L1_DATA_FACCH_H, 0x00F0, i_frame);
+  cell_send(CellAt(0), CELL_TCH_SACCH, si6);
+  RunFrames(26);
+  cell_send(CellAt(0), CELL_FACCH, down);  // the channel runs: its next FACCH/H block
+  RunFrames(2 * 104);
+  const auto up = Uplink(from);
+  std::vector<DspTxSlot> slots;
+  for (const DspTxSlot& t : dsp_model_tx_slots()) {
+    if (t.fn >= fn_from) slots.push_back(t);
+  }
+  std::vector<DspRxWindow> windows;
+  for (const DspRxWindow& w : dsp_model_rx_windows()) {
+    if (w.fn >= fn_from && w.tn == 2) windows.push_back(w);
+  }
+  std::vector<Ph_DataInd_t> got;
+  for (const KitMessage& m : kit_Received(L1_LAPDM_PROCESS, PH_DATA_IND)) {
+    Ph_DataInd_t d{};
+    std::memcpy(&d, m.bytes.data() + sizeof(t_MsgHeader), sizeof d);
+    got.push_back(d);
+  }
+  const bool done = cell_script_done(CellAt(0));
+  const u32 errors = kit_Count(kRr, PH_ERROR_IND);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_TRUE(done) << "the I frame reached the cell";
+  EXPECT_EQ(errors, 0u) << "the radio link holds on the SACCH/TH";
+  u32 facch = 0, sacch = 0;
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.tn, 2);
+    EXPECT_EQ(u.sub, 1) << "sub-channel 1";
+    if (u.type == (GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH)) {
+      EXPECT_EQ(u.fn % 104, 51u) << "the SACCH/TH of sub-channel 1 on timeslot 2";
+      ++sacch;
+    } else {
+      EXPECT_EQ(u.type, GSMTAP_CHAN_TCH_H);
+      const u32 t = u.fn % 26;
+      EXPECT_TRUE(t == 1 || t == 9 || t == 18) << "a FACCH/H block's first frame: " << t;
+      ++facch;
+    }
+  }
+  EXPECT_GE(facch, 3u * 9u - 1u) << "three FACCH/H blocks in each of the nine multiframes";
+  EXPECT_GE(sacch, 2u);
+  auto sub_1_or_sacch = [](u32 fn) {
+    const u32 t = fn % 26;
+    return t == 25 || (t != 12 && (t < 12 ? t : t - 13) % 2 == 1);
+  };
+  for (const DspTxSlot& t : slots) {
+    EXPECT_EQ(t.tn, 2);
+    EXPECT_TRUE(sub_1_or_sacch(t.fn)) << "uplink burst in frame " << t.fn % 26;
+  }
+  u32 own = 0;
+  for (const DspRxWindow& w : windows) {
+    EXPECT_TRUE(sub_1_or_sacch(w.fn)) << "downlink burst in frame " << w.fn % 26;
+    ++own;
+  }
+  EXPECT_GE(own, 12u * 9u - 2u) << "every sub-channel frame heard";
+  bool heard_facch = false, heard_sacch = false;
+  for (const Ph_DataInd_t& d : got) {
+    heard_facch = heard_facch || (d.DataChanType == L1_DATA_FACCH_H && std::vector<u8>(d.Data, d.Data + 23) == Padded(down));
+    heard_sacch = heard_sacch || (d.DataChanType == L1_DATA_SACCH && d.Data[2] == si6[0] && d.Data[4] == si6[2]);
+  }
+  EXPECT_TRUE(heard_facch) << "the cell's FACCH/H frame to LAPDm";
+  EXPECT_TRUE(heard_sacch) << "the cell's SACCH/TH frame to LAPDm";
+}
+
+// An assignment with a starting time and frequencies before it: one carrier until the
+// starting time, the hopping allocation from it.
+TEST(Layer1Dedicated, FrequenciesBeforeTheStartingTimeGiveWayToTheAllocationAtIt) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  const HopRow after{2, 45, {10, 20, 30, 40, 50, 60}};
+  const u32 start = NetworkFn() + 60;
+  Ph_DedicatedReq_t rq = DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2);
+  rq.StartTime = static_cast<u16>(start % 42432);
+  rq.Freq = FreqOf(after);
+  rq.FreqBefore = FreqOf({0, 0, {70}});
+  Request(PH_DEDICATED_REQ, rq);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  RunFrames(120);
+  const auto rx = dsp_model_rx_windows();
+  const auto mod = kit_Count(kRr, PH_MOD_ALLOC_CNF);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(mod, 0u) << "no PH_MOD_ALLOC_CNF for an assignment";
+  u32 before_n = 0, after_n = 0;
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 2) continue;
+    SCOPED_TRACE(w.fn);
+    if (w.fn < start) {
+      EXPECT_EQ(w.arfcn, 70);
+      ++before_n;
+    } else {
+      EXPECT_EQ(w.arfcn, OsmoCarrier(after, w.fn));
+      ++after_n;
+    }
+  }
+  EXPECT_GE(before_n, 20u);
+  EXPECT_GE(after_n, 20u);
 }

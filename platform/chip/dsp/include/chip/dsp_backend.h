@@ -141,6 +141,8 @@ enum DspUplinkKind : u8 {
   DSP_UP_ACCESS,    // an access burst
   DSP_UP_PDTCH,     // a packet block (RLC/MAC)
 };
+// The traffic channel the DSP was set to (its channel-type word, DPRAM 0x30).
+enum DspTraffic : u8 { DSP_TCH_NONE, DSP_TCH_FULL, DSP_TCH_HALF };
 struct DspUplink {
   u8 kind;          // DspUplinkKind
   u8 band;
@@ -149,6 +151,8 @@ struct DspUplink {
   u8 tn;
   const u8* data;
   u8 len;
+  u8 traffic;       // DspTraffic
+  u8 sub_channel;   // of a half-rate channel
 };
 struct DspAir {
   // The network's frame number during the model's frame `frame` (time base frames since

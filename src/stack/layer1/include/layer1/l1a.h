@@ -236,7 +236,7 @@ struct Ph_DedicatedReq_t {
   u8 RealTimeDiff;
   u8 Spare;
   Ph_FreqDesc_t Freq;
-  Ph_FreqDesc_t FreqBefore;  // Maio 0xFF: none
+  Ph_FreqDesc_t FreqBefore;  // with StartTime: the frequencies until then; Maio 0xFF: none
 };
 // PH_DEDICATED_CNF: Result 0 the channel runs; else a failure (1 no access on the new
 // channel, 2 the new cell not found, 3 the radio link lost before it ran, 4 refused) and the
@@ -264,6 +264,8 @@ struct Ph_ModSysinfoReq_t {
   u8 ActMode;
   u8 Rlt;             // 0xFF no change
 };
+// PH_MOD_CHANNEL_REQ: the channel's mode (MapConf's bits from 2), TSC (0xFF: kept) and, on
+// a hopping channel, MAIO and HSN, from the next frame.
 struct Ph_ModChannelReq_t {
   u8 Tsc;
   u8 Maio;
@@ -271,6 +273,9 @@ struct Ph_ModChannelReq_t {
   u8 MapConf;
   u8 AMRConf[6];
 };
+// PH_MOD_ALLOC_REQ: new frequencies for the channel (and its TSC, unless 0xFF) from the
+// starting time (0xFFFF: at once). PH_MOD_ALLOC_CNF once they are in use; 4 when refused (no dedicated
+// channel, or a description that names no channel).
 struct Ph_ModAllocReq_t {
   u16 StartTime;
   u8 Tsc;
@@ -282,10 +287,13 @@ struct Ph_CipheringReq_t {
   u8 CiphAlgo;  // A5/1 .. A5/7 as 0 .. 6
   u8 CiphKey[8];
 };
-// PH_TEST_MODE_REQ: 0 no loop; 1 loop of the speech frames received (TCH loop A), 2 of the
-// frames without their bad-frame marks (loop B).
+// PH_TEST_MODE_REQ: the DSP's test-loop word. 0 opens the loop; the others close a loop of
+// the traffic channel's frames (TS 44.014: 3 loop A, 1 loop B, 0x40 loop C, 5, 9, 0x11 the
+// half-rate loops, 0x100 the AMR loop) or of the digital audio interface (0x200, 0x201
+// speech coder and decoder, 0x8000 acoustic devices). PH_TEST_MODE_CNF: 0 done, 1 refused
+// (no traffic channel runs).
 struct Ph_TestModeReq_t {
-  u8 TestMode;
+  u16 Mode;
 };
 struct Ph_EnhancedMeasReq_t {
   u8 StartEnhancedMeas;  // 1 start, 0 stop
