@@ -102,12 +102,16 @@ void lk_LeaveFor(t_me* me, const t_mcc* script, u8 cause) {
   lk2_transfer_menu_edit_fsm(script, nullptr);
 }
 
-void lk_MoveTone() {
-  if ((gs_DspMenu.v_MoveKeyFilter & LK_FILTER_NO_TONE) != 0) return;
+// The tone of a move on this menu; 0xFF: none (the move filter is quiet).
+u8 lk_MoveToneOf() {
+  if ((gs_DspMenu.v_MoveKeyFilter & LK_FILTER_NO_TONE) != 0) return 0xFF;
   const u8 t = menu_type();
-  tone(t == LK_MENUTYPE_MAINMENU ? MMI_KEYTONE_MENU_MOVE
-       : t == LK_MENUTYPE_CHILD  ? MMI_KEYTONE_MENU_OPEN_CLOSE
-                                 : MMI_KEYTONE_MENU_UP_DOWN);
+  return t == LK_MENUTYPE_MAINMENU ? MMI_KEYTONE_MENU_MOVE
+         : t == LK_MENUTYPE_CHILD  ? MMI_KEYTONE_MENU_OPEN_CLOSE
+                                   : MMI_KEYTONE_MENU_UP_DOWN;
+}
+void lk_PlayMoveTone(u8 t) {
+  if (t != 0xFF) tone(t);
 }
 
 // A selection: the menu is pushed and the script goes on after MCC_DISPLAY_MENU.
@@ -135,14 +139,17 @@ u8 lk_MoveKey(t_me* me, u16 key, u16 digit) {
   u8 result = lk_MoveMenu(&gs_DspMenu, key, digit);
   if (gs_DspMenu.p_MoveMenuFunc != nullptr) gs_DspMenu.p_MoveMenuFunc(&gs_DspMenu, key, &result);
   switch (result) {
-    case LK_MOVE_CHANGED:
+    case LK_MOVE_CHANGED: {
+      // The tone is the moved menu's, taken before the menu may give way.
+      const u8 t = lk_MoveToneOf();
       if (gs_DspMenu.p_MoveMenuMcc != nullptr) {
         lk_LeaveFor(me, gs_DspMenu.p_MoveMenuMcc, LK_SAVE_CTX_MOVE);
       } else {
         lk_RedrawAfterMove();
       }
-      lk_MoveTone();
+      lk_PlayMoveTone(t);
       return 1;
+    }
     case LK_MOVE_BACK: {
       const bool quiet = (gs_DspMenu.v_MoveKeyFilter & LK_FILTER_NO_TONE) != 0 || gs_DspMenu.v_MuteKeyFilter != 0;
       if (!quiet) tone(MMI_KEYTONE_MENU_LEFT_RIGHT);
@@ -322,7 +329,7 @@ u8 lk_MenuKey(t_me* me) {
       tone(MEL_ERROR_BEEP);
       return 1;
     }
-    lk_MoveTone();
+    lk_PlayMoveTone(lk_MoveToneOf());
     if (gs_DspMenu.p_MoveMenuMcc != nullptr) {
       lk_LeaveFor(me, gs_DspMenu.p_MoveMenuMcc, LK_SAVE_CTX_MOVE);
     } else {
@@ -526,7 +533,9 @@ u8 MCFN_MCC_RETURN_MENU(t_me* me) {
   me->v_ContinueBacklightOnTime = 0;
   me->v_ContinueBacklightDimTime = 0;
   lkoem51_BackLightOn(0, 0, 0, 1, 0);
+  // The title stays while the screen's other widgets go; the rebuilt screen registers its own.
   lkwdg0_SetWidgetKeepFlag(me->a_Widget, RESTORE_TITLE, true);
+  lk6_ClearRestoreProc(me, LK_CTX_CURRENT);
   if (gs_MMITransitionEffect.v_TransStatus != LK_TRANS_STATUS_IDLE) lk24_4MMITransitionEffectStop(&gs_MMITransitionEffect);
 
   u16 target = 0xFFFF;
@@ -559,8 +568,15 @@ u8 MCFN_MCC_RETURN_MENU(t_me* me) {
     return 0;
   }
   if (target >= me->v_NbMenuStack) return lk_LeaveScript(me);
-  const t_Menu_Stack& entry = me->a_MenuStack[target];
+  t_Menu_Stack& entry = me->a_MenuStack[target];
   if (entry.v_StackType == LK_STACK_FOCUS && entry.p_DspFocus == nullptr) return lk_LeaveScript(me);
+  if (entry.v_StackType == LK_STACK_USER) {
+    // The user screen takes its path back before the entry is dropped.
+    lk_FreeMemory(&gs_DspUser.s_MenuPath.p_Path);
+    lk_FreeMemory(&gs_DspUser.s_MenuPath.p_MplibNaviInfo);
+    gs_DspUser.s_MenuPath = entry.s_MenuPath;
+    std::memset(&entry.s_MenuPath, 0, sizeof entry.s_MenuPath);
+  }
   const bool popup_entry = entry.v_MenuType == LK_MENUTYPE_POPUP_1 || entry.v_MenuType == LK_MENUTYPE_POPUP_2;
   const t_mcc* popup_bg = me->p_MccPopupBG;
   const t_mcc* start = entry.p_MenuStartMcc;

@@ -595,7 +595,7 @@ struct Reached {
 std::vector<Reached> g_reached;
 std::vector<u16> g_depth_at_task;  // the menu stack's depth at each recorded action
 std::vector<std::string> g_lines;  // the trace while a case listens
-void listen(const char*, const char* text) { g_lines.emplace_back(text); }
+[[maybe_unused]] void listen(const char*, const char* text) { g_lines.emplace_back(text); }
 }  // namespace
 
 void tst0_0init() {}
@@ -801,6 +801,77 @@ TEST_F(Menus, RightToLeftMenusMoveWithBothSideKeys) {
     end_script();
   }
   in_look([] { gv_TextLanguage = LK_LANG_ENGLISH; });
+}
+
+namespace {
+extern const t_mcc kShared[], kOnMessage[], kOnTimer[];
+constexpr t_OperationType kEventOp = 0x7F03;  // an indication nobody else names
+// Look timers the routing stage hands to the running script: the user delay and the display timer.
+constexpr t_TimerID kEventTimer = 0x00363615, kOtherTimer = 0x00363602;
+const t_mcc kEvents[] = {
+    {MCC_MENU_START, 0, kSelHi, kSelLo, 0, nullptr, kMoveLo},
+    {MCC_MENU_CONFIG, kTst, 63, 0, 0, nullptr, 0},
+    {MCC_MENU_EVENT, 0, 0, 0, 0, kShared, 1},  // the shared rows
+    {MCC_MENU_EVENT, 0, 0, kEventOp, 6, kOnMessage, 0},
+    {MCC_DISPLAY_MENU, kTst, 63, 0, kUserLo, nullptr, LK_MENUINDEX_CHECK},
+    {MCC_MENU_CHECK, 1, 0, 0, 0, kOnMessage, 0},
+    {MCC_TASK, kTst, 52, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc kShared[] = {
+    {MCC_MENU_EVENT, 1, 0x0036, 0x3615, 6, kOnTimer, 0},
+    {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc kOnMessage[] = {{MCC_TASK, kTst, 50, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc kOnTimer[] = {{MCC_TASK, kTst, 51, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+}  // namespace
+
+// The menu's own event rows: a message row, a timer row reached through a shared list, a
+// timer no row names (consumed, the menu stays); after a choice, the check question of an
+// unchecked check list branches, of a checked one goes on.
+TEST_F(Menus, MenuEventRowsAndTheCheckQuestion) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int want;  // the action reached, -1 none (the menu still waits)
+  } cases[] = {
+      {"a message row", [] { lk_kit_Send(LK_KIT_EDITOR, kEventOp); }, 50},
+      {"a timer row of the shared list",
+       [] {
+         in_look([] { RtkStartTimer(kEventTimer, Rtk06_3DetermineTaskNumber(LK_PROCESS), 2, 0, 0); });
+         kit_Run(50 * VTIME_NS_PER_MS);
+       },
+       51},
+      {"a timer no row names",
+       [] {
+         in_look([] { RtkStartTimer(kOtherTimer, Rtk06_3DetermineTaskNumber(LK_PROCESS), 2, 0, 0); });
+         kit_Run(50 * VTIME_NS_PER_MS);
+       },
+       -1},
+      {"OK with nothing checked", [] { lk_kit_Key(HKBD_KEY_SOFTKEY1); }, 50},
+      {"OK with an entry checked",
+       [] {
+         in_look([] { lk_SetCheckMenuState(&gs_DspMenu, 1, 1); });
+         lk_kit_Key(HKBD_KEY_SOFTKEY1);
+       },
+       52},
+  };
+  for (const Case& c : cases) {
+    g_reached.clear();
+    start(kEvents);
+    // The check list is chosen by soft key 1 (a select key here): OK would toggle.
+    in_look([] { gs_DspMenu.v_SelectKeyFilter |= LK_KEYBIT_SOFTKEY1; });
+    c.act();
+    if (c.want < 0) {
+      EXPECT_TRUE(g_reached.empty()) << c.what;
+      EXPECT_EQ(state(), MCC_DISPLAY_MENU_S) << c.what;
+      end_script();
+    } else {
+      ASSERT_EQ(g_reached.size(), 1u) << c.what;
+      EXPECT_EQ(g_reached[0].selector, c.want) << c.what;
+      EXPECT_EQ(state(), MCC_ZERO_S) << c.what;
+    }
+  }
 }
 
 namespace {
