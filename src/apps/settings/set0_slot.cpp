@@ -3,6 +3,7 @@
 // menus join with the application; until then a condition is false and the routing
 // callback claims nothing (2).
 #include "mmi_core/lk.h"
+#include "apps_settings/settings.h"
 #include "mmi_core/lk_apps.h"
 #include "trace/trace.h"
 
@@ -17,3 +18,5 @@ void set0_5task(const t_mcc*) {}
 void set0_6menu(const t_mcc*) {}
 u8 set0_7rout(t_mes*, u8*) { return 2; }
 const t_ce_table ga_set_cnf_err_tab{nullptr, 0};  // no request built yet
+
+const t_mcc* set_ShortcutGetMccIndex(u8) { return nullptr; }

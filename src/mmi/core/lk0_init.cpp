@@ -11,6 +11,7 @@
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lk_indicator.h"
+#include "mmi_menus/lk_menu.h"
 #include "serial/mis.h"
 #include "trace/trace.h"
 
@@ -97,6 +98,7 @@ void lk0_0InitLook() {
   lkres_Init();
   lk_InitDrawData();
   lk_InitIndicator();
+  lkwdg20_InitMenu();
   tra1_3trace(LK_PROCESS, "look initialised, state %u", gs_look.v_State);
 }
 

@@ -10,9 +10,11 @@
 #include "init/defense.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
+#include "mmi_core/lk_menu_mcc.h"
 #include "mmi_core/lk_ops.h"
 #include "mmi_core/lk_rout.h"
 #include "mmi_core/lk_system.h"
+#include "mmi_menus/lk_menu.h"
 #include "trace/trace.h"
 
 namespace {
@@ -25,11 +27,6 @@ u32 v_dbg_MccHistoryRtkTick[LK_MCC_HISTORY];
 const t_mcc* v_dbg_MccHistory[LK_MCC_HISTORY];
 u32 v_dbg_MccHistoryIdx;
 
-void lkdbg_MccHistory(const t_mcc* mcc) {
-  v_dbg_MccHistoryRtkTick[v_dbg_MccHistoryIdx] = Rtk80_14GetTickCounterValue();
-  v_dbg_MccHistory[v_dbg_MccHistoryIdx] = mcc;
-  v_dbg_MccHistoryIdx = (v_dbg_MccHistoryIdx + 1) & (LK_MCC_HISTORY - 1);
-}
 
 void lk_Next(t_me* me) { ++me->p_mcc; }
 
@@ -98,9 +95,15 @@ u8 MCFN_MCC_RETURN(t_me* me) {
   return 0;
 }
 
-// Ends the script whatever the call depth (the menu stack joins with the menus).
+// Ends the script whatever the call depth, and with it the screens on its menu stack
+// (unless the SIM toolkit's flag keeps them).
 u8 MCFN_MCC_EXIT(t_me* me) {
   me->v_CallStackIndex = 0;
+  if ((gs_look.v_flag & FL_STK_SESSION_ACTIVE) != 0) {
+    tra1_3trace(LK_PROCESS, "MCC_EXIT: DO NOTHING");
+  } else if (me->v_NbMenuStack != 0) {
+    lk_ReduceMenuStack(me, static_cast<u8>(me->v_NbMenuStack));
+  }
   me->p_StackMcc = nullptr;
   me->v_State = MCC_ZERO_S;
   me->v_MsgToBeRestored = 0x3F;
@@ -622,6 +625,12 @@ u8 MCFN_MCC_TIMER(t_me* me) {
 
 }  // namespace
 
+void lkdbg_MccHistory(const t_mcc* mcc) {
+  v_dbg_MccHistoryRtkTick[v_dbg_MccHistoryIdx] = Rtk80_14GetTickCounterValue();
+  v_dbg_MccHistory[v_dbg_MccHistoryIdx] = mcc;
+  v_dbg_MccHistoryIdx = (v_dbg_MccHistoryIdx + 1) & (LK_MCC_HISTORY - 1);
+}
+
 u8 gv_KeyInfoSaved = 0;
 const t_mcc* ga_DestroyMcc[LK_NB_DESTROY_MCC] = {};
 u8 gv_DestroyMccIndex = 0;
@@ -656,7 +665,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_ROW(MCC_CALL, MCFN_MCC_CALL),
     MCC_ROW(MCC_TRANSF, MCFN_MCC_TRANSF),
     MCC_NB(MCC_TPRESENT),
-    MCC_NB(MCC_SOFTKEY),
+    MCC_ROW(MCC_SOFTKEY, MCFN_MCC_SOFTKEY),
     MCC_ROW(MCC_GETKEY, MCFN_MCC_GETKEY),
     MCC_ROW(MCC_GETKEY_S, MCFN_MCC_GETKEY_S),
     MCC_NB(MCC_GETKEY_INCALL),
@@ -674,7 +683,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_CLEAR_STORED_CONTEXT),
     MCC_ROW(MCC_TIMER, MCFN_MCC_TIMER),
     MCC_ROW(MCC_STATE, MCFN_MCC_STATE),
-    MCC_NB(MCC_REDUCE_MENU_STACK),
+    MCC_ROW(MCC_REDUCE_MENU_STACK, MCFN_MCC_REDUCE_MENU_STACK),
     MCC_ROW(MCC_REDUCE_CALL_STACK, MCFN_MCC_REDUCE_CALL_STACK),
     MCC_ROW(MCC_RETURN, MCFN_MCC_RETURN),
     MCC_ROW(MCC_EXIT, MCFN_MCC_EXIT),
@@ -686,7 +695,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_ANIMATION),
     MCC_NB(MCC_SCREEN_NOSIM),
     MCC_NB(MCC_CLEAR_SCREEN),
-    MCC_NB(MCC_DISP_TITLE),
+    MCC_ROW(MCC_DISP_TITLE, MCFN_MCC_DISP_TITLE),
     MCC_NB(MCC_DISP_TIMER),
     MCC_NB(MCC_DISP_TIMER_S),
     MCC_NB(MCC_REPORT),
@@ -730,15 +739,15 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_DISPLAY_INDICATOR),
     MCC_NB(MCC_GETKEY_IN_MMS),
     MCC_NB(MCC_GETKEY_IN_MMS_S),
-    MCC_NB(MCC_MENU_START),
-    MCC_NB(MCC_DISPLAY_MENU),
-    MCC_NB(MCC_DISPLAY_MENU_S),
-    MCC_NB(MCC_SET_CURMENU),
-    MCC_NB(MCC_MENU_SELECT),
-    MCC_NB(MCC_RETURN_MENU),
-    MCC_NB(MCC_MENU_EVENT),
+    MCC_ROW(MCC_MENU_START, MCFN_MCC_MENU_START),
+    MCC_ROW(MCC_DISPLAY_MENU, MCFN_MCC_DISPLAY_MENU),
+    MCC_ROW(MCC_DISPLAY_MENU_S, MCFN_MCC_DISPLAY_MENU_S),
+    MCC_ROW(MCC_SET_CURMENU, MCFN_MCC_SET_CURMENU),
+    MCC_ROW(MCC_MENU_SELECT, MCFN_MCC_MENU_SELECT),
+    MCC_ROW(MCC_RETURN_MENU, MCFN_MCC_RETURN_MENU),
+    MCC_ROW(MCC_MENU_EVENT, MCFN_MCC_MENU_EVENT),
     MCC_ROW(MCC_MENU_CONFIG, MCFN_MCC_MENU_CONFIG),
-    MCC_NB(MCC_MENU_CHECK),
+    MCC_ROW(MCC_MENU_CHECK, MCFN_MCC_MENU_CHECK),
     MCC_NB(MCC_2ND_INDICATOR),
     MCC_NB(MCC_FOCUS_START),
     MCC_NB(MCC_DISPLAY_FOCUS),
@@ -769,7 +778,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_ROW(MCC_RESET_CONTINUOUS_BACKLIGHT, MCFN_MCC_RESET_CONTINUOUS_BACKLIGHT),
     MCC_NB(MCC_IDLE),
     MCC_NB(MCC_DISP_MY_MENU),
-    MCC_NB(MCC_DISP_MY_MENU_S),
+    MCC_ROW(MCC_DISP_MY_MENU_S, MCFN_MCC_DISP_MY_MENU_S),
     MCC_NB(MCC_DISP_MUSIC_STUDIO),
     MCC_NB(MCC_DISP_MUSIC_STUDIO_S),
     MCC_NB(MCC_MULTI_TRACKING),

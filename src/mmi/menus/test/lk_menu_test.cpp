@@ -22,6 +22,11 @@
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_mcc.h"
+#include "mmi_core/lk_menu_mcc.h"
+#include "mmi_core/lk_apps.h"
+#include "mmi_core/lk_oem.h"
+#include "supervisor/appi_ops.h"
+#include "mmi_draw/lk_title.h"
 #include "mmi_core/lk_res.h"
 #include "mmi_core/lk_rout.h"
 #include "mmi_core/lk_text.h"
@@ -573,5 +578,466 @@ TEST_F(Menus, BadInputDoesNothing) {
     EXPECT_EQ(lk_ReturnMenuStack(1), nullptr);
   });
   EXPECT_EQ(kit_FatalCode(), 0u);
+}
+#endif  // HANDSET_MENU_FACTORY_IMAGE
+
+// ---- the menu instructions of the scripts ------------------------------------------------------------
+// The test slot (19) as a link-time double of the application: its menu callback builds the
+// menu a MENU_CONFIG names (61: six entries, 62: three, 63: two; ids without a remembered
+// position) below a title band, and its action records what the script reached. The
+// application's own file is then not linked into this program.
+namespace {
+struct Reached {
+  u16 selector, cur;
+  bool selected;
+  bool operator==(const Reached&) const = default;
+};
+std::vector<Reached> g_reached;
+std::vector<u16> g_depth_at_task;  // the menu stack's depth at each recorded action
+std::vector<std::string> g_lines;  // the trace while a case listens
+[[maybe_unused]] void listen(const char*, const char* text) { g_lines.emplace_back(text); }
+}  // namespace
+
+void tst0_0init() {}
+void tst0_1bs(const t_mcc*) {}
+void tst0_2rp(void*, u8) {}
+void tst0_3ip(void*, const t_mcc*) {}
+u8 tst0_4if(void*, const t_mcc*) { return 0; }
+void tst0_5task(const t_mcc* in) {
+  g_reached.push_back({in->v_attrib2, gs_DspMenu.v_CurMenuIndex, gs_DspMenu.v_MenuSelect});
+  g_depth_at_task.push_back(gs_look.s_me.v_NbMenuStack);
+}
+void tst0_6menu(const t_mcc* in) {
+  struct Shape {
+    u16 count, first_name;
+  };
+  static const Shape shapes[] = {{0, 0}, {6, 0}, {3, 6}, {2, 9}};
+  const u16 id = in->v_attrib2 >= 60 ? static_cast<u16>(in->v_attrib2 - 60) : 0;
+  const Shape& sh = shapes[id < 4 ? id : 0];
+  static const Position_t area{0, 60, 240, 216};  // six rows of 36
+  const bool back = lk_IsReturnMenu(&gs_DspMenu);
+  lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE, sh.count);
+  for (u16 i = 0; i < sh.count; ++i) lk_AddMenu(&gs_DspMenu, i, LK_MITEM_NORMAL1_MAIN_TEXT, kNames[sh.first_name + i], 0);
+  lk_PutMenuExtInfo(&gs_DspMenu, &area, 0, 1, kRow);
+  if (!back) {
+    lk_SetCurMenuIndex(&gs_DspMenu, 0);
+    lk_SetFirstDspMenuIndex(&gs_DspMenu, 0);
+  }
+}
+u8 tst0_7rout(t_mes*, u8*) { return 2; }
+const t_ce_table ga_tst_cnf_err_tab{nullptr, 0};
+
+#ifndef HANDSET_MENU_FACTORY_IMAGE
+namespace {
+constexpr u8 kTst = SG_TST;
+// Select: OK, digits, star and hash; move: up, down and left; user keys: clear and soft key 2.
+constexpr u16 kSelHi = 0x0001, kSelLo = 0x7000, kMoveLo = 0x0070, kUserLo = 0x0204;
+extern const t_mcc kSub[], kAny[], kLeave[];
+const t_mcc kTop[] = {
+    {MCC_MENU_START, 0, kSelHi, kSelLo, 0, nullptr, kMoveLo},
+    {MCC_MENU_CONFIG, kTst, 61, 0, 0, nullptr, 0},
+    {MCC_DISP_TITLE, 0, 23, TITLE_FILLBOX1, 0, nullptr, 0},
+    {MCC_SOFTKEY, 0, 1, 0, 6, nullptr, 0},
+    {MCC_DISPLAY_MENU, kTst, 61, 0, kUserLo, nullptr, LK_MENUINDEX_NUMBER},
+    {MCC_MENU_SELECT, 0, 0, 0, 0, kSub, 0},
+    {MCC_MENU_SELECT, 0, 0xFFFF, 0, 0, kAny, 0},
+    {MCC_RETURN_MENU, LK_RETMENU_NORMAL, 1, 0, 0, nullptr, 0},  // nothing stacked: goes on
+    {MCC_TASK, kTst, 9, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc kAny[] = {
+    {MCC_TASK, kTst, 1, 0, 0, nullptr, 0},
+    {MCC_RETURN_MENU, LK_RETMENU_NORMAL, 1, 0, 0, nullptr, 0},
+};
+const t_mcc kSub[] = {
+    {MCC_MENU_START, 0, kSelHi, kSelLo, 0, nullptr, kMoveLo},
+    {MCC_MENU_CONFIG, kTst, 62, 0, 0, nullptr, 0},
+    {MCC_SET_CURMENU, 0, 1, 0, 0, nullptr, 0},
+    {MCC_DISPLAY_MENU, kTst, 62, 0, kUserLo, nullptr, LK_MENUINDEX_NONE},
+    {MCC_MENU_SELECT, 0, 0xFFFF, 0, 0, kLeave, 0},
+    {MCC_RETURN_MENU, LK_RETMENU_NORMAL, 1, 0, 0, nullptr, 0},
+};
+const t_mcc kLeave[] = {
+    {MCC_TASK, kTst, 2, 0, 0, nullptr, 0},
+    {MCC_RETURN_MENU, LK_RETMENU_NORMAL, 5, 0, 0, nullptr, 0},  // more than stacked: the script ends
+};
+
+void start(const t_mcc* script) {
+  in_look([script] { lk2_12start_menu_edit_fsm(script, nullptr); });
+}
+u8 state() {
+  u8 s = 0;
+  in_look([&] { s = gs_look.s_me.v_State; });
+  return s;
+}
+Strip screen() {
+  Strip all;
+  in_look([&] { all = rows(0, LK_SCREEN_HEIGHT); });
+  return all;
+}
+struct Seen {
+  u16 cur, first, depth;
+  u8 tone;
+};
+Seen seen() {
+  Seen v{};
+  in_look([&] {
+    v = {gs_DspMenu.v_CurMenuIndex, gs_DspMenu.v_FirstDspMenuIndex, gs_look.s_me.v_NbMenuStack, gv_lk_LastKeyTone};
+    gv_lk_LastKeyTone = 0;
+  });
+  return v;
+}
+void end_script() {
+  in_look([] { lk2_ResetM(1, &gs_look.s_me); });
+}
+}  // namespace
+
+// A test slot's menu: shown with its title and soft keys, moved, a digit without an entry
+// refused, entries branched on (entry 0 to a deeper menu, any other to a shared row), back
+// up the stack to where the user stood, and out of the script when nothing remains.
+TEST_F(Menus, ScriptMenuShowsMovesBranchesAndReturns) {
+  g_reached.clear();
+  start(kTop);
+  ASSERT_EQ(state(), MCC_DISPLAY_MENU_S);
+  const Strip shown = screen();
+  expect_golden("script_menu_top.png", shown);
+
+  lk_kit_Key(HKBD_KEY_DOWN);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  Seen v = seen();
+  EXPECT_EQ(v.cur, 2);
+  EXPECT_EQ(v.tone, MMI_KEYTONE_MENU_UP_DOWN);
+  const Strip moved = screen();
+  expect_golden("script_menu_moved.png", moved);
+
+  lk_kit_Key(HKBD_KEY_DIGIT, 8);  // six entries: no eighth
+  v = seen();
+  EXPECT_EQ(v.cur, 2);
+  EXPECT_EQ(v.tone, MEL_ERROR_BEEP);
+  EXPECT_TRUE(screen() == moved) << "a refused digit changes nothing";
+  EXPECT_EQ(state(), MCC_DISPLAY_MENU_S);
+
+  // OK on entry 2: the row for any entry, then back to the list on the same entry.
+  lk_kit_Key(HKBD_KEY_OK);
+  ASSERT_EQ(g_reached.size(), 1u);
+  EXPECT_EQ(g_reached[0], (Reached{1, 2, true}));
+  v = seen();
+  EXPECT_EQ(v.cur, 2);
+  EXPECT_EQ(v.depth, 0);
+  EXPECT_EQ(state(), MCC_DISPLAY_MENU_S);
+  EXPECT_TRUE(screen() == moved) << "back on the entry it was left on";
+
+  // Digit 1 jumps to entry 0 and chooses it: the deeper menu opens on its entry 1.
+  lk_kit_Key(HKBD_KEY_DIGIT, 1);
+  v = seen();
+  EXPECT_EQ(v.depth, 1);
+  EXPECT_EQ(v.cur, 1);
+  EXPECT_EQ(state(), MCC_DISPLAY_MENU_S);
+
+  // Clear goes back one level: the top list on entry 0.
+  lk_kit_Key(HKBD_KEY_CLEAR);
+  v = seen();
+  EXPECT_EQ(v.depth, 0);
+  EXPECT_EQ(v.cur, 0);
+  EXPECT_EQ(state(), MCC_DISPLAY_MENU_S);
+
+  // Down again into the deeper menu, choose there: more levels than stacked end the script
+  // and empty the stack.
+  lk_kit_Key(HKBD_KEY_OK);
+  lk_kit_Key(HKBD_KEY_OK);
+  ASSERT_EQ(g_reached.size(), 2u);
+  EXPECT_EQ(g_reached[1], (Reached{2, 1, true}));
+  EXPECT_EQ(state(), MCC_ZERO_S);
+  EXPECT_EQ(seen().depth, 0);
+
+  // Clear on the top list with nothing stacked goes on after the return.
+  g_reached.clear();
+  start(kTop);
+  lk_kit_Key(HKBD_KEY_CLEAR);
+  ASSERT_EQ(g_reached.size(), 1u);
+  EXPECT_EQ(g_reached[0], (Reached{9, 0, false})) << "a user key leaves nothing chosen";
+  EXPECT_EQ(state(), MCC_ZERO_S);
+  EXPECT_EQ(kit_FatalCode(), 0u);
+}
+
+// An incoming call over the menu stores its context and passes the call on; when the call's
+// screen ends the menu comes back as it was and takes keys again.
+TEST_F(Menus, ScriptMenuComesBackAfterAnIncomingCall) {
+  start(kTop);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  const Strip before = screen();
+  g_lines.clear();
+  machine_set_trace_sink(listen);
+  lk_kit_Send(LK_KIT_EDITOR, APPI_CALL_SETUP_IND);
+  machine_set_trace_sink(nullptr);
+  auto traced = [&](const char* what) {
+    for (const std::string& l : g_lines)
+      if (l.find(what) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(traced("lk2_ResetM : Reset Type [1]")) << "the menu's script gave way";
+  EXPECT_TRUE(traced("lk6_1RestoreContext")) << "and came back";
+  EXPECT_EQ(state(), MCC_DISPLAY_MENU_S);
+  EXPECT_TRUE(screen() == before) << "the menu is the picture it was before the call";
+  lk_kit_Key(HKBD_KEY_DOWN);
+  EXPECT_EQ(seen().cur, 2);
+  end_script();
+}
+
+// Right to left, a menu moved by left also moves by right; left to right it does not.
+TEST_F(Menus, RightToLeftMenusMoveWithBothSideKeys) {
+  for (u8 lang : {LK_LANG_ENGLISH, LK_LANG_ARABIC}) {
+    in_look([lang] { gv_TextLanguage = lang; });
+    start(kTop);
+    bool both = false, moved = false;
+    in_look([&] {
+      both = (gs_DspMenu.v_MoveKeyFilter & (LK_KEYBIT_LEFT | LK_KEYBIT_RIGHT)) == (LK_KEYBIT_LEFT | LK_KEYBIT_RIGHT);
+      gs_DspMenu.v_DisplayFlag = false;
+    });
+    lk_kit_Key(HKBD_KEY_RIGHT);
+    in_look([&] { moved = gs_DspMenu.v_DisplayFlag; });
+    EXPECT_EQ(both, lang == LK_LANG_ARABIC) << int(lang);
+    EXPECT_EQ(moved, lang == LK_LANG_ARABIC) << "right reaches the move only right to left";
+    end_script();
+  }
+  in_look([] { gv_TextLanguage = LK_LANG_ENGLISH; });
+}
+
+namespace {
+extern const t_mcc kShared[], kOnMessage[], kOnTimer[];
+constexpr t_OperationType kEventOp = 0x7F03;  // an indication nobody else names
+// Look timers the routing stage hands to the running script: the user delay and the display timer.
+constexpr t_TimerID kEventTimer = 0x00363615, kOtherTimer = 0x00363602;
+const t_mcc kEvents[] = {
+    {MCC_MENU_START, 0, kSelHi, kSelLo, 0, nullptr, kMoveLo},
+    {MCC_MENU_CONFIG, kTst, 63, 0, 0, nullptr, 0},
+    {MCC_MENU_EVENT, 0, 0, 0, 0, kShared, 1},  // the shared rows
+    {MCC_MENU_EVENT, 0, 0, kEventOp, 6, kOnMessage, 0},
+    {MCC_DISPLAY_MENU, kTst, 63, 0, kUserLo, nullptr, LK_MENUINDEX_CHECK},
+    {MCC_MENU_CHECK, 1, 0, 0, 0, kOnMessage, 0},
+    {MCC_TASK, kTst, 52, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc kShared[] = {
+    {MCC_MENU_EVENT, 1, 0x0036, 0x3615, 6, kOnTimer, 0},
+    {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc kOnMessage[] = {{MCC_TASK, kTst, 50, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc kOnTimer[] = {{MCC_TASK, kTst, 51, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+}  // namespace
+
+// The menu's own event rows: a message row, a timer row reached through a shared list, a
+// timer no row names (consumed, the menu stays); after a choice, the check question of an
+// unchecked check list branches, of a checked one goes on.
+TEST_F(Menus, MenuEventRowsAndTheCheckQuestion) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int want;  // the action reached, -1 none (the menu still waits)
+  } cases[] = {
+      {"a message row", [] { lk_kit_Send(LK_KIT_EDITOR, kEventOp); }, 50},
+      {"a timer row of the shared list",
+       [] {
+         in_look([] { RtkStartTimer(kEventTimer, Rtk06_3DetermineTaskNumber(LK_PROCESS), 2, 0, 0); });
+         kit_Run(50 * VTIME_NS_PER_MS);
+       },
+       51},
+      {"a timer no row names",
+       [] {
+         in_look([] { RtkStartTimer(kOtherTimer, Rtk06_3DetermineTaskNumber(LK_PROCESS), 2, 0, 0); });
+         kit_Run(50 * VTIME_NS_PER_MS);
+       },
+       -1},
+      {"OK with nothing checked", [] { lk_kit_Key(HKBD_KEY_SOFTKEY1); }, 50},
+      {"OK with an entry checked",
+       [] {
+         in_look([] { lk_SetCheckMenuState(&gs_DspMenu, 1, 1); });
+         lk_kit_Key(HKBD_KEY_SOFTKEY1);
+       },
+       52},
+  };
+  for (const Case& c : cases) {
+    g_reached.clear();
+    start(kEvents);
+    // The check list is chosen by soft key 1 (a select key here): OK would toggle.
+    in_look([] { gs_DspMenu.v_SelectKeyFilter |= LK_KEYBIT_SOFTKEY1; });
+    c.act();
+    if (c.want < 0) {
+      EXPECT_TRUE(g_reached.empty()) << c.what;
+      EXPECT_EQ(state(), MCC_DISPLAY_MENU_S) << c.what;
+      end_script();
+    } else {
+      ASSERT_EQ(g_reached.size(), 1u) << c.what;
+      EXPECT_EQ(g_reached[0].selector, c.want) << c.what;
+      EXPECT_EQ(state(), MCC_ZERO_S) << c.what;
+    }
+  }
+}
+
+namespace {
+const t_mcc kEntry0[] = {{MCC_TASK, kTst, 100, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc kEntry1[] = {{MCC_TASK, kTst, 101, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc kEntry2[] = {{MCC_TASK, kTst, 102, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc* const kEntries[] = {kEntry0, kEntry1, kEntry2};
+// Pushes `depth` one-line menus (ids 1, 2, 3) whose start scripts record their index.
+void push_menus(u16 depth) {
+  for (u16 i = 0; i < depth; ++i) {
+    build(3, LK_MENUINDEX_NONE, i);
+    gs_DspMenu.v_SG = kTst;
+    gs_DspMenu.v_MenuID = static_cast<u16>(i + 1);
+    gs_DspMenu.p_ReturnMcc = kEntries[i];
+    lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+  }
+}
+}  // namespace
+
+// MCC_RETURN_MENU by depth: one level, the whole depth (entry 0), more than the depth (the
+// script ends, the stack is emptied), nothing stacked (the next instruction), and the
+// extended form by slot and menu.
+TEST_F(Menus, ReturnMenuDepthCases) {
+  struct Case {
+    const char* what;
+    u16 depth;
+    u8 kind;
+    u16 a2, a3, a4;
+    int want_entry;  // -1: the script went on after the return; -2: the script ended
+    u16 want_depth;
+  } cases[] = {
+      {"one level from three", 3, LK_RETMENU_NORMAL, 1, 0, 0, 2, 2},
+      {"the whole depth returns to entry 0", 3, LK_RETMENU_NORMAL, 3, 0, 0, 0, 0},
+      {"more levels than stacked leave the script", 2, LK_RETMENU_NORMAL, 3, 0, 0, -2, 0},
+      {"nothing stacked goes on", 0, LK_RETMENU_NORMAL, 1, 0, 0, -1, 0},
+      {"by slot and menu", 3, LK_RETMENU_EXT, LK_STACK_MENU, kTst, 2, 1, 1},
+      {"by a menu nobody stacked", 2, LK_RETMENU_EXT, LK_STACK_MENU, kTst, 7, -2, 0},
+  };
+  for (const Case& c : cases) {
+    g_reached.clear();
+    g_depth_at_task.clear();
+    const t_mcc script[] = {{MCC_RETURN_MENU, c.kind, c.a2, c.a3, c.a4, nullptr, 0},
+                            {MCC_TASK, kTst, 99, 0, 0, nullptr, 0},
+                            {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+    in_look([&] {
+      push_menus(c.depth);
+      lk2_12start_menu_edit_fsm(script, nullptr);
+    });
+    const int got = g_reached.empty() ? -2 : g_reached[0].selector == 99 ? -1 : g_reached[0].selector - 100;
+    EXPECT_EQ(got, c.want_entry) << c.what;
+    if (c.want_entry >= 0 && !g_reached.empty()) {
+      EXPECT_EQ(g_reached[0].cur, c.want_entry) << c.what << ": the entry's position";
+    }
+    u16 depth = 99;
+    in_look([&] {
+      depth = gs_look.s_me.v_NbMenuStack;
+      gs_DspMenu.v_ReturnMenu = false;
+    });
+    // The entry's script records the depth it was rebuilt at (its exit empties the stack).
+    if (!g_depth_at_task.empty()) depth = g_depth_at_task[0];
+    EXPECT_EQ(depth, c.want_depth) << c.what;
+  }
+}
+
+// MCC_REDUCE_MENU_STACK: 65535 clears the stack quietly, too many levels clear it with the
+// error line, an empty stack is left alone; the extended form finds its menu or falls back.
+TEST_F(Menus, ReduceMenuStackCases) {
+  struct Case {
+    const char* what;
+    u16 depth;
+    u8 form;
+    u16 a2, a3, a4, a5;
+    u16 want_depth;
+    const char* want_line;  // null: no error line
+  } cases[] = {
+      {"65535 clears quietly", 3, 0, 65535, 0, 0, 0, 0, nullptr},
+      {"3 on 2 clears with the error", 2, 0, 3, 0, 0, 0, 0, "REDUCE_MENU_STACK-NORMAL(ERROR:LEVEL>v_NbMenuStack)"},
+      {"an empty stack is left alone", 0, 0, 2, 0, 0, 0, 0, "REDUCE_MENU_STACK-NORMAL(ERROR:LEVEL>v_NbMenuStack)"},
+      {"one level", 3, 0, 1, 0, 0, 0, 2, nullptr},
+      {"the found menu becomes the top", 3, 1, LK_STACK_MENU, kTst, 1, 0, 1, nullptr},
+      {"not found without fallback clears", 3, 1, LK_STACK_MENU, kTst, 9, 0, 0, "REDUCE_MENU_STACK-EXT(ERROR:MENU_NOT_FOUND)"},
+      {"not found falls back to its levels", 3, 1, LK_STACK_MENU, kTst, 9, 2, 1, nullptr},
+      {"a fallback of 65535 clears quietly", 3, 1, LK_STACK_MENU, kTst, 9, 65535, 0, nullptr},
+      {"another form removes nothing", 3, 2, 3, 0, 0, 0, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    const t_mcc script[] = {{MCC_REDUCE_MENU_STACK, c.form, c.a2, c.a3, c.a4, nullptr, c.a5},
+                            {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+    u16 depth = 99;
+    in_look([&] {
+      push_menus(c.depth);
+      g_lines.clear();
+      machine_set_trace_sink(listen);
+      const t_mcc* in = script;
+      gs_look.s_me.p_mcc = in;
+      lkmcc1_RunMccProc(MCC_REDUCE_MENU_STACK, &gs_look.s_me);
+      machine_set_trace_sink(nullptr);
+      depth = gs_look.s_me.v_NbMenuStack;
+      lk_ReduceMenuStack(nullptr, static_cast<u8>(gs_look.s_me.v_NbMenuStack));
+    });
+    EXPECT_EQ(depth, c.want_depth) << c.what;
+    std::vector<std::string> lines;
+    for (const std::string& l : g_lines)
+      if (l.find("REDUCE_MENU_STACK") != std::string::npos) lines.push_back(l);
+    if (c.want_line == nullptr) {
+      EXPECT_TRUE(lines.empty()) << c.what << ": " << (lines.empty() ? "" : lines[0]);
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << c.what;
+      EXPECT_NE(lines[0].find(c.want_line), std::string::npos) << c.what << ": " << lines[0];
+    }
+  }
+}
+
+// The shortcut bar: left and right go over the set positions only and wrap at both ends,
+// the first shown position follows; a digit on an empty position is refused and the bar
+// stays; a digit on a set one closes the bar.
+TEST_F(Menus, ShortcutBarWrapsBothWaysOverTheSetPositions) {
+  static const t_mcc kBar[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  struct Case {
+    const char* what;
+    u8 set[5];
+    u8 from;
+    u8 key;
+    u8 want_cur, want_first;
+  } cases[] = {
+      {"left from the first wraps to the last set", {3, 4, 5, 255, 255}, 0, HKBD_KEY_LEFT, 2, 0},
+      {"right from the last set wraps to the first", {3, 4, 5, 255, 255}, 2, HKBD_KEY_RIGHT, 0, 0},
+      {"right skips an empty position", {3, 255, 5, 255, 7}, 0, HKBD_KEY_RIGHT, 2, 0},
+      {"left skips an empty position", {3, 255, 5, 255, 7}, 4, HKBD_KEY_LEFT, 2, 1},
+      {"left from the first over gaps wraps to position 4", {3, 255, 5, 255, 7}, 0, HKBD_KEY_LEFT, 4, 1},
+      {"right from 4 wraps to 0", {3, 4, 5, 6, 7}, 4, HKBD_KEY_RIGHT, 0, 0},
+  };
+  for (const Case& c : cases) {
+    u8 cur = 99, first = 99;
+    in_look([&] {
+      gs_MyMenu = {true, c.from, static_cast<u8>(c.from > 3 ? c.from - 3 : 0), {}};
+      std::memcpy(gs_MyMenu.a_SetMyMenu, c.set, 5);
+      gs_look.s_me.p_mcc = kBar;
+      gs_look.s_me.v_State = MCC_DISP_MY_MENU_S;
+      lkoem51_BackLightOn(0, 0, 0, 1, 0);  // a dark screen takes a digit only to light up
+    });
+    lk_kit_Key(c.key);
+    in_look([&] {
+      cur = gs_MyMenu.v_CurIndex;
+      first = gs_MyMenu.v_CurFirstDspIndex;
+    });
+    EXPECT_EQ(cur, c.want_cur) << c.what;
+    EXPECT_EQ(first, c.want_first) << c.what;
+    EXPECT_EQ(state(), MCC_DISP_MY_MENU_S) << c.what;
+  }
+  lk_kit_Key(HKBD_KEY_DIGIT, 2);  // position 2 of {3, 4, 5, 6, 7}... set: closes
+  bool shown = true;
+  in_look([&] { shown = gs_MyMenu.v_DispFlag; });
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(state(), MCC_ZERO_S);
+
+  in_look([] {
+    gs_MyMenu = {true, 0, 0, {3, 255, 255, 255, 255}};
+    gs_look.s_me.p_mcc = kBar;
+    gs_look.s_me.v_State = MCC_DISP_MY_MENU_S;
+    gv_lk_LastKeyTone = 0;
+  });
+  lk_kit_Key(HKBD_KEY_DIGIT, 2);
+  EXPECT_EQ(state(), MCC_DISP_MY_MENU_S) << "an empty position keeps the bar";
+  EXPECT_EQ(seen().tone, MEL_ERROR_BEEP);
+  end_script();
+  in_look([] { gs_MyMenu.v_DispFlag = false; });
 }
 #endif  // HANDSET_MENU_FACTORY_IMAGE

@@ -29,3 +29,7 @@ extern u8 gv_alerts_on_call;
 extern u8 gv_power_onoff;
 extern u8 gv_alert_type;
 extern u8 gv_melody_level;
+// The shortcut list: the screen script stored for a shortcut number, or null when it has
+// none (the shortcut list and its scripts are not part of the image yet: always null).
+struct mcc_s;
+const struct mcc_s* set_ShortcutGetMccIndex(u8 v_Shortcut);

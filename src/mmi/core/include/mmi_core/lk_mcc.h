@@ -280,6 +280,8 @@ void lk2_11init_menu_edit_fsm();
 void lkmcc1_InitInterpreter();
 // The last script started, branched to or called (the interpreter's history ring).
 const t_mcc* lkdbg_GetLastMcc();
+// Records a script started, branched to or called in that ring.
+void lkdbg_MccHistory(const t_mcc* mcc);
 void lk2_ResetM(u8 type, t_me* me);
 u8 lk_CheckBsrpMsg(const t_mes* mes, const t_mcc* request);
 // What a user-event declaration does with the message (store the screen, end it, keep the
