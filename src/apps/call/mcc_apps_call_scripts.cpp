@@ -79,7 +79,6 @@ const t_mcc mcc_net_disp_plmn[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 // Operands: {opcode, slot, selector, a3, a4, link, a5}.
 const t_mcc mcc_acc_sim_card_in_ind[] = {
     {MCC_IP, SG_ACC, ACC_IP_CARD_IN, 0, 0, nullptr, 0},
-    {MCC_CALL, 0, 0, 0, 0, mcc_tst_vector_font_init, 0},
     {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
 };
 const t_mcc mcc_acc_pin_status_ind[] = {
@@ -88,6 +87,7 @@ const t_mcc mcc_acc_pin_status_ind[] = {
 };
 // The end of the power-on: the greeting, then the operational state.
 const t_mcc mcc_acc_poweron_completion[] = {
+    {MCC_CALL, 0, 0, 0, 0, mcc_tst_vector_font_init, 0},
     {MCC_TASK, SG_ACC, ACC_TASK_GREETING, 0, 0, nullptr, 0},
     {MCC_STATE, 0, MMI_STATE_OPERATIONAL, 0, 0, nullptr, 0},
     {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
@@ -98,6 +98,7 @@ const t_mcc mcc_acc_lock_check[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_acc_poweron_completion, 0},
 };
 const t_mcc mcc_acc_enter_pin1[] = {
+    {MCC_CALL, 0, 0, 0, 0, mcc_tst_vector_font_init, 0},
     {MCC_TASK, SG_ACC, ACC_TASK_PIN_SCREEN, 0, 0, nullptr, 0},
     {MCC_GETKEY, 0, 0, 0, 0, nullptr, 0},
     {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "apps_general/tmdt.h"
+#include "apps_settings/arabic.h"
 #include "display/hsc.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_res.h"
+#include "mmi_core/lk_text.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/lk_draw.h"
 #include "mmi_draw/lk_idle.h"
@@ -345,5 +347,27 @@ TEST_F(Popups, IdleClockStyles) {
     std::snprintf(expected, sizeof expected, "%02d:%02d", t.hrs, t.mins);
     EXPECT_STREQ(ga_TimeString, expected);
     ga_TmdtClockLocalTimeFormat[0] = 5;
+  });
+}
+
+// The idle screen in Arabic with Arabic-Indic digits: the texts mirrored (aligned from the
+// right, the soft keys swapped), the clock's digits shaped; the golden image.
+TEST_F(Popups, IdleScreenInArabic) {
+  const std::vector<char> arabic = test_file_bytes(HANDSET_FONT_DIR "/arabic.ttf");
+  ASSERT_FALSE(arabic.empty());
+  in_task([&] {
+    ASSERT_EQ(qt_InstallMemoryFont(const_cast<char*>(arabic.data()), int(arabic.size())), 0);
+    gp_Qfont1 = qt_SelectFont("Noto Sans Arabic");
+    ASSERT_NE(gp_Qfont1, nullptr);
+    gv_TextLanguage = LK_LANG_ARABIC;
+    gv_arabic_number_display = 1;
+    lk_InitIdleData();
+    lk_Set2ndIndicatorFlag(&gs_look.s_me, 1, 1);
+    std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "%s", lk_get_text(18));
+    ga_TmdtClockLocalTimeFormat[0] = 5;
+    lk_IdleCompose(true);
+    compare_golden("idle_arabic");
+    gv_TextLanguage = LK_LANG_ENGLISH;
+    gv_arabic_number_display = 0;
   });
 }
