@@ -18,6 +18,7 @@
 #include "mmi_editor/edp.h"
 #include "platform/machine.h"
 #include "platform/vtime.h"
+#include "simcard/sim_card.h"
 #include "startup/startup.h"
 #include "startup_test_support.h"
 
@@ -40,6 +41,9 @@ void boot(LcdKind kind) {
   keypad_release_all();
   lcd_backend_fit(kind);
   lcd_backend_connect_esd_line(true);
+  // Without a SIM the user interface never leaves its first state and draws nothing over
+  // the start-up picture (with one it shows the PIN screen or the idle screen).
+  sim_card_remove();
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
   g_trace.clear();
   machine_set_trace_sink(collect);

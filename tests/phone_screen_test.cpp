@@ -114,6 +114,79 @@ TEST(PhoneScreen, ScriptWithAnUnknownKeyIsRefusedBeforeTheRun) {
       << err;
 }
 
+// A state folder whose SIM has CHV1 enabled or disabled (the board's card otherwise).
+std::string sim_state(const std::string& dir, const std::string& name, bool pin_enabled) {
+  const std::string state = dir + "/" + name;
+  std::system(("rm -rf " + state + " && mkdir -p " + state).c_str());
+  std::string card = read_file(dir + "/default-card.txt");
+  if (card.empty()) {
+    const std::string probe = dir + "/probe";
+    std::system((std::string(PHONE_PATH) + " --state " + probe + " --run 0.1 > /dev/null 2>&1").c_str());
+    card = read_file(probe + "/sim-card.txt");
+    write_file(dir + "/default-card.txt", card);
+  }
+  const std::string from = pin_enabled ? "enabled=no" : "enabled=yes", to = pin_enabled ? "enabled=yes" : "enabled=no";
+  const size_t chv1 = card.find("\nchv1 ");
+  const size_t at = card.find(from, chv1);
+  if (chv1 != std::string::npos && at != std::string::npos && at < card.find('\n', chv1 + 1)) card.replace(at, from.size(), to);
+  write_file(state + "/sim-card.txt", card);
+  return state;
+}
+
+bool has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
+
+// Cold start (blank flash) with a SIM whose PIN is disabled: the look goes from state 1
+// through 2 to 3 on the SIM access supervisor's indications, the greeting ends and the
+// idle screen is composed: wallpaper, battery and signal indicators, the clock band, the
+// network line and soft keys. The picture is the checked-in golden image.
+TEST(PhoneScreen, ColdStartWithoutPinEndsOnTheIdleScreen) {
+  const std::string& dir = test_own_dir();
+  const std::string state = sim_state(dir, "nopin", false);
+  const std::string cmd = std::string(PHONE_PATH) + " --state " + state + " --run 8 --png " + dir +
+                          "/idle.png --trace " + dir + "/idle.log > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string log = read_file(dir + "/idle.log");
+  for (const char* line : {"MMI: ACC: card in, the greeting may start", "MMI: ACC: PIN1 status 3",
+                           "MMI: MCC_STATE:MMI_STATE_INIT -> MMI_STATE_WAIT",
+                           "MMI: MCC_STATE:MMI_STATE_WAIT -> MMI_STATE_OPERATIONAL", "MMI: ACC: greeting ended"}) {
+    EXPECT_TRUE(has(log, line)) << line;
+  }
+  EXPECT_LT(log.find("MMI_STATE_WAIT -> MMI_STATE_OPERATIONAL"), log.find("ACC: greeting ended"));
+  const std::string golden = std::string(GOLDEN_DIR) + "/idle_screen.png";
+  if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr) write_file(golden, read_file(dir + "/idle.png"));
+  EXPECT_EQ(read_png(dir + "/idle.png"), read_png(golden)) << "the idle screen differs from " << golden;
+}
+
+// With CHV1 enabled the PIN screen comes first: the look stays in state 1 and never shows
+// the idle screen; a key on the idle screen of a PIN-less start goes through the keypad
+// handler and the editor process to the look, asks for its key tone and starts the script
+// of the idle-key rule; the idle screen is redrawn on the minute tick.
+TEST(PhoneScreen, PinScreenComesFirstAndIdleKeysStartTheirScripts) {
+  const std::string& dir = test_own_dir();
+  const std::string pin = sim_state(dir, "pin", true);
+  std::string cmd = std::string(PHONE_PATH) + " --state " + pin + " --run 8 --png " + dir + "/pin.png --trace " + dir +
+                    "/pin.log > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string pin_log = read_file(dir + "/pin.log");
+  EXPECT_TRUE(has(pin_log, "MMI: ACC: PIN1 status 2"));
+  EXPECT_FALSE(has(pin_log, "MMI_STATE_OPERATIONAL"));
+  EXPECT_NE(read_png(dir + "/pin.png"), read_png(std::string(GOLDEN_DIR) + "/idle_screen.png"));
+
+  const std::string state = sim_state(dir, "keys", false);
+  write_file(dir + "/idle.keys", "9.0 tap 5\n9.5 tap SOFT_RIGHT\n");
+  cmd = std::string(PHONE_PATH) + " --state " + state + " --run 70 --keys " + dir + "/idle.keys --trace " + dir +
+        "/keys.log > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string log = read_file(dir + "/keys.log");
+  const size_t key = log.find("9.008000000 EDP: key 3 short (5)");
+  ASSERT_NE(key, std::string::npos) << log;
+  for (const char* line : {"MMI: [LOOK] key 3 press 0 over MCC_ZERO_S", "MEL: melody 118 starts",
+                           "MMI: idle key 3 starts its script", "MMI: idle key 15 starts its script",
+                           "MMI: [LOOK] minute tick"}) {
+    EXPECT_NE(log.find(line, key), std::string::npos) << line;
+  }
+}
+
 TEST(PhoneScreen, HelpNamesTheScreenAndKeyOptions) {
   const std::string& dir = test_own_dir();
   ASSERT_EQ(std::system((std::string(PHONE_PATH) + " --state none --help > " + dir + "/help.txt").c_str()), 0);

@@ -2,11 +2,17 @@
 // the look's slot tables name. Requests, answers, indications, conditions, actions and
 // menus join with the application; until then a condition is false and the routing
 // callback claims nothing (2).
+#include "apps_call/net.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_events.h"
 #include "mmi_core/lk_apps.h"
 #include "trace/trace.h"
 
-void net0_0init() { tra1_3trace(LK_PROCESS, "net0_0init"); }
+void net0_0init() {
+  tra1_3trace(LK_PROCESS, "net0_0init");
+  net1_InitNames();
+  net1_SetPlmnForRegState(gv_RegState);
+}
 void net0_1bs(const t_mcc* instruction) {
   tra1_3trace(LK_PROCESS, "SG_NET: request %u not built", instruction->v_attrib2);
 }

@@ -17,3 +17,8 @@ const t_mcc mcc_pap_connection_status_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr,
 const t_mcc mcc_pap_services_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_pap_show_bat_low[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_pap_switch_off_ind[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+// The vector fonts' start at power-on (action 103 of the test application's slot).
+const t_mcc mcc_tst_vector_font_init[] = {
+    {MCC_TASK, 19, 103, 0, 0, nullptr, 0},
+    {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
+};

@@ -2,12 +2,16 @@
 // the look's slot tables name. Requests, answers, indications, conditions, actions and
 // menus join with the application; until then a condition is false and the routing
 // callback claims nothing (2).
+#include "apps_settings/idle_settings.h"
 #include "mmi_core/lk.h"
 #include "apps_settings/settings.h"
 #include "mmi_core/lk_apps.h"
 #include "trace/trace.h"
 
-void set0_0init() { tra1_3trace(LK_PROCESS, "set0_0init"); }
+void set0_0init() {
+  tra1_3trace(LK_PROCESS, "set0_0init");
+  set05_InitIdleSettings();
+}
 void set0_1bs(const t_mcc* instruction) {
   tra1_3trace(LK_PROCESS, "SG_SET: request %u not built", instruction->v_attrib2);
 }

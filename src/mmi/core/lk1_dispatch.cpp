@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_idle_core.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
 #include "mmi_core/lk_rout.h"
+#include "mmi_draw/lk_idle.h"
 #include "serial/mis.h"
 #include "startup/din_services.h"
 #include "trace/trace.h"
@@ -108,6 +110,12 @@ const t_OperationDescriptor* lk1_0dispatch(t_FsmObject* object) {
     gv_lk_Replaying = 1;
   }
   gv_lk_Replaying = 0;
+  // The idle screen, when it is to be redrawn and no script runs.
+  if ((gs_look.v_flag & FL_NO_REPLAY) == 0 && lk_IsIdleState(me.v_State) &&
+      (gs_look.v_UpdateIdleScreen != 0 || gs_look.v_UpdateIdleScreenStore != 0)) {
+    lk1_4idle_screen();
+    gs_look.v_UpdateIdleScreenStore = 0;
+  }
   // A light decision kept for the end of the message goes now.
   lkoem51_BackLightOnInDispatch(&gs_BacklightInfo.s_MainBacklight);
   din2_29StartWDTimer();

@@ -13,9 +13,10 @@
 //   state 8      the Java tables; an indication that needs the display waits in the
 //                deferred store while the virtual machine holds the screen
 //   0, 6, 7      everything ignored
-// Keys on the idle screen of state 3 are not handled here yet: they are traced and dropped.
+// Keys on the idle screen of state 3 go to the idle-key rule (lk1_4idle.cpp).
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_apps.h"
+#include "mmi_core/lk_idle_core.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_ops.h"
 #include "trace/trace.h"
@@ -87,7 +88,7 @@ void lk_StateOperational() {
     return;
   }
   if (lk_IsKeyInfo() && gv_lk_StateAtEntry == MCC_ZERO_S) {
-    if (!lk_AutoTestRule()) tra1_3trace(LK_PROCESS, "idle key %u dropped", p_mes->v_KeyInfo);
+    if (!lk_AutoTestRule()) lk1_IdleKey();
     return;
   }
   if (lk_IsSlide()) return;

@@ -5,6 +5,7 @@
 #include "init/defense.h"
 
 #include "mmi_core/lk_apps.h"
+#include "mmi_core/lk_idle_core.h"
 
 #include "mmi_core/lk_mcc.h"
 
@@ -265,7 +266,7 @@ const t_if_func if_func_tab[LK_NB_SLOTS] = {
     ucs0_4if,  // 53 SG_UCS
     nset0_4if,  // 54 SG_NSET
     lkmcc0_4if,  // 55 SG_LKMCC
-    nullptr,  // 56 SG_LOOK
+    lk_IdleCondition,  // 56 SG_LOOK
 };
 
 const t_task_func task_func_tab[LK_NB_SLOTS] = {
@@ -325,7 +326,7 @@ const t_task_func task_func_tab[LK_NB_SLOTS] = {
     ucs0_5task,  // 53 SG_UCS
     nset0_5task,  // 54 SG_NSET
     lkmcc0_5task,  // 55 SG_LKMCC
-    nullptr,  // 56 SG_LOOK
+    lk_IdleTask,  // 56 SG_LOOK
 };
 
 const t_menu_func menu_func_tab[LK_NB_SLOTS] = {

@@ -9,6 +9,7 @@
 
 #include "init/defense.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_idle_core.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_menu_mcc.h"
 #include "mmi_core/lk_ops.h"
@@ -692,7 +693,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     MCC_NB(MCC_SETFMT),
     MCC_NB(MCC_PRESENTINVALID),
     MCC_NB(MCC_SCREEN_DISPLAY),
-    MCC_NB(MCC_ANIMATION),
+    MCC_ROW(MCC_ANIMATION, MCFN_MCC_ANIMATION),
     MCC_NB(MCC_SCREEN_NOSIM),
     MCC_NB(MCC_CLEAR_SCREEN),
     MCC_ROW(MCC_DISP_TITLE, MCFN_MCC_DISP_TITLE),

@@ -15,6 +15,7 @@
 #include "mmi_core/lk_oem.h"
 #include "mmi_core/lk_rout.h"
 #include "mmi_core/lk_system.h"
+#include "mmi_draw/lk_idle.h"
 #include "supervisor/appi_ops.h"
 #include "trace/trace.h"
 #include "lk_timer_numbers.h"
@@ -160,14 +161,44 @@ u8 end_wait(t_me* me, bool redraw) {
   return 2;
 }
 
-// The idle popup's keys. Moving and choosing the popup belong to the idle screen's popup
-// list, which is not part of the image yet: no key moves it, so only the send key goes on.
+// The idle popup's keys: the band moves, opens the highlighted entry's application, removes
+// it, closes, or leaves the key to the idle screen.
 u8 idle_popup_key(t_me* me) {
   gs_look.v_UpdateIdleScreen = 0;
-  if (lkoem61_CheckKeyLockState() != 0) return end_wait(me, false);
+  if (lkoem61_CheckKeyLockState() != 0 && gv_SOSMessage_wait_call_status == 0) return end_wait(me, false);
   if (p_mes->v_KeyInfo == HKBD_KEY_CAMERA && p_mes->v_TypeOfPress == HKBD_SHORT_PRESS) {
     tone(LK_TONE_REFUSED);
     return 1;
+  }
+  switch (lk_MoveIdlePopup(&gs_IdlePopup, p_mes->v_KeyInfo)) {
+    case LK_POPUP_MOVED:
+    case LK_POPUP_REMOVED:
+      tone(LK_TONE_KEY);
+      lk_DisplayIdlePopup(&gs_IdlePopup, 1);
+      return 1;
+    case LK_POPUP_SELECT: {
+      const t_mcc* script = lk_TransferIdlePopup(&gs_IdlePopup);
+      tone(LK_TONE_KEY);
+      if (script == nullptr) {
+        next(me);
+      } else {
+        me->p_mcc = script;
+      }
+      return 0;
+    }
+    case LK_POPUP_CLOSED:
+      gs_look.v_UpdateIdleScreen = 1;
+      tone(LK_TONE_KEY);
+      lkoem61_SetKeyBoard(1);
+      me->v_CallStackIndex = 0;
+      me->v_State = MCC_ZERO_S;
+      me->v_MsgToBeRestored = 0x3F;
+      return 1;
+    case LK_POPUP_LEAVE:
+      me->v_State = 0;
+      lk2_ResetM(1, me);
+      return 2;
+    default: break;
   }
   if (p_mes->v_KeyInfo == HKBD_KEY_SEND) {
     tone(LK_TONE_KEY);

@@ -1,5 +1,6 @@
 // MMI drawing's first slice (see mmi_draw/lk_draw.h).
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_idle.h"
 
 #include <cstring>
 
@@ -27,6 +28,7 @@ void lk_InitDrawData() {
   lk_InitGraphicData();
   lk_InitTitleData();
   lk_InitPopupData();
+  lk_InitIdleData();
 }
 
 // The switch-off phase and the automatic power-on join with the environment process's

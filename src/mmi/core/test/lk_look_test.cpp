@@ -150,7 +150,9 @@ struct RootCase {
   const t_mcc* started;  // null: nothing starts
 };
 const RootCase kRoot[] = {
-    {"state 1: SIM card in", MMI_STATE_INIT, APPI_ACC_SIM_CARD_IN_IND, mcc_acc_sim_card_in_ind},
+    // The card lets the greeting start: the idle-screen handler then starts the SIM
+    // application's status check.
+    {"state 1: SIM card in", MMI_STATE_INIT, APPI_ACC_SIM_CARD_IN_IND, mcc_acc_pin_status_check},
     {"state 2: PIN status", MMI_STATE_WAIT, APPI_ACC_PIN_STATUS_IND, mcc_acc_pin_status_ind},
     {"state 2: no SIM-card-in row", MMI_STATE_WAIT, APPI_ACC_SIM_CARD_IN_IND, nullptr},
     {"state 3: SMS received", MMI_STATE_OPERATIONAL, APPI_SMS_RECEIVE_MSG_IND, mcc_sms_receive_msg_ind},

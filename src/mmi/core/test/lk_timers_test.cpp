@@ -25,6 +25,7 @@
 #include "mmi_core/lk_events.h"
 #include "mmi_core/lk_globaltimer.h"
 #include "mmi_core/lk_mcc.h"
+#include "mmi_draw/lk_idle.h"
 #include "mmi_core/lk_oem.h"
 #include "mmi_core/lk_rout.h"
 #include "mmi_core/lk_system.h"
@@ -33,6 +34,7 @@
 #include "lk_testkit.h"
 #include "platform/bus.h"
 #include "process_kit.h"
+#include "supervisor/appi_ops.h"
 
 namespace {
 
@@ -337,6 +339,39 @@ TEST(LookInstructions, ATimerClosesTheIdlePopup) {
     EXPECT_EQ(lkmcc1_RunMccProc(MCC_IDLE_POPUP_S, &gs_look.s_me), 2);
     EXPECT_EQ(gs_look.s_me.v_State, 0);
     EXPECT_EQ(gs_look.v_UpdateIdleScreen, 1);
+  });
+}
+
+// Keys in the idle popup's wait move the band, leave a key to the idle screen, or close it.
+TEST(LookInstructions, IdlePopupKeys) {
+  boot();
+  const t_mcc in{MCC_IDLE_POPUP, 0, 0, 0, 0, nullptr, 0};
+  EXPECT_EQ(run(in), 1);
+  in_look([] {
+    t_IdlePopupData d{};
+    d.s_CommonData.v_Count = 1;
+    lk_SetIdlePopup(&gs_IdlePopup, IDLE_POPUP_CALL, &d);
+    lk_SetIdlePopup(&gs_IdlePopup, IDLE_POPUP_MESSAGES, &d);
+    auto key = [](u8 k) {
+      s_mes = t_mes{};
+      s_mes.v_OperationType = APPI_EDP_KEY_INFO_IND;
+      s_mes.v_MessageType = LK_MSG_IND;
+      s_mes.v_KeyInfo = k;
+      p_mes = &s_mes;
+      return lkmcc1_RunMccProc(gs_look.s_me.v_State, &gs_look.s_me);
+    };
+    EXPECT_EQ(key(HKBD_KEY_RIGHT), 1);
+    EXPECT_EQ(gs_IdlePopup.v_CurPopup, 1);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_IDLE_POPUP_S);
+    EXPECT_EQ(key(HKBD_KEY_END), 1);
+    EXPECT_EQ(gs_look.s_me.v_State, 0);
+    EXPECT_EQ(gs_look.v_UpdateIdleScreen, 1);
+    EXPECT_EQ(gs_IdlePopup.v_DisplayFlag, 0);
+    EXPECT_EQ(gs_IdlePopup.v_NbPopup, 2);
+    gs_look.s_me.v_State = MCC_IDLE_POPUP_S;
+    EXPECT_EQ(key(HKBD_KEY_DIGIT), 2) << "the idle screen takes a digit";
+    EXPECT_EQ(gs_look.s_me.v_State, 0);
+    lk_InitIdlePopup(&gs_IdlePopup);
   });
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/lk_date.h"
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_idle.h"
 #include "process_kit.h"
 #include "test_support/command.h"
 
@@ -232,6 +236,66 @@ TEST_F(DateTexts, OtherDateSystemsAndLanguages) {
   gv_TextLanguage = LK_LANG_ARABIC;
   EXPECT_EQ(date_text(date(2008, 3, 5), 0, D_TYPE_MD_IDLE), "05/03");
   EXPECT_EQ(date_text(date(2008, 3, 5), 0, D_TYPE_WD_IDLE), "05 Wed");
+}
+
+// The idle calendar's month (its length, the column of its first day, today) against
+// python3-convertdate for random dates in each date system. Arabic months are compared in
+// the handset's tabulated years, except where the checked-in departures list says the
+// handset's Umm al-Qura table and convertdate's arithmetic calendar disagree.
+TEST_F(DateTexts, IdleCalendarMonthsAgreeWithConvertdate) {
+  std::set<std::pair<int, int>> departing;
+  std::ifstream list(SETTINGS_TEST_DIR "/calendar_departures.txt");
+  for (std::string line; std::getline(list, line);) {
+    std::istringstream f(line);
+    std::string calendar, peer;
+    int y = 0, m = 0;
+    if (f >> calendar >> peer >> y >> m && calendar == "arabic" && peer == "convertdate-islamic") departing.insert({y, m});
+  }
+  ASSERT_FALSE(departing.empty());
+  const std::string out =
+      test_run_command("/usr/bin/python3 " HANDSET_DRAW_TEST_DIR "/idle_calendar_reference.py 11 80");
+  const u8 columns[7] = {MON, TUE, WED, THU, FRI, SAT, SUN};
+  std::istringstream in(out);
+  int system = 0, gy = 0, gm = 0, gd = 0, y = 0, m = 0, d = 0, days = 0, weekday = 0;
+  int compared[3] = {};
+  while (in >> system >> gy >> gm >> gd >> y >> m >> d >> days >> weekday) {
+    if (system == DATE_SYSTEM_ARABIC && (y < 1410 || y > 1450 || departing.count({y, m}) != 0)) continue;
+    SCOPED_TRACE(std::to_string(system) + " " + std::to_string(gy) + "-" + std::to_string(gm) + "-" + std::to_string(gd));
+    gv_DateSystem = u8(system);
+    t_IdleCalendar cal{};
+    cal.s_CurDate = date(u16(gy), u8(gm), u8(gd));
+    const t_IdleMonth month = lk_IdleCalendarMonth(&cal);
+    EXPECT_EQ(month.v_Year, y);
+    EXPECT_EQ(month.v_Month, m);
+    EXPECT_EQ(month.v_Today, d);
+    EXPECT_EQ(month.v_Days, days);
+    EXPECT_EQ(month.v_FirstColumn, columns[weekday]);
+    EXPECT_EQ(month.v_Rows, (month.v_FirstColumn + days + 6) / 7);
+    ++compared[system];
+  }
+  gv_DateSystem = DATE_SYSTEM_GREGORIAN;
+  for (int k = 0; k < 3; ++k) EXPECT_GE(compared[k], 10) << "date system " << k;
+}
+
+// The week column and the week numbers of the grid.
+TEST_F(DateTexts, IdleCalendarWeekColumn) {
+  EXPECT_EQ(lk_IdleCalendarWeekColumnHeight(4, false), 108);
+  EXPECT_EQ(lk_IdleCalendarWeekColumnHeight(5, false), 124);
+  EXPECT_EQ(lk_IdleCalendarWeekColumnHeight(6, false), 142);
+  EXPECT_EQ(lk_IdleCalendarWeekColumnHeight(6, true), 130);
+  const u16 december[5] = {49, 50, 51, 52, 1};
+  for (u8 r = 0; r < 5; ++r) EXPECT_EQ(lk_IdleCalendarWeekOfRow(49, 1, 5, r), december[r]) << int(r);
+  EXPECT_EQ(lk_IdleCalendarWeekOfRow(10, 14, 5, 3), 13);
+  // A February of 28 days starting in the first column spans four rows.
+  gv_DateSystem = DATE_SYSTEM_GREGORIAN;
+  for (u16 year = 2009; year < 2040; ++year) {
+    if (tmdt2_GetWhatDay(year, 2, 1) != 0 || tmdt2_GetDaysOneMonth(year, 2) != 28) continue;
+    t_IdleCalendar cal{};
+    cal.s_CurDate = date(year, 2, 10);
+    EXPECT_EQ(lk_IdleCalendarMonth(&cal).v_Rows, 4) << year;
+    break;
+  }
+  EXPECT_FALSE(lk_IsIdleCalendarOn());
 }
 
 TEST_F(DateTexts, BadInputWritesNothing) {

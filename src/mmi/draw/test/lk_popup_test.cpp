@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,13 +14,20 @@
 #include <vector>
 
 #include "apps_general/tmdt.h"
+#include "apps_settings/arabic.h"
 #include "display/hsc.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_res.h"
+#include "mmi_core/lk_text.h"
 #include "mmi_draw/kdx_draw.h"
 #include "mmi_draw/lk_draw.h"
+#include "mmi_draw/lk_idle.h"
+#include "mmi_draw/lk_indicator.h"
+#include "mmi_draw/lk_theme.h"
+#include "mmi_core/lk_idle_core.h"
+#include "apps_call/net.h"
 #include "mmi_draw/lk_popup.h"
 #include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lkwdg.h"
@@ -235,3 +243,131 @@ TEST(PopupIcons, IconTable) {
 }
 
 }  // namespace
+
+namespace {
+t_IdlePopupData popup_data(u16 count, const char* name) {
+  t_IdlePopupData d{};
+  d.s_CommonData.v_Count = count;
+  d.s_CommonData.s_Date.year = 2026;
+  d.s_CommonData.s_Date.month = 12;
+  d.s_CommonData.s_Date.day = 18;
+  d.s_CommonData.s_Time.mins = 30;
+  d.s_CommonData.s_Time.hrs = 9;
+  std::snprintf(d.s_CommonData.a_Name, sizeof d.s_CommonData.a_Name, "%s", name);
+  return d;
+}
+// The pixels of rows y0..y1 of screen 0.
+std::vector<u16> rows(int y0, int y1) {
+  return std::vector<u16>(vScreenMem[0] + y0 * LK_SCREEN_WIDTH, vScreenMem[0] + y1 * LK_SCREEN_WIDTH);
+}
+}  // namespace
+
+// The idle screen composed with the image's font: the network line, the clock and the soft
+// keys over the wallpaper; the idle popups queue by recency, show the newest first, move and
+// leave with their keys; the picture with two popups is the golden image.
+TEST_F(Popups, IdleScreenLinesAndPopupsByRecency) {
+  in_task([] {
+    lk_InitIdleData();
+    lk_Set2ndIndicatorFlag(&gs_look.s_me, 1, 1);
+    std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "%s", "No service");
+    ga_TmdtClockLocalTimeFormat[0] = 5;
+    lk_DrawWallpaper(0);
+    const std::vector<u16> wallpaper(vScreenMem[LCD_SCREEN2], vScreenMem[LCD_SCREEN2] + LK_SCREEN_PIXELS);
+    lk_IdleCompose(true);
+    const t_IdleLines* lines = lk_GetIdleLines();
+    ASSERT_EQ(lines->v_Count, 1);
+    EXPECT_EQ(lines->a_Flag[0], LK_IDLE_LINE_PLMN);
+    EXPECT_EQ(lines->a_Y[0], 90);
+    // Text pixels in the network line, the clock band and the soft-key bar.
+    for (const auto& band : {std::pair{90, 112}, std::pair{23, 66}, std::pair{282, 320}}) {
+      const std::vector<u16> shot = rows(band.first, band.second);
+      EXPECT_NE(shot, std::vector<u16>(wallpaper.begin() + band.first * LK_SCREEN_WIDTH,
+                                       wallpaper.begin() + band.second * LK_SCREEN_WIDTH))
+          << band.first;
+    }
+
+    t_IdlePopup* p = &gs_IdlePopup;
+    const t_IdlePopupData calls = popup_data(2, ""), message = popup_data(1, "");
+    lk_SetIdlePopup(p, IDLE_POPUP_CALL, &calls);
+    lk_SetIdlePopup(p, IDLE_POPUP_MESSAGES, &message);
+    EXPECT_EQ(p->v_NbPopup, 2);
+    EXPECT_EQ(lk_GetCurPopupID(p, 0), IDLE_POPUP_MESSAGES);
+    EXPECT_EQ(lk_GetCurPopupID(p, 1), IDLE_POPUP_CALL);
+    EXPECT_EQ(lk_GetCurPopupID(p, 2), 255);
+    lk_IdleCompose(false);
+    EXPECT_STREQ(lk_GetIdlePopupBody()->a_Text[0], "1 New message");
+    EXPECT_STREQ(lk_GetIdlePopupBody()->a_Text[1], "09:30 18 Dec");
+    compare_golden("idle_two_popups");
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_RIGHT), LK_POPUP_MOVED);
+    EXPECT_EQ(p->v_CurPopup, 1);
+    lk_IdleCompose(false);
+    EXPECT_STREQ(lk_GetIdlePopupBody()->a_Text[0], "2 Missed calls");
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_RIGHT), LK_POPUP_MOVED);
+    EXPECT_EQ(p->v_CurPopup, 0) << "past the last entry the highlight wraps";
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_LEFT), LK_POPUP_MOVED);
+    EXPECT_EQ(p->v_CurPopup, 1);
+    // A refreshed missed call becomes the most recent again.
+    lk_SetIdlePopup(p, IDLE_POPUP_CALL, &calls);
+    EXPECT_EQ(lk_GetCurPopupID(p, 0), IDLE_POPUP_CALL);
+    EXPECT_EQ(p->v_CurPopup, 0);
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_CLEAR), LK_POPUP_REMOVED);
+    EXPECT_EQ(p->v_NbPopup, 1);
+    EXPECT_EQ(lk_GetCurPopupID(p, 0), IDLE_POPUP_MESSAGES);
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_DIGIT), LK_POPUP_LEAVE);
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_END), LK_POPUP_CLOSED);
+    EXPECT_EQ(p->v_DisplayFlag, 0);
+    EXPECT_EQ(p->v_NbPopup, 1) << "hiding keeps the entries";
+    EXPECT_EQ(lk_TransferIdlePopup(p), mcc_lk_messages_new_consult);
+    EXPECT_EQ(p->v_NbPopup, 0);
+    EXPECT_EQ(lk_TransferIdlePopup(p), nullptr);
+    EXPECT_EQ(lk_MoveIdlePopup(p, HKBD_KEY_SOFTKEY2), LK_POPUP_CLOSED);
+  });
+}
+
+// Each clock style draws its own clock; the plain band's time is the clock's.
+TEST_F(Popups, IdleClockStyles) {
+  in_task([] {
+    lk_InitIdleData();
+    lk_Set2ndIndicatorFlag(&gs_look.s_me, 1, 1);
+    std::vector<std::vector<u16>> shots;
+    for (u8 style = 0; style <= 6; ++style) {
+      ga_TmdtClockLocalTimeFormat[0] = style;
+      lk_IdleCompose(true);
+      shots.push_back(rows(23, 163));
+      for (u8 k = 0; k < style; ++k) EXPECT_NE(shots[k], shots[style]) << int(k) << " and " << int(style);
+    }
+    // The plain band's date lines and time with the custom clock (the preset theme's
+    // animated clock has no picture file in the image and draws nothing).
+    ga_TmdtClockLocalTimeFormat[0] = 0;
+    gv_IdleClockIndex = MAINMENU_CUSTOM_SET;
+    lk_IdleCompose(true);
+    Time_t t{};
+    lk_RtcGetTime(&t);
+    char expected[12];
+    std::snprintf(expected, sizeof expected, "%02d:%02d", t.hrs, t.mins);
+    EXPECT_STREQ(ga_TimeString, expected);
+    ga_TmdtClockLocalTimeFormat[0] = 5;
+  });
+}
+
+// The idle screen in Arabic with Arabic-Indic digits: the texts mirrored (aligned from the
+// right, the soft keys swapped), the clock's digits shaped; the golden image.
+TEST_F(Popups, IdleScreenInArabic) {
+  const std::vector<char> arabic = test_file_bytes(HANDSET_FONT_DIR "/arabic.ttf");
+  ASSERT_FALSE(arabic.empty());
+  in_task([&] {
+    ASSERT_EQ(qt_InstallMemoryFont(const_cast<char*>(arabic.data()), int(arabic.size())), 0);
+    gp_Qfont1 = qt_SelectFont("Noto Sans Arabic");
+    ASSERT_NE(gp_Qfont1, nullptr);
+    gv_TextLanguage = LK_LANG_ARABIC;
+    gv_arabic_number_display = 1;
+    lk_InitIdleData();
+    lk_Set2ndIndicatorFlag(&gs_look.s_me, 1, 1);
+    std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "%s", lk_get_text(18));
+    ga_TmdtClockLocalTimeFormat[0] = 5;
+    lk_IdleCompose(true);
+    compare_golden("idle_arabic");
+    gv_TextLanguage = LK_LANG_ENGLISH;
+    gv_arabic_number_display = 0;
+  });
+}

@@ -38,3 +38,14 @@ u8 tmdt2_GetWhatDay(u16 year, u8 month, u8 day);
 // clock's alarm list; the clock handler calls it after every accepted change of date and
 // time. (Its settings join with the alarm application: none is stored yet.)
 void alarm4_31ReloadAlarm();
+
+// The clock styles of the idle clock: element 0 is the idle clock's style (0 the plain clock
+// band; 1 to 4 large clocks under the indicator line; 5 and 6 small clocks in the band).
+extern u8 ga_TmdtClockLocalTimeFormat[10];
+// Draws the idle clock of style `style` into the idle screen's buffers.
+void tmdt4_ClockIdleDisplay(u8 style);
+// The number of days of a Gregorian month (0 for a month outside 1..12).
+u8 tmdt2_GetDaysOneMonth(u16 year, u8 month);
+// The week number of a day: weeks start on the week-start setting's first day; week 1 is
+// the week that holds 1 January, so the last days of December can be in week 1.
+u16 tmdt2_GetWeeks(u16 year, u8 month, u8 day);

@@ -549,6 +549,14 @@ extern const t_mcc mcc_acc_pin_status_ind[];
 extern const t_mcc mcc_acc_pin_verify_rsp[];
 extern const t_mcc mcc_acc_sim_card_in_ind[];
 extern const t_mcc mcc_acc_sim_card_out_ind[];
+// The power-on and idle-screen selection's scripts of the SIM, security, call, data, AT
+// and toolkit applications.
+extern const t_mcc mcc_acc_pin_status_check[], mcc_acc_enter_pin1[], mcc_acc_phone_lock[], mcc_acc_unblock_pin1[],
+    mcc_acc_unblock_pin1_new[], mcc_acc_unblock_pin1_cnf[], mcc_acc_state_failure[], mcc_sec_unblock_pin1[],
+    mcc_sec_unblock_pin1_new[], mcc_sec_unblock_pin1_cnf[], mcc_call_back_to_call[], mcc_call_sos[],
+    mcc_call_display_autoredial_mode[], mcc_int_back_to_call[], mcc_at_back_to_at_screen[],
+    mcc_st_display_text_ind_wait_state2[], mcc_st_get_input_ind_wait_state2[], mcc_st_notification_ind_wait_state2[],
+    mcc_tst_vector_font_init[];
 extern const t_mcc mcc_alarm_by_autopower[];
 extern const t_mcc mcc_alarm_event_ind[];
 extern const t_mcc mcc_aoc_call_cost_ind[];
