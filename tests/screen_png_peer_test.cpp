@@ -16,6 +16,7 @@
 #include "lcd/lcd_backend.h"
 #include "platform/machine.h"
 #include "screen_png.h"
+#include "simcard/sim_card.h"
 #include "startup/startup.h"
 #include "startup_test_support.h"
 #include "test_support/temp_dir.h"
@@ -48,6 +49,10 @@ std::vector<u16> frame_after(double seconds, LcdKind kind) {
   startup_test::set_up_chip();
   keypad_release_all();
   lcd_backend_fit(kind);
+  // Without a card the user interface stays on the start-up picture; `phone`, which starts
+  // on an erased flash and lays its files out first, has not read its card yet when its
+  // short run ends, so both show that picture.
+  sim_card_remove();
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
@@ -61,8 +66,15 @@ TEST(ScreenPngPeer, PngcheckTakesItAndPngtopnmDecodesItToTheFrameBuffer) {
     const std::string& dir = test_own_dir();
     const std::string png = dir + "/peer.png";
     const std::string run = std::string(PHONE_PATH) + " --state none --run 2 --panel " + lcd_kind_name(kind) + " --png " + png +
-                            " > /dev/null";
+                            " > " + dir + "/phone.err 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    // The run ends at the first event past its length (the image may sleep across it): the
+    // PNG is the screen at that instant.
+    const std::string err = read_file(dir + "/phone.err");
+    const size_t said = err.find("stopped after ");
+    ASSERT_NE(said, std::string::npos) << err;
+    const double stopped = std::strtod(err.c_str() + said + 14, nullptr);
+    ASSERT_GE(stopped, 2.0) << err;
 
     const std::string check = "pngcheck -v " + png + " > " + dir + "/pngcheck.out 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0) << read_file(dir + "/pngcheck.out");
@@ -77,7 +89,7 @@ TEST(ScreenPngPeer, PngcheckTakesItAndPngtopnmDecodesItToTheFrameBuffer) {
     const std::vector<u16> decoded = parse_ppm(read_file(dir + "/peer.ppm"), &w, &h);
     ASSERT_EQ(w, LCD_WIDTH);
     ASSERT_EQ(h, LCD_HEIGHT);
-    const std::vector<u16> expected = frame_after(2.0, kind);
+    const std::vector<u16> expected = frame_after(stopped, kind);
     u32 differing = 0;
     for (size_t i = 0; i < expected.size(); ++i) differing += decoded[i] != expected[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
