@@ -374,7 +374,7 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(13, "LLM"),
     FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),
     NOT_BUILT(15, "GMM"),
-    FSM(16, "MMM", &s_PROCESS_MMM, s_mmm_Idle, &s_NAMES_MMM),
+    FSM(16, "MMM", &s_PROCESS_MMM, s_mmm_Null, &s_NAMES_MMM),
     FSM(17, "SMCPROC", &s_PROCESS_SMCPROC, s_smcp_Off, &s_NAMES_SMCPROC),
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),

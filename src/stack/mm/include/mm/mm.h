@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kernel/rtk.h"
+#include "mm/mmm.h"
 
 constexpr t_ProcessName CMM_PROCESS = 14;
 constexpr t_ProcessName MMM_PROCESS = 16;
@@ -19,13 +20,11 @@ constexpr t_ProcessName SS_PROCESS = 27;
 constexpr t_ProcessName SMS_PROCESS = 28;
 
 extern const t_OperationDescriptor s_cmm_Idle[];
-extern const t_OperationDescriptor s_mmm_Idle[];
 extern const t_OperationDescriptor s_cmr_Idle[];
 extern const t_OperationDescriptor s_cc_Idle[];
 extern const t_OperationDescriptor s_ss_Idle[];
 extern const t_OperationDescriptor s_sms_Idle[];
 extern const t_ProcessNames s_NAMES_CMM;
-extern const t_ProcessNames s_NAMES_MMM;
 extern const t_ProcessNames s_NAMES_CMR;
 extern const t_ProcessNames s_NAMES_CC;
 extern const t_ProcessNames s_NAMES_SS;
