@@ -48,7 +48,7 @@ constexpr t_guf_Primitive a_guf_Reg[] = {
     {0x1000, 0, {}},                                                  // abort the PLMN list search
     {0x1010, 0, {}},                                                  // available networks request
     {0x1011, 3, {0, 0, 3}},                                           // available networks: cause select, cause, list
-    {0x1012, 2, {0, 0}},                                              // their error
+    {0x1012, 0, {}},                                                  // their error
     {0x1018, 2, {0, 0}},                                              // deregistration: service, SIM mode kept
     {0x1019, 0, {}},                                                  // deregistration confirm
     {0x1023, 13, {0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 1, 0, 0}},            // fast display

@@ -818,6 +818,8 @@ const t_OperationDescriptor s_mmm_RrModeChangeInProgress[] = {
     ROW(mmm_PendingStartRow, FROM_HANDLER, 0x9E69),
     ROW(mmm_DetachCnf, FROM_HANDLER, GMM_DETACH_CNF),
     ROW(mmm_ForbiddenLaTimer, nullptr, MMM_T_FORBIDDEN_LA),
+    ROW(mmm_RefreshWait, nullptr, MMA_T_REFRESH_WAIT),
+    ROW(mmm_RefreshWait, nullptr, MMA_REFRESH_END_IND),
     ROW(mmm_UpdSelPlmnReq, nullptr, CAPI_REG_UPD_SEL_PLMN_REQ),
     ROW(ignore, nullptr, GMM_UPDATE_PROC_CNF), ROW(ignore, nullptr, GMM_UPDATE_PROC_ERR),
     ROW(unexpected, nullptr, RTK_OP_DEFAULT),

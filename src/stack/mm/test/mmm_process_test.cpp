@@ -261,8 +261,45 @@ TEST(MmmProcess, FirstRegistrationDecidesByServiceAndNetworkMode) {
       ASSERT_EQ(gmm.size(), 1u);
       EXPECT_EQ(gmm[0].byte(16), 0x20);
     }
+    if (c.service == 3) {
+      // An operation no row of the packet-working state expects: one report, no change.
+      kit_ClearDefenses();
+      kit_Send(kCmm, MMM_PROCESS, 0x0E99, 8);
+      kit_Run(100 * VTIME_NS_PER_MS);
+      EXPECT_EQ(kit_Defenses(), (std::vector<u32>{0xDD800000u + (19u << 16) + 0x0E99}));
+      EXPECT_STREQ(mmm89_02GetMMMState(), "Ncpw");
+    }
     power_off();
     EXPECT_STREQ(mmm89_02GetMMMState(), "Null");
+  }
+}
+
+TEST(MmmProcess, OutOfRangeSimValuesAreReplaced) {
+  struct Case {
+    const char* what;
+    const char* card;
+    u8 period;                  // what circuit MM is given
+    std::vector<u8> requested;  // the PLMN asked of RR
+    std::vector<u8> stored;     // the last stored LAI circuit MM is given
+  };
+  const Case cases[] = {
+      {"period above 80, LAI not updated", "data 3F00/7F20/6F31 51\ndata 3F00/7F20/6F7E FF FF FF FF 00 F1 20 00 07 00 01\n",
+       10, kHome, {0x00, 0xF1, 0x20, 0x00, 0x07}},
+      {"no PLMN in the stored LAI", "data 3F00/7F20/6F31 50\ndata 3F00/7F20/6F7E FF FF FF FF FF FF FF 00 07 00 00\n",
+       80, kHome, {0x00, 0xF1, 0x10, 0xFF, 0xFE}},
+      {"an updated LAI elsewhere", "data 3F00/7F20/6F7E FF FF FF FF 00 F1 20 00 07 00 00\n", 10, kOther,
+       {0x00, 0xF1, 0x20, 0x00, 0x07}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.card);
+    g_rr_answers = false;
+    register_with(1);
+    EXPECT_EQ(act_req_plmn(0), c.requested);
+    const auto init = kit_Received(kCmm, 0x0E68);
+    ASSERT_EQ(init.size(), 1u);
+    EXPECT_EQ(StMessage{init[0]}.body(59, 5), c.stored);
+    EXPECT_EQ(init[0].byte(69), c.period);
   }
 }
 
