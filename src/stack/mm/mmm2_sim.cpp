@@ -271,6 +271,7 @@ const t_OperationDescriptor* mmm21_SimReadAnswer(const t_MsgHeader* m, u8 error)
     const u16 room = m->v_Length > 12 ? u16(m->v_Length - 12) : 0;
     if (length > room) length = room;
     take(step, b + 12, length);
+    if (empty(b + 12, length)) length = 0;  // a file of free entries counts as empty
     if (step == STEP_LOCI && v_mmm_RequestedService != 3) start_rr(1);
     if (step == STEP_LOCIGPRS && v_mmm_RequestedService == 3) start_rr(1);
   } else {
@@ -324,15 +325,16 @@ void mmm25_StoreEquivalentList() {
     mmm_Report(0xDD610300);
     return;
   }
-  u8 copy[4096];
-  const u16 length = entry->v_BlockLength <= sizeof copy ? entry->v_BlockLength : u16(sizeof copy);
-  std::memcpy(copy, block, length);
+  // Read, modify MMM's words, save: the rest of the block stays as it is.
+  u8* copy = static_cast<u8*>(RtkGetMemory(entry->v_BlockLength));
+  std::memcpy(copy, block, entry->v_BlockLength);
   std::memset(copy + 48 * 4, 0, 6 * 4);
   mmm_PutPlmn(copy + 48 * 4, s_mmm_SelectedEquivalentPlmn);
   for (u8 i = 0; i < s_mmm_EquivalentPLMNs.v_ListLength && i < 5; ++i) {
     mmm_PutPlmn(copy + (49 + i) * 4, s_mmm_EquivalentPLMNs.a_EquivalentPLMN[i]);
   }
   hfd2_31SaveBlockNameInRamImage(MMM_PARAM_BLOCK, copy);
+  RtkReleaseMemory(copy);
 }
 
 // The SIM access error as it came, re-addressed to the supervisor.
