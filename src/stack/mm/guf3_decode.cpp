@@ -156,7 +156,21 @@ bool guf3_2CapiGetEvent(t_OperationType operation, u8* primitive, u8* interface_
   return false;
 }
 
+namespace {
+bool decode(t_OperationType operation, const t_MsgHeader* message, t_guf_DecodeTable* table, bool trailing_absent);
+}  // namespace
+
 bool guf3_1CapiDecodeMsg(t_OperationType operation, const t_MsgHeader* message, t_guf_DecodeTable* table) {
+  return decode(operation, message, table, false);
+}
+
+bool guf3_10CapiDecodeMsgTrailingAbsent(t_OperationType operation, const t_MsgHeader* message,
+                                        t_guf_DecodeTable* table) {
+  return decode(operation, message, table, true);
+}
+
+namespace {
+bool decode(t_OperationType operation, const t_MsgHeader* message, t_guf_DecodeTable* table, bool trailing_absent) {
   u8 p = 0, i = 0;
   table->v_MsgDecodeLen = 0;
   if (!guf3_2CapiGetEvent(operation, &p, &i)) {
@@ -172,7 +186,15 @@ bool guf3_1CapiDecodeMsg(t_OperationType operation, const t_MsgHeader* message, 
     const u8 kind = prim.a_Kinds[j];
     table->a_Kind[j] = kind;
     table->a_Param[j] = nullptr;
-    if (at >= end) return false;  // the message ends before its parameters do
+    if (at >= end) {
+      // The message ends before its parameters do: the rest absent, when the caller allows it.
+      if (!trailing_absent) return false;
+      for (u8 k = j; k < prim.v_Count; ++k) {
+        table->a_Kind[k] = prim.a_Kinds[k];
+        table->a_Param[k] = nullptr;
+      }
+      return true;
+    }
     table->a_Param[j] = base + at;
     u32 size = 0;
     switch (kind) {
@@ -198,6 +220,7 @@ bool guf3_1CapiDecodeMsg(t_OperationType operation, const t_MsgHeader* message, 
   }
   return true;
 }
+}  // namespace
 
 const u8* guf3_3CapiGetParameter(u8 index, const t_guf_DecodeTable* table) {
   if (index >= table->v_MsgDecodeLen) return nullptr;

@@ -64,7 +64,9 @@ bool current_sequence(u16 offset) { return in_byte(offset) == v_mmm_SequenceNumb
 
 // ---- supervisor requests ----------------------------------------------------------------------
 bool decode(t_guf_DecodeTable* t) {
-  if (guf3_1CapiDecodeMsg(p_mmm_InFsmMsgPtr->v_OperationType, p_mmm_InFsmMsgPtr, t)) return true;
+  // The supervisor leaves out trailing parameters it has nothing for (the PLMN of an
+  // automatic registration): they are absent.
+  if (guf3_10CapiDecodeMsgTrailingAbsent(p_mmm_InFsmMsgPtr->v_OperationType, p_mmm_InFsmMsgPtr, t)) return true;
   mmm_Fatal(0xDD620200);
   return false;
 }

@@ -227,6 +227,21 @@ TEST(MmmProcess, RegistrationReadsTheSimChainStartsRrEarlyAndAnswersWithTheRecor
   EXPECT_TRUE(kit_Defenses().empty());
 }
 
+TEST(MmmProcess, ARequestWithoutItsTrailingParametersIsTaken) {
+  // As the supervisor sends an automatic registration: seven values and an absent IMSI,
+  // no PLMN parameter at all.
+  start();
+  g_rr_answers = false;
+  kit_Send(kSpn, MMM_PROCESS, CAPI_REG_REGISTRATION_REQ, 16, [](u8* m) {
+    const u8 p[8] = {1, 0, 2, 0, 0, 1, 0, 0};
+    std::memcpy(m + 8, p, sizeof p);
+  });
+  kit_Run(2 * VTIME_NS_PER_S);
+  EXPECT_EQ(kit_LastStop(), MACHINE_STOP_TIME);
+  EXPECT_EQ(kit_Count(kRr, kRrActReq), 1u);
+  EXPECT_TRUE(kit_Defenses().empty());
+}
+
 TEST(MmmProcess, FirstRegistrationDecidesByServiceAndNetworkMode) {
   struct Case {
     u8 service, nmo;

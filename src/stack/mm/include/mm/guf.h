@@ -29,6 +29,11 @@ struct t_guf_DecodeTable {
 // true when decoded. An operation the tables do not describe is a fatal report
 // (GUF_ERR_UNKNOWN_PRIMITIVE) and false; a message too short for its parameters is false.
 bool guf3_1CapiDecodeMsg(t_OperationType operation, const t_MsgHeader* message, t_guf_DecodeTable* table);
+// As guf3_1CapiDecodeMsg, but a message that ends where a parameter would start is decoded
+// with that parameter and the ones after it absent (null): senders that leave trailing
+// parameters out.
+bool guf3_10CapiDecodeMsgTrailingAbsent(t_OperationType operation, const t_MsgHeader* message,
+                                        t_guf_DecodeTable* table);
 // The interface and primitive index of an operation; false when not described.
 bool guf3_2CapiGetEvent(t_OperationType operation, u8* primitive, u8* interface_index);
 // Parameter `index`: for kind 3 its length byte, else its value; null when absent or
