@@ -19,7 +19,7 @@ packages=(
   python3-icu python3-convertdate
   multimon-ng
   libqoi-dev
-  libfribidi-bin
+  libfribidi-bin libfribidi-dev
   python3-mido timidity fluid-soundfont-gm
 )
 

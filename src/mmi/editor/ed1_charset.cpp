@@ -44,7 +44,23 @@ constexpr std::array<u8, 256> make_unicode_to_gsm() {
   return t;
 }
 
+// UCS-2 to GSM for the characters below 0x400 (the default alphabet holds Latin-1 and a
+// few Greek capitals); the euro sign, the one character above, is looked up in the rows.
+constexpr u32 kDirect = 0x400;
+constexpr std::array<u16, kDirect> make_to_gsm() {
+  std::array<u16, kDirect> t{};
+  for (u16& v : t) v = UI_NO_GSM;
+  for (const ExtRow& r : kExtension)
+    if (r.code != 0x0A && r.unicode < kDirect) t[r.unicode] = u16(0x1B00 | r.code);
+  // The line feed is 0x0A in the default alphabet (in the extension table it is the page
+  // break); the escape stands for no character.
+  for (u32 code = 0; code < 128; ++code)
+    if (code != UI_GSM_ESCAPE && str_GsmDefaultAlphabet[code] < kDirect) t[str_GsmDefaultAlphabet[code]] = u16(code);
+  return t;
+}
+
 constexpr std::array<u16, 128> kGsmToUnicode = make_gsm_to_unicode();
+constexpr std::array<u16, kDirect> kToGsm = make_to_gsm();
 constexpr std::array<u16, 128> kExtToUnicode = make_ext_to_unicode();
 constexpr std::array<u8, 256> kUnicodeToGsm = make_unicode_to_gsm();
 
@@ -127,4 +143,11 @@ int UCS2toUTF8(const u16* p_Ucs2, int v_Count, char* p_Out) {
     }
   }
   return n;
+}
+
+u16 UI_IsGsmChar(u16 ch) {
+  if (ch < kDirect) return kToGsm[ch];
+  for (const ExtRow& r : kExtension)
+    if (r.unicode == ch) return u16(0x1B00 | r.code);
+  return UI_NO_GSM;
 }

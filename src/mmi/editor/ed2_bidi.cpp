@@ -3,10 +3,27 @@
 // with its presentation forms, Hebrew); anything else is a neutral.
 #include "mmi_editor/ed_bidi.h"
 
+#include "ed_internal.h"
+
 namespace {
 
 enum Cls : u8 { L, R, AL, EN, AN, ES, ET, CS, NSM, WS, ON, B };
 constexpr int kMax = 2004;
+
+// The characters of the Hebrew and Arabic blocks that are not letters of their script
+// (marks, digits, separators, signs); the rest are R (Hebrew) or AL (Arabic).
+struct Span {
+  u16 lo, hi;
+  Cls cls;
+};
+constexpr Span kHebrewArabic[] = {
+    {0x0591, 0x05BD, NSM}, {0x05BF, 0x05BF, NSM}, {0x05C1, 0x05C2, NSM}, {0x05C4, 0x05C5, NSM},
+    {0x05C7, 0x05C7, NSM}, {0x0600, 0x0605, AN},  {0x0606, 0x0607, ON},  {0x0609, 0x060A, ET},
+    {0x060C, 0x060C, CS},  {0x060E, 0x060F, ON},  {0x0610, 0x061A, NSM}, {0x064B, 0x065F, NSM},
+    {0x0660, 0x0669, AN},  {0x066A, 0x066A, ET},  {0x066B, 0x066C, AN},  {0x0670, 0x0670, NSM},
+    {0x06D6, 0x06DC, NSM}, {0x06DD, 0x06DD, AN},  {0x06DE, 0x06DE, ON},  {0x06DF, 0x06E4, NSM},
+    {0x06E7, 0x06E8, NSM}, {0x06E9, 0x06E9, ON},  {0x06EA, 0x06ED, NSM}, {0x06F0, 0x06F9, EN},
+};
 
 Cls class_of(u16 c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return L;
@@ -18,12 +35,12 @@ Cls class_of(u16 c) {
   if (c == ',' || c == '.' || c == ':' || c == '/' || c == 0xA0) return CS;
   if (c == ' ' || c == '\t' || c == 0x0C) return WS;
   if (c == '\n' || c == '\r') return B;
-  if (c >= 0x0660 && c <= 0x0669) return AN;
-  if (c == 0x066B || c == 0x066C) return AN;
-  if (c >= 0x06F0 && c <= 0x06F9) return EN;
-  if ((c >= 0x064B && c <= 0x065F) || c == 0x0670) return NSM;
-  if (c >= 0x0590 && c <= 0x05FF) return R;
-  if ((c >= 0x0600 && c <= 0x07BF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE)) return AL;
+  if (c >= 0x0590 && c <= 0x06FF) {
+    for (const Span& r : kHebrewArabic)
+      if (c >= r.lo && c <= r.hi) return r.cls;
+    return c < 0x0600 ? R : AL;
+  }
+  if ((c >= 0x0700 && c <= 0x07BF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE)) return AL;
   if (c < 0x80) return ON;
   if ((c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x52F) || (c >= 0x1E00 && c <= 0x1FFF))
     return L;
@@ -146,4 +163,20 @@ int getBidiString(const u16* in, u16* out, int count, int base, int mode) {
     out[i] = mode == 1 ? u16(k + 1) : (lev[k] & 1) ? mirror(in[k]) : in[k];
   }
   return level;
+}
+
+int GetBidiBaseLevelUTF8(const char* text, int length, int flag) {
+  (void)flag;
+  if (text == nullptr) return BIDI_AUTO;
+  const auto* s = reinterpret_cast<const u8*>(text);
+  u16 buf[64];
+  int at = 0;
+  // A piece of whole characters at a time, so that a long text needs no buffer of its size.
+  while (at < length && s[at] != 0) {
+    int n = 0;
+    while (n < 64 && at < length && s[at] != 0) at += ed3_DecodeUtf8(s + at, length - at, &buf[n++]);
+    const int level = GetBidiBaseLevel(buf, n, 0);
+    if (level != BIDI_AUTO) return level;
+  }
+  return BIDI_AUTO;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "edp_internal.h"
 #include "keypad/hkbd.h"
 #include "supervisor/appi_ops.h"
 #include "trace/trace.h"
@@ -67,6 +68,7 @@ const t_OperationDescriptor* edp1_ChangeKbdConfig(t_FsmObject* obj) {
 
 const t_OperationDescriptor s_edp_Idle[] = {
     RTK_FSM_ROW(edp1_ChangeKbdConfig, nullptr, APPI_EDP_CHANGE_KBD_CONFIG_REQ),
+    RTK_FSM_ROW(edp2_Activation, nullptr, APPI_EDP_ACTIVATION_EXT_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_PRESSED_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_INFO_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_RELEASED_IND),
@@ -79,6 +81,7 @@ constexpr t_NameRow a_edp_OperationNames[] = {
     {HKBD_KEY_INFO_IND, "HKBD_KEY_INFO_IND"},
     {HKBD_KEY_RELEASED_IND, "HKBD_KEY_RELEASED_IND"},
     {APPI_EDP_CHANGE_KBD_CONFIG_REQ, "APPI_EDP_CHANGE_KBD_CONFIG_REQ"},
+    {APPI_EDP_ACTIVATION_EXT_IND, "APPI_EDP_ACTIVATION_EXT_IND"},
 };
 constexpr t_StateName a_edp_StateNames[] = {{s_edp_Idle, "s_edp_Idle"}};
 }  // namespace
@@ -88,6 +91,7 @@ const t_ProcessNames s_NAMES_EDP = {"EDP", a_edp_StateNames, a_edp_OperationName
 void edp0_0Init() {
   v_Ed_DbgScreen = 0;
   v_edp_KeyMessages = 0;
+  edp2_InitCodes();
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(EDP_PROCESS, &instance);
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "layer1/l1a.h"
+#include "rrm_access.h"
 #include "rr/rr_sap.h"
 #include "rrm_cells.h"
 #include "rrm_frame.h"
@@ -295,7 +296,9 @@ const t_OperationDescriptor* rr15_01Idl_MPH_CCCH_IND(t_FsmObject* obj) {
   if (ind.ChanType == L1_CHAN_CCCH) {
     if ((type == RRM_PAGING_1 || type == RRM_PAGING_2 || type == RRM_PAGING_3) && rrm56_30OurPaging(ind.Data)) {
       tra1_3trace(RR_PROCESS, "paging for the handset (type 0x%02X)", type);
-      rrm54_31CreRrPagingInd(0xFF);
+      // A circuit paging is answered by a random access (the channel needed of the first
+      // identity of a type 1 request; any channel otherwise).
+      return rrm64_07AccessNetworkForPaging(type == RRM_PAGING_1 ? u8((ind.Data[3] >> 4) & 3) : 0);
     }
     return nullptr;
   }

@@ -13,6 +13,7 @@
 #include "layer1/l1a.h"
 #include "platform/bus.h"
 #include "rr/rr_sap.h"
+#include "rrm_access.h"
 #include "rrm_cells.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
@@ -59,6 +60,8 @@ void rrm_Defense(u32 code) { din3_0GeneralDefense(DIN_NON_FATAL, code, 0, 0); }
 // ---- operations RR meets that are not of its service access point ------------------------------
 namespace {
 enum : t_OperationType {
+  DL_ESTABLISH_CNF = 0x0111,
+  MDL_ERROR_IND = 0x014B,
   DL_RELEASE_IND = 0x011B,
   MDL_RELEASE_REQ = 0x0120,
   DL_UNIT_DATA_IND = 0x0133,
@@ -81,6 +84,7 @@ enum : t_OperationType {
   T_RRM_DECODE_FULL_BCCH_EXP = 0x035E,
   T_CALL_DROP_EXP = 0x036E,
   T3122_EXP = 0x030E,
+  T3126_EXP = 0x031E,
   T3206_EXP = 0x03AE,
   T3208_EXP = 0x03B6,
   T3210_EXP = 0x03BE,
@@ -333,6 +337,7 @@ const t_OperationDescriptor s_rrm_Sel[] = {
 };
 const t_OperationDescriptor s_rrm_Emi[] = {
     ROW(rr10_01Emi_MPH_IDLE_MEASURE_IND, FROM_HANDLER, PH_IDLE_MEASURE_IND),
+    ROW(rr10_04Emi_RR_DATA_REQ, FROM_HANDLER, RR_DATA_REQ),
     ROW(rr10_02Emi_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
     ROW(rr10_03Emi_RR_ACT_REQ, FROM_HANDLER, RR_ACT_REQ),
     ROW(rr01_01SemDoNothing, nullptr, RR_GET_HPLMN_ABORT_REQ),
@@ -348,6 +353,7 @@ const t_OperationDescriptor s_rrm_Emi[] = {
 const t_OperationDescriptor s_rrm_Idl[] = {
     ROW(rr15_01Idl_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
     ROW(rr15_02Idl_MPH_IDLE_MEASURE_IND, FROM_HANDLER, PH_IDLE_MEASURE_IND),
+    ROW(rr15_03Idl_RR_DATA_REQ, FROM_HANDLER, RR_DATA_REQ),
     ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
     ROW(rr01_01SemDoNothing, nullptr, RR_GET_PLMN_ABORT_REQ),
     ROW(rr01_01SemDoNothing, nullptr, RR_GET_HPLMN_ABORT_REQ),
@@ -381,10 +387,37 @@ const t_OperationDescriptor s_rrm_Cch[] = {
 const t_OperationDescriptor s_rrm_Acq[] = {SAVE_ROW(s_rrm_SaveInputTable7), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Cco[] = {SAVE_ROW(s_rrm_SaveInputTable5), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Roc[] = {SAVE_ROW(s_rrm_SaveInputTable5), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Wac[] = {SAVE_ROW(s_rrm_SaveInputTable6b), COMMON_ROW};
+// The random access (rr34_access.cpp).
+const t_OperationDescriptor s_rrm_Wac[] = {
+    ROW(rr34_01Wac_MPH_ALOHA_IND, nullptr, PH_ALOHA_IND),
+    ROW(rr34_03Wac_MPH_CCCH_IND, FROM_HANDLER, PH_CCCH_IND),
+    ROW(rr34_02Wac_T3126_EXPIRED, FROM_HANDLER, T3126_EXP),
+    ROW(rr34_04Wac_RR_ABORT_REQ, FROM_HANDLER, RR_ABORT_REQ),
+    ROW(rr34_11Wac_MPH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr34_12Wac_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, PH_BSIC_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_SYNC_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_IND),
+    SAVE_ROW(s_rrm_SaveInputTable6b),
+    COMMON_ROW,
+};
 const t_OperationDescriptor s_rrm_Wau[] = {SAVE_ROW(s_rrm_SaveInputTable6b), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Wad[] = {SAVE_ROW(s_rrm_SaveInputTable6b), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Wl0[] = {SAVE_ROW(s_rrm_SaveInputTable4), COMMON_ROW};
+// The wait for the main signalling link (rr34_access.cpp).
+const t_OperationDescriptor s_rrm_Wl0[] = {
+    ROW(rr35_01Wl0_PH_DEDICATED_CNF, FROM_HANDLER, PH_DEDICATED_CNF),
+    ROW(rr35_02Wl0_DL_ESTABLISH_CNF, FROM_HANDLER, DL_ESTABLISH_CNF),
+    ROW(rr35_03Wl0_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr35_04Wl0_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_IND),
+    ROW(rr35_05Wl0_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, PH_CCCH_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ALOHA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    SAVE_ROW(s_rrm_SaveInputTable4),
+    COMMON_ROW,
+};
 const t_OperationDescriptor s_rrm_Wl3[] = {COMMON_ROW};
 const t_OperationDescriptor s_rrm_Es0[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
 const t_OperationDescriptor s_rrm_Es3[] = {COMMON_ROW};
@@ -450,7 +483,9 @@ constexpr t_NameRow a_rrm_OperationNames[] = {
     {T_CALL_DROP_EXP, "T_CALL_DROP"}, {T3122_EXP, "T3122"},
     {PH_ERROR_IND, "PH_ERROR_IND"}, {PH_PAGE_MODE_IND, "PH_PAGE_MODE_IND"},
     {T_RRM_CELL_RES_EXP, "T_RRM_CELL_RES"}, {T_RRM_CR_CAMP_ALLOW_EXP, "T_RRM_CR_CAMP_ALLOW"},
-    {T_RRM_TIME_TO_READ_BCCH_EXP, "T_RRM_TIME_TO_READ_BCCH"},
+    {T_RRM_TIME_TO_READ_BCCH_EXP, "T_RRM_TIME_TO_READ_BCCH"}, {PH_ALOHA_IND, "PH_ALOHA_IND"},
+    {T3126_EXP, "T3126"}, {PH_DEDICATED_CNF, "PH_DEDICATED_CNF"}, {DL_ESTABLISH_CNF, "DL_ESTABLISH_CNF"},
+    {MDL_ERROR_IND, "MDL_ERROR_IND"},
 };
 }  // namespace
 

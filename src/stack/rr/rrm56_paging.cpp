@@ -8,6 +8,8 @@
 #include "rrm_states.h"
 #include "rrm_sysinfo.h"
 
+u8 v_rrm_PagedIdentityType;
+
 namespace {
 bool imsi_matches(const u8* value, u8 length) {
   const T_ms_identity& id = v_rrm_MsIdentity;
@@ -21,8 +23,12 @@ bool tmsi_matches(const u8* value) {
 bool identity_matches(const u8* value, u8 length) {
   if (length == 0) return false;
   switch (value[0] & 7) {
-    case 1: return imsi_matches(value, length);
-    case 4: return length == 5 && tmsi_matches(value + 1);
+    case 1:
+      v_rrm_PagedIdentityType = 1;
+      return imsi_matches(value, length);
+    case 4:
+      v_rrm_PagedIdentityType = 4;
+      return length == 5 && tmsi_matches(value + 1);
     default: return false;
   }
 }
@@ -46,10 +52,12 @@ u8 rrm56_30OurPaging(const u8* b) {
       return 0;
     }
     case RRM_PAGING_2:
+      v_rrm_PagedIdentityType = 4;
       if (tmsi_matches(b + 4) || tmsi_matches(b + 8)) return 1;
       if (b[12] == 0x17 && b[13] <= end - 14 && identity_matches(b + 14, b[13])) return 1;
       return 0;
     case RRM_PAGING_3:
+      v_rrm_PagedIdentityType = 4;
       return tmsi_matches(b + 4) || tmsi_matches(b + 8) || tmsi_matches(b + 12) || tmsi_matches(b + 16) ? 1 : 0;
     default:
       return 0;

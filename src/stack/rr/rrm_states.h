@@ -52,8 +52,10 @@ void rrm52_16CreSysDecodeReq();
 void rrm54_03SendRrActIndCnf(t_OperationType operation);
 void rrm54_05CreRrActRej(u8 withList);
 void rrm54_31CreRrPagingInd(u8 identityType);
-// 1 when a paging request names the handset (IMSI or TMSI).
+// 1 when a paging request names the handset (IMSI or TMSI); the identity type it matched
+// (1 IMSI, 4 TMSI) is left in v_rrm_PagedIdentityType.
 u8 rrm56_30OurPaging(const u8* block);
+extern u8 v_rrm_PagedIdentityType;
 // Measurement contexts (rrm63_ctx.cpp): kinds 1 selection to idle, 2 to limited service,
 // 3 reselection to idle, 4 reselection to limited service, 5 a new BA list, 6 a measurement.
 u8 rrm63_15PrepareMultiCtxReq(u8 kind);

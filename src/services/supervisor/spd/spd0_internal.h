@@ -38,7 +38,10 @@ extern u8 v_spd_AppiReq;
 // A list's SIM file index and its record length from the list information.
 u8 spd_SimIndex(u8 list);
 u8 spd_SimRecordLength(u8 list);
-void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause);
+// The error answer of a read (op: the read's, next's or previous's error).
+void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause, t_OperationType op = APPI_DIR_READ_ERR);
+// The list being read (0xFF none) and the next record it asks for.
+void spd_InitProgress(u8* list, u8* next_record);
 // The error answer of a save or delete (op APPI_DIR_SAVE_ERR or APPI_DIR_DELETE_ERR).
 void spd_SaveError(t_ProcessName to, t_OperationType op, u16 mask, u8 record, u8 cause_select, u8 cause);
 

@@ -30,6 +30,11 @@ t_spd_InitConfig s_spd_InitConfig;
 u8 a_spd_RecordLength[SPD_NB_LIST];
 // The phone database is opened and its SIM tables made at the first list start.
 bool v_spd_DatabaseReady;
+// A mode switch rehabilitated this list's file (0xFF none): once the file table has its new
+// status the list comes back. Re-readings owed after such a switch; the last one re-links
+// the call lists.
+u8 v_spd_Rehabilitated;
+u8 v_spd_InitAfterRehabilitate;
 
 u8 list_of_index(u8 index) {
   for (u8 t = 0; t < SPD_CLIST; ++t)
@@ -76,6 +81,8 @@ void end_init(u8 cause_select, u8 cause) {
   }
 }
 
+const t_OperationDescriptor* start_list(u8 t, u8 confirm, t_ProcessName requester);
+
 // Asks for the next record, or finishes the list when none is left. Returns the next state.
 const t_OperationDescriptor* read_next() {
   t_spd_InitConfig& c = s_spd_InitConfig;
@@ -92,8 +99,13 @@ const t_OperationDescriptor* read_next() {
     spd4_31SortByNumber();
   }
   if (c.v_ListType == SPD_INFNB) spd4_12InfnbPropagateNetworkBit();
+  // Numbers of equal main digits are ordered by their overflow digits, now in RAM.
+  if (c.v_ListType >= SPD_EXT1 && c.v_ListType <= SPD_EXT4) spd4_31SortByNumber();
   l.v_InitFlag = SPD_FLAG_READY;
+  const bool relink = v_spd_InitAfterRehabilitate != 0 && v_spd_InitAfterRehabilitate-- == 1;
   end_init(0, 0);
+  // The list came back after a mode switch: the call lists are linked to it again.
+  if (relink) return start_list(SPD_CLIST, 0, SPD_MMI_PROCESS);
   return s_spd_Ready;
 }
 
@@ -303,6 +315,13 @@ const t_OperationDescriptor* spd_ChangeModeReq(t_FsmObject* obj) {
   return s_spd_ChangeMode;
 }
 
+// While a list is being read the switch is refused (82).
+const t_OperationDescriptor* spd_ChangeModeDuringInit(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_spd_AppiChangeModeReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  answer_change_mode(spd_Sender(obj), req->v_Mode, req->v_Status, req->v_RestrictionLength, SPD_CAUSE_SELECT, SPD_FLAG_INIT);
+  return nullptr;
+}
+
 const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
   const t_spd_ChangeMode& c = s_spd_ChangeModeReq;
   const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
@@ -312,6 +331,7 @@ const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
     gv_SPDInitIsUnderProgress = 1;
     // The file table learns the file's new state from its status.
     upv1_0SimFileEnquireReq(SPD_PROCESS, c.v_Index, 0, nullptr);
+    if (op == MOBI_SAP_FILE_REHABILITATE_CNF) v_spd_Rehabilitated = c.v_Mode == 0 ? SPD_ADN : SPD_BDN;
     tra1_3trace(SPD_PROCESS, "%s restricted mode %s", c.v_Mode == 0 ? "FDN" : "BDN", c.v_Status == 0 ? "on" : "off");
   } else {
     const auto* err = reinterpret_cast<const t_sap_MobiErr*>(obj->u_ReceivedObj.p_MessageAddress);
@@ -320,13 +340,71 @@ const t_OperationDescriptor* spd_ChangeModeDone(t_FsmObject* obj) {
   return s_spd_Ready;
 }
 
-// A file status that SAP recorded for the file table.
-const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) { return nullptr; }
+// Whether fixed or barred dialling restricts calls now.
+const t_OperationDescriptor* spd_RestrictionReq(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_spd_AppiRestrictionReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  auto* m = new_msg<t_spd_AppiRestrictionCnf>();
+  m->v_Mode = req->v_Mode;
+  m->v_RestrictionLength = 0xFF;
+  if (req->v_Mode <= 1) {
+    m->v_Status = (req->v_Mode == 0 ? upv1_11FdnRestrictedMode() : upv1_12BdnRestrictedMode()) != 0 ? 0 : 1;
+  } else {
+    tra1_3trace(SPD_PROCESS, "restriction asked of unknown mode %u", unsigned(req->v_Mode));
+    m->v_Status = 2;
+  }
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, spd_Sender(obj), APPI_DIR_RESTRICTION_CNF, m);
+  return nullptr;
+}
+
+// The comparison method of a BDN record: read, or changed in RAM only.
+const t_OperationDescriptor* spd_ComparMethodReq(t_FsmObject* obj) {
+  const auto* req = reinterpret_cast<const t_spd_AppiComparMethodReq*>(obj->u_ReceivedObj.p_MessageAddress);
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
+  const bool update = op == APPI_DIR_COMPAR_METHOD_UPD_REQ;
+  const t_spd_ListConfig& bdn = a_spd_ListConfig[SPD_BDN];
+  u8* method = spd4_ComparisonMethod(req->v_BdnRecord);
+  u8 cause = method == nullptr || bdn.v_RealSize == 0 ? SPD_CAUSE_NOT_FOUND : 0;
+  const u8 access = upv1_13TestAllAccessFiles(u16(ar_spd_ListTypeToIndexId[SPD_BDN] | (update ? 0x8000 : 0)));
+  if (cause == 0 && (access & 0x0F) != UPV_VERDICT_ALLOWED) cause = access;
+  if (cause == 0 && bdn.v_InitFlag != SPD_FLAG_READY) cause = bdn.v_InitFlag;
+  if (cause != 0) {
+    auto* e = new_msg<t_spd_AppiComparMethodErr>();
+    e->v_CauseSelect = SPD_CAUSE_SELECT;
+    e->v_Cause = cause;
+    e->v_BdnRecord = req->v_BdnRecord;
+    e->v_ComparisonMethod = req->v_ComparisonMethod;
+    Rtk05_2SendMsgToProcess(SPD_PROCESS, spd_Sender(obj), t_OperationType(op + 2), e);
+    return nullptr;
+  }
+  if (update) *method = req->v_ComparisonMethod;
+  auto* m = new_msg<t_spd_AppiComparMethodCnf>();
+  m->v_BdnRecord = req->v_BdnRecord;
+  m->v_ComparisonMethod = *method;
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, spd_Sender(obj), t_OperationType(op + 1), m);
+  return nullptr;
+}
+
+// A file status that SAP recorded for the file table. After a rehabilitation the list comes
+// back: read again (answering no one) when its file may now be read, else not available.
+const t_OperationDescriptor* spd_FileStatus(t_FsmObject*) {
+  const u8 t = v_spd_Rehabilitated;
+  v_spd_Rehabilitated = 0xFF;
+  if (t >= SPD_NB_LIST || a_spd_ListConfig[t].v_InitFlag == SPD_FLAG_READY) return nullptr;
+  if ((upv1_13TestAllAccessFiles(ar_spd_ListTypeToIndexId[t]) & 0x0F) == UPV_VERDICT_ALLOWED) {
+    ++v_spd_InitAfterRehabilitate;
+    return start_list(t, 0, SPD_MMI_PROCESS);
+  }
+  a_spd_ListConfig[t].v_InitFlag = SPD_FLAG_NOT_AVAILABLE;
+  spd_SendServicesInd();
+  spd_SendListStatusInd(spd_ListMask(t));
+  return nullptr;
+}
 
 // While a list is read, the other starts and a new list information wait for its end.
 constexpr t_OperationType a_spd_InitWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638,
-    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_DIR_RESTRICT_MODE_CHG_IND, RTK_OP_LIST_END,
+    0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_DIR_RESTRICT_MODE_CHG_IND,
+    MOBI_SAP_FILE_ENQUIRE_CNF, RTK_OP_LIST_END,
 };
 
 #define SPD_START_ROW(op) RTK_FSM_ROW(spd_StartList, RTK_NEXT_STATE_FROM_HANDLER, op)
@@ -359,6 +437,11 @@ constexpr t_NameRow a_spd_OperationNames[] = {
     {MOBI_SAP_FILE_ENQUIRE_CNF, "MOBI_SAP_FILE_ENQUIRE_CNF"},
     {MOBI_PMG_READ_BLOCKNAME_CNF, "MOBI_PMG_READ_BLOCKNAME_CNF"},
     {APPI_DIR_READ_REQ, "APPI_DIR_READ_REQ"},
+    {APPI_DIR_READ_NEXT_REQ, "APPI_DIR_READ_NEXT_REQ"},
+    {APPI_DIR_RESTRICTION_REQ, "APPI_DIR_RESTRICTION_REQ"},
+    {APPI_DIR_COMPAR_METHOD_READ_REQ, "APPI_DIR_COMPAR_METHOD_READ_REQ"},
+    {APPI_DIR_COMPAR_METHOD_UPD_REQ, "APPI_DIR_COMPAR_METHOD_UPD_REQ"},
+    {APPI_DIR_READ_PREVIOUS_REQ, "APPI_DIR_READ_PREVIOUS_REQ"},
     {APPI_DIR_SAVE_REQ, "APPI_DIR_SAVE_REQ"},
     {APPI_DIR_DELETE_REQ, "APPI_DIR_DELETE_REQ"},
     {APPI_DIR_ACTIVATION_REQ, "APPI_DIR_ACTIVATION_REQ"},
@@ -376,7 +459,10 @@ constexpr t_NameRow a_spd_OperationNames[] = {
 constexpr t_OperationType a_spd_ChangeModeWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660, 0x9668,
     0x9670, SPV_LIST_INFO_IND, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ, SPV_DIR_RESTRICT_MODE_CHG_IND,
-    RTK_OP_LIST_END,
+    SPV_NEW_STATUS_IND, SPV_NEW_SIM_CARD_IN_IND, APPI_DIR_READ_REQ, APPI_DIR_READ_NEXT_REQ, APPI_DIR_READ_PREVIOUS_REQ,
+    APPI_DIR_SAVE_REQ, APPI_DIR_DELETE_REQ, APPI_DIR_ACTIVATION_REQ, APPI_DIR_SERVICES_REQ,
+    APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ, APPI_DIR_RESTRICTION_REQ,
+    APPI_DIR_COMPAR_METHOD_READ_REQ, APPI_DIR_COMPAR_METHOD_UPD_REQ, RTK_OP_LIST_END,
 };
 
 // Everything waits while a call-list request reads its blocks.
@@ -384,8 +470,10 @@ constexpr t_OperationType a_spd_ReadWaiting[] = {
     0x9600, 0x9608, 0x9610, 0x9618, 0x9620, 0x9628, 0x9630, 0x9638, 0x9640, 0x9648, 0x9650, 0x9658, 0x9660,
     0x9668, 0x9670, SPV_LIST_INFO_IND, SPV_NEW_STATUS_IND, SPV_NEW_SIM_CARD_IN_IND, MOBI_SAP_RECORD_READ_CNF,
     MOBI_SAP_RECORD_READ_ERR, MOBI_SAP_FILE_ENQUIRE_CNF, APPI_DIR_LIST_STATUS_REQ, APPI_DIR_CHANGE_MODE_REQ,
-    APPI_DIR_READ_REQ, APPI_DIR_SAVE_REQ, APPI_DIR_DELETE_REQ, APPI_DIR_ACTIVATION_REQ, APPI_DIR_SERVICES_REQ,
-    APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_RESTRICT_MODE_CHG_IND, RTK_OP_LIST_END,
+    APPI_DIR_READ_REQ, APPI_DIR_READ_NEXT_REQ, APPI_DIR_READ_PREVIOUS_REQ, APPI_DIR_SAVE_REQ, APPI_DIR_DELETE_REQ,
+    APPI_DIR_ACTIVATION_REQ, APPI_DIR_SERVICES_REQ, APPI_DIR_CHECK_PHONE_NUMBER_REQ, SPV_DIR_CHECK_PHONE_NUMBER_REQ,
+    SPV_DIR_RESTRICT_MODE_CHG_IND, APPI_DIR_RESTRICTION_REQ, APPI_DIR_COMPAR_METHOD_READ_REQ,
+    APPI_DIR_COMPAR_METHOD_UPD_REQ, RTK_OP_LIST_END,
 };
 
 }  // namespace
@@ -471,6 +559,11 @@ void spd_SendServicesInd() {
 u8 spd_SimIndex(u8 list) { return list < SPD_NB_LIST ? ar_spd_ListTypeToIndexId[list] : 0xFF; }
 u8 spd_SimRecordLength(u8 list) { return list < SPD_NB_LIST ? a_spd_RecordLength[list] : 0; }
 
+void spd_InitProgress(u8* list, u8* next_record) {
+  *list = s_spd_InitConfig.v_ListType;
+  *next_record = s_spd_InitConfig.v_RecordNum;
+}
+
 const t_OperationDescriptor* spd_StateAfterRequest() {
   return s_spd_InitConfig.v_ListType != 0xFF ? s_spd_InitList : s_spd_Ready;
 }
@@ -492,7 +585,7 @@ const t_OperationDescriptor s_spd_Ready[] = {
     RTK_FSM_ROW(spd_ListInfo, nullptr, SPV_LIST_INFO_IND),
     RTK_FSM_ROW(spd_ChangeModeReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_CHANGE_MODE_REQ),
     RTK_FSM_ROW(spd_RestrictModeChanged, RTK_NEXT_STATE_FROM_HANDLER, SPV_DIR_RESTRICT_MODE_CHG_IND),
-    RTK_FSM_ROW(spd_FileStatus, nullptr, MOBI_SAP_FILE_ENQUIRE_CNF),
+    RTK_FSM_ROW(spd_FileStatus, RTK_NEXT_STATE_FROM_HANDLER, MOBI_SAP_FILE_ENQUIRE_CNF),
     {{.p_Function = nullptr}, s_spd_Common, RTK_OP_CONTINUE},
 };
 
@@ -500,6 +593,8 @@ const t_OperationDescriptor s_spd_Ready[] = {
 const t_OperationDescriptor s_spd_Common[] = {
     RTK_FSM_ROW(spd_ListStatus, nullptr, APPI_DIR_LIST_STATUS_REQ),
     RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_REQ),
+    RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_NEXT_REQ),
+    RTK_FSM_ROW(spd1_ReadReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_READ_PREVIOUS_REQ),
     RTK_FSM_ROW(spd1_SaveReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_SAVE_REQ),
     RTK_FSM_ROW(spd1_DeleteReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_DELETE_REQ),
     RTK_FSM_ROW(spd1_ActivationReq, RTK_NEXT_STATE_FROM_HANDLER, APPI_DIR_ACTIVATION_REQ),
@@ -508,6 +603,10 @@ const t_OperationDescriptor s_spd_Common[] = {
     RTK_FSM_ROW(spd1_NewSim, nullptr, SPV_NEW_SIM_CARD_IN_IND),
     RTK_FSM_ROW(spd1_CheckNumber, nullptr, APPI_DIR_CHECK_PHONE_NUMBER_REQ),
     RTK_FSM_ROW(spd1_CheckNumber, nullptr, SPV_DIR_CHECK_PHONE_NUMBER_REQ),
+    RTK_FSM_ROW(spd_ChangeModeDuringInit, nullptr, APPI_DIR_CHANGE_MODE_REQ),  // s_spd_Ready serves it first
+    RTK_FSM_ROW(spd_RestrictionReq, nullptr, APPI_DIR_RESTRICTION_REQ),
+    RTK_FSM_ROW(spd_ComparMethodReq, nullptr, APPI_DIR_COMPAR_METHOD_READ_REQ),
+    RTK_FSM_ROW(spd_ComparMethodReq, nullptr, APPI_DIR_COMPAR_METHOD_UPD_REQ),
     RTK_FSM_UNEXPECTED_ROW,
 };
 
@@ -562,6 +661,8 @@ void spd0_0InitInstance() {
   std::memset(a_spd_RecordLength, 0, sizeof a_spd_RecordLength);
   s_spd_InitConfig = {0xFF, 0, 0, 0};
   v_spd_DatabaseReady = false;
+  v_spd_Rehabilitated = 0xFF;
+  v_spd_InitAfterRehabilitate = 0;
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(SPD_PROCESS, &instance);
 }

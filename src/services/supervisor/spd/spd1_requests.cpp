@@ -31,6 +31,7 @@ struct t_spd_CallRequest {
   u8 v_Position;                // the block read (3073 + position)
   u8 a_Record[SPD_CALL_RECORD_BYTES];  // save: the new call as it is stored
   t_spd_AppiReadReq s_ReadReq;  // read: echoed in the answer
+  t_OperationType v_ReadOp;     // read: the request (read, next or previous), answered + 1 / + 2
 };
 t_spd_CallRequest s_spd_CallReq;
 
@@ -131,7 +132,7 @@ void spd_SaveError(t_ProcessName to, t_OperationType op, u16 mask, u8 record, u8
   Rtk05_2SendMsgToProcess(SPD_PROCESS, to, op, e);
 }
 
-void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause) {
+void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause, t_OperationType op) {
   auto* e = spd_NewMsg<t_spd_AppiReadErr>();
   e->v_CauseSelect = SPD_CAUSE_SELECT;
   e->v_Cause = cause;
@@ -140,7 +141,7 @@ void spd_ReadError(t_ProcessName to, const t_spd_AppiReadReq& req, u8 cause) {
   e->v_ResearchType = req.v_ResearchType;
   e->v_Alphabet = req.v_Alphabet;
   std::memcpy(e->a_SearchedString, req.a_SearchedString, sizeof e->a_SearchedString);
-  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, APPI_DIR_READ_ERR, e);
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, to, op, e);
 }
 
 namespace {
@@ -255,7 +256,7 @@ void answer_read(const u8* stored) {
   // A linked call shows the phonebook's name.
   for (const t_spd_RecordRAMEeprom& e : a_spd_CLIST)
     if (e.v_PosInEeprom == c.v_Position && e.v_ListType <= SPD_BDN) spd2_NameOf(e.v_ListType, e.v_RamLink, &m->s_Record);
-  Rtk05_2SendMsgToProcess(SPD_PROCESS, c.v_Requester, APPI_DIR_READ_CNF, m);
+  Rtk05_2SendMsgToProcess(SPD_PROCESS, c.v_Requester, t_OperationType(c.v_ReadOp + 1), m);
 }
 
 // The order table read for a reload: the call lists are rebuilt from it.
@@ -297,11 +298,17 @@ void spd1_WriteOrderTable() {
 
 const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
   const auto* req = reinterpret_cast<const t_spd_AppiReadReq*>(obj->u_ReceivedObj.p_MessageAddress);
-  if (sim_lists(req->v_ListTypeOnAppi) && req->v_ResearchType != 15) return spd2_SimRead(obj);
+  // The number substring search spans the SIM lists whatever its mask.
+  if (req->v_ResearchType == 21 || (sim_lists(req->v_ListTypeOnAppi) && req->v_ResearchType != 15))
+    return spd2_SimRead(obj);
+  const t_OperationType op = obj->u_ReceivedObj.p_MessageAddress->v_OperationType;
   const t_ProcessName to = spd_Sender(obj);
   const u16 mask = req->v_ListTypeOnAppi;
+  // Next and previous read the record after or before the one named.
+  const u16 id = u16(op == APPI_DIR_READ_NEXT_REQ ? req->v_RecordId + 1 : op == APPI_DIR_READ_PREVIOUS_REQ ? req->v_RecordId - 1
+                                                                                                         : req->v_RecordId);
   u8 sublist = sublist_of(mask);
-  u8 rank = u8(req->v_RecordId);
+  u8 rank = u8(id);
   u8 cause = 0;
   if (req->v_ResearchType == 15) {
     // Across the mask's sub-lists, in the order of the calls.
@@ -309,15 +316,15 @@ const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
     cause = v_spd_AppiReq != REQ_NONE              ? SPD_CAUSE_BUSY
             : (mask & ~0x3F00) != 0 || mask == 0  ? SPD_CAUSE_NOT_POSSIBLE
             : flag != SPD_FLAG_READY               ? flag
-            : !nth_of_mask(mask, req->v_RecordId, &sublist, &rank) ? SPD_CAUSE_NOT_FOUND
+            : !nth_of_mask(mask, id, &sublist, &rank) ? SPD_CAUSE_NOT_FOUND
                                                    : 0;
   } else {
     cause = calls_cause(mask);
     // A call is read by its rank in its sub-list, newest first.
-    if (cause == 0 && (req->v_RecordId == 0 || req->v_RecordId > spd4_CallsCount(sublist))) cause = SPD_CAUSE_NOT_FOUND;
+    if (cause == 0 && (id == 0 || id > spd4_CallsCount(sublist))) cause = SPD_CAUSE_NOT_FOUND;
   }
   if (cause != 0) {
-    spd_ReadError(to, *req, cause);
+    spd_ReadError(to, *req, cause, t_OperationType(op + 2));
     return nullptr;
   }
   t_spd_CallRequest& c = s_spd_CallReq;
@@ -328,6 +335,7 @@ const t_OperationDescriptor* spd1_ReadReq(t_FsmObject* obj) {
   c.v_SubList = sublist;
   c.v_Rank = rank;
   c.s_ReadReq = *req;
+  c.v_ReadOp = op;
   c.v_Position = spd4_CallsPosition(sublist, c.v_Rank);
   read_block(u16(SPD_CALLS_ORDER_BLOCK + c.v_Position));
   return s_spd_Read;

@@ -367,12 +367,19 @@ void mark(std::string_view s, u16 mask) {
     if (level_of(i) == L) ++st.v_NbSubRecord;
 }
 
-u16 by_number_substring(const t_spd_Research* r, u8* list) {
-  if (r->p_String == nullptr || r->v_StringLength == 0 || r->v_StringLength > 10) return SPD_NOT_FOUND;
-  mark(std::string_view(reinterpret_cast<const char*>(r->p_String), r->v_StringLength), r->v_ListMask);
+u16 by_number_substring(const t_spd_Research* r, u8 operation, u8* list) {
   const t_spd_Sort& st = s_spd_Sort;
-  if (st.v_NbSubRecord == 0 || r->v_RecordId > st.v_NbSubRecord) return SPD_NOT_FOUND;
-  const u16 wanted = r->v_RecordId == 0 ? st.v_NbSubRecord : r->v_RecordId;
+  u16 id = r->v_RecordId;
+  if (operation == SPD_OP_READ) {
+    if (r->p_String == nullptr || r->v_StringLength == 0 || r->v_StringLength > 10) return SPD_NOT_FOUND;
+    mark(std::string_view(reinterpret_cast<const char*>(r->p_String), r->v_StringLength), r->v_ListMask);
+  } else {
+    // Next or previous: the subset of the last plain read; past its end comes its first.
+    if (st.v_Level == SPD_LEVEL_NONE) return SPD_NOT_FOUND;
+    if (operation == SPD_OP_READ_NEXT && id == u32(st.v_NbSubRecord) + 1) id = 1;
+  }
+  if (st.v_NbSubRecord == 0 || id > st.v_NbSubRecord) return SPD_NOT_FOUND;
+  const u16 wanted = id == 0 ? st.v_NbSubRecord : id;
   u16 seen = 0;
   for (u16 i = 0; i < spd4_NbSortRecord(); ++i) {
     if (level_of(i) != st.v_Level) continue;
@@ -384,17 +391,32 @@ u16 by_number_substring(const t_spd_Research* r, u8* list) {
   return SPD_NOT_FOUND;
 }
 
+// A save's record 0: the first empty record of the mask's lists, in list order.
+u16 first_free(u16 mask, u8* list) {
+  for (u8 l = 0; l <= SPD_BDN; ++l) {
+    if (!spd_IsSortedList(l) || !in_mask(l, mask)) continue;
+    const u8 free = a_spd_ListConfig[l].v_FirstFreeInList;
+    if (free == 0 || free > a_spd_ListConfig[l].v_VisibleSize) continue;
+    *list = l;
+    return free;
+  }
+  return SPD_NOT_FOUND;
+}
+
 }  // namespace
 
-u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) {
+u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) { return spd4_02ManageResearchFor(r, SPD_OP_READ, list); }
+
+u16 spd4_02ManageResearchFor(const t_spd_Research* r, u8 operation, u8* list) {
   if (r == nullptr || list == nullptr) return SPD_NOT_FOUND;
   *list = SPD_NB_LIST;
+  if (operation == SPD_OP_SAVE && r->v_RecordId == 0) return first_free(r->v_ListMask, list);
   switch (r->v_ResearchType) {
     case 1: case 2: case 3: return by_number(r, list);
     case 4: case 5: case 6: case 7: case 8: case 9: return by_name(r, list);
     case 10: case 11: case 12: case 13: case 14: case 0xFF: return by_record(r, list);
     case 20: return by_keypad(r, list);
-    case 21: return by_number_substring(r, list);
+    case 21: return by_number_substring(r, operation, list);
     case 16: case 17: case 18: case 19: return by_capability(r, list);
     case 22: case 23: case 24: case 25: case 26: return by_infnb(r, list);
     default: return SPD_NOT_FOUND;
@@ -403,3 +425,13 @@ u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list) {
 
 u8 spd4_PhoneNumLevel() { return s_spd_Sort.v_Level; }
 u16 spd4_PhoneNumNbSubRecord() { return s_spd_Sort.v_NbSubRecord; }
+
+u16 spd4_PhoneNumRank(u8 list, u8 record) {
+  u16 rank = 0;
+  for (u16 i = 0; i < spd4_NbSortRecord(); ++i) {
+    if (level_of(i) != s_spd_Sort.v_Level) continue;
+    ++rank;
+    if ((spd_NumEntry(i)[3] & 0x0F) == list && spd_NumEntry(i)[2] == record - 1) return rank;
+  }
+  return SPD_NOT_FOUND;
+}

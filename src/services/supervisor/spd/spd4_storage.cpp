@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "spd/spd_storage.h"
+#include "spd/spd_write.h"
 #include "spd_internal.h"
 #include "strings/str.h"
 #include "supervisor/upv_weights.h"
@@ -209,6 +210,12 @@ u8* spd4_RecordAddress(u8 list, u8 record) {
   const t_spd_ListConfig& c = a_spd_ListConfig[list];
   if (record > c.v_VisibleSize || c.p_RamAddress == nullptr) return nullptr;
   return c.p_RamAddress + u32(record - 1) * spd_RecordSize(list);
+}
+
+u8* spd4_ComparisonMethod(u8 record) {
+  if (record == 0 || record > a_spd_ListConfig[SPD_BDN].v_VisibleSize || s_spd_Sort.p_ComparisonMethod == nullptr)
+    return nullptr;
+  return s_spd_Sort.p_ComparisonMethod + (record - 1);
 }
 
 // ---- names -----------------------------------------------------------------------------------
@@ -474,6 +481,41 @@ const u8* num_entry_record(u16 i) { return spd4_RecordAddress(num_entry(i)[3] & 
 
 int key_cmp(const u8* a, const u8* b) { return std::memcmp(a + SPD_OFF_KEY, b + SPD_OFF_KEY, SPD_KEY_SIZE); }
 
+// Digit by digit in dialling order; a number that ends first sorts first.
+int digits_cmp(const u8* a, u32 na, const u8* b, u32 nb) {
+  for (u32 i = 0; i < na && i < nb; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return na == nb ? 0 : na < nb ? -1 : 1;
+}
+
+// The list whose RAM records hold rec (lists 0..4 and 6), SPD_NB_LIST when none does.
+u8 list_holding(const u8* rec) {
+  for (u8 list = 0; list <= SPD_BDN; ++list) {
+    const t_spd_ListConfig& c = a_spd_ListConfig[list];
+    if (!spd_IsSortedList(list) || c.p_RamAddress == nullptr || rec < c.p_RamAddress) continue;
+    if (rec < c.p_RamAddress + u32(c.v_VisibleSize) * SPD_RECORD_SIZE) return list;
+  }
+  return SPD_NB_LIST;
+}
+
+// The digits of a record's overflow extension (the first record of its chain, of type 2),
+// their count; 0 when it has none or its extension list is not in RAM yet.
+u32 overflow_digits(const u8* rec, u8* digits) {
+  const u8 list = list_holding(rec);
+  if (list == SPD_NB_LIST) return 0;
+  const u8* e = spd4_RecordAddress(spd4_ExtListOf(list), rec[SPD_OFF_EXT]);
+  if (e == nullptr || e[0] != 2) return 0;
+  u32 n = 0;
+  for (u32 b = 0; b < e[1] && b < 10 && n < SPD_MAX_DIGITS; ++b) {
+    const u8 byte = e[2 + b];
+    if ((byte & 0x0F) == 0x0F) break;
+    digits[n++] = byte & 0x0F;
+    if ((byte >> 4) == 0x0F) break;
+    digits[n++] = byte >> 4;
+  }
+  return n;
+}
+
 }  // namespace
 
 void spd4_30SortByName() {
@@ -501,9 +543,13 @@ int spd4_104PhoneNumRecordsCmp(const u8* a, const u8* b) {
   u8 da[SPD_MAX_DIGITS], db[SPD_MAX_DIGITS];
   const u32 ca = spd_NumberDigits(na, da);
   const u32 cb = spd_NumberDigits(nb, db);
-  for (u32 i = 0; i < ca && i < cb; ++i)
-    if (da[i] != db[i]) return da[i] < db[i] ? -1 : 1;
-  return ca == cb ? 0 : ca < cb ? -1 : 1;
+  const int main = digits_cmp(da, ca, db, cb);
+  if (main != 0) return main;
+  // The same main number: the overflow digits decide, none first.
+  const u32 xa = overflow_digits(a, da);
+  const u32 xb = overflow_digits(b, db);
+  if (xa == 0 || xb == 0) return xa == xb ? 0 : xa == 0 ? -1 : 1;
+  return digits_cmp(da, xa, db, xb);
 }
 
 void spd4_31SortByNumber() {

@@ -46,6 +46,41 @@ void mark_referenced(u8 ext_list, bool* marked, u8 skip_list, u8 skip_record) {
 
 bool record_free(u8 ext_list, u8 id) { return ext_rec(ext_list, id)[0] == 0xFF; }
 
+// Marks every capability record an entry of the lists points to (but the one being saved).
+void mark_ccp_referenced(bool* marked, u8 skip_list, u8 skip_record) {
+  for (u8 list = 0; list < SPD_CLIST; ++list) {
+    if (!spd_IsSortedList(list)) continue;
+    for (u8 r = 1; r <= a_spd_ListConfig[list].v_VisibleSize; ++r) {
+      if (list == skip_list && r == skip_record) continue;
+      const u8* rec = spd4_RecordAddress(list, r);
+      if (rec != nullptr && rec[SPD_OFF_NAME_INFO] != 0xFF && ext_id_valid(SPD_CCP, rec[SPD_OFF_CCP]))
+        marked[rec[SPD_OFF_CCP]] = true;
+    }
+  }
+}
+
+// A place for the capability record: the one the entry points to when no other entry
+// shares it, else a free one, else the first orphan (the others are listed for clearing).
+// NONE when there is none.
+u8 ccp_place(u8 pointed, u8 list, u8 record, u8* orphans, u8* nb_orphans) {
+  bool marked[256] = {};
+  mark_ccp_referenced(marked, list, record);
+  if (ext_id_valid(SPD_CCP, pointed) && !marked[pointed]) return pointed;
+  const u8 size = a_spd_ListConfig[SPD_CCP].v_VisibleSize;
+  for (u8 r = 1; r <= size; ++r)
+    if (record_free(SPD_CCP, r)) return r;
+  u8 id = NONE;
+  for (u8 r = 1; r <= size; ++r) {
+    if (marked[r]) continue;
+    if (id == NONE) {
+      id = r;
+    } else {
+      orphans[(*nb_orphans)++] = r;
+    }
+  }
+  return id;
+}
+
 // BCD digits of a number string: "*" A, "#" B, "P" C, "?" D.
 u32 to_bcd_digits(const char* s, u8* digits) {
   u32 n = 0;
@@ -90,6 +125,8 @@ u8 spd4_PlanSave(const t_spd_SaveRequest* req, t_spd_SavePlan* plan) {
   if (record == 0) return SPD_CAUSE_NO_FREE_RECORD;
   if (record > c.v_VisibleSize) return SPD_CAUSE_BAD_REQUEST;
   if (req->v_AlphaLength > c.v_SIMNameLength || req->v_SubAddressLength > SPD_MAX_SUBADDRESS) return SPD_CAUSE_BAD_REQUEST;
+  // The main record must fit one write (its alpha identifier at most 49 bytes).
+  if (c.v_SIMNameLength + 15u > sizeof plan->a_Writes[0].a_Data) return SPD_CAUSE_BAD_REQUEST;
   const u8* old = spd4_RecordAddress(req->v_List, record);
 
   // The number: TON/NPI and 20 digits in the main record, the rest in an overflow record.
@@ -133,8 +170,26 @@ u8 spd4_PlanSave(const t_spd_SaveRequest* req, t_spd_SavePlan* plan) {
     places[k] = id;
   }
 
+  // The capability record: its length and contents, padded to the file's record length.
+  const u8 ccp_length = a_spd_ListConfig[SPD_CCP].v_NameLength;
+  const bool has_bearer = req->p_Bearer != nullptr && req->v_BearerLength != 0;
+  // A bearer must fit the record whole (a cut one would read back wrong).
+  if (has_bearer && a_spd_ListConfig[SPD_CCP].v_VisibleSize != 0 &&
+      (req->v_BearerLength > 15 || req->v_BearerLength + 1u > ccp_length || req->v_BearerLength + 1u > spd_RecordSize(SPD_CCP)))
+    return SPD_CAUSE_BAD_REQUEST;
+  if (ccp_length > sizeof plan->a_Writes[0].a_Data) return SPD_CAUSE_BAD_REQUEST;
+  const u8 old_ccp = old != nullptr && old[SPD_OFF_NAME_INFO] != 0xFF ? old[SPD_OFF_CCP] : NONE;
+  u8 ccp_orphans[256];
+  u8 nb_ccp_orphans = 0;
+  // Places are found in the RAM copy: before the capability list is read none is known.
+  const bool ccp_ready = a_spd_ListConfig[SPD_CCP].v_InitFlag == SPD_FLAG_READY;
+  const u8 ccp_id = has_bearer && ccp_ready ? ccp_place(old_ccp, req->v_List, record, ccp_orphans, &nb_ccp_orphans) : NONE;
+  if (has_bearer && ccp_id == NONE) return SPD_CAUSE_NO_CCP_RECORD;  // nothing written
+  bool ccp_shared[256] = {};
+  mark_ccp_referenced(ccp_shared, req->v_List, record);
+
   // The orphans are cleared on the SIM first (those not reused by this save).
-  u8 blank[EXT_SIZE];
+  u8 blank[sizeof plan->a_Writes[0].a_Data];
   std::memset(blank, 0xFF, sizeof blank);
   for (u8 i = 0; i < nb_cleared; ++i) {
     bool reused = false;
@@ -166,9 +221,21 @@ u8 spd4_PlanSave(const t_spd_SaveRequest* req, t_spd_SavePlan* plan) {
       add_write(plan, ext_list, part == 0 ? sub1_id : sub2_id, e, EXT_SIZE);
     }
   }
+  for (u8 i = 0; i < nb_ccp_orphans; ++i) add_write(plan, SPD_CCP, ccp_orphans[i], blank, ccp_length);
+  if (has_bearer) {
+    u8 cap[sizeof plan->a_Writes[0].a_Data];
+    std::memset(cap, 0xFF, sizeof cap);
+    cap[0] = req->v_BearerLength;
+    std::memcpy(cap + 1, req->p_Bearer, req->v_BearerLength);
+    add_write(plan, SPD_CCP, ccp_id, cap, ccp_length);
+  }
+  // The capability record the entry no longer needs (and no other entry shares) is freed.
+  if (ccp_ready && ext_id_valid(SPD_CCP, old_ccp) && old_ccp != ccp_id && !ccp_shared[old_ccp] &&
+      !record_free(SPD_CCP, old_ccp))
+    add_write(plan, SPD_CCP, old_ccp, blank, ccp_length);
   // The main record: alpha padded, then number, capability and extension identifiers.
   const u32 len = c.v_SIMNameLength + 14u + (req->v_List == SPD_BDN ? 1u : 0u);
-  u8 main[40];
+  u8 main[sizeof plan->a_Writes[0].a_Data];
   std::memset(main, 0xFF, sizeof main);
   std::memcpy(main, req->p_Alpha, req->v_AlphaLength);
   u8* num = main + c.v_SIMNameLength;
@@ -176,13 +243,14 @@ u8 spd4_PlanSave(const t_spd_SaveRequest* req, t_spd_SavePlan* plan) {
   num[0] = n == 0 ? 0xFF : u8(overflow ? 11 : 1 + (main_digits + 1) / 2);
   num[1] = n == 0 ? 0xFF : (international ? 0x91 : 0x81);
   pack(digits, main_digits, num + 2);
+  num[12] = ccp_id;
   num[13] = overflow ? overflow_id : sub1_id;
   add_write(plan, req->v_List, record, main, u8(len));
   return 0;
 }
 
 void spd4_ApplyPlan(const t_spd_SavePlan* plan) {
-  for (u8 i = 0; i < plan->v_NbWrites; ++i) {
+  for (u16 i = 0; i < plan->v_NbWrites; ++i) {
     const t_spd_SimWrite& w = plan->a_Writes[i];
     if (spd_IsSortedList(w.v_List)) {
       spd4_21RemoveRecordFromSort(w.v_List, w.v_Record);
@@ -203,8 +271,13 @@ void spd4_ApplyPlan(const t_spd_SavePlan* plan) {
       spd4_30SortByName();
       spd4_31SortByNumber();
     } else {
+      // Extension and capability records: the bytes written, the rest of the RAM record free.
       u8* e = spd4_RecordAddress(w.v_List, w.v_Record);
-      if (e != nullptr) std::memcpy(e, w.a_Data, EXT_SIZE);
+      const u32 size = spd_RecordSize(w.v_List);
+      if (e != nullptr) {
+        std::memset(e, 0xFF, size);
+        std::memcpy(e, w.a_Data, w.v_Length < size ? w.v_Length : size);
+      }
     }
   }
 }

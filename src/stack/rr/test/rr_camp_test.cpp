@@ -2,8 +2,10 @@
 // the DSP model, the test cells in lockstep on the radio port, a double of the MM
 // coordinator (16) asking RR to camp. Covered: the strongest suitable cell of the PLMN with
 // its location area, limited service, barred cells, no cell and the timed retry, the
-// measurement contexts, reselection by C2, a changed SI3, paging and its capture read by
-// tshark, and the same run twice giving the same trace.
+// measurement contexts, reselection by C2, a changed SI3, paging answered by the random
+// access up to the SABM with PAGING RESPONSE and its UA (with LAPDm on the test cell), a
+// contention failure, the capture read by tshark, and the same run twice giving the same
+// trace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@
 #include "rrm_frame.h"
 #include "rrm_states.h"
 #include "rrm_sysinfo.h"
+#include "mm/lint_cap.h"
+#include "storage/param.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -36,7 +40,7 @@ bool run_until(const std::function<bool()>& cond, u32 max_frames) { return RunUn
 const t_OperationDescriptor* rr_state() { return RrState(); }
 u16 camped_arfcn() { return CampedArfcn(); }
 void act_req() { ActReq(); }
-void boot(const std::vector<CellConfig>& cells) { Boot(cells); }
+void boot(const std::vector<CellConfig>& cells, bool lapdm = false) { Boot(cells, lapdm); }
 void close() { Close(); }
 CellConfig cell(u16 arfcn, s8 dbm, u16 mnc = 1, u16 lac = 1) { return MakeCell(arfcn, dbm, mnc, lac); }
 
@@ -213,47 +217,147 @@ std::string tshark(const std::string& pcap, const std::string& filter, const std
   return out;
 }
 
-TEST(RrCamp, APagingForTheImsiOrTheTmsiReachesMmAndTsharkReadsTheSamePages) {
-  boot({cell(49, -60)});
-  const std::string pcap = test_own_dir() + "/paging.pcap";
-  ASSERT_TRUE(radio_port_record(pcap.c_str()));
-  act_req();
-  ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
+// The handset's capabilities as the parameter blocks give them: E-GSM 900 and DCS 1800,
+// power classes 4 and 1, A5/1 to A5/3 stored (A5/2 is never offered).
+void capabilities() {
+  ASSERT_TRUE(kit_Call(kMm, [] {
+    u8 settings[4096];
+    const t_hee_BlockName* e = pmg_BlockEntry(0x0F00);
+    std::memcpy(settings, hfd2_30ReadBlockNameInRamImage(0x0F00), e->v_BlockLength);
+    const u32 bands = 0x20000 | 0x10000;
+    std::memcpy(settings + 160, &bands, 4);
+    hfd2_31SaveBlockNameInRamImage(0x0F00, settings);
+    u8 rr[512];
+    e = pmg_BlockEntry(0x1800);
+    std::memcpy(rr, hfd2_30ReadBlockNameInRamImage(0x1800), e->v_BlockLength);
+    const u32 classes = 0x4 | 0x4 << 4 | 0x1 << 12;
+    std::memcpy(rr + 84, &classes, 4);
+    rr[216] = 0x07;
+    hfd2_31SaveBlockNameInRamImage(0x1800, rr);
+    lint01_00ResetCache();
+  }));
+}
+
+// Classmark 2 as the handset sends it on a 900 carrier.
+std::vector<u8> classmark2() {
+  return in_rr<std::vector<u8>>([] {
+    v_lint_FreqBandInUse = LINT_BAND_EGSM;
+    std::vector<u8> cm(4);
+    lint01_21MsClassmark2(cm.data());
+    return cm;
+  });
+}
+
+// PAGING RESPONSE's information in the SABM: PD, type, CKSN 7, classmark 2, the identity.
+std::vector<u8> paging_response(const std::vector<u8>& identity) {
+  std::vector<u8> m = {0x06, 0x27, 0x07};
+  const std::vector<u8> cm = classmark2();
+  m.insert(m.end(), cm.begin(), cm.end());
+  m.insert(m.end(), identity.begin(), identity.end());
+  return m;
+}
+
+std::vector<u8> sabm_head(const std::vector<u8>& info) {
+  std::vector<u8> h = {0x01, 0x3F, static_cast<u8>(info.size() << 2 | 1)};
+  h.insert(h.end(), info.begin(), info.end());
+  return h;
+}
+
+void our_tmsi() {
   kit_Send(kMm, RR_PROCESS, RR_NEW_CS_PARAM_REQ, 28, [](u8* m) {
     const u32 tmsi = 0x0BADCAFE;
     std::memcpy(m + 16, &tmsi, 4);
   });
   kit_Run(20 * VTIME_NS_PER_MS);
-  struct Case {
-    const char* name;
-    std::function<void()> page;
-    u32 total;  // RR_PAGING_IND so far
-  };
-  // The cell sends a paging in its next CCCH block, whatever the group: six copies fill the
-  // six blocks of two multiframes, so the handset's own block carries exactly one.
-  const auto six = [](std::function<void()> once) {
-    for (int i = 0; i < 6; ++i) once();
-  };
-  const Case cases[] = {
-      {"our TMSI", [&] { six([] { cell_page_tmsi(CellAt(0), 0x0BADCAFE); }); }, 1},
-      {"another TMSI", [&] { six([] { cell_page_tmsi(CellAt(0), 0x0BADCAFF); }); }, 1},
-      {"our IMSI", [&] { six([] { cell_page_imsi(CellAt(0), "001010123456789"); }); }, 2},
-      {"another IMSI", [&] { six([] { cell_page_imsi(CellAt(0), "001010123456780"); }); }, 2},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    k.page();
-    // Paging every second multiframe: the group's block comes within 2 x 51 frames.
-    kit_Run(4 * 51 * kFrameNs);
-    EXPECT_EQ(kit_Count(kMm, RR_PAGING_IND), k.total);
+}
+
+// The cell sends a paging in its next CCCH block, whatever the group: six copies fill the
+// six blocks of two multiframes, so the handset's own block carries exactly one.
+void six(const std::function<void()>& once) {
+  for (int i = 0; i < 6; ++i) once();
+}
+
+std::string tshark_fields(const std::string& pcap, const std::string& filter, const std::vector<std::string>& fields) {
+  std::string cmd = "tshark -r " + pcap + " -Y '" + filter + "' -T fields -E separator=';' -E occurrence=f";
+  for (const std::string& f : fields) cmd += " -e " + f;
+  std::string out;
+  if (FILE* p = popen((cmd + " 2>/dev/null | sort -u").c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    pclose(p);
   }
-  const KitMessage ind = kit_Received(kMm, RR_PAGING_IND).front();
-  EXPECT_EQ(ind.byte(9), 0) << "circuit-switched";
+  return out;
+}
+
+TEST(RrCamp, APagingEndsInSabmWithPagingResponseAndUaAndTsharkReadsTheAccess) {
+  boot({cell(49, -60)}, true);
+  const std::string pcap = test_own_dir() + "/paging.pcap";
+  ASSERT_TRUE(radio_port_record(pcap.c_str()));
+  act_req();
+  ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
+  capabilities();
+  our_tmsi();
+  // Pagings for other mobiles are not answered.
+  six([] { cell_page_tmsi(CellAt(0), 0x0BADCAFF); });
+  six([] { cell_page_imsi(CellAt(0), "001010123456780"); });
+  kit_Run(8 * 51 * kFrameNs);
+  EXPECT_TRUE(cell_accesses(CellAt(0)).empty());
+  EXPECT_EQ(rr_state(), s_rrm_Idl);
+  // Ours by TMSI: the random access, the SABM with PAGING RESPONSE (the TMSI) and the UA.
+  const std::vector<u8> response = paging_response({0x05, 0xF4, 0x0B, 0xAD, 0xCA, 0xFE});
+  cell_expect(CellAt(0), {"SABM with PAGING RESPONSE", CELL_SDCCH, sabm_head(response), lapdm_ua(response, true), 3000});
+  six([] { cell_page_tmsi(CellAt(0), 0x0BADCAFE); });
+  ASSERT_TRUE(run_until([] { return received(RR_PAGING_IND); }, 3000));
+  EXPECT_EQ(rr_state(), s_rrm_Es0);
+  EXPECT_TRUE(cell_script_done(CellAt(0))) << (cell_failures(CellAt(0)).empty() ? "" : cell_failures(CellAt(0))[0]);
+  EXPECT_EQ(kit_Received(kMm, RR_PAGING_IND).front().byte(9), 0) << "circuit-switched";
+  ASSERT_FALSE(cell_accesses(CellAt(0)).empty());
+  const CellAccess first = cell_accesses(CellAt(0)).front();
+  EXPECT_EQ(first.ra >> 5, 4) << "answer to paging, any channel: 100xxxxx";
   close();  // the capture complete
   if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed";
-  // The capture holds the blocks the handset heard: its own paging block of each round.
+  // The capture holds the blocks the handset heard and sent.
   EXPECT_EQ(tshark(pcap, "gsm_a.dtap.msg_rr_type == 0x21 && 3gpp.tmsi", "3gpp.tmsi"), "195939070\n195939071\n");
-  EXPECT_EQ(tshark(pcap, "gsm_a.dtap.msg_rr_type == 0x21 && e212.imsi", "e212.imsi"), "001010123456780\n001010123456789\n");
+  EXPECT_EQ(tshark(pcap, "gsm_a.dtap.msg_rr_type == 0x21 && e212.imsi", "e212.imsi"), "001010123456780\n");
+  // One reading of the access: uplink flag, GSMTAP channel, RACH data, RR message type,
+  // request reference (RA, T1', T3, T2), LAPDm U frame (command, response), TMSI and
+  // classmark 2 (A5/1 not available, A5/2, A5/3 available, RF power capability).
+  char rach[64], ia[64];
+  std::snprintf(rach, sizeof rach, "1;3;%02x;;;;;;;;;;;;", first.ra);
+  std::snprintf(ia, sizeof ia, "0;5;;0x3f;%u;%u;%u;%u;;;;;;;", first.ra, first.fn / 1326 % 32, first.fn % 51, first.fn % 26);
+  const std::string seen = tshark_fields(
+      pcap, "(gsmtap.uplink == 1 && gsmtap.chan_type == 3) || gsm_a.dtap.msg_rr_type == 0x3f || gsm_a.dtap.msg_rr_type == 0x27",
+      {"gsmtap.uplink", "gsmtap.chan_type", "data.data", "gsm_a.dtap.msg_rr_type", "gsm_a.rr.ra", "gsm_a.rr.T1prim",
+       "gsm_a.rr.T3", "gsm_a.rr.T2", "lapdm.control.u_modifier_cmd", "lapdm.control.u_modifier_resp", "3gpp.tmsi",
+       "gsm_a.A5_1_algorithm_sup", "gsm_a.A5_2_algorithm_sup", "gsm_a.A5_3_algorithm_sup", "gsm_a.RF_power_capability"});
+  const std::string expected = std::string(ia) + "\n" +
+                               "0;7;;0x27;;;;;;0x18;195939070;0;0;1;3\n"   // UA echoing the PAGING RESPONSE
+                               + rach + "\n" +                             // CHANNEL REQUEST
+                               "1;7;;0x27;;;;;0x0b;;195939070;0;0;1;3\n";  // SABM with it: never A5/2, class 4
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(RrCamp, AUaEchoingAnotherMessageIsAContentionFailureAndTheAccessIsRepeatedOnce) {
+  boot({cell(52, -60)}, true);
+  act_req();
+  ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
+  capabilities();
+  // Paged by IMSI: the response carries the IMSI; the network's UA carries another mobile's.
+  std::vector<u8> imsi = {8};
+  imsi.insert(imsi.end(), kImsi, kImsi + 8);
+  const std::vector<u8> response = paging_response(imsi);
+  std::vector<u8> other = response;
+  other.back() ^= 0x10;
+  for (int i = 0; i < 2; ++i) {
+    cell_expect(CellAt(0), {"SABM with PAGING RESPONSE", CELL_SDCCH, sabm_head(response), lapdm_ua(other, true), 3000});
+  }
+  six([] { cell_page_imsi(CellAt(0), "001010123456789"); });
+  ASSERT_TRUE(run_until([] { return cell_script_done(CellAt(0)) && rr_state() != s_rrm_Wl0 && rr_state() != s_rrm_Wac; }, 6000));
+  EXPECT_GE(cell_accesses(CellAt(0)).size(), 2u) << "the random access repeated after the first failure";
+  EXPECT_EQ(kit_Count(kMm, RR_PAGING_IND), 0u);
+  EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u) << "a paging answer: nothing to release towards MM";
+  EXPECT_NE(rr_state(), s_rrm_Es0);
+  close();
 }
 
 // ---- determinism --------------------------------------------------------------------------------

@@ -1,20 +1,26 @@
 // The RR process on the kernel (task 3) beside doubles of layer 1 (0), LAPDm (1), mobility
 // management (16) and the parameter manager (113): the power campaign band by band, saved
 // messages replayed in order after a change of state, the unexpected-event report, the
-// timers as the kernel runs them and the band indicators kept in block 0x1801.
+// timers as the kernel runs them, the band indicators kept in block 0x1801, and the random
+// access (establishment causes, assignment matching, T3122 and T3126, the SABM).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "layer1/l1a.h"
+#include "platform/bus.h"
 #include "process_kit.h"
 #include "rr/rr.h"
 #include "rr/rr_sap.h"
+#include "rrm_access.h"
 #include "rrm_cells.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
+#include "rrm_sysinfo.h"
 #include "storage/param.h"
 
 namespace {
@@ -236,3 +242,408 @@ TEST(RrProcess, BandIndicatorsSurviveARestartAndTheRingKeeps20Plmns) {
 }
 
 }  // namespace
+
+// ---- random access ------------------------------------------------------------------------------
+namespace acc {
+
+constexpr u8 kImsi[8] = {0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98};
+
+// The codec preference list of the setup section: full rate, then half rate when asked.
+void codecs(bool halfRate) {
+  pmg03_00SetDefaultValueInRam(7);
+  const u8 word[4] = {u8(halfRate ? 0x10 : 0x20), 0x09, 0, 0};  // 0, 1 (or 2), 9 ends
+  hfd2_31SaveBlockNameInRamImage(0x0704, word);
+}
+
+// RR in normal idle on carrier 10 of PLMN 262-01, its SI3 giving MAX_RETRANS and Tx-integer 5.
+void camp(u8 neci = 0, u8 maxRetrans = 1) {
+  boot(s_rrm_Idl);
+  ASSERT_TRUE(kit_Call(kMm, [=] {
+    rrm60_22Init();
+    rrm60_52InitSupportedFreqBand();
+    codecs(false);
+    T_cell_info& c = a_rrm_CellList[0];
+    rrm60_23InitCell(&c);
+    c.bcch_arfcn = 10;
+    const u8 lai[5] = {0x62, 0xF2, 0x10, 0x00, 0x01};
+    std::memcpy(c.lai, lai, 5);
+    c.ms_txpwr_max_cch = 5;
+    std::memcpy(s_rrm_SelectedPlmn, lai, 3);
+    p_rrm_CampedCellPtr = &c;
+    v_rrm_CampedStatus = 1;
+    v_rrm_AccessAllowed = 1;
+    s_rrm_Flags.emergency_call_allowed = 1;
+    v_rrm_OwnMsAccessControlClass = 0x0008;
+    v_rrm_AccessControlClass = 0;
+    v_rrm_MsIdentity.imsi_length = 8;
+    std::memcpy(v_rrm_MsIdentity.imsi, kImsi, 8);
+    v_rrm_MsIdentity.tmsi = 0xFFFFFFFF;
+    v_rrm_Neci = neci;
+    u8* si3 = a_rrm_CampedSysinfo[RRM_ROW_SI3];
+    si3[1] = 0x06;
+    si3[2] = 0x1B;
+    si3[10] = 0x80;  // MSC release 99
+    si3[16] = u8(maxRetrans << 6 | 5 << 2);
+  }));
+  kit_ClearLog();
+}
+
+// MM's first request (a CM SERVICE REQUEST's first octets as its PDU).
+void data_req(u8 service, u8 call = 0) {
+  u32 pdu = 0;
+  ASSERT_TRUE(kit_Call(kMm, [&] {
+    auto* p = static_cast<u8*>(RtkGetMemory(8));
+    const u8 msg[6] = {0x05, 0x24, 0x71, 0x03, 0x57, 0x58};
+    std::memcpy(p, msg, sizeof msg);
+    pdu = bus_addr(p);
+  }));
+  to_rr(kMm, RR_DATA_REQ, 24, [=](u8* m) {
+    std::memcpy(m + 8, &pdu, 4);
+    m[12] = 6;
+    m[15] = 5;
+    m[16] = service;
+    m[17] = call;
+  });
+}
+
+void aloha(u8 ra, u32 fn) {
+  to_rr(kL1, PH_ALOHA_IND, sizeof(t_MsgHeader) + sizeof(Ph_AlohaInd_t), [=](u8* m) {
+    const Ph_AlohaInd_t a{fn, ra};
+    std::memcpy(m + sizeof(t_MsgHeader), &a, sizeof a);
+  });
+}
+
+void ccch(const std::vector<u8>& block) {
+  to_rr(kL1, PH_CCCH_IND, sizeof(t_MsgHeader) + sizeof(Ph_CcchInd_t), [=](u8* m) {
+    Ph_CcchInd_t ind{};
+    ind.ChanType = L1_CHAN_CCCH;
+    std::memset(ind.Data, 0x2B, sizeof ind.Data);
+    std::memcpy(ind.Data, block.data(), block.size() < 23 ? block.size() : 23);
+    ind.Arfcn = 10;
+    std::memcpy(m + sizeof(t_MsgHeader), &ind, sizeof ind);
+  });
+}
+
+// A request reference: RA, T1' T3 T2 of the frame number.
+std::vector<u8> ref(u8 ra, u32 fn) {
+  const u8 t1 = u8(fn / 1326 % 32), t3 = u8(fn % 51), t2 = u8(fn % 26);
+  return {ra, u8(t1 << 3 | t3 >> 3), u8((t3 & 7) << 5 | t2)};
+}
+
+// IMMEDIATE ASSIGNMENT of SDCCH/4 sub-channel 2, timeslot 0, TSC 5, on `arfcn`, TA 7.
+std::vector<u8> imm_ass(u8 ra, u32 fn, u16 arfcn) {
+  std::vector<u8> b = {0x2D, 0x06, 0x3F, 0x00, u8(0x06 << 3), u8(5 << 5 | (arfcn >> 8 & 3)), u8(arfcn)};
+  const std::vector<u8> r = ref(ra, fn);
+  b.insert(b.end(), r.begin(), r.end());
+  b.push_back(7);     // timing advance
+  b.push_back(0x00);  // empty mobile allocation
+  return b;
+}
+
+// IMMEDIATE ASSIGNMENT REJECT of four references with their wait indications.
+std::vector<u8> reject(const std::vector<std::pair<std::vector<u8>, u8>>& entries) {
+  std::vector<u8> b = {0x4D, 0x06, 0x3A, 0x00};
+  for (const auto& [r, wait] : entries) {
+    b.insert(b.end(), r.begin(), r.end());
+    b.push_back(wait);
+  }
+  return b;
+}
+
+}  // namespace acc
+
+// The establishment cause and the random bits of each MM request, as 3GPP TS 44.018 table
+// 9.1.8 lays them out (x: a random bit).
+TEST(RrAccess, MmRequestsGiveTheChannelRequestOctetsOfTheTable) {
+  boot(s_rrm_Idl);
+  struct Case {
+    u8 service, call;
+    u8 neci;
+    bool halfRate;
+    u8 lastChannel;
+    const char* octet;  // "" : no cause, reported
+    u8 cmType;
+  };
+  const Case cases[] = {
+      {17, 0, 1, false, 0, "0001xxxx", 255},  // procedure completed on SDCCH, NECI
+      {17, 0, 0, false, 0, "111xxxxx", 255},
+      {18, 0, 1, false, 0, "0000xxxx", 255},  // location updating
+      {18, 0, 0, false, 0, "000xxxxx", 255},
+      {19, 0, 1, true, 2, "011010xx", 255},   // re-establishment, TCH/H last, half rate
+      {19, 0, 1, false, 2, "110xxxxx", 255},
+      {19, 0, 0, true, 2, "110xxxxx", 255},
+      {20, 0, 0, false, 0, "101xxxxx", 20},   // emergency call
+      {20, 0, 1, true, 0, "101xxxxx", 20},
+      {21, 0, 1, true, 0, "0100xxxx", 21},    // originating speech, NECI, half rate
+      {21, 3, 1, true, 0, "0101xxxx", 21},    // originating data
+      {21, 1, 1, true, 0, "111xxxxx", 21},
+      {21, 0, 1, false, 0, "111xxxxx", 21},   // NECI without half rate
+      {21, 3, 0, true, 0, "111xxxxx", 21},
+      {21, 2, 0, false, 0, "", 255},
+      {21, 5, 1, true, 0, "", 255},
+      {22, 0, 1, false, 0, "0001xxxx", 22},   // other CM request
+      {22, 0, 0, false, 0, "111xxxxx", 22},
+      {30, 0, 0, false, 0, "", 255},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "service " << int(k.service) << " call " << int(k.call) << " NECI "
+                                    << int(k.neci) << " half rate " << k.halfRate);
+    std::string octet;
+    u8 cm = 0;
+    kit_ClearDefenses();
+    ASSERT_TRUE(kit_Call(kMm, [&] {
+      acc::codecs(k.halfRate);
+      v_rrm_Neci = k.neci;
+      v_rrm_LastEstabChannelType = k.lastChannel;
+      s_rrm_Access.establish_reason = 0xFFFF;
+      v_rrm_CmServiceType = 255;
+      u8 m[24] = {};
+      m[15] = 5;
+      m[16] = k.service;
+      m[17] = k.call;
+      rrm56_56SaveEstablishReasonFromMM(m, sizeof m);
+      cm = v_rrm_CmServiceType;
+      if (s_rrm_Access.establish_reason == 0xFFFF) return;
+      for (int bit = 7; bit >= 0; --bit) {
+        octet += bit < s_rrm_Access.random_size ? 'x' : ((s_rrm_Access.establish_reason >> bit) & 1) != 0 ? '1' : '0';
+      }
+    }));
+    EXPECT_EQ(octet, k.octet);
+    EXPECT_EQ(cm, k.cmType);
+    if (std::string(k.octet).empty()) {
+      EXPECT_FALSE(kit_Defenses().empty()) << "an unknown request is reported";
+    }
+  }
+}
+
+// Assignments are matched against the last three channel requests only, and taken only
+// for a carrier of the handset's bands; a reject naming the handset twice gives the later
+// wait indication, and a second reject is ignored.
+TEST(RrAccess, AssignmentsMatchTheLastThreeRequestsAndACarrierOfTheBands) {
+  acc::camp();
+  using acc::imm_ass;
+  using acc::ref;
+  struct Case {
+    const char* name;
+    std::vector<u8> block;
+    u8 forUs;
+  };
+  // Four requests: 0x41 in 1000 (its slot reused), 0x42 in 1100, 0x43 in 1200, 0x44 in 1300.
+  std::vector<u8> ext = {0x2D, 0x06, 0x39, 0x00};
+  for (const auto& [ra, fn, sub] : std::vector<std::tuple<u8, u32, u8>>{{0x55, 1400, 1}, {0x43, 1200, 3}}) {
+    ext.insert(ext.end(), {u8((0x04 | sub) << 3), u8(5 << 5), 20});
+    const std::vector<u8> r = ref(ra, fn);
+    ext.insert(ext.end(), r.begin(), r.end());
+    ext.push_back(9);
+  }
+  ext.push_back(0x00);
+  const Case cases[] = {
+      {"another reference", imm_ass(0x42, 1101, 20), 0},
+      {"the first request, overwritten by the fourth", imm_ass(0x41, 1000, 20), 0},
+      {"a carrier outside the bands", imm_ass(0x42, 1100, 300), 0},
+      {"a packet assignment", [] { auto b = imm_ass(0x42, 1100, 20); b[3] = 0x10; return b; }(), 0},
+      {"the second of the last three", imm_ass(0x42, 1100, 20), 1},
+      {"the extended one's second part", ext, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    u8 forUs = 0;
+    T_assign_data a{};
+    ASSERT_TRUE(kit_Call(kMm, [&] {
+      s_rrm_Access.ra_retrans_counter = 0;
+      rrm59_StoreRequest(0x41, 1000);
+      rrm59_StoreRequest(0x42, 1100);
+      rrm59_StoreRequest(0x43, 1200);
+      rrm59_StoreRequest(0x44, 1300);
+      s_rrm_Assign = T_assign_data{};
+      u8 block[23];
+      std::memset(block, 0x2B, sizeof block);
+      std::memcpy(block, k.block.data(), k.block.size());
+      forUs = rrm56_28ImmediateAssignForUs(block);
+      a = s_rrm_Assign;
+    }));
+    EXPECT_EQ(forUs, k.forUs);
+    if (k.forUs == 0) continue;
+    EXPECT_EQ(a.channel_description.channel_type, RRM_CH_SDCCH4);
+    EXPECT_EQ(a.channel_description.arfcn, 20);
+    EXPECT_EQ(a.channel_description.tsc, 5);
+    EXPECT_EQ(a.channel_description.subchannel, k.block[2] == 0x39 ? 3 : 2);
+    EXPECT_EQ(a.timing_advance, k.block[2] == 0x39 ? 9 : 7);
+    EXPECT_EQ(a.ma.rf_chan_cnt, 1);
+  }
+  // Rejects: the 4th entry (a repeat of the 2nd reference) wins; a second reject is ignored.
+  u8 first = 0, second = 0;
+  u16 wait = 0;
+  ASSERT_TRUE(kit_Call(kMm, [&] {
+    s_rrm_Flags.assign_rej_received = 0;
+    u8 block[23];
+    std::memset(block, 0x2B, sizeof block);
+    const auto r = acc::reject({{ref(0x42, 1100), 10}, {ref(0x77, 1100), 11}, {ref(0x78, 1100), 12}, {ref(0x42, 1100), 40}});
+    std::memcpy(block, r.data(), r.size());
+    first = rrm56_28ImmediateAssignForUs(block);
+    wait = v_rrm_WaitIndicationTime;
+    second = rrm56_28ImmediateAssignForUs(block);
+  }));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(wait, 40);
+  EXPECT_EQ(second, 0);
+}
+
+// The access on the kernel: MM's request starts the bursts; a reject makes RR wait T3122,
+// T3126 ends the access with one RR_RELEASE_IND (13 while T3122 runs, 5 after it, 6 without
+// a reject); an assignment for the second of three requests orders layer 1 onto it and the
+// SABM carries MM's message.
+TEST(RrAccess, ARejectWaitsT3122AndT3126EndsTheAccessWithOneRelease) {
+  struct Case {
+    const char* name;
+    u8 wait;        // 0: no reject
+    u8 reason;
+  };
+  const Case cases[] = {{"a reject, T3122 still running", 20, 13}, {"a reject, T3122 over", 2, 5}, {"no answer", 0, 6}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    acc::camp();
+    acc::data_req(18);
+    ASSERT_EQ(rr_state(), s_rrm_Wac);
+    const auto req = kit_Received(kL1, PH_FULL_CCCH_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    Ph_FullCcchReq_t f{};
+    std::memcpy(&f, req[0].bytes.data() + 8, sizeof f);
+    EXPECT_EQ(f.AccessBurstData, 0x00) << "location updating";
+    EXPECT_EQ(f.RandSize, 5);
+    EXPECT_EQ(f.RachParam, 1 << 6 | 5 << 2);
+    EXPECT_EQ(f.SendRach, 1);
+    acc::aloha(0x1A, 2000);
+    acc::aloha(0x0B, 2100);
+    if (k.wait != 0) {
+      acc::ccch(acc::reject({{acc::ref(0x0B, 2100), k.wait}}));
+      EXPECT_EQ(kit_Count(kL1, PH_STOP_RACH_REQ), 1u) << "the bursts stop";
+      EXPECT_EQ(rr_state(), s_rrm_Wac);
+      bool allowed = true;
+      ASSERT_TRUE(kit_Call(kMm, [&] { allowed = v_rrm_AccessAllowed != 0; }));
+      EXPECT_FALSE(allowed) << "no access while T3122 runs";
+    } else {
+      acc::aloha(0x2C, 2200);  // the last burst: T3126 starts
+    }
+    kit_Run(5 * VTIME_NS_PER_S);
+    const auto rel = kit_Received(kMm, RR_RELEASE_IND);
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(rel[0].byte(8), k.reason);
+    EXPECT_NE(rr_state(), s_rrm_Wac);
+    if (k.wait != 0) {
+      EXPECT_EQ(rr_state(), s_rrm_Idl);
+    }
+    if (k.wait == 20) {
+      kit_Run(20 * VTIME_NS_PER_S);
+      bool allowed = false;
+      ASSERT_TRUE(kit_Call(kMm, [&] { allowed = v_rrm_AccessAllowed != 0; }));
+      EXPECT_TRUE(allowed) << "access again once T3122 is over";
+    }
+    EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 1u) << "exactly one release";
+  }
+}
+
+TEST(RrAccess, AnAssignmentForTheSecondRequestLeadsToTheSabmWithMmsMessage) {
+  acc::camp(1);
+  acc::data_req(21, 0);
+  acc::aloha(0xE1, 3000);
+  acc::aloha(0xE2, 3051);
+  acc::aloha(0xE3, 3102);
+  acc::ccch(acc::imm_ass(0xE2, 3052, 20));  // another frame
+  acc::ccch(acc::imm_ass(0xE2, 3051, 300));  // outside the bands
+  EXPECT_EQ(rr_state(), s_rrm_Wac);
+  acc::ccch(acc::imm_ass(0xE2, 3051, 20));
+  ASSERT_EQ(rr_state(), s_rrm_Wl0);
+  const auto ded = kit_Received(kL1, PH_DEDICATED_REQ);
+  ASSERT_EQ(ded.size(), 1u);
+  Ph_DedicatedReq_t d{};
+  std::memcpy(&d, ded[0].bytes.data() + 8, sizeof d);
+  EXPECT_EQ(d.Arfcn, 10);
+  EXPECT_EQ(d.Freq.NbFreq, 1);
+  EXPECT_EQ(d.Freq.Ma[0], 20);
+  EXPECT_EQ(d.TimeSlot, 0);
+  EXPECT_EQ(d.Scn, 2);
+  EXPECT_EQ(d.Tsc, 5);
+  EXPECT_EQ(d.TimAdv, 7);
+  EXPECT_EQ(d.MapConf, 0) << "SDCCH";
+  to_rr(kL1, PH_DEDICATED_CNF, sizeof(t_MsgHeader) + sizeof(Ph_DedicatedCnf_t));
+  EXPECT_EQ(kit_Count(kL2m, 0x0100), 1u) << "DL_CONNECT_REQ";
+  const auto est = kit_Received(kL2m, 0x0110);
+  ASSERT_EQ(est.size(), 1u);
+  const std::vector<u8> body(est[0].bytes.begin() + 8, est[0].bytes.end());
+  EXPECT_EQ(body, (std::vector<u8>{0x02, 6, 0x05, 0x24, 0x71, 0x03, 0x57, 0x58})) << "SDCCH, MM's message";
+  to_rr(kL2m, 0x0111, 9);  // DL_ESTABLISH_CNF, SAPI 0
+  EXPECT_EQ(rr_state(), s_rrm_Es0);
+  EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u);
+}
+
+// RR's data requests go to the LAPDm instance of their SAPI: SMS on SAPI 3 (instance 1),
+// call control on SAPI 0 with bit 7 of its type cleared for an MSC before release 99; any
+// other protocol is reported and dropped. HANDOVER COMPLETE carries the observed time
+// difference when the assignment asks for it.
+TEST(RrAccess, DataRequestsGoToTheInstanceOfTheirSapi) {
+  acc::camp();
+  struct Case {
+    const char* name;
+    u8 pd, type, modulo;
+    int instance;  // -1: dropped
+    u8 sapi, sentType;
+  };
+  const Case cases[] = {
+      {"SMS", 9, 0x01, 1, 1, 3, 0x01},
+      {"call control, release 99", 3, 0xC5, 1, 0, 0, 0xC5},
+      {"call control, release 98", 3, 0xC5, 0, 0, 0, 0x45},
+      {"RR's own protocol", 6, 0x16, 1, -1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit_ClearLog();
+    kit_ClearDefenses();
+    ASSERT_TRUE(kit_Call(kMm, [&] {
+      auto* pdu = static_cast<u8*>(RtkGetMemory(4));
+      pdu[0] = k.pd;
+      pdu[1] = k.type;
+      pdu[2] = 0x5A;
+      auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(24));
+      std::memset(m, 0, 24);
+      m->v_Length = 24;
+      m->v_OperationType = RR_DATA_REQ;
+      u8* b = reinterpret_cast<u8*>(m);
+      const u32 addr = bus_addr(pdu);
+      std::memcpy(b + 8, &addr, 4);
+      b[12] = 3;
+      b[15] = k.pd;
+      v_rrm_SendStateModulo = k.modulo;
+      p_rrm_InFsmMsgPtr = m;
+      rrm53_12SendDlDataReq();
+      p_rrm_InFsmMsgPtr = nullptr;
+      RtkReleaseMemory(m);
+    }));
+    kit_Run(10 * VTIME_NS_PER_MS);
+    const auto sent = kit_Received(kL2m, 0x0138);
+    if (k.instance < 0) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_TRUE(kit_Reported(0x0C350C00u | k.pd));
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ((sent[0].to >> 8) & 0x7F, k.instance);
+    EXPECT_EQ(std::vector<u8>(sent[0].bytes.begin() + 8, sent[0].bytes.end()),
+              (std::vector<u8>{k.sapi, 3, k.pd, k.sentType, 0x5A}));
+  }
+  for (const u8 rot : {0, 1}) {
+    kit_ClearLog();
+    ASSERT_TRUE(kit_Call(kMm, [&] {
+      s_rrm_Assign.rot = rot;
+      v_rrm_MobileTimeDiff = 0x123456;
+      v_rrm_RrCause = 0;
+      rrm53_04CreDlResumeReq(0x2C);
+    }));
+    kit_Run(10 * VTIME_NS_PER_MS);
+    const auto resume = kit_Received(kL2m, 0x0140);
+    ASSERT_EQ(resume.size(), 1u);
+    const std::vector<u8> body(resume[0].bytes.begin() + 9, resume[0].bytes.end());
+    EXPECT_EQ(body, rot != 0 ? (std::vector<u8>{8, 0x06, 0x2C, 0, 0x77, 3, 0x12, 0x34, 0x56})
+                             : (std::vector<u8>{3, 0x06, 0x2C, 0}));
+  }
+}

@@ -21,6 +21,7 @@ std::vector<Timed> g_trace;
 namespace {
 constexpr u32 kFirstFn = 49200;
 t_FsmCtx s_PROCESS_RR_KIT;
+t_FsmCtx s_PROCESS_L2M_KIT;
 std::vector<Cell*> g_cells;
 
 void to_port(void*, const u8* d, u32 len) {
@@ -34,7 +35,7 @@ void from_port(void*, const u8* d, u32 len) { cell_net_uplink(d, len); }
 const RadioPortLink kLink{from_port, nullptr};
 }  // namespace
 
-void Boot(const std::vector<CellConfig>& cells) {
+void Boot(const std::vector<CellConfig>& cells, bool lapdm) {
   g_drop = nullptr;
   g_cells.clear();
   g_trace.clear();
@@ -50,6 +51,11 @@ void Boot(const std::vector<CellConfig>& cells) {
              {3, 220, nullptr, {{{.p_FsmPointer = &s_PROCESS_RR_KIT}, s_rrm_Null, RTK_PROCESS_FSM, RR_PROCESS, &s_NAMES_RR}}, {}},
              {7, 180, nullptr, {}, {kMm}},
              {15, 150, nullptr, {}, {113}}};
+  if (lapdm) {
+    s_PROCESS_L2M_KIT = t_FsmCtx{};
+    o.tasks[1] = {2, 230, l2m11_05InitTask,
+                  {{{.p_FsmPointer = &s_PROCESS_L2M_KIT}, s_l2m_NULL, RTK_PROCESS_FSM, L2M_PROCESS, &s_NAMES_L2M}}, {}};
+  }
   o.initial_instances = {RR_PROCESS};
   o.before_tasks = [] {
     din3_SetFatalHardware(&k_din2_FatalHardware);

@@ -1,7 +1,7 @@
 // RR's test kit: RR (task 3) on the process kit over layer 1 (task 1), the hardware layer
-// and the DSP model, the test cells in lockstep on the radio port, and doubles of LAPDm
-// (1), the MM coordinator (16) and the parameter manager (113). A filter on the cells'
-// downlink lets a test lose bursts or blocks.
+// and the DSP model, the test cells in lockstep on the radio port, LAPDm (1, task 2) or its
+// double, and doubles of the MM coordinator (16) and the parameter manager (113). A filter
+// on the cells' downlink lets a test lose bursts or blocks.
 #pragma once
 
 #include <functional>
@@ -31,7 +31,8 @@ struct Timed {
 };
 extern std::vector<Timed> g_trace;
 
-void Boot(const std::vector<CellConfig>& cells);
+// With `lapdm` the real L2M runs on task 2 (dedicated channels end to end), else a double.
+void Boot(const std::vector<CellConfig>& cells, bool lapdm = false);
 void Close();
 Cell* CellAt(u32 i);
 // RR_ACT_REQ from MM's double: the IMSI above, access class 3, sequence number 7.

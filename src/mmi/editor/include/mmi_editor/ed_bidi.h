@@ -10,6 +10,8 @@ constexpr int BIDI_LTR = 0, BIDI_RTL = 1, BIDI_AUTO = 2;
 // 0 when the first strongly typed character is left to right, 1 when right to left or
 // Arabic, 2 when the first count characters hold none. The flag is not used.
 int GetBidiBaseLevel(const u16* text, int count, int flag);
+// The same for a UTF-8 paragraph of `length` bytes (stopping at a 0); 1 means right to left.
+int GetBidiBaseLevelUTF8(const char* text, int length, int flag);
 // Runs the algorithm over the first count characters (at most 2,004) with the base
 // direction (0, 1, or 2 from the text: left to right when it has no strong character).
 // Mode 0 writes the characters in display order, mode 1 for each display position the

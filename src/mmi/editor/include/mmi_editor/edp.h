@@ -5,7 +5,8 @@
 //
 //   s_edp_Idle: 0x2203 key pressed, 0x2204 key info (short, long, repeat), 0x2205 key
 //   released: traced; 0x3A68 key modes from the user interface: handed to the keypad
-//   handler as its mode request. Anything else is not expected.
+//   handler as its mode request; 0x3A83 an action on the typed code (code entry, below).
+//   Anything else is not expected.
 #pragma once
 
 #include "base/types.h"
@@ -45,3 +46,66 @@ extern u32 v_edp_KeyMessages;
 
 extern const t_OperationDescriptor s_edp_Idle[];
 extern const t_ProcessNames s_NAMES_EDP;
+
+// ---- the text-entry engine ----------------------------------------------------------------------
+// The engine's state as multi-tap entry keeps it: the text typed so far, the cursor in it,
+// the open word (the characters still changing under repeated presses of one key), the
+// input modules and the insert mode. No predictive engine is built: the open word is the
+// multi-tap character being cycled, at most one.
+constexpr u32 EDP_EDIT_MAX = 1002;  // characters: the 2,005-byte edited string in UCS-2
+struct t_edp_Engine {
+  u16 v_OpenWordLength;
+  u16 v_TextLength;
+  ucs a_Buffer[EDP_EDIT_MAX];
+  u16 v_Cursor;
+  u8 v_CurrentInputModule;
+  u8 v_PreviousInputModule;
+  u8 v_InsertMode;  // 1: insert, 0: overwrite
+};
+extern t_edp_Engine gs_edp_Engine;
+// Empties the engine's text (overwritten, so no typed code stays in memory).
+void edp2_ClearText();
+
+// ---- code entry ---------------------------------------------------------------------------------
+// The editor application's request selector 0 asks the editor process for an action on
+// the code just typed (APPI_EDP_ACTIVATION_EXT_IND, the action at byte 12). Verify, enable
+// and disable send the typed code to SPE; 22, 23 and 24 keep it as the old, new and
+// confirmation code, and 24 sets gv_PinMismatch when the new code and its confirmation
+// differ and answers APPI_EDP_ACTIVATION_EXT_CNF to the user interface; unblock and change
+// send the kept codes. The requests go to SPE in the user interface's name, so that its
+// answers reach the security application. Every typed and kept code is overwritten once
+// used; none is traced, and the messages that carry one show their header alone in the
+// trace and the dump.
+constexpr t_OperationType APPI_EDP_ACTIVATION_EXT_CNF = 0x3A81;
+constexpr t_OperationType APPI_EDP_ACTIVATION_EXT_IND = 0x3A83;
+struct t_edp_AppiActivationExt {  // both, 16 bytes
+  t_MsgHeader s_Header;
+  u8 a_Rfu[4];  // the rest of the application header
+  u8 v_Action;
+  u8 a_Pad[3];
+};
+static_assert(sizeof(t_edp_AppiActivationExt) == 16, "the activation messages are 16 bytes");
+
+enum t_edp_Action : u8 {
+  EDP_VERIFY_PHONE_PASSWORD = 0,
+  EDP_VERIFY_PIN = 1,
+  EDP_VERIFY_PIN2 = 2,
+  EDP_ENABLE_PIN = 3,
+  EDP_DISABLE_PIN = 4,
+  EDP_UNBLOCK_PIN = 11,
+  EDP_UNBLOCK_PIN2 = 12,
+  EDP_CHANGE_PIN = 13,
+  EDP_CHANGE_PIN2 = 14,
+  EDP_KEEP_OLD_CODE = 22,
+  EDP_KEEP_NEW_CODE = 23,
+  EDP_KEEP_CONFIRMATION = 24,
+};
+// 1 when the last confirmation differed from the new code.
+extern u8 gv_PinMismatch;
+// 1 while a typed or kept code is held (for the tests: the codes themselves never leave).
+u8 edp2_CodesHeld();
+
+// The answer to the network's password request (APPI_SS_GET_PASSWORD_IND): the first four
+// characters typed go to the supplementary-services supervisor in APPI_SS_GET_PASSWORD_RSP,
+// in the user interface's name; the typed text is then overwritten.
+void edp2_AnswerPassword();

@@ -273,7 +273,10 @@ TEST(SpdProcess, ApplicationsSaveReadAndDeleteSimRecords) {
       {"read beyond the list", [](u8) { return read(0x0001, 11); }, 0, APPI_DIR_READ_ERR, SPD_CAUSE_NOT_FOUND},
       {"save with no name and no number", [](u8) { return save(0x0001, 5, "", ""); }, 0, APPI_DIR_SAVE_ERR,
        SPD_CAUSE_NOT_POSSIBLE},
-      {"save in two lists", [](u8) { return save(0x0003, 5, "X", "1"); }, 0, APPI_DIR_SAVE_ERR, SPD_CAUSE_ONE_LIST},
+      {"save in two lists, FDN not read", [](u8) { return save(0x0003, 5, "X", "1"); }, 0, APPI_DIR_SAVE_ERR,
+       SPD_FLAG_NOT_INIT},
+      {"save in a list that is none", [](u8) { return save(0x0081, 5, "X", "1"); }, 0, APPI_DIR_SAVE_ERR,
+       SPD_CAUSE_ONE_LIST},
       {"delete of record 0", [](u8) { return erase(0x0001, 0); }, 0, APPI_DIR_DELETE_ERR, SPD_CAUSE_NOT_POSSIBLE},
   };
   for (const Case& c : cases) {
@@ -457,6 +460,166 @@ TEST(SpdProcess, TheSimListsAppearInThePhoneDatabase) {
   phonedb_close();
   EXPECT_EQ(spd_test::sqlite_shell(dir + "/phone.db", "SELECT type, id FROM sim_main ORDER BY type, id"), "7|1\n7|2\n7|3\n");
   machine_set_state_dir(nullptr);
+}
+
+// A read, read next or read previous with its search string.
+StMessage ask(t_OperationType op, u16 mask, u16 id, u8 type, const char* string = "") {
+  kit_ClearLog();
+  return st_RequestTo(SPD_PROCESS, op, op, sizeof(t_spd_AppiReadReq), [=](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiReadReq*>(m);
+    r->v_ListTypeOnAppi = mask;
+    r->v_RecordId = id;
+    r->v_ResearchType = type;
+    r->v_Alphabet = 4;
+    std::strcpy(r->a_SearchedString, string);
+  });
+}
+
+// Reads are checked before their search; next and previous move from the record named and
+// are answered with their own operations; the number search walks its subset.
+TEST(SpdProcess, ReadsNextAndPreviousAndTheirCauses) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}, {14, 2, 28}, {17, 5, 13}});
+  ASSERT_EQ(start_list(SPD_ADN).op, SPV_START_INIT_CNF);
+  ASSERT_EQ(start_list(SPD_EXT1).op, SPV_START_INIT_CNF);
+  constexpr t_OperationType R = APPI_DIR_READ_REQ, N = APPI_DIR_READ_NEXT_REQ, P = APPI_DIR_READ_PREVIOUS_REQ;
+  struct Case {
+    const char* what;
+    t_OperationType op;
+    u16 mask, id;
+    u8 type;
+    const char* string;
+    u8 cause;    // 0: confirmed with
+    u8 record;   // this record
+  } cases[] = {
+      {"research type 27", R, 0x0001, 1, 27, "", 76, 0},
+      {"next of a number search with a mask", N, 0x0001, 1, 21, "", 6, 0},
+      {"next with no number search under way", N, 0xFFFF, 0, 21, "", SPD_CAUSE_NOT_POSSIBLE, 0},
+      {"number search string over 10", R, 0x0001, 1, 21, "12345678901", 6, 0},
+      {"a mask bit of no list", R, 0x0080, 1, 10, "", SPD_CAUSE_ONE_LIST, 0},
+      {"beyond the real size", R, 0x0001, 12, 10, "", SPD_CAUSE_NOT_FOUND, 0},
+      {"BDN with barred dialling off", R, 0x0020, 1, 10, "", 88, 0},
+      {"MSISDN not read yet", R, 0x0004, 1, 10, "", SPD_FLAG_NOT_INIT, 0},
+      {"ADN and MSISDN by name", R, 0x0005, 1, 6, "", SPD_FLAG_NOT_INIT, 0},
+      {"next used record", N, 0x0001, 1, 11, "", 0, 2},
+      {"next from the last used wraps", N, 0x0001, 3, 11, "", 0, 1},
+      {"previous from the first: the last", P, 0x0001, 1, 13, "", 0, 3},
+      {"second number with 12", R, 0x0001, 2, 21, "12", 0, 3},
+      {"next past the last match wraps", N, 0xFFFF, 3, 21, "", 0, 1},
+      {"no number with 999", R, 0x0001, 1, 21, "999", SPD_CAUSE_NO_MATCH, 0},
+  };
+  for (const Case& c : cases) {
+    const StMessage m = ask(c.op, c.mask, c.id, c.type, c.string);
+    if (c.cause != 0) {
+      ASSERT_EQ(m.op, c.op + 2) << c.what;
+      EXPECT_EQ(m.byte(13), c.cause) << c.what;
+      continue;
+    }
+    ASSERT_EQ(m.op, c.op + 1) << c.what;
+    const t_spd_AppiReadCnf cnf = read_cnf(m);
+    EXPECT_EQ(cnf.v_RecordIdPhysical, c.record) << c.what;
+    EXPECT_EQ(cnf.v_RecordId, c.id) << c.what << ": the id as sent";
+    if (c.type == 21) {
+      // 012345678, 123 and +44770011223 hold 12, in number order.
+      EXPECT_EQ(cnf.v_NbSelectedRecords, 3) << c.what;
+      EXPECT_EQ(cnf.v_RecordIdPhoneNum, c.record == 3 ? 2 : 1) << c.what;
+    } else {
+      EXPECT_EQ(cnf.v_NbSelectedRecords, 0xFFFF) << c.what;
+    }
+  }
+}
+
+// While ADN is being read, its records already read are served by record number only; a
+// mode switch waits for no list and is refused.
+TEST(SpdProcess, AListBeingReadServesTheRecordsAlreadyRead) {
+  start();
+  list_info({{UPV_IDX_ADN, 10, 28}});
+  kit_Send(ST_ACC, SPD_PROCESS, SPV_DIR_START_INIT_ADN_REQ, sizeof(t_acc_SpvStartInitReq), [](u8* m) {
+    reinterpret_cast<t_acc_SpvStartInitReq*>(m)->v_Confirmation = 0xFF;
+  });
+  ASSERT_TRUE(st_RunUntil([] { return a_spd_ListConfig[SPD_ADN].v_FirstFreeInList == 4; }));
+  ASSERT_EQ(a_spd_ListConfig[SPD_ADN].v_InitFlag, SPD_FLAG_INIT);
+  const StMessage by_number = ask(APPI_DIR_READ_REQ, 0x0001, 3, 10);
+  ASSERT_EQ(by_number.op, APPI_DIR_READ_CNF);
+  EXPECT_STREQ(read_cnf(by_number).s_Record.a_Name, "Voicemail");
+  EXPECT_EQ(ask(APPI_DIR_READ_REQ, 0x0001, 3, 11).byte(13), SPD_FLAG_INIT);
+  EXPECT_EQ(change_mode(0, 0).byte(13), SPD_FLAG_INIT);
+  ASSERT_TRUE(st_RunUntil([] { return st_Count(ST_ACC, SPV_START_INIT_CNF) != 0; }));
+}
+
+// A bearer is saved in a capability record and read back; the delete frees it. A record
+// whose extension identifier lies beyond EXT1 is read with that finding.
+TEST(SpdProcess, CapabilityRecordsAndTheValidityOfARecord) {
+  start(st_Card("record 3F00/7F10/6F3A 4 44 61 6E FF FF FF FF FF FF FF FF FF FF FF 02 81 21 FF FF FF FF FF FF FF FF FF FF 07\n"));
+  list_info({{UPV_IDX_ADN, 10, 28}, {17, 5, 13}, {12, 2, 14}});
+  for (u8 list : {SPD_ADN, SPD_EXT1, SPD_CCP}) ASSERT_EQ(start_list(list).op, SPV_START_INIT_CNF);
+  const StMessage dan = read(0x0001, 4);
+  ASSERT_EQ(dan.op, APPI_DIR_READ_CNF);
+  EXPECT_EQ(read_cnf(dan).v_RecordValid, 8);
+  EXPECT_EQ(read_cnf(read(0x0001, 1)).v_RecordValid, 0);
+
+  kit_ClearLog();
+  const StMessage saved = st_RequestTo(SPD_PROCESS, APPI_DIR_SAVE_REQ, APPI_DIR_SAVE_REQ, sizeof(t_spd_AppiSaveReq), [](u8* m) {
+    auto* r = reinterpret_cast<t_spd_AppiSaveReq*>(m);
+    r->v_ListTypeOnAppi = 0x0001;
+    std::strcpy(r->s_Record.a_Name, "Fax");
+    r->s_Record.v_Alphabet = 4;
+    std::strcpy(r->s_Record.s_PhoneNum.a_PhoneNumber, "0555");
+    r->s_Record.s_SubAddress.v_Type = 0xFF;
+    r->s_Record.s_Bearer.v_Length = 2;
+    r->s_Record.s_Bearer.a_Contents[0] = 0xA0;
+    r->s_Record.s_Bearer.a_Contents[1] = 0x88;
+  });
+  ASSERT_EQ(saved.op, APPI_DIR_SAVE_CNF);
+  const u8 record = saved.byte(14);
+  EXPECT_EQ(record, 5);
+  EXPECT_EQ(sim_card_file("3F00/7F10/6F3D")[0], 2) << "the capability record on the card";
+  const t_spd_AppiReadCnf back = read_cnf(read(0x0001, record));
+  EXPECT_EQ(back.v_RecordValid, 0);
+  EXPECT_EQ(back.s_Record.s_Bearer.v_Length, 2);
+  EXPECT_EQ(back.s_Record.s_Bearer.a_Contents[1], 0x88);
+  ASSERT_EQ(erase(0x0001, record).op, APPI_DIR_DELETE_CNF);
+  EXPECT_EQ(sim_card_file("3F00/7F10/6F3D")[0], 0xFF) << "freed with the record";
+  EXPECT_EQ(a_spd_ListConfig[SPD_CCP].v_NbFull, 0);
+}
+
+// With fixed dialling on, ADN cannot be read; switched off, its file is rehabilitated and
+// ADN is read again without a start to answer, then the call lists are linked again.
+TEST(SpdProcess, AdnComesBackAfterItsRehabilitation) {
+  start(st_Card("ef 3F00/7F10/6F3A linear record=28x10 read=chv1 update=chv1 invalidate=chv2 rehabilitate=chv2 "
+                "invalidated name=ADN\n"
+                "record 3F00/7F10/6F3A 1 41 6C 69 63 65 FF FF FF FF FF FF FF FF FF 06 81 10 32 54 76 F8 FF FF FF FF FF FF\n"));
+  ASSERT_EQ(upv1_11FdnRestrictedMode(), 1);
+  list_info({{UPV_IDX_ADN, 10, 28}, {UPV_IDX_FDN, 5, 28}});
+  start_list(SPD_ADN);
+  ASSERT_NE(a_spd_ListConfig[SPD_ADN].v_InitFlag, SPD_FLAG_READY);
+  EXPECT_EQ(read(0x0001, 1).byte(13), SPD_CAUSE_ADN_IN_FDN);
+  ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 2, "5678").op, MOBI_SAP_PIN_VERIFY_CNF);
+  v_upv_SimAccessRights.v_Chv2Status = 1;
+  ASSERT_EQ(change_mode(0, 1).op, APPI_DIR_CHANGE_MODE_CNF);
+  ASSERT_TRUE(st_RunUntil([] { return a_spd_ListConfig[SPD_CLIST].v_InitFlag == SPD_FLAG_READY; }));
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_InitFlag, SPD_FLAG_READY);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 1);
+  EXPECT_EQ(st_Count(ST_ACC, SPV_START_INIT_CNF), 0u);
+  EXPECT_GE(st_Received(54, APPI_DIR_LIST_STATUS_IND).size(), 1u);
+  EXPECT_EQ(read(0x0001, 1).op, APPI_DIR_READ_CNF);
+
+  // The restriction as it stands now; BDN's comparison methods need a BDN list.
+  auto restriction = [](u8 mode) {
+    kit_ClearLog();
+    const StMessage cnf = st_RequestTo(SPD_PROCESS, APPI_DIR_RESTRICTION_REQ, APPI_DIR_RESTRICTION_REQ,
+                                       sizeof(t_spd_AppiRestrictionReq),
+                                       [mode](u8* m) { reinterpret_cast<t_spd_AppiRestrictionReq*>(m)->v_Mode = mode; });
+    return cnf.op == APPI_DIR_RESTRICTION_CNF ? int(cnf.byte(13)) : -1;
+  };
+  EXPECT_EQ(restriction(0), 1) << "fixed dialling off";
+  EXPECT_EQ(restriction(7), 2) << "no such mode";
+  kit_ClearLog();
+  EXPECT_EQ(st_RequestTo(SPD_PROCESS, APPI_DIR_COMPAR_METHOD_READ_REQ, APPI_DIR_COMPAR_METHOD_READ_REQ,
+                         sizeof(t_spd_AppiComparMethodReq),
+                         [](u8* m) { reinterpret_cast<t_spd_AppiComparMethodReq*>(m)->v_BdnRecord = 1; })
+                .byte(13),
+            SPD_CAUSE_NOT_FOUND);
 }
 
 }  // namespace

@@ -211,6 +211,11 @@ TEST(SpdRecordSearch, MovesOverEmptyRecordsAndWrapsOnlyWhereAsked) {
     u8 list = 0;
     EXPECT_EQ(spd4_02ManageResearch(&r, &list), c.expected) << int(c.type) << " " << c.id;
   }
+  // A save's record 0 is the first empty record of the mask's lists, in list order.
+  const t_spd_Research first_free = {0x0011, 0, 10, 4, nullptr, 0};
+  u8 list = 0xFF;
+  EXPECT_EQ(spd4_02ManageResearchFor(&first_free, SPD_OP_SAVE, &list), 2);
+  EXPECT_EQ(list, SPD_ADN);
 }
 
 // Types 1 to 3: the strongest match, the strongest of the numbers that begin with the
@@ -356,6 +361,22 @@ TEST(SpdNumberSearch, TypingAndErasingADigitRefineTheSubset) {
   EXPECT_EQ(spd4_PhoneNumNbSubRecord(), 1u);
   EXPECT_EQ(search("004412"), 5);
   EXPECT_EQ(search("99999999999"), SPD_NOT_FOUND) << "longer than 10";
+
+  // Next and previous walk the subset of the last plain read (1, 3 and 5 for "12"); past
+  // its end comes its first, and nothing is marked again.
+  EXPECT_EQ(search("12"), 1);
+  auto step = [](u8 operation, u16 id) {
+    const t_spd_Research r = {0xFFFF, id, 21, 4, nullptr, 0};
+    u8 list = 0;
+    return spd4_02ManageResearchFor(&r, operation, &list);
+  };
+  EXPECT_EQ(step(SPD_OP_READ_NEXT, 2), 3);
+  EXPECT_EQ(step(SPD_OP_READ_NEXT, 4), 1) << "the count plus one wraps";
+  EXPECT_EQ(step(SPD_OP_READ_PREVIOUS, 0), 5) << "0: the last";
+  EXPECT_EQ(step(SPD_OP_READ_NEXT, 5), SPD_NOT_FOUND);
+  EXPECT_EQ(spd4_PhoneNumNbSubRecord(), 3u);
+  EXPECT_EQ(spd4_PhoneNumRank(SPD_ADN, 3), 2) << "5512 is the second match in number order";
+  EXPECT_EQ(spd4_PhoneNumRank(SPD_ADN, 4), SPD_NOT_FOUND);
 }
 
 TEST(SpdNumberCheck, InFixedDiallingModeOnlyWhatAnFdnEntryBeginsPasses) {

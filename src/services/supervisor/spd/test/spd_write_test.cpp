@@ -13,7 +13,7 @@ namespace {
 
 constexpr u8 ALPHA = 14;
 
-void lay_out(u8 adn, u8 ext1) {
+void lay_out(u8 adn, u8 ext1, u8 ccp = 0) {
   spd4_00InitStorage();
   for (u8 list : {SPD_ADN, SPD_MSISDN}) {
     a_spd_ListConfig[list].v_RealSize = adn;
@@ -23,14 +23,17 @@ void lay_out(u8 adn, u8 ext1) {
   }
   a_spd_ListConfig[SPD_EXT1].v_RealSize = ext1;
   a_spd_ListConfig[SPD_EXT1].v_NameLength = 13;
+  a_spd_ListConfig[SPD_CCP].v_RealSize = ccp;
+  a_spd_ListConfig[SPD_CCP].v_NameLength = 14;
   spd4_01RamSplitAlgo();
+  a_spd_ListConfig[SPD_CCP].v_InitFlag = SPD_FLAG_READY;
 }
 
 // Saves and, when planned, takes the plan as the SIM's confirm would.
 u8 save(u8 list, u8 record, const std::string& name, const std::string& number, const std::vector<u8>& sub,
-        t_spd_SavePlan* plan) {
+        t_spd_SavePlan* plan, const std::vector<u8>& bearer = {}) {
   const t_spd_SaveRequest req = {list, record, reinterpret_cast<const u8*>(name.data()), u8(name.size()),
-                                 number.c_str(), sub.data(), u8(sub.size())};
+                                 number.c_str(), sub.data(), u8(sub.size()), bearer.data(), u8(bearer.size())};
   const u8 r = spd4_PlanSave(&req, plan);
   if (r == 0) spd4_ApplyPlan(plan);
   return r;
@@ -47,8 +50,9 @@ std::string number_of(u8 list, u8 record, std::vector<u8>* sub = nullptr) {
 
 std::string writes(const t_spd_SavePlan& p) {
   std::string s;
-  for (u8 i = 0; i < p.v_NbWrites; ++i)
-    s += (p.a_Writes[i].v_List == SPD_EXT1 ? "EXT1:" : "main:") + std::to_string(p.a_Writes[i].v_Record) + " ";
+  for (u16 i = 0; i < p.v_NbWrites; ++i)
+    s += (p.a_Writes[i].v_List == SPD_EXT1 ? "EXT1:" : p.a_Writes[i].v_List == SPD_CCP ? "CCP:" : "main:") +
+         std::to_string(p.a_Writes[i].v_Record) + " ";
   return s;
 }
 
@@ -127,6 +131,54 @@ TEST(SpdWrite, RequestsThatCannotBeSaved) {
   ASSERT_EQ(save(SPD_ADN, 0, "b", "2", {}, &plan), 0);
   EXPECT_EQ(save(SPD_ADN, 0, "c", "3", {}, &plan), SPD_CAUSE_NO_FREE_RECORD);
   EXPECT_EQ(plan.v_NbWrites, 0);
+}
+
+// Equal main digits (the first 20) are ordered by the overflow digits, none first.
+TEST(SpdWrite, OverflowDigitsOrderNumbersWithEqualMainDigits) {
+  lay_out(10, 4);
+  t_spd_SavePlan plan{};
+  const std::string main = "12345678901234567890";
+  ASSERT_EQ(save(SPD_ADN, 1, "a", main + "5", {}, &plan), 0);
+  ASSERT_EQ(save(SPD_ADN, 2, "b", main, {}, &plan), 0);
+  ASSERT_EQ(save(SPD_ADN, 3, "c", main + "37", {}, &plan), 0);
+  ASSERT_EQ(save(SPD_ADN, 4, "d", main + "3", {}, &plan), 0);
+  std::string order;
+  for (u16 i = 0; i < spd4_NbSortRecord(); ++i) {
+    u8 list = 0, record = 0, level = 0;
+    spd4_NumberEntry(i, &list, &record, &level);
+    order += std::to_string(record);
+  }
+  EXPECT_EQ(order, "2431");
+}
+
+// A bearer takes a capability record; one no longer needed is freed; with none free and
+// none orphaned the save fails with 73 and writes nothing; an orphan is collected.
+TEST(SpdWrite, ABearerTakesACapabilityRecord) {
+  lay_out(10, 2, 2);
+  t_spd_SavePlan plan{};
+  const std::vector<u8> bc = {0xA0, 0x88};
+  ASSERT_EQ(save(SPD_ADN, 1, "One", "1", {}, &plan, bc), 0);
+  EXPECT_EQ(writes(plan), "CCP:1 main:1 ");
+  EXPECT_EQ(plan.a_Writes[0].v_Length, 14);
+  EXPECT_EQ(plan.a_Writes[1].a_Data[ALPHA + 12], 1) << "the capability identifier";
+  EXPECT_EQ(std::vector<u8>(spd4_RecordAddress(SPD_CCP, 1), spd4_RecordAddress(SPD_CCP, 1) + 4),
+            (std::vector<u8>{2, 0xA0, 0x88, 0xFF}));
+  ASSERT_EQ(save(SPD_ADN, 2, "Two", "2", {}, &plan, bc), 0);
+  EXPECT_EQ(writes(plan), "CCP:2 main:2 ");
+  EXPECT_EQ(save(SPD_ADN, 3, "Three", "3", {}, &plan, bc), SPD_CAUSE_NO_CCP_RECORD);
+  EXPECT_EQ(plan.v_NbWrites, 0);
+  EXPECT_EQ(a_spd_ListConfig[SPD_ADN].v_NbFull, 2);
+  ASSERT_EQ(save(SPD_ADN, 1, "One", "1", {}, &plan), 0);
+  EXPECT_EQ(writes(plan), "CCP:1 main:1 ") << "record 1 no longer needs its capability record";
+  EXPECT_EQ(spd4_RecordAddress(SPD_CCP, 1)[0], 0xFF);
+  EXPECT_EQ(spd4_RecordAddress(SPD_ADN, 1)[SPD_OFF_CCP], 0xFF);
+  ASSERT_EQ(save(SPD_ADN, 3, "Three", "3", {}, &plan, bc), 0);
+  EXPECT_EQ(writes(plan), "CCP:1 main:3 ");
+  // Record 2 loses its link (another phone wrote it): its capability record is an orphan.
+  spd4_RecordAddress(SPD_ADN, 2)[SPD_OFF_CCP] = 0xFF;
+  ASSERT_EQ(save(SPD_ADN, 4, "Four", "4", {}, &plan, {0xA1}), 0);
+  EXPECT_EQ(writes(plan), "CCP:2 main:4 ");
+  EXPECT_EQ(spd4_RecordAddress(SPD_CCP, 2)[1], 0xA1);
 }
 
 }  // namespace

@@ -1,24 +1,29 @@
 // The directory supervisor SPD (process 46, one instance, in the supervisors' task 14):
 // it reads the SIM's dialling-number lists into its RAM area when the SIM-access
 // supervisor starts them (after telling it the files' sizes), keeps them sorted
-// (spd/spd_storage.h) and answers the applications' list-status, services, read, save and
-// delete requests on them and on the call lists (spd/spd_calls.h), and the number check of
-// fixed-dialling mode.
+// (spd/spd_storage.h) and answers the applications' list-status, services, read (next,
+// previous), save and delete requests on them and on the call lists (spd/spd_calls.h), the
+// restriction and BDN comparison-method requests, and the number check of fixed-dialling
+// mode. Every read, save and delete is checked before its search (the lists named, the
+// record's range, the dialling modes, the lists' states).
 //
 // States:
 //   s_spd_InitProcess --SPV_LIST_INFO_IND--> s_spd_Ready
 //   s_spd_Ready --a list's start request--> s_spd_InitList (records read one by one)
 //   s_spd_InitList --last record, or an error--> s_spd_Ready (the start answered)
 //   s_spd_Ready --APPI_DIR_CHANGE_MODE_REQ (a file to invalidate or rehabilitate)-->
-//     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered)
+//     s_spd_ChangeMode --SAP's confirm or error--> s_spd_Ready (the request answered; a
+//     rehabilitated list that was not ready is read again once SAP has its new status, and
+//     the call lists after it)
 //   s_spd_Ready or s_spd_InitList --a call-list read or save (APPI_DIR_READ_REQ,
 //     APPI_DIR_SAVE_REQ), a reload (APPI_DIR_ACTIVATION_REQ)--> s_spd_Read (blocks from the
 //     parameter manager) --the last block--> back (the request answered)
 //   s_spd_Ready or s_spd_InitList --a SIM list's save or delete--> s_spd_Update (the
 //     card's answers to the writes) --the last answer--> back (the request answered)
-// In s_spd_InitList further start requests wait (saved) until the list is read; in
-// s_spd_ChangeMode, s_spd_Read and s_spd_Update every other operation waits. SIM list
-// reads are answered from RAM at once; one read, save, delete or reload at a time (79).
+// In s_spd_InitList further start requests wait (saved) until the list is read and a mode
+// switch is refused (82); in s_spd_ChangeMode, s_spd_Read and s_spd_Update every other
+// operation waits. SIM list reads are answered from RAM at once; one read, save, delete or
+// reload at a time (79).
 #pragma once
 
 #include "base/types.h"
@@ -44,6 +49,12 @@ enum : t_OperationType {
   APPI_DIR_READ_REQ = 0x2E20,
   APPI_DIR_READ_CNF = 0x2E21,
   APPI_DIR_READ_ERR = 0x2E22,
+  APPI_DIR_READ_NEXT_REQ = 0x2E28,      // the read of record id + 1, answered + 1 / + 2
+  APPI_DIR_READ_NEXT_CNF = 0x2E29,
+  APPI_DIR_READ_NEXT_ERR = 0x2E2A,
+  APPI_DIR_READ_PREVIOUS_REQ = 0x2E30,  // the read of record id - 1
+  APPI_DIR_READ_PREVIOUS_CNF = 0x2E31,
+  APPI_DIR_READ_PREVIOUS_ERR = 0x2E32,
   APPI_DIR_SAVE_REQ = 0x2E40,
   APPI_DIR_SAVE_CNF = 0x2E41,
   APPI_DIR_SAVE_ERR = 0x2E42,
@@ -63,6 +74,14 @@ enum : t_OperationType {
   SPV_DIR_RESTRICT_MODE_CHG_IND = 0x25C3,
   APPI_DIR_CHANGE_MODE_IND = 0x2E03,
   SPV_NEW_SIM_CARD_IN_IND = 0x98A3,
+  APPI_DIR_RESTRICTION_REQ = 0x2E38,
+  APPI_DIR_RESTRICTION_CNF = 0x2E39,
+  APPI_DIR_COMPAR_METHOD_READ_REQ = 0x2E50,
+  APPI_DIR_COMPAR_METHOD_READ_CNF = 0x2E51,
+  APPI_DIR_COMPAR_METHOD_READ_ERR = 0x2E52,
+  APPI_DIR_COMPAR_METHOD_UPD_REQ = 0x2E58,
+  APPI_DIR_COMPAR_METHOD_UPD_CNF = 0x2E59,
+  APPI_DIR_COMPAR_METHOD_UPD_ERR = 0x2E5A,
 };
 // Indications go to the user interface, which passes them on to its subscribers.
 constexpr t_ProcessName SPD_MMI_PROCESS = 54;
@@ -133,6 +152,33 @@ struct t_spd_AppiChangeModeErr {
   u8 v_Mode;
   u8 v_Status;
   u8 v_RestrictionLength;
+};
+// Whether fixed (mode 0) or barred (mode 1) dialling restricts calls: status 0 on, 1 off,
+// 2 an unknown mode; the length is always 0xFF.
+struct t_spd_AppiRestrictionReq {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_Mode;
+};
+struct t_spd_AppiRestrictionCnf {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_Mode;
+  u8 v_Status;
+  u8 v_RestrictionLength;
+};
+// The comparison method of a BDN record, read, or changed in RAM (the update's confirm
+// echoes the request).
+struct t_spd_AppiComparMethodReq {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_BdnRecord;
+  u8 v_ComparisonMethod;  // the update's
+};
+typedef t_spd_AppiComparMethodReq t_spd_AppiComparMethodCnf;
+struct t_spd_AppiComparMethodErr {
+  t_upv_AppiMsgHeader s_Header;
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u8 v_BdnRecord;
+  u8 v_ComparisonMethod;
 };
 // A record as the applications see it.
 struct t_spd_RecordAppi {
@@ -222,6 +268,11 @@ constexpr u8 SPD_CAUSE_NOT_POSSIBLE = 78;
 constexpr u8 SPD_CAUSE_SELECT = 16;
 constexpr u8 SPD_CAUSE_SELECT_SIM = 71;
 constexpr u8 SPD_CAUSE_ONE_LIST = 75;
+constexpr u8 SPD_CAUSE_NO_MATCH = 1;          // a number search found nothing
+constexpr u8 SPD_CAUSE_SEARCH_STRING = 6;     // a string with next/previous, or one over 10
+constexpr u8 SPD_CAUSE_RESEARCH_TYPE = 76;    // research type 27 or more
+constexpr u8 SPD_CAUSE_ADN_IN_FDN = 84;       // ADN not usable while fixed dialling is on
+constexpr u8 SPD_CAUSE_BDN_OFF = 88;          // BDN asked for while barred dialling is off
 
 extern const t_OperationDescriptor s_spd_InitProcess[];
 extern const t_OperationDescriptor s_spd_Ready[];

@@ -105,6 +105,9 @@ void spd4_61ComputeChecksum(const u8* name, u32 len, u8* key, u8* name_info, u8*
 // beyond the visible size. Lists 0..4 and 6.
 u8 spd4_10CopySimRecord(u8 list, u8 record, const u8* sim, u32 len);
 
+// The comparison-method byte of a BDN record in RAM, null beyond BDN's visible records.
+u8* spd4_ComparisonMethod(u8 record);
+
 // RAM record of INFNB (35 bytes): the flags (bits 0..3 level, bit 4 network specific, bit 5
 // premium rate), the entry type (0 no number, 1 a number, 0xFF empty), the extension
 // identifier, the alpha tag (20 bytes) and the digit section (12 bytes: its length, then
@@ -124,7 +127,8 @@ void spd4_21RemoveRecordFromSort(u8 list, u8 record);
 // Sorts both arrays (stable insertion sorts): after a list's initialisation.
 void spd4_30SortByName();
 void spd4_31SortByNumber();
-// Number order of two RAM records: <0, 0, >0.
+// Number order of two RAM records of the area: <0, 0, >0. Equal main numbers are told
+// apart by their overflow digits (an extension record of type 2): none first.
 int spd4_104PhoneNumRecordsCmp(const u8* a, const u8* b);
 
 // Sort entries, in order: the list and the record (1-based) of entry i.
@@ -145,10 +149,24 @@ struct t_spd_Research {
 constexpr u16 SPD_NOT_FOUND = 0xFFFF;
 // The record number found (1-based) and its list, or SPD_NOT_FOUND (0 also means none).
 u16 spd4_02ManageResearch(const t_spd_Research* r, u8* list);
+// The operation a search serves. A read next or previous of the number substring search
+// (type 21) walks the subset the last plain read marked, the count plus one wrapping to the
+// first; a save with record 0 takes the first empty record of the mask's lists in list order.
+enum : u8 {
+  SPD_OP_READ = 0,
+  SPD_OP_READ_NEXT = 1,
+  SPD_OP_READ_PREVIOUS = 2,
+  SPD_OP_SAVE = 3,
+  SPD_OP_DELETE = 4,
+};
+u16 spd4_02ManageResearchFor(const t_spd_Research* r, u8 operation, u8* list);
 
 // Number substring search state: the level (string length, 15 none) and its count.
 u8 spd4_PhoneNumLevel();
 u16 spd4_PhoneNumNbSubRecord();
+// Rank (1-based) of a record among the number-order entries at the current level,
+// SPD_NOT_FOUND when it has none there.
+u16 spd4_PhoneNumRank(u8 list, u8 record);
 
 // ---- number check in fixed-dialling mode -----------------------------------------------------
 enum : u8 {
