@@ -14,7 +14,7 @@ u32 v_mmm_EmergencyCellIdentity = MMM_NO_CELL, v_mmm_CellIdentity = MMM_NO_CELL;
 u8 a_mmm_Tmsi[4], v_mmm_TmsiValidity, a_mmm_Ptmsi[4], a_mmm_PtmsiSignature[3];
 t_mmm_Kc s_mmm_Kc, s_mmm_GprsKc;
 u8 a_mmm_AccessControl[2], a_mmm_BaList[16], a_mmm_BaListInSim[16];
-t_EquivalentPLMN s_mmm_EquivalentPLMNs;
+t_mmm_EquivalentPLMN s_mmm_EquivalentPLMNs;
 T_plmn_selected s_mmm_SelectedEquivalentPlmn;
 t_mmm_AvailPlmnListElt a_mmm_PLMNsList[MMM_PLMN_LIST];
 u8 v_mmm_NbOfPrefPlmn, v_mmm_NbOfUserPrefPlmn, v_mmm_TotalNbOfAvailPlmn;
@@ -114,7 +114,7 @@ void mmm_PutPlmn(u8* b, const T_plmn_selected& p) {
 // Everything 0xFF except what the registration keeps or clears.
 void mmm01_InitData(u8 keepSequence) {
   const u8 sequence = v_mmm_SequenceNumberAS;
-  const t_EquivalentPLMN equivalent = s_mmm_EquivalentPLMNs;
+  const t_mmm_EquivalentPLMN equivalent = s_mmm_EquivalentPLMNs;
   const T_plmn_selected equivalentOn = s_mmm_SelectedEquivalentPlmn;
   std::memset(&s_mmm_Rai, 0xFF, sizeof s_mmm_Rai);
   std::memset(&s_mmm_SimPsRai, 0xFF, sizeof s_mmm_SimPsRai);

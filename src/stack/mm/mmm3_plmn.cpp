@@ -233,14 +233,14 @@ void mmm37_RemoveForbiddenPlmn(const T_plmn_selected& p) {
   }
 }
 
-// The network's list (t_EquivalentPLMN: five PLMNs, then the count).
+// The network's list (t_mmm_EquivalentPLMN: five PLMNs, then the count).
 void mmm38_UpdateEquivalentList(const u8* list) {
   const u8 count = list[15];
   if (count == 0) {
     if (s_mmm_EquivalentPLMNs.v_ListLength == 0) return;
     s_mmm_EquivalentPLMNs.v_ListLength = 0;
   } else if (count <= 5) {
-    t_EquivalentPLMN fresh{};
+    t_mmm_EquivalentPLMN fresh{};
     for (u8 i = 0; i < count; ++i) {
       const T_plmn_selected p = mmm_Plmn(list + 3 * i);
       if (!in_forbidden(p)) fresh.a_EquivalentPLMN[fresh.v_ListLength++] = p;

@@ -25,7 +25,7 @@ struct t_mmm_Kc {
   u8 a_Kc[8];
   u8 v_CipheringKeySequenceNumber;
 };
-struct t_EquivalentPLMN {
+struct t_mmm_EquivalentPLMN {
   T_plmn_selected a_EquivalentPLMN[5];
   u8 v_ListLength;
 };
@@ -90,7 +90,7 @@ extern u32 v_mmm_EmergencyCellIdentity, v_mmm_CellIdentity;
 extern u8 a_mmm_Tmsi[4], v_mmm_TmsiValidity, a_mmm_Ptmsi[4], a_mmm_PtmsiSignature[3];
 extern t_mmm_Kc s_mmm_Kc, s_mmm_GprsKc;
 extern u8 a_mmm_AccessControl[2], a_mmm_BaList[16], a_mmm_BaListInSim[16];
-extern t_EquivalentPLMN s_mmm_EquivalentPLMNs;
+extern t_mmm_EquivalentPLMN s_mmm_EquivalentPLMNs;
 extern T_plmn_selected s_mmm_SelectedEquivalentPlmn;
 extern t_mmm_AvailPlmnListElt a_mmm_PLMNsList[MMM_PLMN_LIST];
 extern u8 v_mmm_NbOfPrefPlmn, v_mmm_NbOfUserPrefPlmn, v_mmm_TotalNbOfAvailPlmn;
