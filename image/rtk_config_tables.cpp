@@ -307,6 +307,7 @@ t_FsmCtx s_PROCESS_RR;
 t_FsmCtx s_PROCESS_MEL;
 t_FsmCtx s_PROCESS_HAU;
 t_FsmCtx s_PROCESS_CMM;
+t_FsmCtx s_PROCESS_GMM;
 t_FsmCtx s_PROCESS_MMM;
 t_FsmCtx s_PROCESS_SAP;
 t_FsmCtx s_PROCESS_SMCPROC;
@@ -373,8 +374,8 @@ constexpr t_cfg_ProcessRow a_cfg_Processes[RTK_NB_PROCESSES_IN_SYS] = {
     NOT_BUILT(12, "LL"),
     NOT_BUILT(13, "LLM"),
     FSM(14, "CMM", &s_PROCESS_CMM, s_cmm_Idle, &s_NAMES_CMM),
-    NOT_BUILT(15, "GMM"),
-    FSM(16, "MMM", &s_PROCESS_MMM, s_mmm_Idle, &s_NAMES_MMM),
+    FSM(15, "GMM", &s_PROCESS_GMM, s_gmm_Idle, &s_NAMES_GMM),
+    FSM(16, "MMM", &s_PROCESS_MMM, s_mmm_Null, &s_NAMES_MMM),
     FSM(17, "SMCPROC", &s_PROCESS_SMCPROC, s_smcp_Off, &s_NAMES_SMCPROC),
     NOT_BUILT(18, "BCSP"),
     FSM(19, "MIS", &s_PROCESS_MIS, s_mis_Init, &s_NAMES_MIS),

@@ -230,8 +230,10 @@ u32 tra6_04GetContiguousBlock(u8** start) {
 }
 
 u8 tra6_09_Process_Direct_Fsm(t_ProcessName name) {
-  if (name == RTK_PROCESS_NONE) return 0;
-  return Rtk05_16RealProcess(name) != 0 ? 1 : 0;
+  if (name == RTK_PROCESS_NONE || Rtk05_16RealProcess(name) == 0) return 0;
+  // A task that is its own process (layer 1) has no state to ask for.
+  const t_ProcessDescriptor* d = Rtk05_Descriptor(name);
+  return d != nullptr && d->v_ProcessType == RTK_PROCESS_FSM ? 1 : 0;
 }
 
 // On the handset the state word is the address of the state's first row. Host addresses

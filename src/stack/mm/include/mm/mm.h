@@ -1,17 +1,20 @@
 // Mobility and connection management as the rest of the handset sees them: the processes
-// CMM (14, circuit mobility management, task 7), MMM (16, the mobility-management
-// coordinator, task 7), CMR (25, the call-manager router), CC (26,
+// CMM (14, circuit mobility management, task 7), GMM (15, GPRS mobility management, task
+// 7), MMM (16, the mobility-management coordinator, task 7, see mm/mmm.h), CMR (25, the
+// call-manager router), CC (26,
 // call control), SS (27, supplementary services) and SMS (28, SMS control), the last four
 // in task 9.
 //
-// This is their first slice: each process exists with its initial state, so that the
-// serial-link test mode can redirect it and every message reaching it is traced by name as
-// not expected. Registration, calls, SMS and supplementary services grow here.
+// CMM, GMM, CMR, CC, SS and SMS are first slices: each process exists with its initial
+// state, so that the serial-link test mode can redirect it and every message reaching it is
+// traced by name as not expected. Registration, calls, SMS and supplementary services grow here.
 #pragma once
 
 #include "kernel/rtk.h"
+#include "mm/mmm.h"
 
 constexpr t_ProcessName CMM_PROCESS = 14;
+constexpr t_ProcessName GMM_PROCESS = 15;
 constexpr t_ProcessName MMM_PROCESS = 16;
 constexpr t_ProcessName CMR_PROCESS = 25;
 constexpr t_ProcessName CC_PROCESS = 26;
@@ -19,13 +22,13 @@ constexpr t_ProcessName SS_PROCESS = 27;
 constexpr t_ProcessName SMS_PROCESS = 28;
 
 extern const t_OperationDescriptor s_cmm_Idle[];
-extern const t_OperationDescriptor s_mmm_Idle[];
+extern const t_OperationDescriptor s_gmm_Idle[];
 extern const t_OperationDescriptor s_cmr_Idle[];
 extern const t_OperationDescriptor s_cc_Idle[];
 extern const t_OperationDescriptor s_ss_Idle[];
 extern const t_OperationDescriptor s_sms_Idle[];
 extern const t_ProcessNames s_NAMES_CMM;
-extern const t_ProcessNames s_NAMES_MMM;
+extern const t_ProcessNames s_NAMES_GMM;
 extern const t_ProcessNames s_NAMES_CMR;
 extern const t_ProcessNames s_NAMES_CC;
 extern const t_ProcessNames s_NAMES_SS;
