@@ -33,6 +33,7 @@
 #include "layer1/l1a.h"
 #include "layer1/l1s.h"
 #include "mm/mm.h"
+#include "mm/mmm.h"
 #include "mmi_core/lk.h"
 #include "pmu/heci.h"
 #include "rema/rema.h"
@@ -211,6 +212,7 @@ constexpr t_cfg_Initialiser a_cfg_Initialisers[] = {
     {5, "hmel1_22InstanceMelody", hmel1_22InstanceMelody},
     {6, "ll00_01InitProcess", nullptr},
     {6, "llm00_01InitProcess", nullptr},
+    {7, "mmm00_PowerOnInit", mmm00_PowerOnInit},
     {8, "smcp0_00Init", smcp0_00Init},
     {8, "bt_bths0000Init", nullptr},
     {8, "sap0_0Initialisation", sap0_0Initialisation},

@@ -208,8 +208,16 @@ TEST(BOOT_SUITE(Boot), ToolAnswerSelectsTheStart) {
       EXPECT_EQ(env.substr(6, 6), std::string("\x09\x00\x42\x00\x00\xC5", 6)) << "ENV's trace request";
     } else if (tat_mode) {
       // Then the board's empty card slot: volume category 3 is not mounted (0x3C012303).
+      // A normal start goes on to the registration: the network supervisor's local
+      // information reaches the cell-broadcast supervisor before its start, which reports
+      // it as unexpected (0x6F80DEE3) in a third frame.
       const std::string rest = g_tool.seen.substr(2);
-      ASSERT_EQ(rest.size(), 50u) << "two frames after the echo";
+      const bool registers = type == DIN_START_NORMAL;
+      ASSERT_EQ(rest.size(), registers ? 75u : 50u) << "two frames after the echo, three after a normal start";
+      if (registers) {
+        EXPECT_EQ(static_cast<u8>(rest[50]), 0xAA);
+        EXPECT_EQ(rest.substr(70, 4), std::string("\xE3\xDE\x80\x6F", 4)) << "the unexpected event's code";
+      }
       EXPECT_EQ(static_cast<u8>(rest[0]), 0xAA);
       EXPECT_EQ(static_cast<u8>(rest[10]) | (static_cast<u8>(rest[11]) << 8), 0x4250) << "the factory tool's error message";
       EXPECT_EQ(rest.substr(20, 4), std::string("\x00\x05\x02\x01", 4)) << "the trace's code, 0x01020500";

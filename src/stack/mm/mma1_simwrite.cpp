@@ -29,6 +29,12 @@ u8 send(t_ProcessName process, u8 index, u16 length, const u8* data) {
 
 }  // namespace
 
+void mma00_PowerOnInit() {
+  v_mma_ChkStkRefreshStart = 0;
+  for (t_mma_KeptWrite& k : a_mma_Kept) k = t_mma_KeptWrite{};
+  v_mma_WaitRunning = 0;
+}
+
 u8 mma01_SimBinaryUpdate(t_ProcessName process, u8 index, u16 length, const u8* data) {
   if (length > sizeof a_mma_Kept[0].a_Data) return 0;
   if (!upv_AccessMayBeMade(upv1_13TestAllAccessFiles(u16(index + 0x8000)))) return 0;

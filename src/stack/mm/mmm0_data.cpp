@@ -236,3 +236,23 @@ const char* mmm89_06GetNwRelease(u8 type) {
   const u8 release = type == 1 ? v_mmm_MSCRelease : v_mmm_SgsnRelease;
   return release == 0 ? "R97" : release == 1 ? "R99" : "-";
 }
+
+void mmm00_PowerOnInit() {
+  std::memset(a_mmm_Imsi, 0, sizeof a_mmm_Imsi);
+  v_mmm_ImsiLength = 0;
+  s_mmm_HomePlmn = s_mmm_RequestedPlmn = T_plmn_selected{};
+  s_mmm_EquivalentPLMNs = t_mmm_EquivalentPLMN{};
+  s_mmm_SelectedEquivalentPlmn = T_plmn_selected{};
+  v_mmm_SequenceNumberAS = 0;
+  mmm01_InitData(0);
+  v_mmm_RequestedService = v_mmm_PreviousRequestedService = 0xFF;
+  v_mmm_RegistrationMode = v_mmm_LastRegistrationMode = v_mmm_ManualRegistration = 0;
+  v_mmm_SimPhase = v_mmm_SimConfig = v_mmm_FastReconf = v_mmm_SequenceNumberSPV = 0;
+  std::memset(a_mma_PlmnForReconf, 0xFF, sizeof a_mma_PlmnForReconf);
+  v_mmm_SpvNotificationType = 0xFF;
+  std::memset(a_mmm_LastSpvNotificationMessage, 0, sizeof a_mmm_LastSpvNotificationMessage);
+  v_mmm_NeedToSendSpvNoti = v_mmm_FastDisplayMsgSent = v_mmm_LastSpvRecordValid = 0;
+  v_mmm_CurrentBand = 0;
+  v_mmm_SimStep = 0;
+  mma00_PowerOnInit();
+}

@@ -145,6 +145,7 @@ void mmm_PutPlmn(u8* bytes, const T_plmn_selected& p);
 
 // Data (mmm0_data.cpp).
 void mmm01_InitData(u8 keepSequence);
+void mma00_PowerOnInit();  // the held SIM writes forgotten
 // SIM (mmm2_sim.cpp).
 void mmm20_StartSimReading();
 const t_OperationDescriptor* mmm21_SimReadAnswer(const t_MsgHeader* m, u8 error);

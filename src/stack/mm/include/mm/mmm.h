@@ -59,6 +59,9 @@ extern const t_ProcessNames s_NAMES_MMM;
 
 // Engineering getters (any task; they only read MMM's data).
 u32 mmm89_01GetMMInfo(u8 type);
+// Sets every datum of MMM and of the SIM-write service to its power-on value (the start-up
+// runs it before the first message; a restart must not meet the last run's registration).
+void mmm00_PowerOnInit();
 const char* mmm89_02GetMMMState();
 const char* mmm89_03GetAutoManualMode();
 const char* mmm89_06GetNwRelease(u8 type);
