@@ -17,11 +17,9 @@
 
 namespace {
 
-void BM_IdleHandsetVirtualSecond(benchmark::State& state) {
-  board_init();
-  MachineConfig cfg{};
-  machine_power_on(&cfg, SetStackPointers);
-  machine_run_until(2 * VTIME_NS_PER_S);  // the boot and ENV's first steps
+// One virtual second per iteration of the booted handset, counted as virtual seconds per
+// host second.
+void run_virtual_seconds(benchmark::State& state) {
   for (auto _ : state) {
     const MachineStop why = machine_run_until(vtime_now_ns() + VTIME_NS_PER_S);
     if (why != MACHINE_STOP_TIME) {
@@ -31,6 +29,14 @@ void BM_IdleHandsetVirtualSecond(benchmark::State& state) {
   }
   state.counters["virtual_s_per_host_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_IdleHandsetVirtualSecond(benchmark::State& state) {
+  board_init();
+  MachineConfig cfg{};
+  machine_power_on(&cfg, SetStackPointers);
+  machine_run_until(2 * VTIME_NS_PER_S);  // the boot and ENV's first steps
+  run_virtual_seconds(state);
 }
 BENCHMARK(BM_IdleHandsetVirtualSecond)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
@@ -50,15 +56,7 @@ void BM_IdleScreenWithTheClockVirtualSecond(benchmark::State& state) {
   MachineConfig cfg{};
   machine_power_on(&cfg, SetStackPointers);
   machine_run_until(10 * VTIME_NS_PER_S);  // the boot, the greeting and the first idle screen
-  for (auto _ : state) {
-    const MachineStop why = machine_run_until(vtime_now_ns() + VTIME_NS_PER_S);
-    if (why != MACHINE_STOP_TIME) {
-      state.SkipWithError("the handset stopped");
-      break;
-    }
-  }
-  state.counters["virtual_s_per_host_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  run_virtual_seconds(state);
 }
 BENCHMARK(BM_IdleScreenWithTheClockVirtualSecond)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

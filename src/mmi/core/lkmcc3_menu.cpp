@@ -56,18 +56,23 @@ void tone(u8 t) {
 u8 menu_type() { return static_cast<u8>(gs_DspMenu.v_MenuType & LK_MENUTYPE_MASK); }
 void clear_dsptext() { lk6_ClearOneRestoreProc(LK_CTX_CURRENT, 0, RESTORE_DSPTEXT); }
 
-// Runs the row's user operation and goes on at its script: at once when the operation
-// answered 0, restarted by transfer otherwise; the operation's answer is returned.
+// Goes on at a row's script after its user operation: at once when the operation answered
+// 0, restarted by transfer otherwise. A row without a script changes nothing.
+void go_on_at_row_script(t_me* me, const t_mcc* row, u8 result) {
+  if (row->p_link == nullptr) return;
+  lkdbg_MccHistory(row->p_link);
+  if (result == 0) {
+    me->p_mcc = row->p_link;
+  } else {
+    lk2_transfer_menu_edit_fsm(row->p_link, nullptr);
+  }
+}
+
+// Runs the row's user operation and goes on at its script; the operation's answer is
+// returned.
 u8 lk_RunEventRow(t_me* me, const t_mcc* row) {
   const u8 result = lk6_RunUserOperation(static_cast<u8>(row->v_attrib4 & 0xFF), p_mes);
-  if (row->p_link != nullptr) {
-    lkdbg_MccHistory(row->p_link);
-    if (result == 0) {
-      me->p_mcc = row->p_link;
-    } else {
-      lk2_transfer_menu_edit_fsm(row->p_link, nullptr);
-    }
-  }
+  go_on_at_row_script(me, row, result);
   return result;
 }
 
@@ -210,14 +215,7 @@ u8 lk_UserKeyRow(t_me* me, u16 key, u16 digit) {
     if (key == HKBD_KEY_DIGIT && (row->v_attrib3 & 0x7F) != wanted) continue;
     const u8 result = lk6_RunUserOperation(row->v_attrib1, p_mes);
     if ((row->v_attrib3 & 0x80) == 0) tone(MEL_KEY_TONE);
-    if (row->p_link != nullptr) {
-      lkdbg_MccHistory(row->p_link);
-      if (result == 0) {
-        me->p_mcc = row->p_link;
-      } else {
-        lk2_transfer_menu_edit_fsm(row->p_link, nullptr);
-      }
-    }
+    go_on_at_row_script(me, row, result);
     return result;
   }
   tone(MEL_ERROR_BEEP);
@@ -661,7 +659,7 @@ u8 MCFN_MCC_DISP_TITLE(t_me* me) {
 
 // ---- the shortcut bar ---------------------------------------------------------------------------------
 namespace {
-// The bar is drawn by the idle screen, which is not part of the image yet: its place is traced.
+// The idle screen does not draw the bar yet: its place is traced.
 void lk_RedrawMyMenu() {
   tra1_3trace(LK_PROCESS, "my menu: position %u, first shown %u", gs_MyMenu.v_CurIndex, gs_MyMenu.v_CurFirstDspIndex);
 }
