@@ -1,8 +1,8 @@
 // The editor's character sets against outside references: packed septets against
 // libosmocore's gsm_septet_pack and the character mapping against python-gammu's SMS
 // encoder, on random texts over the whole alphabet and its extension table; SIM alpha
-// identifiers in the three UCS-2 forms as the coding examples of the SIM specification's
-// annex decode; base directions of UTF-8 paragraphs against fribidi; the composer's page
+// identifiers in the three UCS-2 forms as the worked examples of 3GPP TS 51.011 annex B
+// decode; base directions of UTF-8 paragraphs against fribidi; the composer's page
 // counts and remaining sizes at the part limits against python-gammu's concatenation.
 // (scripts/setup.sh installs libosmocore, libfribidi and python3-gammu.)
 #include <gtest/gtest.h>
