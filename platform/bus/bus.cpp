@@ -86,8 +86,32 @@ void bus_write(u32 addr, u32 value, u32 width) {
 
 // Memory handed out again (after a restart or a clear) may still carry the shadow state of
 // stack frames that lived there when their contexts were abandoned: forget it.
+// The shadow of a whole arena is tens of megabytes: writing it zero would touch every page
+// of it at each start, so the whole pages of it are given back instead (they read as zero,
+// "addressable"), and only the granules at the ends are written.
 void unpoison(void* p, u32 size) {
 #if defined(HANDSET_ASAN)
+  size_t scale = 0;
+  size_t offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t lo = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t hi = lo + size;
+  const uintptr_t granule = uintptr_t{1} << scale;
+  // Shadow bytes that stand for whole granules inside [lo, hi), then their whole pages.
+  const uintptr_t shadow_lo = ((lo + granule - 1) >> scale) + offset;
+  const uintptr_t shadow_hi = (hi >> scale) + offset;
+  const uintptr_t first = (shadow_lo + page - 1) & ~(page - 1);
+  const uintptr_t last = shadow_hi & ~(page - 1);
+  constexpr uintptr_t kWorthReleasing = 16;  // pages of shadow
+  if (last > first && (last - first) / page >= kWorthReleasing &&
+      madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0) {
+    const uintptr_t mid_lo = (first - offset) << scale;
+    const uintptr_t mid_hi = (last - offset) << scale;
+    __asan_unpoison_memory_region(p, mid_lo - lo);
+    __asan_unpoison_memory_region(reinterpret_cast<void*>(mid_hi), hi - mid_hi);
+    return;
+  }
   __asan_unpoison_memory_region(p, size);
 #else
   (void)p;

@@ -8,6 +8,9 @@
 #include <array>
 
 #include "platform/machine.h"
+#if defined(HANDSET_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -114,6 +117,28 @@ TEST(MemoryArenas, ZeroingARangeClearsExactlyIt) {
     }
   }
 }
+
+#if defined(HANDSET_ASAN)
+// Stack frames abandoned in an arena leave poisoned shadow behind: a cold start makes the
+// whole arena addressable again, its first and last granules and the pages between them,
+// and an allocation unpoisons exactly what it hands out, at odd sizes too.
+TEST(MemoryArenas, ClearingForgetsPoisonOverTheWholeArena) {
+  arena_init();
+  const ArenaInfo& a = *arena_info(ARENA_HOST);
+  auto* base = static_cast<u8*>(arena_ptr(ARENA_HOST));
+  const u32 kSpots[] = {0, 8, 4096 * 8 - 8, a.size / 2 + 24, a.size - 8};
+  for (const u32 at : kSpots) ASAN_POISON_MEMORY_REGION(base + at, 8);
+  for (const u32 at : kSpots) ASSERT_TRUE(__asan_address_is_poisoned(base + at)) << at;
+  arena_clear(ARENA_HOST);
+  for (const u32 at : kSpots) EXPECT_FALSE(__asan_address_is_poisoned(base + at)) << at;
+  EXPECT_EQ(__asan_region_is_poisoned(base, a.size), nullptr);
+
+  ASAN_POISON_MEMORY_REGION(base, 1 << 20);
+  auto* p = static_cast<u8*>(arena_alloc(ARENA_HOST, 300001, 8));
+  EXPECT_EQ(__asan_region_is_poisoned(p, 300001), nullptr);
+  EXPECT_TRUE(__asan_address_is_poisoned(p + 300008));
+}
+#endif
 
 TEST(MemoryArenasDeath, HostPointerOutsideArenasIsFatal) {
   int on_stack = 0;

@@ -293,7 +293,8 @@ void din2_InitExecutionRegion(const PU_ER& er, u8 mode) {
     std::memmove(bus_ptr(er.imageAddr), bus_ptr(er.loadAddr), er.imageLength);
   }
   const bool keep = mode == DIN_RAM_KEEP_PROTECTED && (er.attributes & PU_ER_PROTECTED_BIT) != 0;
-  if (er.ZILength != 0 && (er.attributes & PU_ER_ZI_BIT) != 0 && !keep) std::memset(bus_ptr(er.ZIAddr), 0, er.ZILength);
+  // The external RAM's data are megabytes: the arena hands its whole pages back zeroed.
+  if (er.ZILength != 0 && (er.attributes & PU_ER_ZI_BIT) != 0 && !keep) arena_zero(bus_ptr(er.ZIAddr), er.ZILength);
 }
 
 void din2_InitRegionData(const PU_PU& r, u8 mode) {
