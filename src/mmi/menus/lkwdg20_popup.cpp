@@ -328,7 +328,7 @@ u8 lk_MakeMenuPopupAutofill(t_DspMenu* p_Menu, u16 v_IndexOrDisplayType) {
   m.s_ScrollbarPos = {E.x, s(m.s_MenuPos.y - 5), s(m.s_MenuPos.w + sbW + 10), s(m.s_MenuPos.h + 10)};
   gp_IME_AutofillArea = m.s_ScrollbarPos;
   const Position_t& f = m.s_ScrollbarPos;
-  lk4_CopyScreen(LCD_SCREEN1, f.x, f.y, f.w, f.h, 4, f.x, f.y, f.w, f.h);
+  lk4_CopyScreen(1, f.x, f.y, f.w, f.h, 4, f.x, f.y, f.w, f.h);
   clamp_window(p_Menu, v_IndexOrDisplayType);
   data(p_Menu).v_FoggyDisplay = false;
   Position_t keep{};

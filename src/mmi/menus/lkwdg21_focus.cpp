@@ -337,6 +337,9 @@ void lk_MakeFocus(t_DspFocus* p_Focus) {
   s16 W = 0;
   s32 T = 0;
   const u16 n = f.v_NbFocus;
+  // The current index is set without a range check: one beyond the items is taken as the
+  // last item rather than read past the array.
+  if (n != 0 && f.v_CurFocusIndex >= n) f.v_CurFocusIndex = static_cast<u16>(n - 1);
   if (n != 0 && f.p_FocusData != nullptr) {
     for (u16 i = 0; i < n; ++i) {
       t_FocusData& it = f.p_FocusData[i];

@@ -1383,6 +1383,7 @@ TEST_F(Menus, FormWindowAndMovesAsTheTableSays) {
       {"made on the last item: the first shown is cut at its top", 10, 40, 9, -1, 0, 0, 0, 9, 4, 6, 24},
       {"a column that fits exactly has no bar and shows all", 6, 36, 2, -1, 0, 0, 0, 2, 0, 6, 0},
       {"a dimmed current item at make moves to the next", 10, 40, 3, 3, 0, 0, 0, 4, 0, 6, 0},
+      {"a current index beyond the items is taken as the last", 10, 40, 12, -1, 0, 0, 0, 9, 4, 6, 24},
       {"DOWN on the last item wraps to the top", 10, 40, 9, -1, 0, HKBD_KEY_DOWN, 1, 0, 0, 6, 0},
       {"UP on item 0 wraps to the bottom", 10, 40, 0, -1, 0, HKBD_KEY_UP, 1, 9, 4, 6, 24},
       {"DOWN passes a dimmed item", 10, 40, 2, 3, 0, HKBD_KEY_DOWN, 1, 4, 0, 6, 0},
