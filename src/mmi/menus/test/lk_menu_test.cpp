@@ -600,6 +600,7 @@ struct Reached {
 };
 std::vector<Reached> g_reached;
 std::vector<u16> g_depth_at_task;  // the menu stack's depth at each recorded action
+std::vector<u16> g_form_items_at_task;  // items of the test slot's form as lk_GetFocusPtr finds it
 std::vector<std::string> g_lines;  // the trace while a case listens
 [[maybe_unused]] void listen(const char*, const char* text) { g_lines.emplace_back(text); }
 }  // namespace
@@ -612,6 +613,8 @@ u8 tst0_4if(void*, const t_mcc*) { return 0; }
 void tst0_5task(const t_mcc* in) {
   g_reached.push_back({in->v_attrib2, gs_DspMenu.v_CurMenuIndex, gs_DspMenu.v_MenuSelect});
   g_depth_at_task.push_back(gs_look.s_me.v_NbMenuStack);
+  const t_DspFocus* form = lk_GetFocusPtr(SG_TST, 70);
+  g_form_items_at_task.push_back(form != nullptr ? form->v_NbFocus : 0);
 }
 void tst0_6form(const t_mcc* in);
 void tst0_6menu(const t_mcc* in) {
@@ -1553,6 +1556,7 @@ TEST_F(Menus, ScriptFormMovesSelectsAndAsksBeforeLeavingAChange) {
   ASSERT_EQ(g_reached.size(), 1u);
   EXPECT_EQ(g_reached[0].selector, 31);
   EXPECT_EQ(g_depth_at_task.back(), 1) << "the chosen form is kept on the stack";
+  EXPECT_EQ(g_form_items_at_task.back(), 10) << "and found there with its items";
   EXPECT_EQ(state(), MCC_ZERO_S);
 
   // Unchanged: soft key 2 leaves without a question.
@@ -1594,6 +1598,7 @@ TEST_F(Menus, ScriptFormMovesSelectsAndAsksBeforeLeavingAChange) {
       ASSERT_EQ(g_reached.size(), 1u) << a.what;
       EXPECT_EQ(g_reached[0].selector, a.reached) << a.what;
       EXPECT_EQ(g_depth_at_task.back(), a.depth) << a.what;
+      EXPECT_EQ(g_form_items_at_task.back(), a.depth == 1 ? 10 : 0) << a.what << ": the stored form with its items";
     }
   }
   g_form_changed = false;
