@@ -238,7 +238,7 @@ void init_editor_cnf(const u8* b) {
   gs_Editor.v_WordLength = b[3];
   gs_Editor.v_InputLength = u16_at(4);
   gs_Editor.v_Status = b[6];
-  gs_Editor.v_EditorID = b[7];
+  gs_Editor.v_EditorId = b[7];
   gs_Editor.v_nbRemain = static_cast<s16>(u16_at(8));
   std::memcpy(gs_Editor.a_State, b + 10, sizeof gs_Editor.a_State);
   for (u32 i = 0; i < 1002; ++i) gs_Editor.a_Text[i] = u16_at(14 + 2 * i);

@@ -95,3 +95,14 @@ void edp0_0Init() {
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(EDP_PROCESS, &instance);
 }
+
+namespace {
+u16 v_edp_CursorByte = 0;
+}  // namespace
+
+u16 edp0_GetCursorPos() { return v_edp_CursorByte; }
+
+void edp0_SetCursorPos(u16 v_BytePos, u16 v_CharPos) {
+  v_edp_CursorByte = v_BytePos;
+  gs_edp_Engine.v_Cursor = v_CharPos <= gs_edp_Engine.v_TextLength ? v_CharPos : gs_edp_Engine.v_TextLength;
+}

@@ -109,3 +109,10 @@ u8 edp2_CodesHeld();
 // characters typed go to the supplementary-services supervisor in APPI_SS_GET_PASSWORD_RSP,
 // in the user interface's name; the typed text is then overwritten.
 void edp2_AnswerPassword();
+
+// ---- the cursor -----------------------------------------------------------------------------------
+// The cursor as the user interface reads and moves it: its byte position in the UTF-8 text
+// and its character position in the engine (the user-interface task calls these between
+// messages; the engine is changed by the editor process in the same task).
+u16 edp0_GetCursorPos();
+void edp0_SetCursorPos(u16 v_BytePos, u16 v_CharPos);
