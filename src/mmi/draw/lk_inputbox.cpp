@@ -23,6 +23,7 @@ InputSym_t gs_SymInput{};
 
 namespace {
 
+constexpr u8 LK_SCROLLDISP_SMS = 5;
 constexpr u8 LK_BOX_COLOUR_WIDGET = 34, LK_TEXT_COLOUR_WIDGET = 35;
 constexpr u16 LK_ED_BROWSER_FIRST = ED_IME, LK_ED_BROWSER_LAST = ED_PAGEMEMO_RENAME;
 
@@ -131,7 +132,7 @@ void InputBox_Display(InputBox_t* box) {
     const kdxTextScrollInfo_t& sc = box->DspData.scrollinfo;
     if (box->Scrollbar.Type == 1 && sc.lines_per_page < box->DspData.textinfo.nb_lines && box->ScrollbarPos.h > 0) {
       // The bar: its track and the thumb over the visible lines.
-      box->Scrollbar.DispMode = KDX_SCROLLDISP_SMS;
+      box->Scrollbar.DispMode = LK_SCROLLDISP_SMS;
       const Position_t& p = box->ScrollbarPos;
       DrawFillBox(p, 0xC618, 3);
       const int total = box->DspData.textinfo.nb_lines;

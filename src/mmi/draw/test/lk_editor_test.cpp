@@ -30,6 +30,7 @@
 #include "mmi_core/lk_ctx.h"
 #include "mmi_draw/lkwdg.h"
 #include "mmi_draw/qt.h"
+#include "mmi_menus/lk_menu.h"
 #include "platform/machine.h"
 #include "process_kit.h"
 #include "screen_png.h"
@@ -481,4 +482,26 @@ TEST_F(Editor, NoPinInTheTrace) {
   EXPECT_TRUE(tra_BodyHidden(reinterpret_cast<const t_MsgHeader*>(req[0].bytes.data())));
   ASSERT_FALSE(g_traces.empty());
   for (const std::string& t : g_traces) EXPECT_EQ(t.find("4711"), std::string::npos) << t;
+}
+
+// Typing a label in a one-line list focuses the entry of exactly that label, not a longer
+// one that starts with it.
+TEST_F(Editor, TypeToSelectTakesTheEntryOfEqualLength) {
+  in_look([] {
+    const char* names[] = {"Tools", "Alarms", "Alarm", "Camera"};
+    lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_NORMAL_1LINE, 4);
+    for (u16 i = 0; i < 4; ++i) lk_AddMenu(&gs_DspMenu, i, LK_MITEM_NORMAL1_MAIN_TEXT, names[i], 0);
+    const Position_t area{0, 40, 240, 180};
+    lk_PutMenuExtInfo(&gs_DspMenu, &area, 0, 1, 36);
+    gs_DspMenu.v_SG = 60;
+    gs_DspMenu.v_MenuID = 1;
+    lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+    EXPECT_EQ(lk_EditorSearchStringInMenuData("Alarm", 20), 1);
+    EXPECT_EQ(gs_DspMenu.v_CurMenuIndex, 2);
+    EXPECT_EQ(lk_EditorSearchStringInMenuData("alarm", 20), 0);  // case counts
+    EXPECT_EQ(lk_EditorSearchStringInMenuData("", 20), 0);
+    EXPECT_EQ(lk_EditorSearchStringInMenuData("Camera", 20), 1);
+    EXPECT_EQ(gs_DspMenu.v_CurMenuIndex, 3);
+    lk_DestroyMenu(&gs_DspMenu);
+  });
 }

@@ -122,12 +122,12 @@ void kdxDisplayColorCursor(const kdxArea_t* Textpos, kdxCursor_t* cursor, t_Colo
 
 // ---- the boxes ---------------------------------------------------------------------------------
 enum : u8 { LK_OBJ_TEXT = 0, LK_OBJ_CURSOR = 1, LK_OBJ_SCROLLBAR = 2, LK_OBJ_FRAME = 3 };
-struct kdxScrollbar_t {
-  u8 Type;       // 0 none, 1 a bar
-  u8 DispMode;
+// A box's scroll bar: its type (0 none, 1 a bar), how it is drawn, and the lines it shows.
+struct kdxInputScrollbar_t {
+  u8 Type;
+  u8 DispMode;  // 5: the messaging kind
   u16 total, first, page;
 };
-constexpr u8 KDX_SCROLLDISP_SMS = 1;
 struct InputBox_t {
   u8 stObj[4];  // redraw flags: text, cursor, scroll bar, frame
   u8 WordLength, QP2Mode, fShift, CursorType, FrameStyle, FrameMargin;
@@ -136,7 +136,7 @@ struct InputBox_t {
   kdxTextStyle_t TextStyle;
   kdxText_t DspData;
   kdxCursor_t cursor;
-  kdxScrollbar_t Scrollbar;
+  kdxInputScrollbar_t Scrollbar;
   char* Temp;
   char* ClrLongText;
 };
@@ -146,7 +146,7 @@ struct InputSym_t {
   u16 CurKey, nbMaxChar, nbMaxByte;
   s16 nbRemain;
   Position_t ClearPos, TotalPos, TextPos, IndexPos, ScrollbarPos, SymbolboxPos;
-  kdxScrollbar_t Scrollbar;
+  kdxInputScrollbar_t Scrollbar;
   kdxTextStyle_t TextStyle;
   kdxText_t DspData;
   kdxCursor_t Cursor;
@@ -221,9 +221,10 @@ void lk_DisplayEditor(const t_mes* p_message);
 // The editor process's confirmation (APPI_EDP_INIT_EDITOR_CNF) and echo
 // (APPI_EDP_EDITOR_ECHO_IND), byte by byte after the 12-byte header: cursor position (u16
 // little-endian), cursor type, word length, input length (u16), status, editor identifier,
-// characters still allowed (s16), mode, shift, predictive state (u16), then the UTF-8 text
-// (2,005 bytes, NUL-terminated).
-constexpr u32 LK_EDP_ECHO_TEXT_AT = 26;
+// characters still allowed (s16), mode, shift, predictive state (u16), type of press, the
+// display format the editor was started with, then the UTF-8 text (2,005 bytes,
+// NUL-terminated); mmi_editor/edp.h gives the offsets.
+constexpr u32 LK_EDP_ECHO_TEXT_AT = 28;
 constexpr u32 LK_EDP_ECHO_SIZE = LK_EDP_ECHO_TEXT_AT + LK_EDITED_MAX + 1;
 // Reads an echo or confirmation into the current editor and its box's cursor and modes.
 void lk_ReadEditorEcho(const u8* p_Message);
@@ -279,3 +280,8 @@ constexpr u32 LK_FATAL_EDIT_POPUP_SIZE = 0x86092a00;
 
 bool_t lk_CheckIPAddress(const char* p_IPAddress, u8* p_T1, u8* p_T2, u8* p_T3, u8* p_T4);
 u16 lk_MakeIPAddress(u8 v_T1, u8 v_T2, u8 v_T3, u8 v_T4, char* p_IPAddress);
+
+// ---- type-to-select --------------------------------------------------------------------------
+// Searches the shown page of the live menu for the entry whose main text equals the typed
+// text (same length, case-sensitive); focuses it and redraws the menu: 1 found.
+u8 lk_EditorSearchStringInMenuData(const char* p_InputString, u16 v_MaxSearchLen);
