@@ -4,11 +4,13 @@
 // labels for every editor kind and mode.
 //
 // Users: the editor widget on every echo and blink; the focus forms that host boxes.
+#include <cstdio>
 #include <cstring>
 
 #include "apps_settings/arabic.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk.h"
+#include "mmi_core/lk_ctx.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_oem.h"
 #include "mmi_core/lk_text.h"
@@ -237,7 +239,24 @@ void DisplayInput() {
   } else {
     InputBox_Display(&gs_Editor.s_InputBox);
   }
+  InputSoftkey_Display(&gs_Editor, gs_Editor.v_EditorMode);
   lkoem31_LcdInvalidate(0, 0, 240, 320, 0, 0);
+}
+
+void InputSoftkey_Display(const t_editor* pEditor, u8 mode) {
+  auto* bar = static_cast<t_DspSoftkey*>(lk6_GetRestoreDataInContext(&gs_look.s_me, RESTORE_SOFTKEY, 255));
+  if (bar == nullptr) return;
+  const t_InputSoftkeys labels = InputSoftkey_Labels(pEditor);
+  const char* left = labels.p_Left != nullptr ? labels.p_Left : bar->p_LeftText;
+  const char* right = labels.p_Right != nullptr ? labels.p_Right : bar->p_RightText;
+  const char* centre = bar->p_CenterText;
+  char remain[8];
+  if (pEditor->v_Editor == ED_BT_PIN && mode == EDP_QP2_DIGIT_MODE) {
+    std::snprintf(remain, sizeof remain, "%d", pEditor->v_nbRemain);
+    centre = remain;
+  }
+  DrawSoftkey(left, labels.p_Left != nullptr ? 0 : bar->v_LeftIcon, right, labels.p_Right != nullptr ? 0 : bar->v_RightIcon,
+              centre, bar->v_CenterIcon, bar->v_Type, 0);
 }
 
 // ---- the soft keys ----------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "init/defense.h"
+#include "kernel/rtk.h"
 #include "mmi_core/lk.h"
+#include "mmi_draw/lk_str.h"
 #include "mmi_draw/lk_editor.h"
 #include "trace/trace.h"
 
@@ -14,6 +16,88 @@ namespace {
 constexpr s16 LK_POPUP_BOTTOM = 282, LK_POPUP_MAX_H = 259, LK_POPUP_TITLE_H = 39;
 constexpr u32 LK_IP_TEXT_MAX = 15;
 }  // namespace
+
+namespace {
+char* copy_text(const char* p) {
+  if (p == nullptr) return nullptr;
+  const u32 n = u32(std::strlen(p));
+  auto* c = static_cast<char*>(RtkGetMemory(n + 1));
+  std::memcpy(c, p, n + 1);
+  return c;
+}
+void release(char*& p) {
+  if (p != nullptr) RtkReleaseMemory(p);
+  p = nullptr;
+}
+}  // namespace
+
+u8 lkwdg09_41EditPopupDestoyTitleSoft(t_EditPopup* p) {
+  if (p == nullptr) return 0;
+  release(p->p_title);
+  release(p->s_SoftkeyInfo.p_LeftText);
+  release(p->s_SoftkeyInfo.p_RightText);
+  release(p->s_SoftkeyInfo.p_CenterText);
+  p->s_SoftkeyInfo.v_LeftIcon = p->s_SoftkeyInfo.v_RightIcon = p->s_SoftkeyInfo.v_CenterIcon = 0;
+  return 1;
+}
+
+void lkwdg09_52EditPopupBodyTextDestroy(t_EditPopup* p) {
+  if (p != nullptr) release(p->s_TextInfo.p_BodyText);
+}
+
+u8 lkwdg09_41EditPopupDestoy(t_EditPopup* p) {
+  if (p == nullptr) return 0;
+  *p = t_EditPopup{};
+  return 1;
+}
+
+void lkwdg09_47EditPopupCreate() {
+  lkwdg09_41EditPopupDestoyTitleSoft(&gs_EditPopup);
+  lkwdg09_52EditPopupBodyTextDestroy(&gs_EditPopup);
+  gs_EditPopup = t_EditPopup{};
+}
+
+void lkwdg09_48EditPopupSetTitle(const char* p_Title) {
+  release(gs_EditPopup.p_title);
+  gs_EditPopup.p_title = copy_text(p_Title);
+}
+
+void lkwdg09_49EditPopupSetSoftKey(const t_FocusDspSoftkeyData* p_Softkey) {
+  if (p_Softkey == nullptr) return;
+  t_FocusDspSoftkeyData& s = gs_EditPopup.s_SoftkeyInfo;
+  if (p_Softkey->p_LeftText != nullptr) {
+    release(s.p_LeftText);
+    s.p_LeftText = copy_text(p_Softkey->p_LeftText);
+  }
+  if (p_Softkey->p_RightText != nullptr) {
+    release(s.p_RightText);
+    s.p_RightText = copy_text(p_Softkey->p_RightText);
+  }
+  if (p_Softkey->p_CenterText != nullptr) {
+    release(s.p_CenterText);
+    s.p_CenterText = copy_text(p_Softkey->p_CenterText);
+  }
+  s.v_LeftIcon = p_Softkey->v_LeftIcon;
+  s.v_RightIcon = p_Softkey->v_RightIcon;
+  s.v_CenterIcon = p_Softkey->v_CenterIcon;
+}
+
+void lkwdg09_50EditPopupBodyImage(const t_DisplayImageUI* p_Image) {
+  if (p_Image != nullptr) gs_EditPopup.s_ImageInfo = *p_Image;
+}
+
+u8 lkwdg09_51EditPopupBodyText(const t_DisplayTextUI* p_Text) {
+  if (p_Text == nullptr || p_Text->p_BodyText == nullptr) return 0;
+  release(gs_EditPopup.s_TextInfo.p_BodyText);
+  gs_EditPopup.s_TextInfo = *p_Text;
+  // The copy is cut to the body's width less 3 pixels.
+  const u32 n = u32(std::strlen(p_Text->p_BodyText));
+  auto* c = static_cast<char*>(RtkGetMemory(n + 5));
+  std::memcpy(c, p_Text->p_BodyText, n + 1);
+  StringAbbreviation(c, p_Text->v_font, u16(p_Text->s_Pos.w - 3), u16(p_Text->s_Pos.h));
+  gs_EditPopup.s_TextInfo.p_BodyText = c;
+  return 1;
+}
 
 u8 lkwdg09_43EditPopupGetEditExtTableInfo(u16 v_EditorType, t_editor_ext_info* p_Info) {
   if (p_Info == nullptr || v_EditorType >= NB_ED_SPEC_INDEX) return 0;

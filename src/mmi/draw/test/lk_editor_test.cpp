@@ -505,3 +505,59 @@ TEST_F(Editor, TypeToSelectTakesTheEntryOfEqualLength) {
     lk_DestroyMenu(&gs_DspMenu);
   });
 }
+
+// The edit popup keeps its own copies of the title and soft-key texts and the three icons.
+TEST_F(Editor, EditPopupKeepsCopiesAndIcons) {
+  in_look([] {
+    lkwdg09_47EditPopupCreate();
+    char title[] = "Enter PIN";
+    lkwdg09_48EditPopupSetTitle(title);
+    title[0] = 'X';
+    EXPECT_STREQ(gs_EditPopup.p_title, "Enter PIN");
+    char ok[] = "OK", back[] = "Back";
+    const t_FocusDspSoftkeyData keys{ok, 1, back, 2, nullptr, 3};
+    lkwdg09_49EditPopupSetSoftKey(&keys);
+    EXPECT_EQ(gs_EditPopup.s_SoftkeyInfo.v_LeftIcon, 1);
+    EXPECT_EQ(gs_EditPopup.s_SoftkeyInfo.v_RightIcon, 2);
+    EXPECT_EQ(gs_EditPopup.s_SoftkeyInfo.v_CenterIcon, 3);
+    EXPECT_NE(gs_EditPopup.s_SoftkeyInfo.p_LeftText, ok);
+    EXPECT_STREQ(gs_EditPopup.s_SoftkeyInfo.p_RightText, "Back");
+    EXPECT_EQ(gs_EditPopup.s_SoftkeyInfo.p_CenterText, nullptr);
+    EXPECT_EQ(lkwdg09_51EditPopupBodyText(nullptr), 0);
+    EXPECT_EQ(lkwdg09_41EditPopupDestoyTitleSoft(&gs_EditPopup), 1);
+    EXPECT_EQ(gs_EditPopup.p_title, nullptr);
+    EXPECT_EQ(gs_EditPopup.s_SoftkeyInfo.v_LeftIcon, 0);
+    lkwdg09_47EditPopupCreate();
+  });
+}
+
+// The editor is a widget of its context: suspending it pauses the editor process's editor
+// and keeps its record; resuming restores it and resumes the editor; ending the context
+// ends the editor.
+TEST_F(Editor, TheEditorWidgetFollowsItsContext) {
+  in_look([] {
+    open_editor(ED_ORG_MEMO, "memo", 4);
+    gs_Editor.v_EditorId = 2;
+    gs_Editor.v_MaxSize = 300;
+    lkwdg09_RegisterEditor();
+    lkwdg0_SuspendWidget(gs_look.s_me.a_Widget);
+    EXPECT_FALSE(gs_Editor.v_Started);
+    gs_Editor.v_Editor = ED_CALCULATOR;
+    gs_Editor.v_MaxSize = 0;
+    lkwdg0_ResumeWidget(gs_look.s_me.a_Widget);
+    EXPECT_EQ(gs_Editor.v_Editor, ED_ORG_MEMO);
+    EXPECT_EQ(gs_Editor.v_MaxSize, 300);
+    gs_Editor.v_Started = true;
+    lkwdg0_ClearWidget(gs_look.s_me.a_Widget, 3);
+    EXPECT_FALSE(gs_Editor.v_Started);
+  });
+  kit_Run(5 * VTIME_NS_PER_MS);
+  const auto states = kit_Received(kEdp, APPI_EDP_CHANGE_EDITOR_STATE_REQ);
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].byte(12), 2);
+  EXPECT_EQ(states[0].byte(13), 0);  // pause
+  EXPECT_EQ(states[1].byte(13), 1);  // resume
+  const auto end = kit_Received(kEdp, APPI_EDP_END_EDITOR_REQ);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].byte(12), 2);
+}

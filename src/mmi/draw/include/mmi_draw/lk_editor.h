@@ -250,6 +250,9 @@ struct t_InputSoftkeys {
   const char* p_Right;
 };
 t_InputSoftkeys InputSoftkey_Labels(const t_editor* pEditor);
+// The labels drawn over the context's registered soft-key bar (nothing without one); in the
+// Bluetooth PIN editor's digit mode the centre shows the characters still allowed.
+void InputSoftkey_Display(const t_editor* pEditor, u8 mode);
 
 // ---- edit popup, IP addresses ----------------------------------------------------------------
 struct t_DisplayImageUI {
@@ -264,15 +267,37 @@ struct t_DisplayTextUI {
   t_ColorMain v_color;
   char* p_BodyText;
 };
+struct t_FocusDspSoftkeyData {
+  char* p_LeftText;
+  u16 v_LeftIcon;
+  char* p_RightText;
+  u16 v_RightIcon;
+  char* p_CenterText;
+  u16 v_CenterIcon;
+};
+enum t_EditPopupStage : u8 {
+  EDITPOPUP_START, EDITPOPUP_INIT, EDITPOPUP_GET_DISPLAY_DATA, EDITPOPUP_DISPLAY_BODY, EDITPOPUP_DISPLAY_SOFTKEY,
+  EDITPOPUP_USERDISPLAY, EDITPOPUP_FISNISH,
+};
+// The popup that hosts an editor: its title, soft keys and body text are kernel blocks it owns.
 struct t_EditPopup {
   u16 v_EditorType;
   u8 v_EditPopupStage;
   Position_t s_TotalPos;
   char* p_title;
+  t_FocusDspSoftkeyData s_SoftkeyInfo;
   t_DisplayImageUI s_ImageInfo;
   t_DisplayTextUI s_TextInfo;
 };
 extern t_EditPopup gs_EditPopup;
+void lkwdg09_47EditPopupCreate();
+void lkwdg09_48EditPopupSetTitle(const char* p_Title);
+void lkwdg09_49EditPopupSetSoftKey(const t_FocusDspSoftkeyData* p_Softkey);
+void lkwdg09_50EditPopupBodyImage(const t_DisplayImageUI* p_Image);
+u8 lkwdg09_51EditPopupBodyText(const t_DisplayTextUI* p_DisplayTextUI);
+void lkwdg09_52EditPopupBodyTextDestroy(t_EditPopup* p_EditPopup);
+u8 lkwdg09_41EditPopupDestoyTitleSoft(t_EditPopup* p_EditPopup);
+u8 lkwdg09_41EditPopupDestoy(t_EditPopup* p_EditPopup);
 u8 lkwdg09_43EditPopupGetEditExtTableInfo(u16 v_EditorType, t_editor_ext_info* p_Info);
 s16 lkwdg09_53EditPopupGetMinY(const t_EditPopup* p_EditPopup, const t_editor_ext_info* p_Info);
 bool_t lkwdg09_42EditPopupGetDefaultDrawing(t_EditPopup* p_EditPopup);
