@@ -33,20 +33,27 @@ bool browser_kind(u16 kind) { return kind >= LK_ED_BROWSER_FIRST && kind <= LK_E
 
 kdxArea_t area_of(const Position_t& p) { return kdxArea_t{p.x, p.y, p.w, p.h}; }
 
-}  // namespace
-
-void kcp_MakeInputBoxTextObj(InputBox_t* box, const char* p_Text) {
+// The text a box shows, in a kernel block for its text object: a code is shown as one star
+// a character, and no byte of it is copied.
+char* display_copy(const char* p_Text) {
   const u32 len = p_Text != nullptr ? u32(std::strlen(p_Text)) : 0;
   char* copy = static_cast<char*>(RtkGetMemory(2 * len + 1));
-  if (len != 0) std::memcpy(copy, p_Text, len);
-  copy[len] = 0;
   if (lk_IsSecretEditor(gs_Editor.v_Editor)) {
-    // A code is shown as one star a character.
     u32 n = 0;
     for (u32 i = 0; i < len; ++i)
       if ((u8(p_Text[i]) & 0xC0) != 0x80) copy[n++] = '*';
     copy[n] = 0;
+  } else {
+    if (len != 0) std::memcpy(copy, p_Text, len);
+    copy[len] = 0;
   }
+  return copy;
+}
+
+}  // namespace
+
+void kcp_MakeInputBoxTextObj(InputBox_t* box, const char* p_Text) {
+  char* copy = display_copy(p_Text);
   kcp_ReleaseTextObj(&box->DspData);
   box->DspData.textinfo.data = copy;
   kcp_MakeTextObj(box->TextPos, &box->TextStyle, &box->DspData);
@@ -203,9 +210,7 @@ void InputSym_LoadData(InputSym_t* s) {
   s->TextStyle.fontsize = KRE_FONTSIZE_24;
   s->TextStyle.wrap = KDX_TEXTWRAP_NONE;
   s->TextStyle.Weight = KDX_TEXTWEIGHT_BOTTOM;
-  const u32 len = u32(std::strlen(gs_Editor.v_EditedString));
-  char* copy = static_cast<char*>(RtkGetMemory(2 * len + 1));
-  std::memcpy(copy, gs_Editor.v_EditedString, len + 1);
+  char* copy = display_copy(gs_Editor.v_EditedString);
   kcp_ReleaseTextObj(&s->DspData);
   s->DspData.textinfo.data = copy;
   kcp_MakeTextObj(s->TextPos, &s->TextStyle, &s->DspData);

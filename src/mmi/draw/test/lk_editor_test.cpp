@@ -471,6 +471,9 @@ TEST_F(Editor, NoPinInTheTrace) {
     deliver(APPI_EDP_EDITOR_ECHO_IND, m);
     // The box shows stars.
     EXPECT_STREQ(gs_Editor.s_InputBox.DspData.textinfo.data, "*****");
+    InputSym_Create(&gs_SymInput, true);  // the symbol box too
+    EXPECT_STREQ(gs_SymInput.DspData.textinfo.data, "*****");
+    InputSym_Destroy(&gs_SymInput);
     lk2_21_stop_editor();
     gs_Editor.v_Started = true;
     lk2_21_stop_editor();
