@@ -41,11 +41,8 @@ T* arena_array(u32 n) {
 // RTK_HOST_MIN_STACK, because host code (and the sanitizers' frames) needs far more than the
 // handset's 512 to 60,000 bytes. The user interface's task needs more again: on the host its
 // vector-font engine is FreeType, whose glyph loading and hinting alone take tens of KiB.
-constexpr u8 kFontEngineTask = 15;
-constexpr u32 kFontEngineHostStack = 256 * 1024;
-
 u32 host_stack_size(u8 task, u32 handset_bytes) {
-  const u32 floor = task == kFontEngineTask ? kFontEngineHostStack : RTK_HOST_MIN_STACK;
+  const u32 floor = task == RTK00_FONT_ENGINE_TASK ? RTK00_FONT_ENGINE_HOST_STACK : RTK_HOST_MIN_STACK;
   return handset_bytes > floor ? handset_bytes : floor;
 }
 
