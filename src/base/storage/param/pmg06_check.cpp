@@ -25,8 +25,10 @@ void close_if(t_gfl_File* f) {
 
 // Step 5: both files recreated, the main one with sequence word 1, the backup with 0, and
 // the content: the defaults (a RAM section's too when its RAM image holds nothing) or a
-// copy of the RAM image. A missing file is created; an open one is overwritten.
-void recreate_both(u8 section, t_gfl_File** main_file, t_gfl_File** backup) {
+// copy of the RAM image. A missing file is created; an open one is overwritten. True when
+// both files are there with their sequence words and content (a full volume can refuse a
+// file or cut a write short).
+bool recreate_both(u8 section, t_gfl_File** main_file, t_gfl_File** backup) {
   pmg06_RecordStatus(section, PMG_SECTION_BAD_SIZE);
   bool defaults = true;
   if (is_ram_section(section)) {
@@ -37,18 +39,24 @@ void recreate_both(u8 section, t_gfl_File** main_file, t_gfl_File** backup) {
     }
   }
   t_gfl_File** files[2] = {main_file, backup};
+  bool written = true;
   for (u8 which = 0; which < 2; ++which) {
     t_gfl_File*& f = *files[which];
     if (f == nullptr) f = pmg02_05CreateSectionFile(section, which);
-    if (f == nullptr) continue;
-    pmg02_WriteSequence(f, which == 0 ? 1 : 0);
-    if (defaults) {
-      pmg02_07SetDefaultValueInFile(section, f);
-    } else {
-      pmg02_08WriteSectionInFile(section, f, p_hee_RamRecord[section]);
+    if (f == nullptr) {
+      written = false;
+      continue;
     }
+    if (!pmg02_WriteSequence(f, which == 0 ? 1 : 0)) written = false;
+    const s32 content = defaults ? pmg02_07SetDefaultValueInFile(section, f)
+                                 : pmg02_08WriteSectionInFile(section, f, p_hee_RamRecord[section]);
+    if (content != 0) written = false;
   }
+  return written;
 }
+
+// The trace of a recreation says what the flash really holds afterwards.
+const char* recreated(bool written) { return written ? "recreated" : "recreation failed (volume full or write refused)"; }
 
 // Only the RAM part of step 5, for a section that has no file.
 void ram_part_only(u8 section) {
@@ -84,8 +92,12 @@ void pmg06_00CheckSectionValidity(u8 section) {
   char main_name[PMG_PATH_MAX], backup_name[PMG_PATH_MAX];
   const bool named = pmg02_FileNames(section, main_name, backup_name);
   if (named && main_file == nullptr && backup == nullptr) {
-    recreate_both(section, &main_file, &backup);
-    tra1_3trace(PMG_PROCESS, "section %u: no files, %s and its backup created", unsigned(section), main_name);
+    if (recreate_both(section, &main_file, &backup)) {
+      tra1_3trace(PMG_PROCESS, "section %u: no files, %s and its backup created", unsigned(section), main_name);
+    } else {
+      tra1_3trace(PMG_PROCESS, "section %u: no files, %s and its backup could not be written", unsigned(section),
+                  main_name);
+    }
   } else if (main_file != nullptr && backup == nullptr) {
     backup = pmg02_05CreateSectionFile(section, 1);
     if (backup != nullptr) pmg06_98CopyFile(main_file, backup);
@@ -105,10 +117,10 @@ void pmg06_00CheckSectionValidity(u8 section) {
       return;
     }
     main_file = backup = nullptr;
-    recreate_both(section, &main_file, &backup);
+    const bool written = recreate_both(section, &main_file, &backup);
     close_if(main_file);
     close_if(backup);
-    tra1_3trace(PMG_PROCESS, "section %u: files unusable, recreated", unsigned(section));
+    tra1_3trace(PMG_PROCESS, "section %u: files unusable, %s", unsigned(section), recreated(written));
     return;
   }
   // 3. Its check.
@@ -132,12 +144,12 @@ void pmg06_00CheckSectionValidity(u8 section) {
     close_if(b);
     main_file = backup = nullptr;
     open_pair(section, &main_file, &backup);
-    recreate_both(section, &main_file, &backup);
+    const bool written = recreate_both(section, &main_file, &backup);
     close_if(main_file);
     close_if(backup);
     din3_0GeneralDefense(DIN_NON_FATAL, PMG_ERR_BACKUP_MISSING, 0, 0);
-    tra1_3trace(PMG_PROCESS, "section %u: main file bad (%u), no backup: recreated", unsigned(section),
-                unsigned(status));
+    tra1_3trace(PMG_PROCESS, "section %u: main file bad (%u), no backup: %s", unsigned(section), unsigned(status),
+                recreated(written));
     return;
   }
   const u8 backup_status = pmg02_01GetSectionStatus(section, b);

@@ -136,6 +136,23 @@ TEST(ParameterManager, AColdStartCreatesEachSectionsFilesWithTheDefaults) {
   EXPECT_EQ(traces_with("loaded from the main file (sequence words 1 and 0)"), 2u);
 }
 
+// A volume with no room left: the section's files cannot be written, and the start-up
+// check says so instead of reporting them created.
+TEST(ParameterManager, FilesAFullVolumeRefusesAreNotReportedAsCreated) {
+  vk_Run(sections(0), [] {
+    vk_WaitPowerOn();
+    t_gfl_File* fill = gfl02_02Fopen("/sysv/fill.bin", "w");
+    ASSERT_NE(fill, nullptr);
+    std::vector<u8> chunk(2048, 0x5A);
+    while (gfl02_04Fwrite(chunk.data(), 1, static_cast<u32>(chunk.size()), fill) == static_cast<s32>(chunk.size())) {
+    }
+    gfl02_01Fclose(fill);
+  });
+  vk_Run(sections(1u << kSmall, false), [] { vk_WaitPowerOn(); });
+  EXPECT_EQ(traces_with("created"), 0u);
+  EXPECT_EQ(traces_with("its backup could not be written"), 1u);
+}
+
 // ---- damaged files ------------------------------------------------------------------------------------------
 // A file is damaged in place: bytes at an offset of the file replaced.
 struct Damage {
