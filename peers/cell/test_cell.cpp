@@ -207,7 +207,8 @@ void send_speech(Cell* c, u32 fn) {
   emit_tch_as(*c, GSMTAP_CHAN_VOICE_F, false, fn, payload);
 }
 
-void queue_speech(Cell* c, const std::vector<u8>& frame) {
+// A frame looped back: at most kSpeechWaiting wait, the oldest giving way.
+void loop_speech(Cell* c, const std::vector<u8>& frame) {
   if (c->speech.size() >= kSpeechWaiting) c->speech.pop_front();
   c->speech.push_back(frame);
 }
@@ -218,7 +219,7 @@ bool take_speech(Cell* c, u32 fn, const u8* p, u32 n) {
   if (n != 1 + GSMTAP_FR_FRAME_BYTES || p[0] != GSMTAP_VOICE_FR) return false;
   std::vector<u8> frame(p + 1, p + n);
   c->speech_heard.push_back(CellSpeech{fn, frame});
-  if (c->config.speech_loop) queue_speech(c, frame);
+  if (c->config.speech_loop) loop_speech(c, frame);
   return true;
 }
 
@@ -452,7 +453,7 @@ std::vector<u8> cell_system_information(const Cell* c, u8 n) { return msg_system
 const std::vector<CellAccess>& cell_accesses(const Cell* c) { return c->accesses; }
 u16 cell_tch_carrier(const Cell* c, u32 fn) { return tch_carrier(*c, fn); }
 void cell_send_speech(Cell* c, const std::vector<u8>& frame) {
-  if (frame.size() == GSMTAP_FR_FRAME_BYTES) queue_speech(c, frame);
+  if (frame.size() == GSMTAP_FR_FRAME_BYTES) c->speech.push_back(frame);
 }
 const std::vector<CellSpeech>& cell_speech_heard(const Cell* c) { return c->speech_heard; }
 

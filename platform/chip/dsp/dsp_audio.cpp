@@ -348,6 +348,11 @@ void dsp_audio_speech_stolen() {
   ++g_speech.counts.stolen;
 }
 
+void dsp_audio_speech_looped() {
+  ++g_speech.counts.heard;
+  ++g_speech.counts.looped;
+}
+
 void dsp_audio_downlink_speech(const u8 frame[DSP_SPEECH_FRAME_BYTES]) {
   ++g_speech.counts.heard;
   if (!g_audio.speech_codec) return;  // no call's speech path: nobody listens

@@ -58,6 +58,9 @@
 // (dsp_audio.cpp), when one waits; a FACCH block sent there steals the frame instead. A
 // speech frame heard over the four frames of a block in a normal-burst window goes to the
 // loudspeaker's decoder once its fourth burst is heard (a block missing a burst is lost).
+// A test loop (the loop word at DPRAM 0x3C not 0) sends the frames heard back instead: each
+// in the next block that takes speech, in place of the microphone's frame (which is
+// dropped); at most two wait, the oldest giving way.
 //
 // Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
 // USF outcome (0x1C + 2r, as taken at the frame start) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
@@ -69,6 +72,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <functional>
 
 #include "chip/chip.h"
@@ -168,6 +172,7 @@ struct Radio {
   Block blocks[2]{};
   PacketSlot packet[8]{};     // by timeslot
   PacketSlot speech{};        // the speech frame being heard
+  std::deque<std::array<u8, DSP_SPEECH_FRAME_BYTES>> looped;  // heard frames the test loop sends back
   u8 packet_tx = 0;           // packet blocks sent in this frame
   Search search{};
   std::vector<Pending> pending;
@@ -338,7 +343,27 @@ void speech_burst(const DspAirBurst& b) {
   PacketSlot& s = g_radio.speech;
   if (b.block_fn != s.block_fn || b.burst == 0) s = PacketSlot{b.block_fn, 0};
   s.bursts = static_cast<u8>(s.bursts | 1u << b.burst);
-  if (b.burst == 3 && s.bursts == 0xF) dsp_audio_downlink_speech(b.block);
+  if (b.burst != 3 || s.bursts != 0xF) return;
+  if (dsp_dpram(0x3C) == 0) {
+    dsp_audio_downlink_speech(b.block);
+    return;
+  }
+  dsp_audio_speech_looped();
+  if (g_radio.looped.size() >= 2) g_radio.looped.pop_front();
+  std::array<u8, DSP_SPEECH_FRAME_BYTES> f{};
+  std::copy(b.block, b.block + DSP_SPEECH_FRAME_BYTES, f.begin());
+  g_radio.looped.push_back(f);
+}
+
+// The speech frame of an uplink block: the microphone's, or in a test loop the next frame
+// heard; false when none waits.
+bool speech_frame(u8* frame) {
+  if (dsp_dpram(0x3C) == 0) return dsp_audio_uplink_speech(frame);
+  dsp_audio_speech_stolen();
+  if (g_radio.looped.empty()) return false;
+  std::copy(g_radio.looped.front().begin(), g_radio.looped.front().end(), frame);
+  g_radio.looped.pop_front();
+  return true;
 }
 
 void normal_burst(u8 w, u32 date, const DspAirBurst& b) {
@@ -573,7 +598,7 @@ void open_slot(u8 area, u32 date) {
   }
   if (take(2, 0x0010, 0x408, 14, 28, DSP_UP_DATA, band, arfcn, fn, tn)) return;
   u8 frame[DSP_SPEECH_FRAME_BYTES];
-  if (speech && dsp_audio_uplink_speech(frame)) send(DSP_UP_SPEECH, band, arfcn, fn, tn, frame, sizeof frame);
+  if (speech && speech_frame(frame)) send(DSP_UP_SPEECH, band, arfcn, fn, tn, frame, sizeof frame);
 }
 
 // ---- the frame's lists ---------------------------------------------------------------------------

@@ -27,9 +27,9 @@
 //     uplink on the traffic timeslot must come on the carrier of its frame: any other is a
 //     failure that names both carriers;
 //   speech on the TCH/F (GSMTAP voice, codec octet 1 and a 33-octet full-rate frame) at the
-//     blocks that carry no FACCH: the frames the script queued, then, with `speech_loop`,
-//     each frame heard on the uplink, sent back in the next free block (at most four wait;
-//     the oldest gives way);
+//     blocks that carry no FACCH, in order: the frames the script queued and, with
+//     `speech_loop`, each frame heard on the uplink, sent back in the next free block (at
+//     most four waiting, the oldest giving way);
 //   the TCH/F's SACCH once an uplink block came on the traffic timeslot: a block from FN
 //     mod 104 = 12 + 26 (TN div 2), its bursts in frame 12 of four 26-multiframes (the
 //     frames queued, else a fill frame, behind the layer-1 header as on SDCCH);

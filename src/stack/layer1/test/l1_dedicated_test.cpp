@@ -1075,3 +1075,36 @@ TEST(Layer1Dedicated, SpeechOnTchFLeavesAsFullRateFramesAndComesBackDecodedThrou
   EXPECT_NEAR(delay, static_cast<long>(lags[0] * kFrameSamples), 80) << "samples";
   EXPECT_NEAR(CrossingHz(back, back_onset + 800, back_onset + 4000), 700.0, 10.0);
 }
+
+// PH_TEST_MODE_REQ on a TCH/F in speech: the DSP's test loop sends each speech frame the
+// cell sends back in the next block, in order, in place of the microphone's frames.
+TEST(Layer1Dedicated, TestLoopOnTchFSendsTheCellsSpeechFramesBack) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  Request(PH_TEST_MODE_REQ, Ph_TestModeReq_t{3});  // loop A
+  ASSERT_TRUE(RunUntilReceived(PH_TEST_MODE_CNF, 1, 5));
+  RunFrames(2);
+  // Twenty frames libgsm codes from a rising tone: no two alike.
+  std::vector<s16> sweep(20 * kFrameSamples);
+  for (size_t i = 0; i < sweep.size(); ++i) sweep[i] = static_cast<s16>(6000 * std::sin(2 * M_PI * (300.0 + 0.5 * static_cast<double>(i)) * static_cast<double>(i) / 8000.0));
+  const std::vector<Frame> frames = GsmEncode(sweep, 0);
+  const u32 from_fn = NetworkFn();
+  for (const Frame& f : frames) cell_send_speech(CellAt(0), f);
+  RunFrames(26 * 4 + 10);
+  const std::vector<CellSpeech> heard = cell_speech_heard(CellAt(0));
+  const DspSpeechCounts counts = dsp_model_speech_counts();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  std::vector<Frame> back;
+  std::vector<u32> fns;
+  for (const CellSpeech& h : heard) {
+    if (h.fn < from_fn) continue;
+    back.push_back(h.frame);
+    fns.push_back(h.fn);
+  }
+  EXPECT_EQ(back, frames) << "the cell's frames, whole and in order, nothing else";
+  EXPECT_EQ(counts.looped, frames.size());
+  for (size_t i = 1; i < fns.size(); ++i) EXPECT_LE(fns[i] - fns[i - 1], 5u) << "one a block";
+}

@@ -201,10 +201,11 @@ bool dsp_model_read_microphone_wav(const std::string& path);
 struct DspSpeechCounts {
   u32 coded;     // microphone frames coded for the uplink
   u32 sent;      // coded frames sent on the traffic channel
-  u32 stolen;    // coded frames whose block a FACCH block took
+  u32 stolen;    // coded frames whose block a FACCH block or the test loop took
   u32 dropped;   // coded frames no block took in time (the oldest gives way)
   u32 heard;     // frames heard whole on the traffic channel
   u32 decoded;   // heard frames decoded to the loudspeaker
   u32 bad;       // heard frames the decoder refused, or that waited too long
+  u32 looped;    // heard frames the test loop took, to send them back
 };
 DspSpeechCounts dsp_model_speech_counts();
