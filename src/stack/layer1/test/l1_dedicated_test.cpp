@@ -1108,3 +1108,94 @@ TEST(Layer1Dedicated, TestLoopOnTchFSendsTheCellsSpeechFramesBack) {
   EXPECT_EQ(counts.looped, frames.size());
   for (size_t i = 1; i < fns.size(); ++i) EXPECT_LE(fns[i] - fns[i - 1], 5u) << "one a block";
 }
+
+// A hopping CBCH (SDCCH/8 sub-channel 2 on timeslot 1): each of its bursts is read on the
+// carrier libosmocore's hopping sequence gives for its frame, over a table of MAIO, HSN and
+// allocations, at the sub-channel's frames (FN mod 51 = 8..11) of the slots asked for.
+TEST(Layer1Dedicated, HoppingCbchBurstsFollowTheHoppingSequence) {
+  const std::vector<HopRow> rows = {
+      {2, 9, {10, 20, 30, 40, 50}},
+      {0, 0, {15, 25, 35}},
+      {5, 44, {3, 6, 9, 12, 15, 18, 21, 24, 27}},
+  };
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(CampOn10());
+  std::vector<u32> from;
+  for (const HopRow& r : rows) {
+    Ph_SmscbReadReq_t rq{};
+    rq.NbSlots = 255;
+    rq.ChanType = 1;  // SDCCH/8
+    rq.Scn = 2;
+    rq.TimeSlot = 1;
+    rq.Tsc = 5;
+    rq.Freq = FreqOf(r);
+    Request(PH_SMSCB_READ_REQ, rq);
+    RunFrames(51);
+    from.push_back(NetworkFn());
+    RunFrames(2 * 51);
+  }
+  const auto rx = dsp_model_rx_windows();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  std::vector<u32> n(rows.size());
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 1 || w.fn < from[0]) continue;
+    size_t r = 0;
+    while (r + 1 < from.size() && w.fn >= from[r + 1] - 51) ++r;
+    if (w.fn < from[r]) continue;  // the multiframe after a request, not counted
+    SCOPED_TRACE(testing::Message() << "fn " << w.fn << ", row " << r);
+    EXPECT_GE(w.fn % 51, 8u);
+    EXPECT_LE(w.fn % 51, 11u);
+    EXPECT_EQ(w.arfcn, OsmoCarrier(rows[r], w.fn));
+    ++n[r];
+  }
+  for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(n[r], 8u) << "two blocks of row " << r;
+}
+
+// Handover from the SDCCH to a TCH/H (sub-channel 1) of a second cell: four access bursts
+// with the handover reference on the sub-channel's frames, then the channel runs there: a
+// FACCH/H frame reaches the new cell typed TCH/H with sub-channel 1.
+TEST(Layer1Dedicated, HandoverToATchHOfASecondCell) {
+  Boot({{10, 13, -70}, {20, 21, -70}});
+  CellConfig cc = cell_config(CellAt(1));
+  cc.tch_half = true;
+  cc.tch_sub = 1;
+  cell_configure(CellAt(1), cc);
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  Ph_DedicatedReq_t ho = DediReq(20, 2, 1, L1_MAP_TRAFFIC | L1_MAP_HALF | 1u << 2);
+  ho.HandoRef = 0x5A;
+  ho.Rlt = 15;
+  Request(PH_DEDICATED_REQ, ho);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 200));
+  RunFrames(52);
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  cell_expect(CellAt(1), CellExpect{"I frame on the new FACCH/H", CELL_FACCH, i_frame, {}, 60});
+  LapdmQueue(0, L1_DATA_FACCH_H, 0x00F0, i_frame);
+  RunFrames(52);
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto accesses = cell_accesses(CellAt(1));
+  const auto up = Uplink(from);
+  const bool done = cell_script_done(CellAt(1));
+  const std::vector<std::string> failures = cell_failures(CellAt(1));
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  ASSERT_EQ(accesses.size(), 4u) << "four handover access bursts (synchronised cells)";
+  for (const CellAccess& a : accesses) {
+    SCOPED_TRACE(a.fn);
+    EXPECT_EQ(a.ra, 0x5A);
+    const u32 t = a.fn % 26;
+    EXPECT_TRUE(t != 12 && t != 25 && (t < 12 ? t : t - 13) % 2 == 1) << "a frame of sub-channel 1";
+  }
+  EXPECT_TRUE(done) << (failures.empty() ? "" : failures[0]);
+  ASSERT_FALSE(up.empty());
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.arfcn, 20) << "on the new cell";
+    EXPECT_EQ(u.tn, 2);
+    EXPECT_EQ(u.sub, 1);
+    EXPECT_TRUE(u.type == GSMTAP_CHAN_TCH_H || u.type == (GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH));
+  }
+}
