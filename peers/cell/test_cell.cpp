@@ -134,15 +134,8 @@ u32 burst_frame(const Cell& c, u32 fn, u32 k, bool sacch) {
   return f;
 }
 
-// A block of the traffic channel from frame fn: once on each carrier its four bursts use
-// (a speech frame as a FACCH block).
-void emit_tch_as(const Cell& c, u8 sub_type, bool sacch, u32 fn, const std::vector<u8>& payload);
-
-void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload) {
-  const u8 type = c.config.tch_half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
-  emit_tch_as(c, static_cast<u8>(sacch ? type | GSMTAP_CHAN_ACCH : type), sacch, fn, payload);
-}
-
+// A block of the traffic channel from frame fn as `sub_type` (a speech frame like a FACCH
+// block): once on each carrier its four bursts use.
 void emit_tch_as(const Cell& c, u8 sub_type, bool sacch, u32 fn, const std::vector<u8>& payload) {
   const u8 sub_slot = static_cast<u8>(c.config.tch_half ? c.config.tch_sub & 1 : 0);
   u16 sent[4];
@@ -155,6 +148,11 @@ void emit_tch_as(const Cell& c, u8 sub_type, bool sacch, u32 fn, const std::vect
     sent[n++] = arfcn;
     emit_on(c, arfcn, GSMTAP_TYPE_UM, sub_type, fn, c.config.tch_tn, payload, sub_slot);
   }
+}
+
+void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload) {
+  const u8 type = c.config.tch_half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+  emit_tch_as(c, static_cast<u8>(sacch ? type | GSMTAP_CHAN_ACCH : type), sacch, fn, payload);
 }
 
 std::vector<u8> pop(std::deque<std::vector<u8>>* q) {

@@ -334,7 +334,9 @@ void decode_block(u8 w, u32 date) {
 
 bool speech_channel() { return (dsp_dpram(0x30) & 0xFF) == 2; }
 
-bool tch_f_block_start(u32 fn) { return std::find(std::begin(kTchFBlockStarts), std::end(kTchFBlockStarts), fn % 26) != std::end(kTchFBlockStarts); }
+bool tch_f_block_start(u32 fn) {
+  return std::find(std::begin(kTchFBlockStarts), std::end(kTchFBlockStarts), fn % 26) != std::end(kTchFBlockStarts);
+}
 
 // A burst of a speech frame: the frame goes to the decoder with its fourth burst, when all
 // four were heard.

@@ -870,7 +870,7 @@ bool take_uplink(u8 chan, u8* out) {
 }
 
 // A TCH/F in speech (channel mode 1): its blocks carry the DSP's speech, and FACCH steals one
-// only for a frame of LAPDm's (TS 44.006: no fill frame on the FACCH of a speech channel).
+// only for a frame of LAPDm's (a speech channel's FACCH sends no fill frame).
 constexpr u8 kModeSpeech = 1;
 bool speech_channel() { return g.w.chan.kind == L1K_TCHF && g.w.chan_mode == kModeSpeech; }
 
