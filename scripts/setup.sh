@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libsqlite3-dev libexpat1-dev libssl-dev
   python3 python3-serial python3-dateutil socat lld sox
-  libosmocore-dev libosmocore-utils tshark
+  libosmocore-dev libosmocore-utils tshark libgsm1-dev
   python3-gammu clang
   pngcheck netpbm
   libjpeg-turbo-progs

@@ -33,6 +33,8 @@ struct Cell {
   bool sdcch_active = false;  // an immediate assignment went out
   bool tch_active = false;    // an uplink block came on the traffic timeslot
   u8 usf = 0;
+  std::deque<std::vector<u8>> speech;   // full-rate frames for the TCH/F's next free blocks
+  std::vector<CellSpeech> speech_heard;
 };
 
 namespace {
@@ -132,10 +134,9 @@ u32 burst_frame(const Cell& c, u32 fn, u32 k, bool sacch) {
   return f;
 }
 
-// A block of the traffic channel from frame fn: once on each carrier its four bursts use.
-void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload) {
-  const u8 type = c.config.tch_half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
-  const u8 sub_type = static_cast<u8>(sacch ? type | GSMTAP_CHAN_ACCH : type);
+// A block of the traffic channel from frame fn as `sub_type` (a speech frame like a FACCH
+// block): once on each carrier its four bursts use.
+void emit_tch_as(const Cell& c, u8 sub_type, bool sacch, u32 fn, const std::vector<u8>& payload) {
   const u8 sub_slot = static_cast<u8>(c.config.tch_half ? c.config.tch_sub & 1 : 0);
   u16 sent[4];
   u32 n = 0;
@@ -147,6 +148,11 @@ void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload)
     sent[n++] = arfcn;
     emit_on(c, arfcn, GSMTAP_TYPE_UM, sub_type, fn, c.config.tch_tn, payload, sub_slot);
   }
+}
+
+void emit_tch(const Cell& c, bool sacch, u32 fn, const std::vector<u8>& payload) {
+  const u8 type = c.config.tch_half ? GSMTAP_CHAN_TCH_H : GSMTAP_CHAN_TCH_F;
+  emit_tch_as(c, static_cast<u8>(sacch ? type | GSMTAP_CHAN_ACCH : type), sacch, fn, payload);
 }
 
 std::vector<u8> pop(std::deque<std::vector<u8>>* q) {
@@ -185,6 +191,34 @@ void check_timeout(Cell* c, u32 fn) {
                         std::to_string(fn));
   ++c->head;
   c->armed = false;
+}
+
+// ---- speech on the TCH/F ---------------------------------------------------------------------
+constexpr u32 kSpeechWaiting = 4;
+
+// A block of the TCH/F from frame fn that no FACCH block takes: the next speech frame.
+void send_speech(Cell* c, u32 fn) {
+  if (c->speech.empty()) return;
+  std::vector<u8> payload = {GSMTAP_VOICE_FR};
+  const std::vector<u8> frame = pop(&c->speech);
+  payload.insert(payload.end(), frame.begin(), frame.end());
+  emit_tch_as(*c, GSMTAP_CHAN_VOICE_F, false, fn, payload);
+}
+
+// A frame looped back: at most kSpeechWaiting wait, the oldest giving way.
+void loop_speech(Cell* c, const std::vector<u8>& frame) {
+  if (c->speech.size() >= kSpeechWaiting) c->speech.pop_front();
+  c->speech.push_back(frame);
+}
+
+// A speech frame from the mobile (codec octet and frame): kept, and looped back with
+// `speech_loop`. False when it is no full-rate frame.
+bool take_speech(Cell* c, u32 fn, const u8* p, u32 n) {
+  if (n != 1 + GSMTAP_FR_FRAME_BYTES || p[0] != GSMTAP_VOICE_FR) return false;
+  std::vector<u8> frame(p + 1, p + n);
+  c->speech_heard.push_back(CellSpeech{fn, frame});
+  if (c->config.speech_loop) loop_speech(c, frame);
+  return true;
 }
 
 // What one cell sends in frame `fn`, closed with its marker.
@@ -243,6 +277,8 @@ void run_frame(Cell* c, u32 fn) {
   const bool facch_start = half ? in(kFacchHStarts, fn % 26) && tch_h_sub(fn) == static_cast<int>(sub) : in(kFacchStarts, fn % 26);
   if (facch_start && !c->queue[CELL_FACCH].empty()) {
     emit_tch(*c, false, fn, pop(&c->queue[CELL_FACCH]));
+  } else if (facch_start && !half) {
+    send_speech(c, fn);
   }
   const u32 sacch_frame = half && sub == 1 ? 25 : 12;
   if (c->tch_active && fn % 104 == sacch_frame + 26u * (c->config.tch_tn / 2u)) {
@@ -367,17 +403,24 @@ bool cell_net_uplink(const u8* datagram, u32 len) {
     }
     return true;
   }
-  if (!uplink_channel(h.sub_type, n, &channel)) {
+  const bool speech = h.sub_type == GSMTAP_CHAN_VOICE_F && h.timeslot == c->config.tch_tn && !c->config.tch_half;
+  if (!speech && !uplink_channel(h.sub_type, n, &channel)) {
     ++g_net.dropped;
     return false;
   }
-  if (channel == CELL_FACCH || channel == CELL_TCH_SACCH) c->tch_active = true;
-  if (!c->config.hop_ma.empty() && h.timeslot == c->config.tch_tn && (channel == CELL_FACCH || channel == CELL_TCH_SACCH)) {
+  const bool tch = speech || channel == CELL_FACCH || channel == CELL_TCH_SACCH;
+  if (tch) c->tch_active = true;
+  if (!c->config.hop_ma.empty() && h.timeslot == c->config.tch_tn && tch) {
     const u16 want = tch_carrier(*c, h.frame_number);
     if (h.arfcn != want) {
       c->failures.push_back("uplink on carrier " + std::to_string(h.arfcn) + " at fn " + std::to_string(h.frame_number) +
                             ", the hopping sequence gives " + std::to_string(want));
     }
+  }
+  if (speech) {
+    if (take_speech(c, h.frame_number, p, n)) return true;
+    ++g_net.dropped;
+    return false;
   }
   take_block(c, channel, h.frame_number, p, n);
   return true;
@@ -407,6 +450,10 @@ const std::vector<std::string>& cell_failures(const Cell* c) { return c->failure
 std::vector<u8> cell_system_information(const Cell* c, u8 n) { return msg_system_information(c->config, n); }
 const std::vector<CellAccess>& cell_accesses(const Cell* c) { return c->accesses; }
 u16 cell_tch_carrier(const Cell* c, u32 fn) { return tch_carrier(*c, fn); }
+void cell_send_speech(Cell* c, const std::vector<u8>& frame) {
+  if (frame.size() == GSMTAP_FR_FRAME_BYTES) c->speech.push_back(frame);
+}
+const std::vector<CellSpeech>& cell_speech_heard(const Cell* c) { return c->speech_heard; }
 
 // ---- LAPDm frames -----------------------------------------------------------------------------
 namespace {

@@ -8,6 +8,10 @@
 // names the control blocks the DSP sends back on that timeslot. Entries older than
 // kKeepFrames behind the newest frame heard are forgotten.
 //
+// Speech: a full-rate traffic channel's speech frames travel as GSMTAP voice blocks (channel
+// type 0x10, the codec octet first: full rate only), both ways; one heard answers for the
+// four frames from its first, like a FACCH/F block.
+//
 // Levels: a downlink datagram's signal level is the level heard, unless it is above 0 dBm
 // (a network that fills the field with a constant): then -60 dBm. Uplink datagrams carry
 // -60 dBm and a signal-to-noise ratio of 0.
@@ -35,6 +39,7 @@ namespace {
 constexpr u32 kHyperframe = 2715648;
 constexpr u32 kKeepFrames = 2048;
 constexpr s8 kUplinkLevel = -60;
+static_assert(DSP_SPEECH_FRAME_BYTES == GSMTAP_FR_FRAME_BYTES, "the DSP's speech frames are GSM full-rate frames");
 
 struct Heard {
   u8 kind;          // DspAirKind
@@ -163,11 +168,13 @@ bool burst_of(const Heard& h, u32 first, u32 fn, u32* burst) {
   return span < 4;
 }
 
+bool is_block(u8 kind) { return kind == DSP_AIR_BLOCK || kind == DSP_AIR_SPEECH; }
+
 void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
   (void)band;
   if (derived(arfcn, fn, tn, out)) return;
   const auto burst = g_port.heard.find(key(arfcn, tn, fn));
-  if (burst != g_port.heard.end() && burst->second.kind != DSP_AIR_BLOCK) {
+  if (burst != g_port.heard.end() && !is_block(burst->second.kind)) {
     const Heard& h = burst->second;
     out->kind = h.kind;
     std::memcpy(out->sch, h.data, 4);
@@ -182,9 +189,9 @@ void hear(u8 band, u16 arfcn, u32 fn, u8 tn, DspAirBurst* out) {
     const u32 first = (fn + kHyperframe - back) % kHyperframe;
     const auto it = g_port.heard.find(key(arfcn, tn, first));
     u32 b = 0;
-    if (it == g_port.heard.end() || it->second.kind != DSP_AIR_BLOCK || !burst_of(it->second, first, fn, &b)) continue;
+    if (it == g_port.heard.end() || !is_block(it->second.kind) || !burst_of(it->second, first, fn, &b)) continue;
     const Heard& h = it->second;
-    out->kind = DSP_AIR_BLOCK;
+    out->kind = h.kind;
     std::memcpy(out->block, h.data, h.len);
     out->block_len = h.len;
     out->burst = static_cast<u8>(b);
@@ -237,6 +244,7 @@ u8 uplink_channel(const DspUplink* up, u8* sub_slot) {
     case DSP_UP_FACCH: return tch;
     case DSP_UP_DATA: return tch;
     case DSP_UP_PDTCH: *sub_slot = 0; return GSMTAP_CHAN_PDCH;
+    case DSP_UP_SPEECH: *sub_slot = 0; return GSMTAP_CHAN_VOICE_F;
     default: {
       u8 type = 0;
       if (sdcch_uplink(heard, up->fn, &type, sub_slot)) return type;
@@ -260,8 +268,12 @@ void send(const DspUplink* up) {
   h.snr_db = 0;
   h.frame_number = up->fn;
   h.sub_type = uplink_channel(up, &h.sub_slot);
-  std::vector<u8> datagram(GSMTAP_HEADER_BYTES + up->len);
-  const u32 n = gsmtap_encode(h, up->data, up->len, datagram.data(), static_cast<u32>(datagram.size()));
+  // A speech frame goes behind its codec octet.
+  std::vector<u8> payload;
+  if (up->kind == DSP_UP_SPEECH) payload.push_back(GSMTAP_VOICE_FR);
+  payload.insert(payload.end(), up->data, up->data + up->len);
+  std::vector<u8> datagram(GSMTAP_HEADER_BYTES + payload.size());
+  const u32 n = gsmtap_encode(h, payload.data(), static_cast<u32>(payload.size()), datagram.data(), static_cast<u32>(datagram.size()));
   datagram.resize(n);
   to_network(datagram.data(), n);
   g_port.uplink.push_back(std::move(datagram));
@@ -307,6 +319,14 @@ bool accept(const GsmtapHeader& h, const u8* payload, u32 len, Heard* out) {
     return false;
   }
   if (h.type != GSMTAP_TYPE_UM) return false;
+  if (h.sub_type == GSMTAP_CHAN_VOICE_F) {
+    // A full-rate speech frame behind its codec octet; other codecs are not carried.
+    if (len != 1 + GSMTAP_FR_FRAME_BYTES || payload[0] != GSMTAP_VOICE_FR) return false;
+    out->kind = DSP_AIR_SPEECH;
+    out->len = static_cast<u8>(GSMTAP_FR_FRAME_BYTES);
+    std::memcpy(out->data, payload + 1, GSMTAP_FR_FRAME_BYTES);
+    return true;
+  }
   const u8 channel = h.sub_type & ~GSMTAP_CHAN_ACCH;
   const bool packet = channel == GSMTAP_CHAN_PDCH || channel == GSMTAP_CHAN_PACCH || channel == GSMTAP_CHAN_PTCCH;
   if (channel == GSMTAP_CHAN_UNKNOWN || channel == GSMTAP_CHAN_RACH || channel > GSMTAP_CHAN_CBCH51) return false;

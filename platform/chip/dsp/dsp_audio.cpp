@@ -53,9 +53,21 @@
 // clears its word 0 (the frame taken), so that a frame the processor does not renew is not
 // played twice. Frames played are counted.
 //
+// The call's speech on a full-rate traffic channel is GSM full rate, coded with libgsm:
+// while a speech codec mode is in force, each microphone frame is coded into a 33-octet
+// frame that waits for the traffic channel's next block (dsp_radio.cpp takes it, or drops
+// it when a FACCH block steals that block), and each frame the radio hears whole on the
+// channel waits for the next audio frame, where it is decoded and added to the loudspeaker
+// frame (beside the processor's downlink speech frame). At most two frames wait each way;
+// a third pushes out the oldest. The encoder and decoder start afresh with every speech
+// codec mode taken while none was in force; stopping the audio tasks empties both queues.
+//
 // PIO command 0x2003 answers the speech counters: the speech frame counter (low half at
 // DPRAM 0x654, high half at 0x656), acknowledged as every command. PIO command 0x2001
 // starts the PCM task; the model counts the starts.
+#include <gsm.h>
+
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,6 +112,61 @@ struct DspAudio {
 
 DspAudio g_audio;
 
+// The call's speech codec and the frames waiting between it and the traffic channel.
+constexpr u32 kSpeechQueue = 2;
+using SpeechFrame = std::array<u8, DSP_SPEECH_FRAME_BYTES>;
+struct SpeechCodec {
+  gsm encoder = nullptr;
+  gsm decoder = nullptr;
+  std::deque<SpeechFrame> up;    // coded, for the radio
+  std::deque<SpeechFrame> down;  // heard, for the loudspeaker
+  DspSpeechCounts counts{};
+};
+
+SpeechCodec g_speech;
+
+void speech_codec_free() {
+  if (g_speech.encoder != nullptr) gsm_destroy(g_speech.encoder);
+  if (g_speech.decoder != nullptr) gsm_destroy(g_speech.decoder);
+  g_speech.encoder = g_speech.decoder = nullptr;
+}
+
+// New encoder and decoder states (null when the host has no memory: nothing is coded).
+void speech_codec_start() {
+  speech_codec_free();
+  g_speech.encoder = gsm_create();
+  g_speech.decoder = gsm_create();
+  g_speech.up.clear();
+  g_speech.down.clear();
+}
+
+void speech_encode(const s16* mic) {
+  if (g_speech.encoder == nullptr) return;
+  gsm_signal pcm[160];
+  for (u32 i = 0; i < 160; ++i) pcm[i] = mic[i];
+  SpeechFrame f{};
+  gsm_encode(g_speech.encoder, pcm, f.data());
+  if (g_speech.up.size() >= kSpeechQueue) {
+    g_speech.up.pop_front();
+    ++g_speech.counts.dropped;
+  }
+  g_speech.up.push_back(f);
+  ++g_speech.counts.coded;
+}
+
+void speech_decode(s32* out) {
+  if (g_speech.down.empty() || g_speech.decoder == nullptr) return;
+  SpeechFrame f = g_speech.down.front();
+  g_speech.down.pop_front();
+  gsm_signal pcm[160];
+  if (gsm_decode(g_speech.decoder, f.data(), pcm) != 0) {
+    ++g_speech.counts.bad;
+    return;
+  }
+  for (u32 i = 0; i < 160; ++i) out[i] += pcm[i];
+  ++g_speech.counts.decoded;
+}
+
 s16 saturate(s32 v) { return static_cast<s16>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 // The sine of a 16-bit phase from a 2,048-step table, scaled to `peak`.
@@ -131,8 +198,13 @@ void take_commands() {
       case 0x0004:
         g_audio.tasks = false;
         g_audio.speech_codec = false;
+        g_speech.up.clear();
+        g_speech.down.clear();
         break;
-      case 0x0020: g_audio.speech_codec = true; break;
+      case 0x0020:
+        if (!g_audio.speech_codec) speech_codec_start();
+        g_audio.speech_codec = true;
+        break;
       case 0x0040: g_audio.speech_file_word = dsp_dpram(0x6A); break;
       case 0x0100: g_audio.tasks = true; break;
       case 0x0200: g_audio.audio_control = dsp_dpram32(0xC8); break;
@@ -199,6 +271,7 @@ bool move_frame() {
   }
   dsp_dpram_set(0x408, static_cast<u16>((dsp_dpram(0x60) & 0xF) | 0x0100));
   for (u32 w = 1; w < 19; ++w) dsp_dpram_set(0x408 + 2 * w, static_cast<u16>(mic[9 * (w - 1)]));
+  if (g_audio.speech_codec) speech_encode(mic);
 
   s32 out[kSamples] = {};
   if ((g_audio.audio_control & 0x20) != 0) {
@@ -207,6 +280,7 @@ bool move_frame() {
     }
   }
   downlink(out);
+  if (g_audio.speech_codec) speech_decode(out);
   const bool note_done = tone(out);
   for (s32 v : out) g_audio.speaker.push_back(saturate(v));
 
@@ -228,7 +302,11 @@ u16 get16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
 }  // namespace
 
 // ---- shared by the model's files ---------------------------------------------------------------
-void dsp_audio_reset() { g_audio = DspAudio{}; }
+void dsp_audio_reset() {
+  g_audio = DspAudio{};
+  speech_codec_free();
+  g_speech = SpeechCodec{};
+}
 
 void dsp_audio_frame() {
   ++g_audio.tdma_frames;
@@ -256,6 +334,37 @@ void dsp_audio_flags_written(u32 reg, u16 bits) {
 
 void dsp_audio_pcm_task() { ++g_audio.pcm_task_starts; }
 
+bool dsp_audio_uplink_speech(u8 frame[DSP_SPEECH_FRAME_BYTES]) {
+  if (g_speech.up.empty()) return false;
+  std::memcpy(frame, g_speech.up.front().data(), DSP_SPEECH_FRAME_BYTES);
+  g_speech.up.pop_front();
+  ++g_speech.counts.sent;
+  return true;
+}
+
+void dsp_audio_speech_stolen() {
+  if (g_speech.up.empty()) return;
+  g_speech.up.pop_front();
+  ++g_speech.counts.stolen;
+}
+
+void dsp_audio_speech_looped() {
+  ++g_speech.counts.heard;
+  ++g_speech.counts.looped;
+}
+
+void dsp_audio_downlink_speech(const u8 frame[DSP_SPEECH_FRAME_BYTES]) {
+  ++g_speech.counts.heard;
+  if (!g_audio.speech_codec) return;  // no call's speech path: nobody listens
+  if (g_speech.down.size() >= kSpeechQueue) {
+    g_speech.down.pop_front();
+    ++g_speech.counts.bad;
+  }
+  SpeechFrame f{};
+  std::memcpy(f.data(), frame, DSP_SPEECH_FRAME_BYTES);
+  g_speech.down.push_back(f);
+}
+
 void dsp_audio_counters() {
   dsp_dpram_set(0x654, static_cast<u16>(g_audio.speech_frames));
   dsp_dpram_set(0x656, static_cast<u16>(g_audio.speech_frames >> 16));
@@ -274,6 +383,7 @@ std::vector<u16> dsp_model_speech_file_frame(u32 index) {
 u32 dsp_model_notes_done() { return g_audio.notes_done; }
 u32 dsp_model_downlink_frames() { return g_audio.downlink_frames; }
 u32 dsp_model_pcm_task_starts() { return g_audio.pcm_task_starts; }
+DspSpeechCounts dsp_model_speech_counts() { return g_speech.counts; }
 const std::vector<s16>& dsp_model_speaker() { return g_audio.speaker; }
 void dsp_model_clear_speaker() { g_audio.speaker.clear(); }
 void dsp_model_set_microphone(const std::vector<s16>& samples) {

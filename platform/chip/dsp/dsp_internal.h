@@ -65,3 +65,11 @@ void dsp_audio_frame();                          // at every frame start while t
 void dsp_audio_flags_written(u32 reg, u16 bits); // FRU_sc<reg> bits set by the processor
 void dsp_audio_counters();                       // PIO command 0x2003
 void dsp_audio_pcm_task();                       // PIO command 0x2001
+// The speech codec between the audio side and the radio: the next full-rate frame coded
+// from the microphone (false when none waits; `stolen` drops it for a FACCH block or the
+// test loop), a frame heard on the traffic channel, decoded to the loudspeaker at the next
+// audio frame, and one the test loop takes to send back (counted).
+bool dsp_audio_uplink_speech(u8 frame[DSP_SPEECH_FRAME_BYTES]);
+void dsp_audio_speech_stolen();
+void dsp_audio_downlink_speech(const u8 frame[DSP_SPEECH_FRAME_BYTES]);
+void dsp_audio_speech_looped();

@@ -52,16 +52,27 @@
 // air, with the traffic channel the channel-type word (0x30) names (full or half rate, the
 // half-rate sub-channel in bit 8). Uplink timeslots lie three slots after the downlink's.
 //
+// Speech on a full-rate traffic channel (the channel-type word's type 2, TCH/FS): a normal
+// burst at the first frame of a traffic block (FN mod 26 = 0, 4, 8, 13, 17, 21) that no
+// FACCH and no data block takes sends the next speech frame coded from the microphone
+// (dsp_audio.cpp), when one waits; a FACCH block sent there steals the frame instead. A
+// speech frame heard over the four frames of a block in a normal-burst window goes to the
+// loudspeaker's decoder once its fourth burst is heard (a block missing a burst is lost).
+// A test loop (the loop word at DPRAM 0x3C not 0) sends the frames heard back instead: each
+// in the next block that takes speech, in place of the microphone's frame (which is
+// dropped); at most two wait, the oldest giving way.
+//
 // Packet transmission: in a packet transfer (0x1A bit 0) whose transmit-mode word for the
 // USF outcome (0x1C + 2r, as taken at the frame start) has bit 0, the k-th slot sent takes uplink block n (bits 8 + 2k
 // of the word): its coding word at 0x406, 0x4A6, 0x544 or 0x57C (CS-1..CS-4 as 0..3) and
 // the octets after it.
 //
-// Left out: channel coding (blocks travel whole), EGPRS, incremental redundancy, traffic
-// channels' speech, the timing of the register writes within a list.
+// Left out: channel coding (blocks travel whole), EGPRS, incremental redundancy, half-rate
+// and enhanced speech, the timing of the register writes within a list.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <functional>
 
 #include "chip/chip.h"
@@ -130,6 +141,9 @@ struct PacketSlot {
   u8 bursts;                  // bits of the bursts heard of that block
 };
 
+// First frames of the traffic blocks of a 26-multiframe (frame 12 is the SACCH's, 25 idle).
+constexpr u8 kTchFBlockStarts[6] = {0, 4, 8, 13, 17, 21};
+
 struct Search {
   bool active;
   bool immediate;             // the SCH follows a FCCH found
@@ -157,6 +171,8 @@ struct Radio {
   std::vector<VtimeEventId> events;
   Block blocks[2]{};
   PacketSlot packet[8]{};     // by timeslot
+  PacketSlot speech{};        // the speech frame being heard
+  std::deque<std::array<u8, DSP_SPEECH_FRAME_BYTES>> looped;  // heard frames the test loop sends back
   u8 packet_tx = 0;           // packet blocks sent in this frame
   Search search{};
   std::vector<Pending> pending;
@@ -316,7 +332,44 @@ void decode_block(u8 w, u32 date) {
   });
 }
 
+bool speech_channel() { return (dsp_dpram(0x30) & 0xFF) == 2; }
+
+bool tch_f_block_start(u32 fn) {
+  return std::find(std::begin(kTchFBlockStarts), std::end(kTchFBlockStarts), fn % 26) != std::end(kTchFBlockStarts);
+}
+
+// A burst of a speech frame: the frame goes to the decoder with its fourth burst, when all
+// four were heard.
+void speech_burst(const DspAirBurst& b) {
+  if (b.kind != DSP_AIR_SPEECH || !speech_channel() || b.burst > 3) return;
+  PacketSlot& s = g_radio.speech;
+  if (b.block_fn != s.block_fn || b.burst == 0) s = PacketSlot{b.block_fn, 0};
+  s.bursts = static_cast<u8>(s.bursts | 1u << b.burst);
+  if (b.burst != 3 || s.bursts != 0xF) return;
+  if (dsp_dpram(0x3C) == 0) {
+    dsp_audio_downlink_speech(b.block);
+    return;
+  }
+  dsp_audio_speech_looped();
+  if (g_radio.looped.size() >= 2) g_radio.looped.pop_front();
+  std::array<u8, DSP_SPEECH_FRAME_BYTES> f{};
+  std::copy(b.block, b.block + DSP_SPEECH_FRAME_BYTES, f.begin());
+  g_radio.looped.push_back(f);
+}
+
+// The speech frame of an uplink block: the microphone's, or in a test loop the next frame
+// heard; false when none waits.
+bool speech_frame(u8* frame) {
+  if (dsp_dpram(0x3C) == 0) return dsp_audio_uplink_speech(frame);
+  dsp_audio_speech_stolen();
+  if (g_radio.looped.empty()) return false;
+  std::copy(g_radio.looped.front().begin(), g_radio.looped.front().end(), frame);
+  g_radio.looped.pop_front();
+  return true;
+}
+
 void normal_burst(u8 w, u32 date, const DspAirBurst& b) {
+  speech_burst(b);
   const u16 level = power_word(w, b.level_dbm);
   const u16 snr = static_cast<u16>(b.snr_db);
   later(g_radio.frame + 1, [w, level, snr] {
@@ -540,8 +593,14 @@ void open_slot(u8 area, u32 date) {
     g_radio.block_start &= ~0x2u;
     if (take(1, 0x0008, 0x474, 12, 23, DSP_UP_CONTROL, band, arfcn, fn, tn)) return;
   }
-  if (take(2, 0x0002, 0x48C, 12, 23, DSP_UP_FACCH, band, arfcn, fn, tn)) return;
-  take(2, 0x0010, 0x408, 14, 28, DSP_UP_DATA, band, arfcn, fn, tn);
+  const bool speech = speech_channel() && tch_f_block_start(fn);
+  if (take(2, 0x0002, 0x48C, 12, 23, DSP_UP_FACCH, band, arfcn, fn, tn)) {
+    if (speech) dsp_audio_speech_stolen();
+    return;
+  }
+  if (take(2, 0x0010, 0x408, 14, 28, DSP_UP_DATA, band, arfcn, fn, tn)) return;
+  u8 frame[DSP_SPEECH_FRAME_BYTES];
+  if (speech && speech_frame(frame)) send(DSP_UP_SPEECH, band, arfcn, fn, tn, frame, sizeof frame);
 }
 
 // ---- the frame's lists ---------------------------------------------------------------------------

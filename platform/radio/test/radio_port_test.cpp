@@ -286,6 +286,13 @@ TEST(RadioPort, MalformedDatagramsAreDroppedAndCounted) {
       {"a RACH downlink", changed(12, GSMTAP_CHAN_RACH)},
       {"an SCH without its information", datagram(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_SCH, 1, 0, {1, 2})},
       {"a packet block over 54 octets", datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_PDCH, 1, 0, std::vector<u8>(55))},
+      {"a speech frame of another codec", [] {
+         std::vector<u8> v(34, 0xD0);
+         v[0] = GSMTAP_VOICE_EFR;
+         return datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_VOICE_F, 1, 2, v);
+       }()},
+      {"a 32-octet full-rate frame", datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_VOICE_F, 1, 2, std::vector<u8>(33, GSMTAP_VOICE_FR))},
+      {"half-rate speech", datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_VOICE_H, 1, 2, std::vector<u8>(16, GSMTAP_VOICE_HR))},
   };
   run_on_core([&] {
     radio_port_open({.band = DSP_BAND_900, .arfcn = kArfcn});
@@ -295,6 +302,8 @@ TEST(RadioPort, MalformedDatagramsAreDroppedAndCounted) {
       EXPECT_EQ(radio_port_dropped(), ++dropped) << c.name;
     }
     EXPECT_TRUE(radio_port_receive(good.data(), static_cast<u32>(good.size())));
+    const std::vector<u8> speech = datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_VOICE_F, 1, 2, std::vector<u8>(34, GSMTAP_VOICE_FR));
+    EXPECT_TRUE(radio_port_receive(speech.data(), static_cast<u32>(speech.size()))) << "a full-rate frame";
     EXPECT_EQ(radio_port_dropped(), dropped);
     radio_port_close();
   });

@@ -830,8 +830,9 @@ t_MsgHeader* dequeue(t_RtkQueue* q) {
 // The frame for the next uplink block on `chan` (23 octets): from LAPDm's queues as
 // TS 44.006 allows - SAPI 0 and SAPI 3 on SDCCH, SAPI 0 only on FACCH, the UI buffer on
 // SACCH and SAPI 3 there only beside a traffic channel (alternating with SAPI 0) - else the
-// fill frame. On SACCH layer 1 writes its header: the power level and timing advance used.
-void take_uplink(u8 chan, u8* out) {
+// fill frame (false). On SACCH layer 1 writes its header: the power level and timing
+// advance used.
+bool take_uplink(u8 chan, u8* out) {
   Dedicated& d = g.d;
   const bool traffic = l1s_IsTraffic(g.w.chan.kind);
   t_MsgHeader* m = nullptr;
@@ -865,7 +866,13 @@ void take_uplink(u8 chan, u8* out) {
     out[0] = d.power;
     out[1] = d.ta;
   }
+  return m != nullptr;
 }
+
+// A TCH/F in speech (channel mode 1): its blocks carry the DSP's speech, and FACCH steals one
+// only for a frame of LAPDm's (a speech channel's FACCH sends no fill frame).
+constexpr u8 kModeSpeech = 1;
+bool speech_channel() { return g.w.chan.kind == L1K_TCHF && g.w.chan_mode == kModeSpeech; }
 
 u16 tx_start() { return static_cast<u16>(kRachStart + kSlotQb * g.w.chan.tn - 4u * g.d.ta); }
 
@@ -879,8 +886,14 @@ void tx_burst(u32 nfn) {
 
 void start_uplink_block(u8 chan) {
   u8 out[23];
-  take_uplink(chan, out);
+  const bool frame = take_uplink(chan, out);
   const bool facch = chan == L1_DATA_FACCH_F || chan == L1_DATA_FACCH_H;
+  if (facch && !frame && speech_channel()) {
+    // The block's bursts go out with the DSP's speech frame.
+    g.d.tx_left = 4;
+    g.d.tx_chan = chan;
+    return;
+  }
   if (!facch) {
     t_hwlsyn_CtrlTxStartCchBlock start{g.w.chan.tsc};
     hwlsyn3_7CtrlTxStartCchBlock(&start);

@@ -26,6 +26,10 @@
 //     stamped with the block's first frame (the radio port hears a burst on its carrier);
 //     uplink on the traffic timeslot must come on the carrier of its frame: any other is a
 //     failure that names both carriers;
+//   speech on the TCH/F (GSMTAP voice, codec octet 1 and a 33-octet full-rate frame) at the
+//     blocks that carry no FACCH, in order: the frames the script queued and, with
+//     `speech_loop`, each frame heard on the uplink, sent back in the next free block (at
+//     most four waiting, the oldest giving way);
 //   the TCH/F's SACCH once an uplink block came on the traffic timeslot: a block from FN
 //     mod 104 = 12 + 26 (TN div 2), its bursts in frame 12 of four 26-multiframes (the
 //     frames queued, else a fill frame, behind the layer-1 header as on SDCCH);
@@ -73,6 +77,7 @@ struct CellConfig {
   std::vector<u16> hop_ma;
   u8 hop_maio = 0;
   u8 hop_hsn = 0;
+  bool speech_loop = false;   // the TCH/F sends the speech frames it hears back
   u8 pdch_tn = 3;             // timeslot of the PDTCH
   bool cbch = false;          // a CBCH on SDCCH/4 sub-channel 2 (frames 32..35)
   // CCCH_CONF as coded in SI3: 1 one CCCH combined with SDCCH/4; 0, 2, 4, 6 one, two, three
@@ -171,6 +176,15 @@ struct CellAccess {
 const std::vector<CellAccess>& cell_accesses(const Cell* cell);
 // The carrier of the cell's TCH/F in frame fn (its hopping sequence, or its carrier).
 u16 cell_tch_carrier(const Cell* cell, u32 fn);
+
+// Speech on the TCH/F: a full-rate frame (33 octets) queued for the next block without a
+// FACCH block, and the frames heard on the uplink with their first frames, in order.
+void cell_send_speech(Cell* cell, const std::vector<u8>& frame);
+struct CellSpeech {
+  u32 fn;
+  std::vector<u8> frame;  // 33 octets
+};
+const std::vector<CellSpeech>& cell_speech_heard(const Cell* cell);
 
 // LAPDm frames on SAPI 0 (address, control, length indicator, information, 2B fill to
 // 23 octets), sent by the network or by the mobile: a command carries C/R 1 from the

@@ -39,8 +39,20 @@ enum GsmtapChannel : u8 {
   GSMTAP_CHAN_PDCH = 13,   // PDTCH
   GSMTAP_CHAN_PTCCH = 14,
   GSMTAP_CHAN_CBCH51 = 15,
+  GSMTAP_CHAN_VOICE_F = 0x10,  // a full-rate traffic channel's speech frame (codec octet first)
+  GSMTAP_CHAN_VOICE_H = 0x11,  // a half-rate traffic channel's speech frame (codec octet first)
   GSMTAP_CHAN_ACCH = 0x80,
 };
+
+// The first octet of a speech frame (GSMTAP_CHAN_VOICE_F, GSMTAP_CHAN_VOICE_H): its codec.
+// A full-rate frame follows as its 33 octets (the 0xD signature in the first high nibble).
+enum GsmtapVoice : u8 {
+  GSMTAP_VOICE_HR = 0,
+  GSMTAP_VOICE_FR = 1,
+  GSMTAP_VOICE_EFR = 2,
+  GSMTAP_VOICE_AMR = 3,
+};
+constexpr u32 GSMTAP_FR_FRAME_BYTES = 33;
 
 // Kind of burst of a GSMTAP_TYPE_UM_BURST record (the sub-type field).
 enum GsmtapBurst : u8 {

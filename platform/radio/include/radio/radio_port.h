@@ -1,5 +1,6 @@
 // The radio port: the DSP model's antenna, as GSMTAP version 2 datagrams (UDP port 4729)
-// exchanged with a network. Layer-2 blocks (23 octets) and packet blocks travel whole both
+// exchanged with a network. Layer-2 blocks (23 octets), packet blocks and a full-rate
+// traffic channel's speech frames (GSMTAP voice, the codec octet first) travel whole both
 // ways, access bursts go up as RACH records, FCCH and SCH come down as burst records (an
 // SCH with its four octets of synchronisation information); channel coding stays in the
 // DSP model. The framing is in docs/formats/radio-gsmtap.md.

@@ -5,9 +5,12 @@
 // as TCH/H with its sub-channel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chip/dsp_backend.h"
 #include "gsmtap/gsmtap.h"
 #include "l1_testkit.h"
 #include "radio/radio_port.h"
@@ -84,4 +87,62 @@ TEST(Layer1DedicatedCapture, SdcchSacchAndFacchFramesDecodeAsLapdmWithTheirMessa
                    {"gsmtap.chan_type"}),
             "")
       << "no other channel type";
+}
+
+// A call's speech in the capture, read by tshark: full-rate frames as GSMTAP voice (channel
+// type 16, codec FR) on the traffic timeslot, the uplink ones with the uplink flag at the
+// first frame of every traffic block, each 33 octets with the full-rate signature behind the
+// codec octet; the cell's loop sends each back in its next block.
+TEST(Layer1DedicatedCapture, SpeechFramesDecodeAsFullRateVoiceBothWays) {
+  const std::string pcap = test_own_dir() + "/speech.pcap";
+  Boot({{10, 13, -70}});
+  CellConfig cc = cell_config(CellAt(0));
+  cc.speech_loop = true;
+  cell_configure(CellAt(0), cc);
+  ASSERT_TRUE(ToSdcch());
+  std::vector<s16> tone(8000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<s16>((i / 4) % 2 == 0 ? 4000 : -4000);  // 1 kHz
+  dsp_model_set_microphone(tone);
+  ASSERT_TRUE(radio_port_record(pcap.c_str()));
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  RunFrames(52);
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  const std::string out = tshark(pcap, "gsmtap.chan_type == 16",
+                                 {"gsmtap.uplink", "gsmtap.um_voice_type", "gsmtap.ts", "gsmtap.sub_slot", "gsmtap.frame_nr", "data.data"});
+  std::vector<std::pair<u32, std::string>> up, down;
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    at = end == std::string::npos ? out.size() : end + 1;
+    SCOPED_TRACE(line);
+    std::vector<std::string> f;
+    for (size_t p = 0, q = 0; q != std::string::npos; p = q + 1) {
+      q = line.find(';', p);
+      f.push_back(line.substr(p, q == std::string::npos ? q : q - p));
+    }
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[1] + ";" + f[2] + ";" + f[3], "1;2;0") << "full rate, timeslot 2, sub-slot 0";
+    EXPECT_EQ(f[5].size(), 66u) << "33 octets";
+    EXPECT_EQ(f[5][0], 'd') << "the full-rate signature";
+    (f[0] == "1" ? up : down).emplace_back(static_cast<u32>(std::stoul(f[4])), f[5]);
+  }
+  ASSERT_GE(up.size(), 10u);
+  ASSERT_GE(down.size(), 10u);
+  for (size_t i = 0; i < up.size(); ++i) {
+    SCOPED_TRACE(up[i].first);
+    const u32 t = up[i].first % 26;
+    EXPECT_TRUE(t == 0 || t == 4 || t == 8 || t == 13 || t == 17 || t == 21) << "a traffic block's first frame";
+    if (i > 0) {
+      EXPECT_LE(up[i].first - up[i - 1].first, 5u) << "one in every block";
+    }
+  }
+  for (const auto& d : down) {
+    SCOPED_TRACE(d.first);
+    const auto sent = std::find_if(up.begin(), up.end(), [&](const auto& u) { return u.first + 5 >= d.first && u.first < d.first; });
+    ASSERT_NE(sent, up.end());
+    EXPECT_EQ(d.second, sent->second) << "the frame of the block before, looped back";
+  }
 }

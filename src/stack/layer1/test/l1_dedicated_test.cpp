@@ -3,6 +3,7 @@
 // drained on the channel's frames, received frames handed to LAPDm's instances, the SACCH's
 // header, measurement reports, the radio link, ciphering, handover and the way back.
 // RR and LAPDm are doubles.
+#include <gsm.h>
 #include <gtest/gtest.h>
 extern "C" {
 #include <osmocom/gsm/gsm0502.h>
@@ -10,15 +11,20 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "chip/dsp.h"
 #include "chip/dsp_backend.h"
+#include "chip/wav_file.h"
 #include "gsmtap/gsmtap.h"
 #include "l1_testkit.h"
 #include "layer1/l1s.h"
 #include "platform/bus.h"
 #include "radio/radio_port.h"
+#include "test_support/command.h"
+#include "test_support/temp_dir.h"
 
 using namespace l1k;
 
@@ -371,7 +377,7 @@ TEST(Layer1Dedicated, TchFSignallingGoesOnFacchWhichNeverCarriesSapi3) {
   ASSERT_TRUE(ToSdcch());
   LapdmOpen();
   l1s9_45SetCalcInstance(CalcInstance);
-  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));  // assignment: TCH/F speech on timeslot 2
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC));  // assignment: TCH/F signalling only on timeslot 2
   ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
   const size_t from = radio_port_uplink().size();
   const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
@@ -869,4 +875,327 @@ TEST(Layer1Dedicated, FrequenciesBeforeTheStartingTimeGiveWayToTheAllocationAtIt
   }
   EXPECT_GE(before_n, 20u);
   EXPECT_GE(after_n, 20u);
+}
+
+// ---- speech on a TCH/F ------------------------------------------------------------------------
+namespace {
+
+constexpr u32 kFrameSamples = 160;
+using Frame = std::vector<u8>;
+
+// `total` samples of silence with a tone of `hz` and `peak` from sample `from` for `len`.
+std::vector<s16> ToneBurst(u32 total, u32 from, u32 len, double hz, double peak) {
+  std::vector<s16> v(total, 0);
+  for (u32 i = from; i < from + len && i < total; ++i) v[i] = static_cast<s16>(peak * std::sin(2 * M_PI * hz * (i - from) / 8000.0));
+  return v;
+}
+
+// The frequency of samples [from, to) by their sign changes.
+double CrossingHz(const std::vector<s16>& v, size_t from, size_t to) {
+  u32 changes = 0;
+  for (size_t i = from + 1; i < to && i < v.size(); ++i) changes += (v[i - 1] < 0) != (v[i] < 0) ? 1 : 0;
+  return changes * 8000.0 / 2.0 / static_cast<double>(to - from);
+}
+
+// The first sample of the first 20 ms window whose mean magnitude reaches `level`.
+size_t Onset(const std::vector<s16>& v, double level) {
+  for (size_t at = 0; at + kFrameSamples <= v.size(); at += 8) {
+    double sum = 0;
+    for (size_t i = at; i < at + kFrameSamples; ++i) sum += std::abs(static_cast<double>(v[i]));
+    if (sum / kFrameSamples >= level) return at;
+  }
+  return v.size();
+}
+
+// A WAV file's samples (16-bit mono behind the 44-byte header the DSP model writes).
+std::vector<s16> WavSamples(const std::string& path) {
+  const std::vector<char> b = test_file_bytes(path);
+  std::vector<s16> out;
+  for (size_t i = 44; i + 1 < b.size(); i += 2) out.push_back(static_cast<s16>(static_cast<u8>(b[i]) | static_cast<u8>(b[i + 1]) << 8));
+  return out;
+}
+
+// libgsm's frames of `pcm` from frame `first` on, with an encoder of its own.
+std::vector<Frame> GsmEncode(const std::vector<s16>& pcm, size_t first) {
+  gsm g = gsm_create();
+  std::vector<Frame> out;
+  for (size_t f = first; (f + 1) * kFrameSamples <= pcm.size(); ++f) {
+    gsm_signal x[kFrameSamples];
+    for (u32 i = 0; i < kFrameSamples; ++i) x[i] = pcm[f * kFrameSamples + i];
+    Frame c(33);
+    gsm_encode(g, x, c.data());
+    out.push_back(c);
+  }
+  gsm_destroy(g);
+  return out;
+}
+
+// libgsm's samples of `frames`, frame by frame, with a decoder of its own.
+std::vector<std::vector<s16>> GsmDecode(const std::vector<Frame>& frames) {
+  gsm g = gsm_create();
+  std::vector<std::vector<s16>> out;
+  for (Frame f : frames) {
+    gsm_signal x[kFrameSamples];
+    if (gsm_decode(g, f.data(), x) != 0) break;
+    out.emplace_back(x, x + kFrameSamples);
+  }
+  gsm_destroy(g);
+  return out;
+}
+
+bool Silent(const std::vector<s16>& frame) {
+  return std::all_of(frame.begin(), frame.end(), [](s16 x) { return x == 0; });
+}
+
+}  // namespace
+
+// Speech both ways on a TCH/F in speech, through the hardware layer's audio device, the DSP
+// model and the radio port, with the cell looping its speech back: a tone played into the
+// microphone from a WAV file leaves as the frames libgsm codes from it, one at the first
+// frame of every traffic block (six in 26 frames: one per 20 ms) but the block a FACCH frame
+// of LAPDm's steals; each comes back as the loudspeaker's WAV file shows libgsm decoding it,
+// a fixed number of 20 ms frames after the microphone took it, and the tone keeps its
+// frequency.
+TEST(Layer1Dedicated, SpeechOnTchFLeavesAsFullRateFramesAndComesBackDecodedThroughTheCellsLoop) {
+  const std::string dir = test_own_dir();
+  Boot({{10, 13, -70}});
+  CellConfig cc = cell_config(CellAt(0));
+  cc.speech_loop = true;
+  cell_configure(CellAt(0), cc);
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  // 100 ms of silence, 600 ms of 700 Hz, then silence.
+  const std::vector<s16> mic = ToneBurst(8000, 800, 4800, 700.0, 8000.0);
+  ASSERT_TRUE(chip_write_wav(dir + "/microphone.wav", mic, 8000));
+  ASSERT_TRUE(dsp_model_read_microphone_wav(dir + "/microphone.wav"));
+  const size_t speaker_from = dsp_model_speaker().size();
+  const size_t up_from = radio_port_uplink().size();
+  // The traffic channel in speech: the hardware layer opens the speech path with it.
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  RunFrames(180);  // past the tone
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  cell_expect(CellAt(0), CellExpect{"I frame on FACCH in speech", CELL_FACCH, i_frame, {}, 30});
+  LapdmQueue(0, L1_DATA_FACCH_F, 0x00F0, i_frame);
+  RunFrames(60);
+  ASSERT_TRUE(dsp_model_write_speaker_wav(dir + "/speaker.wav"));
+  const DspSpeechCounts counts = dsp_model_speech_counts();
+  const std::vector<CellSpeech> heard = cell_speech_heard(CellAt(0));
+  const auto up = Uplink(up_from);
+  const bool done = cell_script_done(CellAt(0));
+  const std::vector<std::string> failures = cell_failures(CellAt(0));
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_TRUE(done) << (failures.empty() ? "" : failures[0]);
+
+  // Uplink: full-rate frames at every traffic block's first frame, the stolen one a FACCH.
+  ASSERT_GE(heard.size(), 40u);
+  u32 facch = 0;
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.tn, 2);
+    if (u.type == GSMTAP_CHAN_TCH_F) {
+      EXPECT_FALSE(IsFill(u.data, 0)) << "no fill frame on the FACCH of a speech channel";
+      ++facch;
+    }
+  }
+  EXPECT_EQ(facch, 1u);
+  EXPECT_EQ(counts.stolen, 1u);
+  EXPECT_EQ(counts.dropped, 0u);
+  EXPECT_EQ(counts.bad, 0u);
+  std::vector<u32> blocks;  // every traffic block's first frame from the first speech frame on
+  for (u32 fn = heard.front().fn; fn <= heard.back().fn; ++fn) {
+    const u32 t = fn % 26;
+    if (t == 0 || t == 4 || t == 8 || t == 13 || t == 17 || t == 21) blocks.push_back(fn);
+  }
+  EXPECT_EQ(heard.size() + counts.stolen, blocks.size()) << "one frame in each block: six every 26 frames (120 ms)";
+  for (size_t i = 0, b = 0; i < heard.size() && b < blocks.size(); ++i, ++b) {
+    if (heard[i].fn != blocks[b] && b + 1 < blocks.size()) ++b;  // the stolen block
+    EXPECT_EQ(heard[i].fn, blocks[b]) << "frame " << i;
+  }
+  EXPECT_EQ(counts.sent, heard.size());
+
+  // The frames are libgsm's of the microphone's frames (silence once it is used up), in
+  // order, the stolen one left out.
+  std::vector<s16> source = mic;
+  source.resize(mic.size() + 40 * kFrameSamples, 0);
+  size_t first = source.size();
+  for (size_t m = 0; m < 30; ++m) {
+    if (GsmEncode(source, m).at(0) == heard[0].frame && GsmEncode(source, m).at(10) == heard[10].frame) first = m;
+  }
+  ASSERT_LT(first, source.size()) << "the first frame sent is libgsm's of a microphone frame";
+  const std::vector<Frame> coded = GsmEncode(source, first);
+  std::vector<size_t> mic_frame;  // the microphone frame of each heard frame
+  size_t skipped = 0;
+  for (size_t i = 0, k = 0; i < heard.size(); ++i) {
+    while (k < coded.size() && coded[k] != heard[i].frame && skipped <= counts.stolen) {
+      ++k;
+      ++skipped;
+    }
+    ASSERT_LT(k, coded.size()) << "frame " << i << " is libgsm's";
+    mic_frame.push_back(first + k++);
+  }
+  EXPECT_LE(skipped, counts.stolen);
+
+  // Downlink: the loudspeaker's frames are libgsm's decoding of the frames looped back, each
+  // a fixed number of audio frames after the microphone frame it was coded from.
+  const std::vector<s16> speaker = WavSamples(dir + "/speaker.wav");
+  ASSERT_GE(speaker.size(), speaker_from + 50 * kFrameSamples);
+  std::vector<Frame> looped;
+  for (const CellSpeech& h : heard) looped.push_back(h.frame);
+  const std::vector<std::vector<s16>> decoded = GsmDecode(looped);
+  ASSERT_EQ(decoded.size(), looped.size());
+  std::vector<size_t> lags;
+  size_t at = speaker_from;
+  for (size_t i = 0; i < decoded.size() && at + kFrameSamples <= speaker.size(); ++i) {
+    if (Silent(decoded[i])) continue;
+    while (at + kFrameSamples <= speaker.size() &&
+           !std::equal(decoded[i].begin(), decoded[i].end(), speaker.begin() + static_cast<long>(at))) {
+      at += kFrameSamples;
+    }
+    if (at + kFrameSamples > speaker.size()) break;
+    lags.push_back((at - speaker_from) / kFrameSamples - mic_frame[i]);
+    at += kFrameSamples;
+  }
+  EXPECT_GE(lags.size() + 3, decoded.size()) << "every frame heard back on the loudspeaker";
+  ASSERT_FALSE(lags.empty());
+  EXPECT_TRUE(std::all_of(lags.begin(), lags.end(), [&](size_t l) { return l == lags[0]; })) << "a fixed delay";
+  // A frame coded at the end of its audio frame leaves in the next block (0 to 5 TDMA frames
+  // on), comes back in the cell's next block (4 or 5 frames on), is heard over its four
+  // frames and played at the next audio frame's end: 40 to 80 ms.
+  EXPECT_GE(lags[0], 2u);
+  EXPECT_LE(lags[0], 4u);
+
+  // The tone: its onset that many frames late, its frequency kept.
+  const std::vector<s16> back(speaker.begin() + static_cast<long>(speaker_from), speaker.end());
+  const size_t mic_onset = Onset(mic, 2000);
+  const size_t back_onset = Onset(back, 2000);
+  ASSERT_LT(back_onset, back.size());
+  const long delay = static_cast<long>(back_onset) - static_cast<long>(mic_onset);
+  EXPECT_NEAR(delay, static_cast<long>(lags[0] * kFrameSamples), 80) << "samples";
+  EXPECT_NEAR(CrossingHz(back, back_onset + 800, back_onset + 4000), 700.0, 10.0);
+}
+
+// PH_TEST_MODE_REQ on a TCH/F in speech: the DSP's test loop sends each speech frame the
+// cell sends back in the next block, in order, in place of the microphone's frames.
+TEST(Layer1Dedicated, TestLoopOnTchFSendsTheCellsSpeechFramesBack) {
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(ToSdcch());
+  Request(PH_DEDICATED_REQ, DediReq(10, 2, 0, L1_MAP_TRAFFIC | 1u << 2));
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 10));
+  Request(PH_TEST_MODE_REQ, Ph_TestModeReq_t{3});  // loop A
+  ASSERT_TRUE(RunUntilReceived(PH_TEST_MODE_CNF, 1, 5));
+  RunFrames(2);
+  // Twenty frames libgsm codes from a rising tone: no two alike.
+  std::vector<s16> sweep(20 * kFrameSamples);
+  for (size_t i = 0; i < sweep.size(); ++i) sweep[i] = static_cast<s16>(6000 * std::sin(2 * M_PI * (300.0 + 0.5 * static_cast<double>(i)) * static_cast<double>(i) / 8000.0));
+  const std::vector<Frame> frames = GsmEncode(sweep, 0);
+  const u32 from_fn = NetworkFn();
+  for (const Frame& f : frames) cell_send_speech(CellAt(0), f);
+  RunFrames(26 * 4 + 10);
+  const std::vector<CellSpeech> heard = cell_speech_heard(CellAt(0));
+  const DspSpeechCounts counts = dsp_model_speech_counts();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  std::vector<Frame> back;
+  std::vector<u32> fns;
+  for (const CellSpeech& h : heard) {
+    if (h.fn < from_fn) continue;
+    back.push_back(h.frame);
+    fns.push_back(h.fn);
+  }
+  EXPECT_EQ(back, frames) << "the cell's frames, whole and in order, nothing else";
+  EXPECT_EQ(counts.looped, frames.size());
+  for (size_t i = 1; i < fns.size(); ++i) EXPECT_LE(fns[i] - fns[i - 1], 5u) << "one a block";
+}
+
+// A hopping CBCH (SDCCH/8 sub-channel 2 on timeslot 1): each of its bursts is read on the
+// carrier libosmocore's hopping sequence gives for its frame, over a table of MAIO, HSN and
+// allocations, at the sub-channel's frames (FN mod 51 = 8..11) of the slots asked for.
+TEST(Layer1Dedicated, HoppingCbchBurstsFollowTheHoppingSequence) {
+  const std::vector<HopRow> rows = {
+      {2, 9, {10, 20, 30, 40, 50}},
+      {0, 0, {15, 25, 35}},
+      {5, 44, {3, 6, 9, 12, 15, 18, 21, 24, 27}},
+  };
+  Boot({{10, 13, -70}});
+  ASSERT_TRUE(CampOn10());
+  std::vector<u32> from;
+  for (const HopRow& r : rows) {
+    Ph_SmscbReadReq_t rq{};
+    rq.NbSlots = 255;
+    rq.ChanType = 1;  // SDCCH/8
+    rq.Scn = 2;
+    rq.TimeSlot = 1;
+    rq.Tsc = 5;
+    rq.Freq = FreqOf(r);
+    Request(PH_SMSCB_READ_REQ, rq);
+    RunFrames(51);
+    from.push_back(NetworkFn());
+    RunFrames(2 * 51);
+  }
+  const auto rx = dsp_model_rx_windows();
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  std::vector<u32> n(rows.size());
+  for (const DspRxWindow& w : rx) {
+    if (w.tn != 1 || w.fn < from[0]) continue;
+    size_t r = 0;
+    while (r + 1 < from.size() && w.fn >= from[r + 1] - 51) ++r;
+    if (w.fn < from[r]) continue;  // the multiframe after a request, not counted
+    SCOPED_TRACE(testing::Message() << "fn " << w.fn << ", row " << r);
+    EXPECT_GE(w.fn % 51, 8u);
+    EXPECT_LE(w.fn % 51, 11u);
+    EXPECT_EQ(w.arfcn, OsmoCarrier(rows[r], w.fn));
+    ++n[r];
+  }
+  for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(n[r], 8u) << "two blocks of row " << r;
+}
+
+// Handover from the SDCCH to a TCH/H (sub-channel 1) of a second cell: four access bursts
+// with the handover reference on the sub-channel's frames, then the channel runs there: a
+// FACCH/H frame reaches the new cell typed TCH/H with sub-channel 1.
+TEST(Layer1Dedicated, HandoverToATchHOfASecondCell) {
+  Boot({{10, 13, -70}, {20, 21, -70}});
+  CellConfig cc = cell_config(CellAt(1));
+  cc.tch_half = true;
+  cc.tch_sub = 1;
+  cell_configure(CellAt(1), cc);
+  ASSERT_TRUE(ToSdcch());
+  LapdmOpen();
+  Ph_DedicatedReq_t ho = DediReq(20, 2, 1, L1_MAP_TRAFFIC | L1_MAP_HALF | 1u << 2);
+  ho.HandoRef = 0x5A;
+  ho.Rlt = 15;
+  Request(PH_DEDICATED_REQ, ho);
+  ASSERT_TRUE(RunUntilReceived(PH_DEDICATED_CNF, 2, 200));
+  RunFrames(52);
+  const size_t from = radio_port_uplink().size();
+  const std::vector<u8> i_frame = {0x01, 0x00, 0x09, 0x05, 0x24};
+  cell_expect(CellAt(1), CellExpect{"I frame on the new FACCH/H", CELL_FACCH, i_frame, {}, 60});
+  LapdmQueue(0, L1_DATA_FACCH_H, 0x00F0, i_frame);
+  RunFrames(52);
+  const auto cnf = Received<Ph_DedicatedCnf_t>(PH_DEDICATED_CNF);
+  const auto accesses = cell_accesses(CellAt(1));
+  const auto up = Uplink(from);
+  const bool done = cell_script_done(CellAt(1));
+  const std::vector<std::string> failures = cell_failures(CellAt(1));
+  Close();
+  ASSERT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(cnf[1].Result, 0);
+  ASSERT_EQ(accesses.size(), 4u) << "four handover access bursts (synchronised cells)";
+  for (const CellAccess& a : accesses) {
+    SCOPED_TRACE(a.fn);
+    EXPECT_EQ(a.ra, 0x5A);
+    const u32 t = a.fn % 26;
+    EXPECT_TRUE(t != 12 && t != 25 && (t < 12 ? t : t - 13) % 2 == 1) << "a frame of sub-channel 1";
+  }
+  EXPECT_TRUE(done) << (failures.empty() ? "" : failures[0]);
+  ASSERT_FALSE(up.empty());
+  for (const Up& u : up) {
+    SCOPED_TRACE(u.fn);
+    EXPECT_EQ(u.arfcn, 20) << "on the new cell";
+    EXPECT_EQ(u.tn, 2);
+    EXPECT_EQ(u.sub, 1);
+    EXPECT_TRUE(u.type == GSMTAP_CHAN_TCH_H || u.type == (GSMTAP_CHAN_TCH_H | GSMTAP_CHAN_ACCH));
+  }
 }

@@ -119,13 +119,16 @@ const std::deque<DspTxSlot>& dsp_model_tx_slots();
 // ---- the antenna ----------------------------------------------------------------------------
 // Bands as the radio's band bits give them.
 enum DspBand : u8 { DSP_BAND_850 = 0, DSP_BAND_900 = 1, DSP_BAND_1800 = 2, DSP_BAND_1900 = 3 };
-// What the radio hears on one burst.
-enum DspAirKind : u8 { DSP_AIR_NOTHING, DSP_AIR_FCCH, DSP_AIR_SCH, DSP_AIR_BLOCK };
+// What the radio hears on one burst: a block of a control channel or a packet channel, or
+// a speech frame of a full-rate traffic channel (DSP_AIR_SPEECH: `block` holds the
+// DSP_SPEECH_FRAME_BYTES octets of a GSM full-rate frame, heard over its four frames).
+enum DspAirKind : u8 { DSP_AIR_NOTHING, DSP_AIR_FCCH, DSP_AIR_SCH, DSP_AIR_BLOCK, DSP_AIR_SPEECH };
 constexpr u32 DSP_BLOCK_MAX = 54;  // the longest block (a CS-4 packet block)
+constexpr u32 DSP_SPEECH_FRAME_BYTES = 33;  // a GSM full-rate speech frame
 struct DspAirBurst {
   u8 kind;           // DspAirKind
   u8 sch[4];         // DSP_AIR_SCH: the synchronisation information (BSIC, T1, T2, T3')
-  u8 block[DSP_BLOCK_MAX];  // DSP_AIR_BLOCK: the whole block this burst belongs to
+  u8 block[DSP_BLOCK_MAX];  // DSP_AIR_BLOCK, DSP_AIR_SPEECH: the whole block this burst belongs to
   u8 block_len;
   u8 burst;          // which of the block's four bursts (0..3)
   u8 channel;        // the block's GSMTAP channel type
@@ -140,6 +143,7 @@ enum DspUplinkKind : u8 {
   DSP_UP_DATA,      // a circuit data block
   DSP_UP_ACCESS,    // an access burst
   DSP_UP_PDTCH,     // a packet block (RLC/MAC)
+  DSP_UP_SPEECH,    // a full-rate traffic channel's speech frame (DSP_SPEECH_FRAME_BYTES octets)
 };
 // The traffic channel the DSP was set to (its channel-type word, DPRAM 0x30).
 enum DspTraffic : u8 { DSP_TCH_NONE, DSP_TCH_FULL, DSP_TCH_HALF };
@@ -191,3 +195,17 @@ bool dsp_model_write_speaker_wav(const std::string& path);
 void dsp_model_set_microphone(const std::vector<s16>& samples);
 // A RIFF/WAVE file of 16-bit mono PCM at 8 kHz as the microphone; false for another file.
 bool dsp_model_read_microphone_wav(const std::string& path);
+
+// The call's speech on a full-rate traffic channel (GSM full rate, dsp_audio.cpp and
+// dsp_radio.cpp), counted since the machine's reset.
+struct DspSpeechCounts {
+  u32 coded;     // microphone frames coded for the uplink
+  u32 sent;      // coded frames sent on the traffic channel
+  u32 stolen;    // coded frames whose block a FACCH block or the test loop took
+  u32 dropped;   // coded frames no block took in time (the oldest gives way)
+  u32 heard;     // frames heard whole on the traffic channel
+  u32 decoded;   // heard frames decoded to the loudspeaker
+  u32 bad;       // heard frames the decoder refused, or that waited too long
+  u32 looped;    // heard frames the test loop took, to send them back
+};
+DspSpeechCounts dsp_model_speech_counts();
