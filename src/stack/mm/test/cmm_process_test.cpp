@@ -11,6 +11,7 @@
 #include "mm/cmm.h"
 #include "platform/bus.h"
 #include "simcard/sim_card.h"
+#include "mm/guf_check.h"
 #include "sim_requests.h"
 
 namespace {
@@ -71,6 +72,40 @@ void rr_release(u8 reason = 0) {
   kit_Run(200 * VTIME_NS_PER_MS);
 }
 
+// A process of task 9 (call control's task, below task 7) that checks a SETUP, has CMM check
+// an MM INFORMATION in the middle (the send to task 7 pre-empts it) and then reads its own
+// positions.
+t_FsmCtx s_PROCESS_CC_KIT;
+std::vector<u8> g_task9_positions;
+const t_OperationDescriptor* task9_check(t_FsmObject*) {
+  u8 setup[] = {0x03, 0x05, 0x04, 0x01, 0xA0, 0x1C, 0x02, 0xA1, 0x00, 0x5E, 0x02, 0x81, 0x21};
+  guf2_30DecodeL3Msg(setup, sizeof setup);
+  const std::vector<u8> info = {0x05, 0x32, 0x45, 0x03, 0x81, 0x41, 0x42};
+  u8* block = static_cast<u8*>(RtkGetMemory(u32(info.size())));
+  std::memcpy(block, info.data(), info.size());
+  u8* m = static_cast<u8*>(RtkGetMemory(24));
+  std::memset(m, 0, 24);
+  reinterpret_cast<t_MsgHeader*>(m)->v_Length = 24;
+  const u32 a = bus_addr(block);
+  for (int i = 0; i < 4; ++i) m[8 + i] = u8(a >> (8 * i));
+  m[12] = u8(info.size());
+  Rtk05_2SendMsgToProcess(CC_PROCESS, CMM_PROCESS, 0x9E1B, m);
+  // CMM has run its own check by now.
+  g_task9_positions.clear();
+  for (u8 slot : {GUF_CC_BC, GUF_CC_FACILITY, GUF_CC_CALLED_NUMBER, GUF_CC_CAUSE}) {
+    g_task9_positions.push_back(guf2_6IEPosition(slot) ? guf2_State()->sdl_base_offset : 255);
+  }
+  return nullptr;
+}
+const t_OperationDescriptor s_cc_KitState[] = {RTK_FSM_ROW(task9_check, nullptr, 0x7E00), RTK_FSM_UNEXPECTED_ROW};
+constexpr t_StateName a_cc_KitNames[] = {{s_cc_KitState, "s_cc_KitState"}};
+const t_ProcessNames s_NAMES_CC_KIT = {"CC", a_cc_KitNames, {}, {}};
+void init_task9() {
+  s_PROCESS_CC_KIT = t_FsmCtx{};
+  t_ProcessInstance instance = 0;
+  Rtk05_3CreateProcessInstance(CC_PROCESS, &instance);
+}
+
 void init_task7() {
   s_PROCESS_CMM_KIT = t_FsmCtx{};
   cmm44_00PowerOnInit();
@@ -87,7 +122,9 @@ void start(u8 status = 1, std::vector<u8> stored_lai = {0x00, 0xF1, 0x10, 0xFF, 
   o.card = st_Card(std::string("ki ") + kKi);
   o.doubles = {kRr, kMmm, kCmr, kSpn};
   o.tasks = {{7, 180, init_task7,
-              {{{.p_FsmPointer = &s_PROCESS_CMM_KIT}, s_cmm_Null, RTK_PROCESS_FSM, CMM_PROCESS, &s_NAMES_CMM}}, {}}};
+              {{{.p_FsmPointer = &s_PROCESS_CMM_KIT}, s_cmm_Null, RTK_PROCESS_FSM, CMM_PROCESS, &s_NAMES_CMM}}, {}},
+             {9, 166, init_task9,
+              {{{.p_FsmPointer = &s_PROCESS_CC_KIT}, s_cc_KitState, RTK_PROCESS_FSM, CC_PROCESS, &s_NAMES_CC_KIT}}, {}}};
   st_Boot(o);
   ASSERT_EQ(req_pin(MOBI_SAP_PIN_VERIFY_REQ, 1, "1234").op, MOBI_SAP_PIN_VERIFY_CNF);
   st_SupervisorKnowsTheCard({25, 26, 27, 28, 29, 38, 39, 54, 55, 57, 58, 59, 60});
@@ -321,6 +358,14 @@ TEST(CmmProcess, MmInformationReachesTheSupervisorAndBadMessagesGetMmStatus) {
   ASSERT_EQ(nitz.size(), 1u);
   const std::vector<u8> want = {3, 0x81, 0x41, 0x42, 0, 0, 7, 0x62, 0x21, 0x81, 0x01, 0x00, 0x00, 0x00, 0, 0};
   EXPECT_EQ(std::vector<u8>(nitz[0].bytes.begin() + 8, nitz[0].bytes.end()), want);
+  // Checks in tasks 9 and 7 interleaved: each keeps its own positions.
+  kit_Send(kSpn, CC_PROCESS, 0x7E00, 8);
+  kit_Run(200 * VTIME_NS_PER_MS);
+  EXPECT_EQ(g_task9_positions, (std::vector<u8>{2, 5, 9, 255}));
+  const auto nitz2 = kit_Received(kSpn, 0x102B);
+  ASSERT_EQ(nitz2.size(), 2u);
+  EXPECT_EQ(std::vector<u8>(nitz2[1].bytes.begin() + 8, nitz2[1].bytes.end()),
+            (std::vector<u8>{0, 3, 0x81, 0x41, 0x42, 0, 0, 0, 0}));
   // Verdict 2 -> 96, unknown type -> 97, a CM SERVICE ACCEPT in LU initiated -> 98.
   struct Bad {
     std::vector<u8> msg;
