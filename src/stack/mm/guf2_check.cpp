@@ -405,6 +405,13 @@ void guf6_02ExcludeIncorrectIe(u8* msg, u16 to, u16 from) {
   if (from >= to) return;
   std::memmove(msg + from, msg + to, s.v_guf_MsgLength - to);
   s.v_guf_MsgLength = u16(s.v_guf_MsgLength - (to - from));
+  // Positions inside the removed octets are gone; those after them move down with them.
+  for (auto& row : s.a_guf_IEI_offset_table) {
+    for (u8 k = 0; k < 3; ++k) {
+      if (row[k] == GUF_NOT_FOUND || row[k] < from) continue;
+      row[k] = row[k] < to ? GUF_NOT_FOUND : u8(row[k] - (to - from));
+    }
+  }
 }
 
 // Whether the octet matches definition d.

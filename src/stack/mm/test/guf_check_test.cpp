@@ -86,6 +86,12 @@ TEST(GufCheck, MalformedInputStaysInsideTheMessage) {
   u32 seed = 12345;
   const u8 heads[][2] = {{0x05, 0x02}, {0x05, 0x12}, {0x05, 0x1A}, {0x05, 0x32}, {0x03, 0x05}, {0x03, 0x2D},
                          {0x03, 0x3D}, {0x08, 0x02}, {0x08, 0x09}, {0x0B, 0x2A}, {0x03, 0x17}};
+  // The repeat-indicator cut of a SETUP whose second low layer compatibility is bad.
+  std::vector<u8> cut = {0x03, 0x05, 0x60, 0x01, 0x00, 0x40, 0x00, 0xD1, 0x7C, 0x00, 0xFF};
+  const u16 cut_n = guf2_30DecodeL3Msg(cut.data(), u16(cut.size()));
+  for (const auto& row : guf2_State()->a_guf_IEI_offset_table) {
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(row[k] == GUF_NOT_FOUND || row[k] < cut_n);
+  }
   for (int i = 0; i < 4000; ++i) {
     seed = seed * 1103515245u + 12345u;
     const u8 len = u8(2 + (seed >> 16) % 40);
@@ -99,6 +105,10 @@ TEST(GufCheck, MalformedInputStaysInsideTheMessage) {
     const u16 n = guf2_30DecodeL3Msg(m.data(), len);
     ASSERT_LE(n, len);
     ASSERT_LE(guf2_State()->v_guf_CheckMsgResult, 3);
+    // No position is left pointing at octets a removal took away.
+    for (const auto& row : guf2_State()->a_guf_IEI_offset_table) {
+      for (int k = 0; k < 3; ++k) ASSERT_TRUE(row[k] == GUF_NOT_FOUND || row[k] < n);
+    }
   }
 }
 
