@@ -30,7 +30,7 @@ const t_OperationDescriptor* lu_accept(const u8* msg) {
     }
     if (type == 1) {
       std::memset(s_cmm_Tmsi, 0xFF, 4);
-    } else if (type == 4 && id[0] <= 5 && id[0] >= 5) {
+    } else if (type == 4 && id[0] == 5) {
       std::memcpy(s_cmm_Tmsi, id + 2, 4);
       const u8 complete[2] = {0x05, 0x1B};
       cmm_SendL3(complete, 2, 255);
@@ -293,7 +293,7 @@ const t_OperationDescriptor* cm_message(const u8* msg, u16 length) {
   const u8 ti = u8((msg[0] >> 4) ^ 8);  // as the phone sees it
   u8& e = entry(pd, ti);
   const t_OperationDescriptor* next = nullptr;
-  t_OperationType op = 0x0E07;  // MMCM_DATA_IND
+  t_OperationType op = 0x0E03;  // MMCM_DATA_IND
   if (e == 0) {
     e = 3;
     op = 0x0E13;  // MMCM_EST_IND
@@ -375,8 +375,10 @@ CMM_HANDLER(cmm_RrDataInd) {
       } else {
         next = mm_message(msg);
       }
-    } else {
+    } else if (pd == 3 || pd == 9 || pd == 11) {
       next = cm_message(msg, length);
+    } else {
+      cmm_Report(0x0D3C0104);  // a test-procedure message: no MM connection carries it
     }
   }
   RtkReleaseMemory(block);

@@ -172,7 +172,7 @@ TEST(CmmProcess, TheRouterDoubleGetsAConnectionAndARejectReleasesOnlyIt) {
   EXPECT_STREQ(cmm99_02GetCMMState(), "Act");
   // The network's CC message on the active connection goes up as data.
   network({0x83, 0x02});
-  EXPECT_EQ(kit_Count(kCmr, 0x0E07), 1u);
+  EXPECT_EQ(kit_Count(kCmr, 0x0E03), 1u);
 }
 
 TEST(CmmProcess, APagingEndsInAConnectionThatDeliversTheFirstCcMessage) {
