@@ -597,6 +597,13 @@ CMM_HANDLER(cmm_RrAbortInd) {
   cmm_Take(obj);
   const u8 cause = cmm_InByte(8);
   const t_OperationDescriptor* s = cmm_State();
+  if (s == s_cmm_MmConnectionActive || s == s_cmm_WaitForAdditionalOutgingMmConnection) {
+    // The connections wait for their entities to ask for re-establishment.
+    cmm56_InterruptAll();
+    cmm_StopTimer(CMM_T3230);
+    cmm05_101RrAbortReleaseCommonProcessing();
+    return s_cmm_WaitReestablishUpperLayerProc;
+  }
   send_empty(MMM_PROCESS, CMM_O_RELEASE_IND);
   if (s == s_cmm_ImsiDetachInitiated) {
     cmm_StopTimer(CMM_T3220);
@@ -616,7 +623,7 @@ CMM_HANDLER(cmm_RrAbortInd) {
     cmm05_101RrAbortReleaseCommonProcessing();
     return s_cmm_WaitCellInformation;
   }
-  if (s == s_cmm_MmConnectionActive || s == s_cmm_WaitForAdditionalOutgingMmConnection) {
+  if (s == s_cmm_WaitForRrReestablishement) {
     cmm56_ReleaseAll(17);
   } else {
     cmm56_ReleaseAll(u8(s == s_cmm_LocationUpdateReject ? (cause != 0 ? 15 : 0) : 17));

@@ -395,6 +395,17 @@ const t_OperationDescriptor s_cmm_WaitForAdditionalOutgingMmConnection[] = {
     ROW(cmm_T3230Expiry, CMM_T3230), ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), ROW(cmm_CiphInd, CMM_O_RR_CIPH_IND),
     SAVE_ROW(kSaveTimers), CONTINUE(s_cmm_DedicatedCommonTable),
 };
+const t_OperationDescriptor s_cmm_WaitReestablishUpperLayerProc[] = {
+    ROW(cmm_ReestReq, 0x0E18), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_RelReq, 0x0E20),
+    ROW(cmm_Ignore, CMM_O_SIM_RUN_GSM_CNF), ROW(cmm_Ignore, CMM_O_SIM_RUN_GSM_ERR), SAVE_ROW(kSaveTimers),
+    CONTINUE(s_cmm_CommonTable),
+};
+const t_OperationDescriptor s_cmm_WaitForRrReestablishement[] = {
+    ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), ROW(cmm_RelReq, 0x0E20), ROW(cmm_T3230Expiry, CMM_T3230),
+    ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
+    ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), ROW(cmm_CiphInd, CMM_O_RR_CIPH_IND), SAVE_ROW(kSaveTimers),
+    CONTINUE(s_cmm_DedicatedCommonTable),
+};
 const t_OperationDescriptor s_cmm_ImsiDetachInitiated[] = {
     ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ), ROW(cmm_T3220Expiry, CMM_T3220), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
     ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), ROW(cmm_Ignore, CMM_O_RR_DATA_IND), SAVE_ROW(kSaveDetach),
@@ -434,6 +445,8 @@ const StateRow kStates[] = {
     {s_cmm_MmConnectionActive, "s_cmm_MmConnectionActive", "Act", 23},
     {s_cmm_WaitForAdditionalOutgingMmConnection, "s_cmm_WaitForAdditionalOutgingMmConnection", "Wac", 25},
     {s_cmm_LocationUpdateReject, "s_cmm_LocationUpdateReject", "Lur", 26},
+    {s_cmm_WaitReestablishUpperLayerProc, "s_cmm_WaitReestablishUpperLayerProc", "Wre", 30},
+    {s_cmm_WaitForRrReestablishement, "s_cmm_WaitForRrReestablishement", "Wrr", 31},
     {s_cmm_ImsiDetachInitiated, "s_cmm_ImsiDetachInitiated", "Idi", 27},
     {s_cmm_WaitForNetworkRelease, "s_cmm_WaitForNetworkRelease", "Wnr", 28},
 };
@@ -463,6 +476,8 @@ constexpr t_StateName a_cmm_StateNames[] = {
     {s_cmm_MmConnectionActive, "s_cmm_MmConnectionActive"},
     {s_cmm_WaitForAdditionalOutgingMmConnection, "s_cmm_WaitForAdditionalOutgingMmConnection"},
     {s_cmm_LocationUpdateReject, "s_cmm_LocationUpdateReject"},
+    {s_cmm_WaitReestablishUpperLayerProc, "s_cmm_WaitReestablishUpperLayerProc"},
+    {s_cmm_WaitForRrReestablishement, "s_cmm_WaitForRrReestablishement"},
     {s_cmm_ImsiDetachInitiated, "s_cmm_ImsiDetachInitiated"},
     {s_cmm_WaitForNetworkRelease, "s_cmm_WaitForNetworkRelease"},
 };

@@ -15,7 +15,8 @@ u32 get32le(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 |
 
 bool lu_answer_state(const t_OperationDescriptor* s) { return s == s_cmm_LocationUpdateInitiated; }
 bool connecting(const t_OperationDescriptor* s) {
-  return s == s_cmm_WaitForOutgoingMmConnection || s == s_cmm_WaitForAdditionalOutgingMmConnection;
+  return s == s_cmm_WaitForOutgoingMmConnection || s == s_cmm_WaitForAdditionalOutgingMmConnection ||
+         s == s_cmm_WaitForRrReestablishement;
 }
 
 // ---- location updating answers ---------------------------------------------------------------------
@@ -249,7 +250,18 @@ u8 any_connection() {
 const t_OperationDescriptor* cm_service_accept() {
   cmm_StopTimer(CMM_T3230);
   u8& e = entry(v_cmm_Pd, v_cmm_Ti);
-  if (e == 1 || e == 2) {
+  if (e == 4) {
+    for (u8 pd = 0; pd < 16; ++pd) {
+      for (u8 ti = 0; ti < 16; ++ti) {
+        if (a_cmm_MmConnectionTable[pd][ti] != 4) continue;
+        a_cmm_MmConnectionTable[pd][ti] = 3;
+        u8* m = cmm_New(1);
+        m[8] = u8(ti << 4 | pd);
+        cmm_Send(CMR_PROCESS, 0x0E19, m);
+      }
+    }
+    v_cmm_SendMmCmCsConnectionRelInd = 1;
+  } else if (e == 1 || e == 2) {
     e = 3;
     u8* m = cmm_New(1);
     m[8] = u8(v_cmm_Ti << 4 | v_cmm_Pd);
@@ -268,6 +280,8 @@ const t_OperationDescriptor* cm_service_reject(const u8* msg) {
   const u8 tipd = u8(v_cmm_Ti << 4 | v_cmm_Pd);
   if (v_cmm_RegistrationActivated == 0) {
     cmm56_ReleaseAll(cause == 22 ? 16 : 6);
+  } else if (entry(v_cmm_Pd, v_cmm_Ti) == 4) {
+    cmm56_ReleaseAll(6);  // the re-establishment is refused
   } else if (cause == 3 || cause == 6 || cause == 4) {
     cmm56_ReleaseAll(6);
     v_cmm_UpdateStatus = cause == 4 ? 1 : 3;
@@ -436,6 +450,55 @@ void cmm56_ReleaseAll(u8 cause) {
   }
 }
 
+void cmm56_InterruptAll() {
+  for (u8 pd = 0; pd < 16; ++pd) {
+    for (u8 ti = 0; ti < 16; ++ti) {
+      u8& e = a_cmm_MmConnectionTable[pd][ti];
+      if (e == 0 || e > 3) continue;
+      e = 4;
+      cmm56_RelInd(u8(ti << 4 | pd), 17, 0x0E2B);
+    }
+  }
+  if (p_cmm_MmCmEstReqPending != nullptr) {
+    const u8 tipd = reinterpret_cast<const u8*>(p_cmm_MmCmEstReqPending)[8];
+    RtkReleaseMemory(p_cmm_MmCmEstReqPending);
+    p_cmm_MmCmEstReqPending = nullptr;
+    cmm56_RelInd(tipd, 17);
+  }
+}
+
+// MMCM_REEST_REQ {TiPd}: an interrupted connection asks for CM RE-ESTABLISHMENT REQUEST
+// (key sequence, classmark 2, the mobile identity, the stored LAI with a valid TMSI); any
+// other releases every connection with cause 9.
+CMM_HANDLER(cmm_ReestReq) {
+  cmm_Take(obj);
+  const u8 tipd = cmm_InByte(8);
+  if (entry(tipd & 15, tipd >> 4) != 4) {
+    cmm56_ReleaseAll(9);
+    cmm_Send(MMM_PROCESS, CMM_O_RELEASE_IND, cmm_New(0));
+    cmm_Send(CMM_RR, CMM_O_RR_ABORT_RSP, cmm_New(0));
+    return s_cmm_WaitCellInformation;
+  }
+  v_cmm_Pd = u8(tipd & 15);
+  v_cmm_Ti = u8(tipd >> 4);
+  u8 pdu[32];
+  u8 n = 0;
+  pdu[n++] = 0x05;
+  pdu[n++] = 0x28;
+  pdu[n++] = v_cmm_CipheringKeySequenceNumber;
+  lint01_21MsClassmark2(pdu + n);
+  n = u8(n + 4);
+  n = u8(n + cmm_MobileIdentity(pdu + n));
+  if (cmm_TmsiValid()) {
+    pdu[n++] = 0x13;
+    std::memcpy(pdu + n, &s_cmm_LaiOnSim, 5);
+    n = u8(n + 5);
+  }
+  cmm_SendL3(pdu, n, 19);
+  cmm_StartTimer(CMM_T3230);
+  return s_cmm_WaitForRrReestablishement;
+}
+
 void cmm56_01ReSendMmCmEstReq() {
   if (p_cmm_MmCmEstReqPending == nullptr) return;
   t_MsgHeader* m = p_cmm_MmCmEstReqPending;
@@ -584,6 +647,11 @@ CMM_HANDLER(cmm_T3230Expiry) {
   cmm_Take(obj);
   a_cmm_TimerRunning[5] = 0;
   const u8 tipd = u8(v_cmm_Ti << 4 | v_cmm_Pd);
+  if (cmm_State() == s_cmm_WaitForRrReestablishement) {
+    cmm56_ReleaseAll(7);
+    cmm_StartTimer(CMM_T3240);
+    return s_cmm_WaitForNetworkRelease;
+  }
   entry(v_cmm_Pd, v_cmm_Ti) = 0;
   cmm56_RelInd(tipd, 7);
   if (cmm_State() == s_cmm_WaitForAdditionalOutgingMmConnection) return s_cmm_MmConnectionActive;

@@ -102,6 +102,8 @@ void cmm41_SendUpdateResult(u8 error, u8 listGiven);
 void cmm41_Reset();
 // ---- connections (cmm60_messages.cpp) ---------------------------------------------------------
 void cmm56_ReleaseAll(u8 cause);
+// Every connection requested or active gets MMCM_ERR_IND cause 17 and waits (entry 4).
+void cmm56_InterruptAll();
 void cmm56_RelInd(u8 tipd, u8 cause, t_OperationType op = 0x0E23);
 void cmm56_01ReSendMmCmEstReq();
 const t_OperationDescriptor* cmm56_SendCmServiceRequest();
@@ -141,3 +143,4 @@ CMM_HANDLER(cmm_EstReqRefuse);
 CMM_HANDLER(cmm_DataReq);
 CMM_HANDLER(cmm_RelReq);
 CMM_HANDLER(cmm_CiphInd);
+CMM_HANDLER(cmm_ReestReq);

@@ -173,6 +173,25 @@ TEST(CmmProcess, TheRouterDoubleGetsAConnectionAndARejectReleasesOnlyIt) {
   // The network's CC message on the active connection goes up as data.
   network({0x83, 0x02});
   EXPECT_EQ(kit_Count(kCmr, 0x0E03), 1u);
+  // RR lost: the connection is interrupted with cause 17 and re-established on request.
+  kit_Send(kRr, CMM_PROCESS, 0x9E03, 9, [](u8* m) { m[8] = 3; });
+  kit_Run(200 * VTIME_NS_PER_MS);
+  const auto err = kit_Received(kCmr, 0x0E2B);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].byte(8), 0x03);
+  EXPECT_EQ(err[0].byte(10), 17);
+  EXPECT_STREQ(cmm99_02GetCMMState(), "Wre");
+  kit_Send(kCmr, CMM_PROCESS, 0x0E18, 9, [](u8* m) { m[8] = 0x03; });
+  kit_Run(200 * VTIME_NS_PER_MS);
+  const std::vector<u8> reest = last_of_type(0x28);
+  ASSERT_EQ(reest.size(), 19u);
+  EXPECT_EQ(std::vector<u8>(reest.begin() + 7, reest.begin() + 13), (std::vector<u8>{0x05, 0xF4, 0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(std::vector<u8>(reest.begin() + 13, reest.end()), (std::vector<u8>{0x13, 0x00, 0xF1, 0x10, 0x01, 0x02}));
+  EXPECT_STREQ(cmm99_02GetCMMState(), "Wrr");
+  network({0x05, 0x21});
+  EXPECT_EQ(kit_Count(kCmr, 0x0E19), 1u);
+  EXPECT_EQ(kit_Count(kCmr, 0x0E11), 1u) << "re-established, not established";
+  EXPECT_STREQ(cmm99_02GetCMMState(), "Act");
 }
 
 TEST(CmmProcess, APagingEndsInAConnectionThatDeliversTheFirstCcMessage) {

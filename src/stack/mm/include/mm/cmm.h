@@ -29,6 +29,8 @@ extern const t_OperationDescriptor s_cmm_WaitForNetworkCommand[];
 extern const t_OperationDescriptor s_cmm_WaitForOutgoingMmConnection[];
 extern const t_OperationDescriptor s_cmm_MmConnectionActive[];
 extern const t_OperationDescriptor s_cmm_WaitForAdditionalOutgingMmConnection[];
+extern const t_OperationDescriptor s_cmm_WaitReestablishUpperLayerProc[];
+extern const t_OperationDescriptor s_cmm_WaitForRrReestablishement[];
 extern const t_OperationDescriptor s_cmm_ImsiDetachInitiated[];
 extern const t_OperationDescriptor s_cmm_WaitForNetworkRelease[];
 extern const t_ProcessNames s_NAMES_CMM;
