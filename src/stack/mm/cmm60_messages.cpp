@@ -22,7 +22,7 @@ bool connecting(const t_OperationDescriptor* s) {
 // ---- location updating answers ---------------------------------------------------------------------
 const t_OperationDescriptor* lu_accept(const u8* msg) {
   t_guf_CheckState* c = guf2_State();
-  if (guf2_6IEPosition(GUF_MM_MIDENT)) {
+  if (guf2_6IEPosition(GUF_MM_MIDENT) && msg[c->sdl_base_offset + 1] != 0) {  // an empty one says nothing
     const u8* id = msg + c->sdl_base_offset + 1;  // length octet
     const u8 type = u8(id[1] & 7);
     if (type == 2 || type == 3) {

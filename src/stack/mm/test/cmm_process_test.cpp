@@ -238,6 +238,13 @@ TEST(CmmProcess, MmInformationReachesTheSupervisorAndBadMessagesGetMmStatus) {
   EXPECT_EQ(last_of_type(0x31)[2], 95);
   EXPECT_STREQ(cmm99_02GetCMMState(), "Lui");
   EXPECT_TRUE(cmm_TimerRunning(CMM_T3210));
+  // An ACCEPT whose identity element is empty: accepted, no identity taken.
+  std::vector<u8> empty_id = lu_accept(false);
+  empty_id.insert(empty_id.end(), {0x17, 0x00});
+  network(empty_id);
+  EXPECT_STREQ(cmm99_02GetCMMState(), "Wnr");
+  EXPECT_FALSE(cmm_TmsiValid());
+  EXPECT_TRUE(last_of_type(0x1B).empty());
 }
 
 }  // namespace
