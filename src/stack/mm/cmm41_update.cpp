@@ -446,7 +446,16 @@ CMM_HANDLER(cmm_AllowedRej) {
     send_empty(MMM_PROCESS, CMM_O_DETACH_CNF);
     return s_cmm_Null;
   }
-  if (s == s_cmm_WaitAllowedProcCmService) cmm56_ReleaseAll(cause == 5 ? 3 : 10);
+  if (s == s_cmm_WaitAllowedProcCmService) {
+    if (v_cmm_CmServiceType == 2) {
+      cmm56_ReleaseAll(3);  // the emergency call refused: back where it came from
+      v_cmm_ProcedureType = CMM_PROC_NONE;
+      return v_cmm_UpdateStatus == 0 ? s_cmm_IdleNormalService
+             : v_cmm_UpdateStatus == 3 ? s_cmm_IdleLimitedService
+                                       : s_cmm_IdleAttemptingToUpdate;
+    }
+    cmm56_ReleaseAll(cause == 5 ? 3 : 10);
+  }
   switch (cause) {
     case 1: case 4: case 5: return s_cmm_IdleNoCellAvailableForRegistering;
     case 0: return s_cmm_IdleAttemptingToUpdate;

@@ -278,6 +278,7 @@ const t_OperationDescriptor s_cmm_CommonTable[] = {
     ROW(cmm_ResetReq, CMM_O_RESET_REQ),
     ROW(cmm_UpdateStatusReq, CMM_O_UPDATE_STATUS_REQ),
     ROW(cmm_RelReq, 0x0E20),
+    ROW(cmm_EstReq, 0x0E08),
     ROW(cmm_Ignore, CMM_O_RR_DATA_IND),
     ROW(cmm_SimUpdateAnswer, CMM_O_SIM_UPDATE_CNF),
     ROW(cmm_SimUpdateAnswer, CMM_O_SIM_UPDATE_ERR),
@@ -312,17 +313,17 @@ const t_OperationDescriptor s_cmm_WaitAllowedProcImsiDetach[] = {
 };
 const t_OperationDescriptor s_cmm_WaitAllowedProcCmService[] = {
     ROW(cmm_AllowedRsp, CMM_O_PROC_ALLOWED_RSP), ROW(cmm_AllowedRej, CMM_O_PROC_ALLOWED_REJ),
-    ROW(cmm_Ignore, CMM_O_RELEASE_REQ), ROW(cmm_EstReqKeep, 0x0E10),
+    ROW(cmm_Ignore, CMM_O_RELEASE_REQ), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08),
     SAVE_ROW(kSaveAllWaitAllowed), CONTINUE(s_cmm_CommonTable),
 };
 const t_OperationDescriptor s_cmm_WaitRrInIdle[] = {
     ROW(cmm_RrAbortCnf, CMM_O_RR_ABORT_CNF), ROW(cmm_RrAbortCnf, CMM_O_RELEASE_REQ),
     ROW(cmm_RrAbortCnf, CMM_O_RR_RELEASE_IND), ROW(cmm_RrAbortCnf, CMM_O_RR_ABORT_IND),
-    ROW(cmm_EstReqKeep, 0x0E10), SAVE_ROW(kSaveWaitRrIdle), CONTINUE(s_cmm_CommonTable),
+    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), SAVE_ROW(kSaveWaitRrIdle), CONTINUE(s_cmm_CommonTable),
 };
 const t_OperationDescriptor s_cmm_WaitCellInformation[] = {
     ROW(cmm_UpdateReq, CMM_O_UPDATE_PROC_REQ), ROW(cmm_LossOfCoverage, CMM_O_LOSS_OF_CS_COVERAGE_REQ),
-    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_PagingReq, CMM_O_PAGING_REQ), SAVE_ROW(kSaveTimers),
+    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), ROW(cmm_PagingReq, CMM_O_PAGING_REQ), SAVE_ROW(kSaveTimers),
     CONTINUE(s_cmm_CommonTable),
 };
 const t_OperationDescriptor s_cmm_RandomAccessFailed[] = {
@@ -362,25 +363,25 @@ const t_OperationDescriptor s_cmm_LocationUpdateInitiated[] = {
     ROW(cmm_StopUpdateReq, CMM_O_STOP_UPDATE_PROC_REQ), ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND),
     ROW(cmm_T3210Expiry, CMM_T3210), ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ),
     ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND), ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND),
-    ROW(cmm_Ignore, CMM_O_RR_SYNC_IND), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_Ignore, CMM_O_LOSS_OF_CS_COVERAGE_REQ),
+    ROW(cmm_Ignore, CMM_O_RR_SYNC_IND), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), ROW(cmm_Ignore, CMM_O_LOSS_OF_CS_COVERAGE_REQ),
     SAVE_ROW(kSaveLuInitiated), CONTINUE(s_cmm_DedicatedCommonTable),
 };
 const t_OperationDescriptor s_cmm_LocationUpdateReject[] = {
     ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
     ROW(cmm_T3240Expiry, CMM_T3240), ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND),
     ROW(cmm_SimRunGsmCnf, CMM_O_SIM_RUN_GSM_CNF), ROW(cmm_SimRunGsmErr, CMM_O_SIM_RUN_GSM_ERR),
-    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), SAVE_ROW(kSaveTimers),
+    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), SAVE_ROW(kSaveTimers),
     CONTINUE(s_cmm_CommonTable),
 };
 const t_OperationDescriptor s_cmm_WaitForNetworkCommand[] = {
     ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ),
     ROW(cmm_Ignore, CMM_O_RR_RELEASE_IND), ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND),
-    ROW(cmm_RrAbortCnf, CMM_O_RR_ABORT_CNF), ROW(cmm_EstReqKeep, 0x0E10), SAVE_ROW(kSaveTimers),
+    ROW(cmm_RrAbortCnf, CMM_O_RR_ABORT_CNF), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), SAVE_ROW(kSaveTimers),
     CONTINUE(s_cmm_DedicatedCommonTable),
 };
 const t_OperationDescriptor s_cmm_WaitForOutgoingMmConnection[] = {
     ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), ROW(cmm_T3230Expiry, CMM_T3230), ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ),
-    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_RelReq, 0x0E20), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
+    ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), ROW(cmm_RelReq, 0x0E20), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
     ROW(cmm_CiphInd, CMM_O_RR_CIPH_IND), ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), SAVE_ROW(kSaveTimers),
     CONTINUE(s_cmm_DedicatedCommonTable),
 };
@@ -390,13 +391,13 @@ const t_OperationDescriptor s_cmm_MmConnectionActive[] = {
     ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), SAVE_ROW(kSaveTimers), CONTINUE(s_cmm_DedicatedCommonTable),
 };
 const t_OperationDescriptor s_cmm_WaitForAdditionalOutgingMmConnection[] = {
-    ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), ROW(cmm_DataReq, 0x0E00), ROW(cmm_EstReqKeep, 0x0E10),
+    ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), ROW(cmm_DataReq, 0x0E00), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08),
     ROW(cmm_RelReq, 0x0E20), ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
     ROW(cmm_T3230Expiry, CMM_T3230), ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), ROW(cmm_CiphInd, CMM_O_RR_CIPH_IND),
     SAVE_ROW(kSaveTimers), CONTINUE(s_cmm_DedicatedCommonTable),
 };
 const t_OperationDescriptor s_cmm_WaitReestablishUpperLayerProc[] = {
-    ROW(cmm_ReestReq, 0x0E18), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_RelReq, 0x0E20),
+    ROW(cmm_ReestReq, 0x0E18), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08), ROW(cmm_RelReq, 0x0E20),
     ROW(cmm_Ignore, CMM_O_SIM_RUN_GSM_CNF), ROW(cmm_Ignore, CMM_O_SIM_RUN_GSM_ERR), SAVE_ROW(kSaveTimers),
     CONTINUE(s_cmm_CommonTable),
 };
@@ -414,7 +415,7 @@ const t_OperationDescriptor s_cmm_ImsiDetachInitiated[] = {
 const t_OperationDescriptor s_cmm_WaitForNetworkRelease[] = {
     ROW(cmm_RrDataInd, CMM_O_RR_DATA_IND), ROW(cmm_ReleaseReq, CMM_O_RELEASE_REQ),
     ROW(cmm_T3240Expiry, CMM_T3240), ROW(cmm_RrReleaseInd, CMM_O_RR_RELEASE_IND),
-    ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), ROW(cmm_RrAbortCnf, CMM_O_RR_ABORT_CNF), ROW(cmm_EstReqKeep, 0x0E10),
+    ROW(cmm_RrAbortInd, CMM_O_RR_ABORT_IND), ROW(cmm_RrAbortCnf, CMM_O_RR_ABORT_CNF), ROW(cmm_EstReqKeep, 0x0E10), ROW(cmm_EstReqKeep, 0x0E08),
     SAVE_ROW(kSaveNetworkRelease), CONTINUE(s_cmm_DedicatedCommonTable),
 };
 

@@ -545,14 +545,20 @@ CMM_HANDLER(cmm_EstReq) {
     cmm_Report(0x0D560101);
     return nullptr;
   }
+  const bool emergency = RtkObjectOperation(obj) == 0x0E08;
   v_cmm_Pd = pd;
   v_cmm_Ti = ti;
-  v_cmm_CallType = cmm_InByte(9);
-  v_cmm_CmServiceType = pd == 3 ? 1 : pd == 9 ? 4 : 8;
-  const u8 type = pd == 3 ? CMM_PROC_CC : pd == 9 ? CMM_PROC_SMS : CMM_PROC_SS;
+  v_cmm_CallType = emergency ? 255 : cmm_InByte(9);
+  v_cmm_CmServiceType = emergency ? 2 : pd == 3 ? 1 : pd == 9 ? 4 : 8;
+  // An emergency call, or any request while one is announced, is announced as one.
+  const u8 type = emergency || v_cmm_ProcedureType == CMM_PROC_EMERGENCY ? u8(CMM_PROC_EMERGENCY)
+                  : pd == 3                                             ? u8(CMM_PROC_CC)
+                  : pd == 9                                             ? u8(CMM_PROC_SMS)
+                                                                        : u8(CMM_PROC_SS);
   const t_OperationDescriptor* s = cmm_State();
+  if (emergency && s == s_cmm_Null && v_cmm_InitReqReceived == 0) cmm44_01CmmInitialization();
   if (s == s_cmm_MmConnectionActive) return cmm56_SendCmServiceRequest();
-  if (s == s_cmm_IdleAttemptingToUpdate || s == s_cmm_RandomAccessFailed) {
+  if (!emergency && (s == s_cmm_IdleAttemptingToUpdate || s == s_cmm_RandomAccessFailed)) {
     // The connection follows a normal location update.
     RtkLinkMemory(cmm_In());
     p_cmm_MmCmEstReqPending = cmm_In();

@@ -121,6 +121,22 @@ TEST(CmmProcess, RejectCausesGiveTheStatusTheSimWritesAndTheResult) {
     // The coordinator's next update request in the same area decides the idle state.
     from_mmm(0x0E90, {0x00, 0xF1, 0x10, 0x01, 0x02, 0, 1, 10, 0, 0});
     EXPECT_STREQ(cmm99_02GetCMMState(), c.state_after_release);
+    if (c.cause == 11 || c.cause == 13) {
+      // In limited service a call is refused (cause 1 after 11, 13 after 13); an emergency
+      // call is asked for with CM service type 2 as an emergency establishment.
+      kit_Send(kCmr, CMM_PROCESS, 0x0E10, 10, [](u8* m) { m[8] = 0x03; });
+      kit_Send(kCmr, CMM_PROCESS, 0x0E08, 9, [](u8* m) { m[8] = 0x13; });
+      kit_Run(200 * VTIME_NS_PER_MS);
+      const auto rel = kit_Received(kCmr, 0x0E23);
+      ASSERT_EQ(rel.size(), 1u);
+      EXPECT_EQ(rel[0].byte(10), c.cause == 11 ? 1 : 13);
+      const auto allowed = kit_Received(kMmm, 0x0E7B);
+      ASSERT_FALSE(allowed.empty());
+      EXPECT_EQ(allowed.back().byte(8), 130);
+      const std::vector<u8> req = last_of_type(0x24);
+      ASSERT_GE(req.size(), 3u);
+      EXPECT_EQ(req[2] & 0x0F, 2);
+    }
   }
 }
 
