@@ -47,6 +47,10 @@ const Case kCorpus[] = {
     {"DISCONNECT with cause", {0x03, 0x25, 0x02, 0xE0, 0x90}, 0, {}},
     {"CC unknown comprehension-required element", {0x03, 0x01, 0x05, 0x01, 0x00}, 2, {0x03, 0x01}},
     {"SETUP, repeat indicator and one bearer", {0x03, 0x05, 0xD1, 0x04, 0x01, 0xA0, 0x1C, 0x01, 0x00}, 3, {}},
+    {"SETUP, wrong optional bearer capability removed",
+     {0x03, 0x05, 0x04, 0x01, 0xA4, 0x1C, 0x01, 0x00, 0x5E, 0x02, 0x81, 0x21},
+     1,
+     {0x03, 0x05, 0x1C, 0x01, 0x00, 0x5E, 0x02, 0x81, 0x21}},
     {"SETUP, locking shift ends the check", {0x03, 0x05, 0x94, 0x05, 0x01, 0x00}, 0, {}},
 };
 
@@ -69,6 +73,12 @@ TEST(GufCheck, PositionsOfTheAcceptAndTheDiagnostics) {
   EXPECT_EQ(m[guf2_State()->sdl_base_offset + 1], 0x00);
   EXPECT_TRUE(guf2_6IEPosition(GUF_MM_FOLLOW_ON));
   EXPECT_FALSE(guf2_6IEPosition(GUF_MM_EQUIV_PLMNS));
+  // After the removal of a wrong bearer capability the rest of the SETUP is positioned.
+  std::vector<u8> setup = {0x03, 0x05, 0x04, 0x01, 0xA4, 0x1C, 0x01, 0x00, 0x5E, 0x02, 0x81, 0x21};
+  guf2_30DecodeL3Msg(setup.data(), u16(setup.size()));
+  EXPECT_FALSE(guf2_6IEPosition(GUF_CC_BC));
+  ASSERT_TRUE(guf2_6IEPosition(GUF_CC_CALLED_NUMBER));
+  EXPECT_EQ(guf2_State()->sdl_base_offset, 5);
   // An unknown type positions nothing.
   std::vector<u8> u = {0x05, 0x3F, 0x17, 0x01, 0x00};
   guf2_30DecodeL3Msg(u.data(), u16(u.size()));
