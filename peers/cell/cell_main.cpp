@@ -3,7 +3,11 @@
 // no clock of its own, so it follows the phone's paced frames.
 //
 //   test_cell [--listen ADDR:PORT] [--phone ADDR:PORT] [--arfcn N] [--bsic N] [--mcc N]
-//             [--mnc N] [--lac N] [--cell-id N] [--gprs]
+//             [--mnc N] [--lac N] [--cell-id N] [--gprs] [--register KI]
+//
+// With --register the cell plays the network of a location updating on its SDCCH (see
+// cell_register): the SIM's Ki (32 hex digits) gives the SRES it expects; it allocates
+// the TMSI 0BADF00D and names itself "Test Cell" in MM INFORMATION.
 //
 // Defaults: listens on 127.0.0.1:4730, sends to the phone at 127.0.0.1:4729.
 #include <arpa/inet.h>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cell/test_cell.h"
 
@@ -40,10 +45,24 @@ void to_phone(void* context, const u8* datagram, u32 len) {
   ::sendto(s->fd, datagram, len, 0, reinterpret_cast<const sockaddr*>(&s->phone), sizeof s->phone);
 }
 
+// 32 hex digits as 16 octets (empty when malformed).
+std::vector<u8> parse_ki(const std::string& text) {
+  std::vector<u8> out;
+  if (text.size() != 32) return out;
+  for (size_t i = 0; i < 32; i += 2) {
+    char* end = nullptr;
+    const std::string pair = text.substr(i, 2);
+    const long v = std::strtol(pair.c_str(), &end, 16);
+    if (end != pair.c_str() + 2) return {};
+    out.push_back(static_cast<u8>(v));
+  }
+  return out;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: test_cell [--listen ADDR:PORT] [--phone ADDR:PORT] [--arfcn N] [--bsic N] [--mcc N] [--mnc N]"
-               " [--lac N] [--cell-id N] [--gprs]\n");
+               " [--lac N] [--cell-id N] [--gprs] [--register KI]\n");
   return 2;
 }
 
@@ -55,6 +74,7 @@ int main(int argc, char** argv) {
   parse_address("127.0.0.1:4730", &listen);
   parse_address("127.0.0.1:4729", &sock.phone);
   CellConfig config;
+  std::vector<u8> ki;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -81,6 +101,9 @@ int main(int argc, char** argv) {
       config.lac = static_cast<u16>(n);
     } else if (a == "--cell-id") {
       config.cell_id = static_cast<u16>(n);
+    } else if (a == "--register") {
+      ki = parse_ki(v);
+      if (ki.empty()) return usage();
     } else {
       return usage();
     }
@@ -92,6 +115,15 @@ int main(int argc, char** argv) {
   }
   cell_net_open({to_phone, &sock});
   Cell* cell = cell_net_add(config);
+  if (!ki.empty()) {
+    CellRegistration r;
+    r.ki = ki;
+    for (u8 i = 0; i < 16; ++i) r.rand.push_back(static_cast<u8>(0xA0 + i));
+    r.tmsi = 0x0BADF00D;
+    // Full network name "Test Cell": GSM 7-bit default alphabet, packed.
+    r.mm_information = {0x43, 0x09, 0x81, 0xD4, 0xF2, 0x9C, 0x0E, 0x1A, 0x96, 0xD9, 0x6C};
+    cell_register(cell, r);
+  }
   std::printf("test_cell: ARFCN %u BSIC %u listening on port %u\n", config.arfcn, config.bsic, ntohs(listen.sin_port));
   std::fflush(stdout);
   u8 buf[256];

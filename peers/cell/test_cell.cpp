@@ -2,11 +2,13 @@
 // cell/test_cell.h).
 #include "cell/test_cell.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
 
 extern "C" {
+#include <osmocom/crypt/auth.h>
 #include <osmocom/gsm/gsm0502.h>
 #include <osmocom/gsm/gsm_utils.h>
 }
@@ -35,6 +37,12 @@ struct Cell {
   u8 usf = 0;
   std::deque<std::vector<u8>> speech;   // full-rate frames for the TCH/F's next free blocks
   std::vector<CellSpeech> speech_heard;
+  // The network side of a registration (cell_register).
+  bool registering = false;
+  CellRegistration registration;
+  CellRegistrationLog registration_log;
+  u8 vs = 0, vr = 0, va = 0;                  // LAPDm send, receive and acknowledged states
+  std::deque<std::vector<u8>> downlink_l3;    // the network's messages waiting for the window
 };
 
 namespace {
@@ -299,9 +307,15 @@ bool is_fill(const u8* p, u32 n) {
   return n >= kLapdmFill.size() && p[0] == kLapdmFill[0] && p[1] == kLapdmFill[1] && p[2] == kLapdmFill[2];
 }
 
+void registration_block(Cell* c, const u8* p, u32 n);
+
 void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
   const u32 at = channel == CELL_SACCH || channel == CELL_TCH_SACCH ? 2 : 0;  // behind the layer-1 header
   if (channel != CELL_PDTCH && n >= at && is_fill(p + at, n - at)) return;
+  if (c->registering && channel == CELL_SDCCH) {
+    registration_block(c, p, n);
+    return;
+  }
   if (c->head < c->script.size()) {
     const CellExpect& e = c->script[c->head];
     bool match = e.channel == channel && e.match.size() <= n;
@@ -315,6 +329,121 @@ void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
   }
   c->failures.push_back(std::string("unexpected uplink block on ") + kChannelNames[channel] + " at fn " + std::to_string(fn) +
                         ": " + hex(p, n));
+}
+
+
+// ---- the network side of a registration -------------------------------------------------------
+std::vector<u8> cell_lai(const CellConfig& conf) {
+  const u8 m1 = static_cast<u8>(conf.mcc / 100 % 10), m2 = static_cast<u8>(conf.mcc / 10 % 10),
+           m3 = static_cast<u8>(conf.mcc % 10);
+  u8 n1, n2, n3;
+  if (conf.mnc_3_digits) {
+    n1 = static_cast<u8>(conf.mnc / 100 % 10);
+    n2 = static_cast<u8>(conf.mnc / 10 % 10);
+    n3 = static_cast<u8>(conf.mnc % 10);
+  } else {
+    n1 = static_cast<u8>(conf.mnc / 10 % 10);
+    n2 = static_cast<u8>(conf.mnc % 10);
+    n3 = 0xF;
+  }
+  return {static_cast<u8>(m2 << 4 | m1), static_cast<u8>(n3 << 4 | m3), static_cast<u8>(n2 << 4 | n1),
+          static_cast<u8>(conf.lac >> 8), static_cast<u8>(conf.lac)};
+}
+
+// The next waiting message of the network, once the mobile acknowledged the last one.
+void registration_send_next(Cell* c) {
+  if (c->va != c->vs || c->downlink_l3.empty()) return;
+  const std::vector<u8> l3 = c->downlink_l3.front();
+  c->downlink_l3.pop_front();
+  cell_send(c, CELL_SDCCH, lapdm_i(c->vs, c->vr, l3, true));
+  c->vs = static_cast<u8>((c->vs + 1) & 7);
+  if (l3.size() >= 2 && l3[0] == 0x06 && l3[1] == 0x0D) c->registration_log.released = true;
+}
+
+void registration_release(Cell* c) {
+  if (!c->registration.mm_information.empty()) {
+    std::vector<u8> info = {0x05, 0x32};
+    info.insert(info.end(), c->registration.mm_information.begin(), c->registration.mm_information.end());
+    c->downlink_l3.push_back(info);
+  }
+  c->downlink_l3.push_back({0x06, 0x0D, 0x00});  // CHANNEL RELEASE, normal event
+}
+
+// A layer-3 message of the mobile.
+void registration_message(Cell* c, const std::vector<u8>& l3) {
+  c->registration_log.uplink.push_back(l3);
+  if (l3.size() < 2 || (l3[0] & 0x0F) != 0x05) return;
+  const CellRegistration& r = c->registration;
+  switch (l3[1] & 0x3F) {
+    case 0x08: {  // LOCATION UPDATING REQUEST
+      std::vector<u8> auth = {0x05, 0x12, static_cast<u8>(r.cksn & 7)};
+      auth.insert(auth.end(), r.rand.begin(), r.rand.end());
+      c->downlink_l3.push_back(auth);
+      break;
+    }
+    case 0x14: {  // AUTHENTICATION RESPONSE
+      u8 sres[4] = {}, kc[8] = {};
+      c->registration_log.sres_checked = true;
+      c->registration_log.sres_ok = l3.size() >= 6 && cell_comp128v1(r.ki, r.rand, sres, kc) &&
+                                    std::equal(sres, sres + 4, l3.begin() + 2);
+      if (r.reject_cause != 0) {
+        c->downlink_l3.push_back({0x05, 0x04, r.reject_cause});
+        registration_release(c);
+        break;
+      }
+      std::vector<u8> accept = {0x05, 0x02};
+      const std::vector<u8> lai = cell_lai(c->config);
+      accept.insert(accept.end(), lai.begin(), lai.end());
+      if (r.tmsi != 0xFFFFFFFFu) {
+        accept.insert(accept.end(), {0x17, 0x05, 0xF4, static_cast<u8>(r.tmsi >> 24), static_cast<u8>(r.tmsi >> 16),
+                                     static_cast<u8>(r.tmsi >> 8), static_cast<u8>(r.tmsi)});
+      }
+      c->downlink_l3.push_back(accept);
+      if (r.tmsi == 0xFFFFFFFFu) registration_release(c);
+      break;
+    }
+    case 0x1B:  // TMSI REALLOCATION COMPLETE
+      registration_release(c);
+      break;
+    case 0x01:  // IMSI DETACH INDICATION
+      c->downlink_l3.push_back({0x06, 0x0D, 0x00});
+      break;
+    default:
+      break;
+  }
+}
+
+// A LAPDm frame of the mobile on SAPI 0.
+void registration_block(Cell* c, const u8* p, u32 n) {
+  if (n < 3 || (p[0] & 0x1C) != 0) return;  // SAPI 0 only
+  const u8 control = p[1];
+  const u32 length = std::min<u32>(p[2] >> 2, n - 3);
+  const std::vector<u8> info(p + 3, p + 3 + length);
+  if ((control & 0xEF) == 0x2F) {  // SABM
+    c->vs = c->vr = c->va = 0;
+    c->downlink_l3.clear();
+    cell_send(c, CELL_SDCCH, lapdm_ua(info, true));
+    if (!info.empty()) registration_message(c, info);
+  } else if ((control & 0x01) == 0) {  // I frame
+    const u8 ns = static_cast<u8>((control >> 1) & 7);
+    c->va = static_cast<u8>((control >> 5) & 7);
+    if (ns == c->vr) {
+      c->vr = static_cast<u8>((c->vr + 1) & 7);
+      registration_message(c, info);
+    }
+    if (c->va == c->vs && !c->downlink_l3.empty()) {
+      registration_send_next(c);  // carries the acknowledgement
+    } else {
+      cell_send(c, CELL_SDCCH, lapdm_rr(c->vr, true));
+    }
+    return;
+  } else if ((control & 0x0F) == 0x01) {  // RR: an acknowledgement
+    c->va = static_cast<u8>((control >> 5) & 7);
+  } else if ((control & 0xEF) == 0x43) {  // DISC
+    cell_send(c, CELL_SDCCH, lapdm_ua({}, true));
+    return;
+  }
+  registration_send_next(c);
 }
 
 Cell* cell_on(u16 arfcn) {
@@ -473,3 +602,26 @@ std::vector<u8> lapdm_i(u8 ns, u8 nr, const std::vector<u8>& info, bool from_net
   return lapdm(from_network, static_cast<u8>((nr & 7) << 5 | (ns & 7) << 1), info);
 }
 std::vector<u8> lapdm_rr(u8 nr, bool from_network) { return lapdm(!from_network, static_cast<u8>((nr & 7) << 5 | 0x01), {}); }
+
+void cell_register(Cell* c, const CellRegistration& registration) {
+  c->registering = true;
+  c->registration = registration;
+  c->registration_log = CellRegistrationLog{};
+  c->vs = c->vr = c->va = 0;
+  c->downlink_l3.clear();
+}
+
+const CellRegistrationLog& cell_registration_log(const Cell* c) { return c->registration_log; }
+
+bool cell_comp128v1(const std::vector<u8>& ki, const std::vector<u8>& rand, u8* sres, u8* kc) {
+  if (ki.size() != 16 || rand.size() != 16) return false;
+  osmo_sub_auth_data aud{};
+  aud.type = OSMO_AUTH_TYPE_GSM;
+  aud.algo = OSMO_AUTH_ALG_COMP128v1;
+  std::copy(ki.begin(), ki.end(), aud.u.gsm.ki);
+  osmo_auth_vector vec{};
+  if (osmo_auth_gen_vec(&vec, &aud, rand.data()) != 0) return false;
+  std::copy(vec.sres, vec.sres + 4, sres);
+  std::copy(vec.kc, vec.kc + 8, kc);
+  return true;
+}

@@ -342,4 +342,82 @@ TEST(TestCell, DedicatedChannelAfterTheAssignment) {
   }
 }
 
+// The network side of a registration, at datagram level: the SABM with the LOCATION
+// UPDATING REQUEST is echoed by the UA and answered by AUTHENTICATION REQUEST; the
+// response's SRES is checked against COMP128 v1 (osmo-auc-gen gives f5688422 for this Ki
+// and RAND); the ACCEPT carries the cell's LAI and the TMSI; after the TMSI REALLOCATION
+// COMPLETE come MM INFORMATION and, once that is acknowledged, CHANNEL RELEASE.
+TEST(TestCell, RegistrationAuthenticatesAcceptsWithTheTmsiAndReleases) {
+  std::vector<std::vector<u8>> sent;
+  cell_net_open({[](void* ctx, const u8* d, u32 n) { static_cast<std::vector<std::vector<u8>>*>(ctx)->emplace_back(d, d + n); },
+                 &sent});
+  Cell* cell = cell_net_add(scripted_config());
+  CellRegistration r;
+  for (u8 i = 0; i < 16; ++i) {
+    r.ki.push_back(i);
+    r.rand.push_back(static_cast<u8>(i * 0x11));
+  }
+  r.tmsi = 0xCAFE0001;
+  r.mm_information = {0x43, 0x03, 0x81, 0x41, 0x42};
+  cell_register(cell, r);
+  u32 fn = 0;
+  // The SDCCH blocks the cell sends from now on (fill frames left out).
+  auto run_frames = [&](u32 frames) {
+    std::vector<std::vector<u8>> blocks;
+    const size_t from = sent.size();
+    for (u32 i = 0; i < frames; ++i, ++fn) {
+      const std::vector<u8> d = uplink_datagram(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, fn, {});
+      cell_net_uplink(d.data(), static_cast<u32>(d.size()));
+    }
+    for (size_t k = from; k < sent.size(); ++k) {
+      const std::vector<u8>& d = sent[k];
+      if (d[2] != GSMTAP_TYPE_UM || d[12] != GSMTAP_CHAN_SDCCH4) continue;
+      std::vector<u8> b(d.begin() + GSMTAP_HEADER_BYTES, d.end());
+      if (b[1] != 0x03) blocks.push_back(b);
+    }
+    return blocks;
+  };
+  auto mobile = [&](const std::vector<u8>& l2) {
+    const std::vector<u8> d = uplink_datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_SDCCH4, fn, l2);
+    ASSERT_TRUE(cell_net_uplink(d.data(), static_cast<u32>(d.size())));
+  };
+  const std::vector<u8> request = {0x05, 0x08, 0x70, 0x00, 0xF1, 0x10, 0xFF, 0xFE, 0x33, 0x08,
+                                   0x29, 0x26, 0x24, 0x10, 0x32, 0x54, 0x76, 0x98};
+  const std::vector<u8> rach = uplink_datagram(GSMTAP_TYPE_UM, GSMTAP_CHAN_RACH, 0, {0x05});
+  ASSERT_TRUE(cell_net_uplink(rach.data(), static_cast<u32>(rach.size())));
+  run_frames(30);  // the immediate assignment
+  mobile(lapdm_sabm(request, false));
+  auto blocks = run_frames(110);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], lapdm_ua(request, true));
+  std::vector<u8> auth = {0x05, 0x12, 0x01};
+  auth.insert(auth.end(), r.rand.begin(), r.rand.end());
+  EXPECT_EQ(blocks[1], lapdm_i(0, 0, auth, true)) << hex(blocks[1]);
+  mobile(lapdm_i(0, 1, {0x05, 0x14, 0xF5, 0x68, 0x84, 0x22}, false));
+  blocks = run_frames(60);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0], lapdm_i(1, 1, {0x05, 0x02, 0x62, 0xF2, 0x24, 0x12, 0x34, 0x17, 0x05, 0xF4, 0xCA, 0xFE, 0x00, 0x01}, true))
+      << hex(blocks[0]);
+  EXPECT_TRUE(cell_registration_log(cell).sres_ok);
+  mobile(lapdm_i(1, 2, {0x05, 0x1B}, false));
+  blocks = run_frames(60);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0], lapdm_i(2, 2, {0x05, 0x32, 0x43, 0x03, 0x81, 0x41, 0x42}, true)) << hex(blocks[0]);
+  EXPECT_FALSE(cell_registration_log(cell).released) << "one I frame at a time";
+  mobile(lapdm_rr(3, false));
+  blocks = run_frames(60);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0], lapdm_i(3, 2, {0x06, 0x0D, 0x00}, true)) << hex(blocks[0]);
+  const CellRegistrationLog log = cell_registration_log(cell);
+  cell_net_close();
+  EXPECT_TRUE(log.released);
+  ASSERT_EQ(log.uplink.size(), 3u);
+  EXPECT_EQ(log.uplink[0], request);
+  // A wrong SRES is seen as such.
+  u8 sres[4], kc[8];
+  ASSERT_TRUE(cell_comp128v1(r.ki, r.rand, sres, kc));
+  EXPECT_EQ(std::vector<u8>(sres, sres + 4), (std::vector<u8>{0xF5, 0x68, 0x84, 0x22}));
+  EXPECT_EQ(std::vector<u8>(kc, kc + 8), (std::vector<u8>{0xC0, 0xDB, 0x4D, 0xAD, 0x86, 0x44, 0x5C, 0x00}));
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 // The first slices of the processes CMM, GMM, CMR, CC, SS and SMS (see mm/mm.h).
 #include "mm/mm.h"
 
-const t_OperationDescriptor s_cmm_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
 const t_OperationDescriptor s_gmm_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
 const t_OperationDescriptor s_cmr_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
 const t_OperationDescriptor s_cc_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
@@ -9,7 +8,6 @@ const t_OperationDescriptor s_ss_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
 const t_OperationDescriptor s_sms_Idle[] = {RTK_FSM_UNEXPECTED_ROW};
 
 namespace {
-constexpr t_StateName a_cmm_StateNames[] = {{s_cmm_Idle, "s_cmm_Idle"}};
 constexpr t_StateName a_gmm_StateNames[] = {{s_gmm_Idle, "s_gmm_Idle"}};
 constexpr t_StateName a_cmr_StateNames[] = {{s_cmr_Idle, "s_cmr_Idle"}};
 constexpr t_StateName a_cc_StateNames[] = {{s_cc_Idle, "s_cc_Idle"}};
@@ -22,7 +20,6 @@ void create_instance(t_ProcessName name) {
 }
 }  // namespace
 
-const t_ProcessNames s_NAMES_CMM = {"CMM", a_cmm_StateNames, {}, {}};
 const t_ProcessNames s_NAMES_GMM = {"GMM", a_gmm_StateNames, {}, {}};
 const t_ProcessNames s_NAMES_CMR = {"CMR", a_cmr_StateNames, {}, {}};
 const t_ProcessNames s_NAMES_CC = {"CC", a_cc_StateNames, {}, {}};

@@ -185,6 +185,35 @@ struct CellSpeech {
   std::vector<u8> frame;  // 33 octets
 };
 const std::vector<CellSpeech>& cell_speech_heard(const Cell* cell);
+// ---- the network side of a registration ------------------------------------------------------
+// Instead of a script, the cell can play the network of a location updating on its SDCCH:
+// it answers the mobile's SABM with the UA that echoes it, acknowledges every I frame and
+// sends its own one at a time (each after the mobile acknowledged the one before). To the
+// LOCATION UPDATING REQUEST it sends AUTHENTICATION REQUEST with `rand` and `cksn`; the
+// AUTHENTICATION RESPONSE's SRES is checked against COMP128 version 1 of `ki` and RAND as
+// libosmocore computes it; then LOCATION UPDATING ACCEPT with the cell's LAI and, when
+// `tmsi` is not FFFFFFFF, that TMSI (or REJECT with `reject_cause` when not 0). After the
+// TMSI REALLOCATION COMPLETE (or the accept without a TMSI, or the reject) it sends the MM
+// INFORMATION whose elements `mm_information` holds (none when empty) and CHANNEL RELEASE.
+// An IMSI DETACH INDICATION is answered by CHANNEL RELEASE.
+struct CellRegistration {
+  std::vector<u8> ki;    // 16 octets
+  std::vector<u8> rand;  // 16 octets
+  u8 cksn = 1;
+  u32 tmsi = 0xFFFFFFFF;
+  u8 reject_cause = 0;
+  std::vector<u8> mm_information;
+};
+struct CellRegistrationLog {
+  std::vector<std::vector<u8>> uplink;  // the mobile's layer-3 messages, in order
+  bool sres_checked = false;            // an AUTHENTICATION RESPONSE came
+  bool sres_ok = false;                 // and its SRES was libosmocore's
+  bool released = false;                // CHANNEL RELEASE was sent
+};
+void cell_register(Cell* cell, const CellRegistration& registration);
+const CellRegistrationLog& cell_registration_log(const Cell* cell);
+// SRES (4 octets) and Kc (8) of COMP128 version 1, as libosmocore computes them.
+bool cell_comp128v1(const std::vector<u8>& ki, const std::vector<u8>& rand, u8* sres, u8* kc);
 
 // LAPDm frames on SAPI 0 (address, control, length indicator, information, 2B fill to
 // 23 octets), sent by the network or by the mobile: a command carries C/R 1 from the

@@ -5,12 +5,13 @@
 // call control), SS (27, supplementary services) and SMS (28, SMS control), the last four
 // in task 9.
 //
-// CMM, GMM, CMR, CC, SS and SMS are first slices: each process exists with its initial
+// CMM is built (see mm/cmm.h). GMM, CMR, CC, SS and SMS are first slices: each process exists with its initial
 // state, so that the serial-link test mode can redirect it and every message reaching it is
 // traced by name as not expected. Registration, calls, SMS and supplementary services grow here.
 #pragma once
 
 #include "kernel/rtk.h"
+#include "mm/cmm.h"
 #include "mm/mmm.h"
 
 constexpr t_ProcessName CMM_PROCESS = 14;
@@ -21,13 +22,11 @@ constexpr t_ProcessName CC_PROCESS = 26;
 constexpr t_ProcessName SS_PROCESS = 27;
 constexpr t_ProcessName SMS_PROCESS = 28;
 
-extern const t_OperationDescriptor s_cmm_Idle[];
 extern const t_OperationDescriptor s_gmm_Idle[];
 extern const t_OperationDescriptor s_cmr_Idle[];
 extern const t_OperationDescriptor s_cc_Idle[];
 extern const t_OperationDescriptor s_ss_Idle[];
 extern const t_OperationDescriptor s_sms_Idle[];
-extern const t_ProcessNames s_NAMES_CMM;
 extern const t_ProcessNames s_NAMES_GMM;
 extern const t_ProcessNames s_NAMES_CMR;
 extern const t_ProcessNames s_NAMES_CC;
