@@ -14,20 +14,26 @@
 #include "platform/bus.h"
 #include "process_kit.h"
 #include "rr/rr.h"
+#include "mm/lint_cap.h"
+#include "rr/l2m_sap.h"
 #include "rr/rr_sap.h"
 #include "rrm_access.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
 #include "rrm_sysinfo.h"
 #include "storage/param.h"
+#include "supervisor/spp.h"
+#include "trace/trace.h"
 
 namespace {
 
 constexpr t_ProcessName kL1 = 0;
 constexpr t_ProcessName kL2m = 1;
 constexpr t_ProcessName kMm = 16;
+constexpr t_ProcessName kCmm = 14;  // circuit MM: the connection's indications
 constexpr t_ProcessName kPmg = 113;
 t_FsmCtx s_PROCESS_RR_KIT;
 
@@ -38,7 +44,7 @@ void boot(const t_OperationDescriptor* initial = s_rrm_Null) {
   o.tasks = {{3, 220, nullptr, {{{.p_FsmPointer = &s_PROCESS_RR_KIT}, initial, RTK_PROCESS_FSM, RR_PROCESS, &s_NAMES_RR}}, {}},
              {1, 240, nullptr, {}, {kL1}},
              {2, 230, nullptr, {}, {kL2m}},
-             {7, 180, nullptr, {}, {kMm}},
+             {7, 180, nullptr, {}, {kMm, kCmm, 45}},
              {15, 150, nullptr, {}, {kPmg}}};
   o.initial_instances = {RR_PROCESS};
   kit_Boot(o);
@@ -256,8 +262,8 @@ void codecs(bool halfRate) {
 }
 
 // RR in normal idle on carrier 10 of PLMN 262-01, its SI3 giving MAX_RETRANS and Tx-integer 5.
-void camp(u8 neci = 0, u8 maxRetrans = 1) {
-  boot(s_rrm_Idl);
+void camp(u8 neci = 0, u8 maxRetrans = 1, const t_OperationDescriptor* initial = s_rrm_Idl) {
+  boot(initial);
   ASSERT_TRUE(kit_Call(kMm, [=] {
     rrm60_22Init();
     rrm60_52InitSupportedFreqBand();
@@ -645,5 +651,370 @@ TEST(RrAccess, DataRequestsGoToTheInstanceOfTheirSapi) {
     const std::vector<u8> body(resume[0].bytes.begin() + 9, resume[0].bytes.end());
     EXPECT_EQ(body, rot != 0 ? (std::vector<u8>{8, 0x06, 0x2C, 0, 0x77, 3, 0x12, 0x34, 0x56})
                              : (std::vector<u8>{3, 0x06, 0x2C, 0}));
+  }
+}
+
+// ---- dedicated mode -----------------------------------------------------------------------------
+namespace ded {
+
+constexpr t_ProcessName kSpp = SPP_PROCESS;
+constexpr u8 kKc[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+// RR on SDCCH/4 sub-channel 1 of carrier 10 (camped there), the SIM's key given, A5/1 and
+// A5/3 configured (A5/2 asked for as well: the handset never runs it).
+void dedicated(u8 keySequence = 3) {
+  acc::camp(0, 1, s_rrm_Es0);
+  ASSERT_TRUE(kit_Call(kMm, [] {
+    u8 rr[512];
+    const t_hee_BlockName* e = pmg_BlockEntry(0x1800);
+    std::memcpy(rr, hfd2_30ReadBlockNameInRamImage(0x1800), e->v_BlockLength);
+    rr[216] = 0x07;
+    hfd2_31SaveBlockNameInRamImage(0x1800, rr);
+    lint01_00ResetCache();
+    s_rrm_Assign = T_assign_data{};
+    const u8 desc[3] = {u8(0x05 << 3), u8(5 << 5), 10};
+    rrm56_15ConvChannelDesc(desc, &s_rrm_Assign.channel_description);
+    s_rrm_Assign.ma.rf_chan_cnt = 1;
+    s_rrm_Assign.ma.rf_chan_no[0] = 10;
+    s_rrm_Assign.timing_advance = 7;
+    s_rrm_Flags.ciphering_mode = 0;
+    s_rrm_Flags.ciph_cmd_received = 0;
+    s_rrm_Flags.valid_amr_config = 0;
+    v_rrm_LastEstabChannelType = RRM_CH_SDCCH4;
+    v_rrm_Abort = 0;
+    v_rrm_CampedStatus = 6;
+  }));
+  to_rr(kMm, RR_NEW_CS_PARAM_REQ, 28, [=](u8* m) {
+    std::memcpy(m + 8, kKc, 8);
+    m[25] = keySequence;
+  });
+  kit_ClearLog();
+  kit_ClearDefenses();
+}
+
+// A DL_DATA_IND on SAPI 0 with `msg`.
+void dl_data(const std::vector<u8>& msg) {
+  to_rr(kL2m, DL_DATA_IND, u32(10 + msg.size()), [=](u8* m) {
+    m[8] = 0;
+    m[9] = u8(msg.size());
+    std::memcpy(m + 10, msg.data(), msg.size());
+  });
+}
+
+// The RR messages sent to LAPDm as DL_DATA_REQ on SAPI 0.
+std::vector<std::vector<u8>> uplink() {
+  std::vector<std::vector<u8>> out;
+  for (const KitMessage& k : kit_Received(kL2m, DL_DATA_REQ)) {
+    if (k.byte(8) != 0) continue;
+    out.emplace_back(k.bytes.begin() + 10, k.bytes.begin() + 10 + k.byte(9));
+  }
+  return out;
+}
+
+std::vector<u8> body(const KitMessage& k) { return std::vector<u8>(k.bytes.begin() + 8, k.bytes.end()); }
+
+}  // namespace ded
+
+// Each downlink RR message in s_rrm_Es0, malformed or not for this state or this handset,
+// with the answer it gets (none: nothing at all) and the state after it.
+TEST(RrDedicated, MessagesAreCheckedAndAnsweredByTheCausesOfTheStandard) {
+  using V = std::vector<u8>;
+  const V sdcch = {u8(0x05 << 3), u8(5 << 5), 10};      // SDCCH/4 1, TSC 5, carrier 10
+  const V tchf = {u8(0x01 << 3 | 2), u8(5 << 5), 10};   // TCH/F timeslot 2
+  const V tchh = {u8(0x02 << 3 | 2), u8(5 << 5), 10};   // TCH/H
+  const V far = {u8(0x01 << 3 | 2), u8(5 << 5 | 1), 44}; // TCH/F on carrier 300
+  const V hopping = {u8(0x01 << 3 | 2), u8(5 << 5 | 0x10), 0x01};
+  auto cat = [](std::initializer_list<V> parts) {
+    V v;
+    for (const V& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const V assign = {0x06, 0x2E};
+  const V power = {0x05};
+  const V freqList = {0x05, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};  // bit map 0: carrier 10
+  const V ma = {0x72, 0x01, 0x01};
+  const V handover = {0x06, 0x2B, 0x00, 0x14};  // target BCCH 20
+  struct Case {
+    const char* name;
+    V msg;
+    V answer;  // empty: no answer
+    const t_OperationDescriptor* next;
+  };
+  const Case cases[] = {
+      {"assignment: too short", {0x06, 0x2E, 0x08, 0x00, 0x0A}, {0x06, 0x12, 96}, s_rrm_Es0},
+      {"assignment: frequency list and mobile allocation", cat({assign, tchf, power, freqList, ma}),
+       {0x06, 0x2F, 100}, s_rrm_Es0},
+      {"assignment: comprehension-required unknown IE 0x0E", cat({assign, tchf, power, {0x0E, 0x01, 0x00}}),
+       {0x06, 0x12, 96}, s_rrm_Es0},
+      {"assignment: one-octet unknown IE 0x8E is skipped", cat({assign, tchf, power, {0x8E}}), {}, s_rrm_Ass},
+      {"assignment: a carrier outside the bands", cat({assign, far, power}), {0x06, 0x2F, 10}, s_rrm_Es0},
+      {"assignment: TCH/H without half rate", cat({assign, tchh, power}), {0x06, 0x2F, 9}, s_rrm_Es0},
+      {"assignment: AMR without its configuration", cat({assign, tchf, power, {0x63, 0x41}}), {0x06, 0x2F, 9},
+       s_rrm_Es0},
+      {"assignment: hopping without carriers", cat({assign, hopping, power}), {0x06, 0x2F, 101}, s_rrm_Es0},
+      {"assignment: ciphering kept on without a command", cat({assign, tchf, power, {0x93}}), {0x06, 0x2F, 111},
+       s_rrm_Es0},
+      {"assignment: IE running past the end", cat({assign, tchf, power, {0x72, 0x05, 0x01}}), {0x06, 0x12, 96},
+       s_rrm_Es0},
+      {"handover: mobile allocation of 9 octets", cat({handover, tchf, {0x01, 0x05}, {0x72, 9, 0, 0, 0, 0, 0, 0, 0, 0, 1}}),
+       {0x06, 0x28, 10}, s_rrm_Es0},
+      {"handover: not carried out by this handset", cat({handover, tchf, {0x01, 0x05}}), {0x06, 0x12, 97}, s_rrm_Es0},
+      {"ciphering: A5/2 is never run", {0x06, 0x35, 0x03}, {}, s_rrm_Es0},
+      {"ciphering: A5/4 is not configured", {0x06, 0x35, 0x07}, {}, s_rrm_Es0},
+      {"ciphering: too short", {0x06, 0x35}, {0x06, 0x12, 96}, s_rrm_Es0},
+      {"classmark enquiry: mask of two octets", {0x06, 0x13, 0x10, 0x02, 0x00, 0x00}, {0x06, 0x12, 95}, s_rrm_Es0},
+      {"RR STATUS with cause 6", {0x06, 0x12, 0x06}, {0x06, 0x12, 96}, s_rrm_Es0},
+      {"RR STATUS", {0x06, 0x12, 0x00}, {}, s_rrm_Es0},
+      {"PARTIAL RELEASE", {0x06, 0x0A, 0x00, 0x00, 0x00}, {0x06, 0x12, 97}, s_rrm_Es0},
+      {"an unknown type", {0x06, 0x3B}, {0x06, 0x12, 97}, s_rrm_Es0},
+      {"a type of another state", {0x06, 0x11}, {0x06, 0x12, 98}, s_rrm_Es0},
+      {"channel mode modify: AMR without a configuration", cat({{0x06, 0x10}, sdcch, {0x41}}),
+       cat({{0x06, 0x17}, sdcch, {0x00}}), s_rrm_Es0},
+      {"channel mode modify: signalling only", cat({{0x06, 0x10}, sdcch, {0x00}}), cat({{0x06, 0x17}, sdcch, {0x00}}),
+       s_rrm_Es0},
+      {"channel mode modify: another channel", cat({{0x06, 0x10}, tchf, {0x01}}), {}, s_rrm_Lro},
+      {"channel release with a wrong cause is still obeyed", {0x06, 0x0D, 0x06}, {}, s_rrm_Nro},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ded::dedicated();
+    ded::dl_data(k.msg);
+    const auto sent = ded::uplink();
+    if (k.answer.empty()) {
+      EXPECT_TRUE(sent.empty()) << "answered " << (sent.empty() ? 0 : int(sent[0][1]));
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0], k.answer);
+    }
+    EXPECT_EQ(rr_state(), k.next);
+    EXPECT_EQ(kit_Count(kL1, PH_CIPHERING_REQ), 0u) << "ciphering unchanged";
+  }
+  // A5/2 asked for: a report and nothing else.
+  ded::dedicated();
+  ded::dl_data({0x06, 0x35, 0x03});
+  EXPECT_TRUE(kit_Reported(0x0C381BFE));
+  EXPECT_EQ(s_rrm_Flags.ciphering_mode, 0);
+  EXPECT_EQ(kit_Count(ded::kSpp, SPP_RR_CIPHER_IND), 0u);
+  // A message of another protocol goes up to MM with its PDU.
+  ded::dedicated();
+  ded::dl_data({0x05, 0x02, 0x00, 0xF1, 0x10});
+  const auto up = kit_Received(kCmm, RR_DATA_IND);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].byte(12), 5);
+  ASSERT_TRUE(kit_Call(kMm, [&] {
+    u32 addr = 0;
+    std::memcpy(&addr, up[0].bytes.data() + 8, 4);
+    const u8* pdu = static_cast<const u8*>(bus_ptr(addr));
+    EXPECT_EQ(std::vector<u8>(pdu, pdu + 5), (std::vector<u8>{0x05, 0x02, 0x00, 0xF1, 0x10}));
+    RtkReleaseMemory(bus_ptr(addr));
+  }));
+}
+
+// CIPHERING MODE COMMAND with A5/1: the SIM's key to layer 1, CIPHERING MODE COMPLETE (with
+// the IMEISV when asked), the indicator to the user interface and RR_CIPH_IND to MM; a second
+// command, or one without a key, is a protocol error. Neither the trace nor the fatal dump
+// shows a message that carries the key.
+TEST(RrDedicated, CipheringModeCommandPutsTheKeyIntoLayer1AndItNeverShows) {
+  ded::dedicated();
+  ASSERT_TRUE(kit_Call(kMm, [] { rrm_RegisterHiddenBodies(); }));  // as LAPDm's start-up does
+  ded::dl_data({0x06, 0x35, 0x11});  // start, A5/1, IMEISV asked
+  const auto ciph = kit_Received(kL1, PH_CIPHERING_REQ);
+  ASSERT_EQ(ciph.size(), 1u);
+  Ph_CipheringReq_t r{};
+  std::memcpy(&r, ciph[0].bytes.data() + 8, sizeof r);
+  EXPECT_EQ(r.CiphMode, 1);
+  EXPECT_EQ(r.CiphAlgo, 0) << "A5/1";
+  EXPECT_EQ(std::vector<u8>(r.CiphKey, r.CiphKey + 8), std::vector<u8>(ded::kKc, ded::kKc + 8));
+  const auto sent = ded::uplink();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_GE(sent[0].size(), 4u);
+  EXPECT_EQ(sent[0][1], 0x32);
+  EXPECT_EQ(sent[0][2], 0x17) << "the IMEISV as mobile identity";
+  EXPECT_EQ(sent[0][4] & 7, 3) << "identity type IMEISV";
+  const auto ind = kit_Received(ded::kSpp, SPP_RR_CIPHER_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].byte(8), 1) << "ciphered";
+  EXPECT_EQ(kit_Count(kCmm, RR_CIPH_IND), 1u);
+  EXPECT_EQ(s_rrm_Flags.ciphering_mode, 1);
+  // Hidden: the ciphering request, MM's parameters and a dedicated request that starts
+  // ciphering; a dedicated request without ciphering still shows.
+  EXPECT_TRUE(tra_BodyHidden(reinterpret_cast<const t_MsgHeader*>(ciph[0].bytes.data())));
+  t_MsgHeader h{};
+  h.v_OperationType = RR_NEW_CS_PARAM_REQ;
+  h.v_Length = 28;
+  EXPECT_TRUE(tra_BodyHidden(&h));
+  std::vector<u8> ded_req(sizeof(t_MsgHeader) + sizeof(Ph_DedicatedReq_t), 0);
+  auto* dh = reinterpret_cast<t_MsgHeader*>(ded_req.data());
+  dh->v_OperationType = PH_DEDICATED_REQ;
+  dh->v_Length = u16(ded_req.size());
+  EXPECT_FALSE(tra_BodyHidden(dh));
+  ded_req[sizeof(t_MsgHeader) + offsetof(Ph_DedicatedReq_t, CiphMode)] = 1;
+  EXPECT_TRUE(tra_BodyHidden(dh));
+  // A second order while ciphering runs: RR STATUS 111, nothing changed.
+  kit_ClearLog();
+  ded::dl_data({0x06, 0x35, 0x01});
+  EXPECT_EQ(ded::uplink(), (std::vector<std::vector<u8>>{{0x06, 0x12, 111}}));
+  EXPECT_EQ(kit_Count(kL1, PH_CIPHERING_REQ), 0u);
+  // No key (sequence number 7): RR STATUS 111.
+  ded::dedicated(7);
+  ded::dl_data({0x06, 0x35, 0x01});
+  EXPECT_EQ(ded::uplink(), (std::vector<std::vector<u8>>{{0x06, 0x12, 111}}));
+  EXPECT_EQ(s_rrm_Flags.ciphering_mode, 0);
+  // No ciphering chosen: completed, shown unciphered.
+  ded::dedicated();
+  ded::dl_data({0x06, 0x35, 0x00});
+  EXPECT_EQ(ded::uplink(), (std::vector<std::vector<u8>>{{0x06, 0x32}}));
+  ASSERT_EQ(kit_Count(ded::kSpp, SPP_RR_CIPHER_IND), 1u);
+  EXPECT_EQ(kit_Received(ded::kSpp, SPP_RR_CIPHER_IND)[0].byte(8), 2);
+}
+
+// CHANNEL RELEASE: the normal release of SAPI 0 under T3110, RR_RELEASE_IND on the
+// confirmation, the ciphering indicator off, and a reselection with reason 4 back to idle.
+// MM's abort ends the same way with RR_ABORT_CNF.
+TEST(RrDedicated, ChannelReleaseOrMmsAbortReturnsToIdleByReselectionReason4) {
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "abort" : "release");
+    ded::dedicated();
+    ASSERT_TRUE(kit_Call(kMm, [] { s_rrm_Flags.ciphering_mode = 1; }));
+    if (abort) {
+      to_rr(kMm, RR_ABORT_REQ, 16, [](u8* m) { std::memset(m + 8, 0, 8); });
+    } else {
+      ded::dl_data({0x06, 0x0D, 0x00, 0xC1});
+    }
+    EXPECT_EQ(rr_state(), s_rrm_Nro);
+    const auto rel = kit_Received(kL2m, DL_RELEASE_REQ);
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(ded::body(rel[0]), (std::vector<u8>{0, 0})) << "SAPI 0, normal";
+    EXPECT_EQ(v_rrm_T3110Running, 1);
+    to_rr(kL2m, DL_RELEASE_CNF, 9, [](u8* m) { m[8] = 0; });
+    EXPECT_EQ(v_rrm_T3110Running, 0);
+    if (abort) {
+      EXPECT_EQ(kit_Count(kCmm, RR_ABORT_CNF), 1u);
+      EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u);
+    } else {
+      const auto ind = kit_Received(kMm, RR_RELEASE_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(ind[0].byte(8), 0) << "reason: normal release";
+      EXPECT_EQ(ind[0].byte(10), 2) << "circuit-switched";
+    }
+    EXPECT_EQ(v_rrm_CellReselectReason == 4 || rr_state() == s_rrm_Idl, true);
+    EXPECT_NE(rr_state(), s_rrm_Nro);
+    EXPECT_EQ(s_rrm_Flags.ciphering_mode, 0);
+    const auto ciph = kit_Received(ded::kSpp, SPP_RR_CIPHER_IND);
+    ASSERT_EQ(ciph.size(), 1u);
+    EXPECT_EQ(ciph[0].byte(8), 2) << "not ciphered any more";
+  }
+  // No answer from the network: T3110 releases the link locally.
+  ded::dedicated();
+  ded::dl_data({0x06, 0x0D, 0x00});
+  kit_ClearLog();
+  kit_Run(800 * VTIME_NS_PER_MS);
+  const auto rel = kit_Received(kL2m, DL_RELEASE_REQ);
+  ASSERT_EQ(rel.size(), 1u);
+  EXPECT_EQ(ded::body(rel[0]), (std::vector<u8>{0, 1})) << "SAPI 0, local";
+}
+
+// The link lost (radio link failure from layer 1, or LAPDm's T200 exhausted): SAPI 0 released
+// locally, RR_ABORT_IND to MM, layer 1 back on the old cell; MM's RR_ABORT_RSP brings RR back
+// to idle, a re-establishment request is answered as failed.
+TEST(RrDedicated, ARadioLinkFailureReachesMmAndItsAnswerEndsInIdle) {
+  struct Case {
+    const char* name;
+    t_OperationType op;
+    u8 cause;
+    bool reestablish;
+  };
+  const Case cases[] = {
+      {"radio link failure, abort accepted", PH_ERROR_IND, 0, false},
+      {"T200 exhausted, re-establishment asked", MDL_ERROR_IND, L2M_MDL_T200_EXHAUSTED, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ded::dedicated();
+    to_rr(k.op == PH_ERROR_IND ? kL1 : kL2m, k.op, 10, [&](u8* m) {
+      m[8] = 0;
+      m[9] = k.cause;
+    });
+    EXPECT_EQ(rr_state(), s_rrm_Lro);
+    const auto rel = kit_Received(kL2m, DL_RELEASE_REQ);
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(ded::body(rel[0]), (std::vector<u8>{0, 1})) << "SAPI 0, local";
+    to_rr(kL2m, DL_RELEASE_CNF, 9, [](u8* m) { m[8] = 0; });
+    const auto abort = kit_Received(kCmm, RR_ABORT_IND);
+    ASSERT_EQ(abort.size(), 1u);
+    EXPECT_EQ(abort[0].byte(8), 0) << "link lost";
+    EXPECT_EQ(kit_Count(kL1, PH_IDLE_REQ), 1u) << "layer 1 back on the old cell";
+    EXPECT_EQ(rr_state(), s_rrm_Lro);
+    if (k.reestablish) {
+      to_rr(kMm, RR_DATA_REQ, 24, [](u8* m) {
+        std::memset(m + 8, 0, 16);
+        m[16] = 19;
+      });
+      const auto ind = kit_Received(kMm, RR_RELEASE_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(ind[0].byte(8), 3) << "the re-establishment failed";
+    } else {
+      to_rr(kMm, RR_ABORT_RSP);
+    }
+    EXPECT_NE(rr_state(), s_rrm_Lro);
+    EXPECT_EQ(v_rrm_TimerEscapeLroRunning, 0);
+  }
+  // MM silent for 20 s: back to idle all the same.
+  ded::dedicated();
+  to_rr(kL1, PH_ERROR_IND, 10);
+  to_rr(kL2m, DL_RELEASE_CNF, 9, [](u8* m) { m[8] = 0; });
+  kit_Run(21 * VTIME_NS_PER_S);
+  EXPECT_NE(rr_state(), s_rrm_Lro);
+}
+
+// ASSIGNMENT COMMAND to TCH/F: the link suspended, layer 1 onto the new channel, ASSIGNMENT
+// COMPLETE by the resumption, RR_SYNC_IND to MM. A new channel that fails at layer 1 sends
+// ASSIGNMENT FAILURE with layer 1's cause on the old channel, which the assignment store
+// returns to.
+TEST(RrDedicated, AssignmentToTchfAndItsFailureBackToTheOldChannel) {
+  const std::vector<u8> cmd = {0x06, 0x2E, u8(0x01 << 3 | 2), u8(5 << 5), 10, 0x05, 0x63, 0x01};
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "fails" : "succeeds");
+    ded::dedicated();
+    ded::dl_data(cmd);
+    EXPECT_EQ(rr_state(), s_rrm_Ass);
+    EXPECT_EQ(kit_Count(kL2m, DL_SUSPEND_REQ), 1u);
+    to_rr(kL2m, DL_SUSPEND_CNF, 8);
+    const auto req = kit_Received(kL1, PH_DEDICATED_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    Ph_DedicatedReq_t d{};
+    std::memcpy(&d, req[0].bytes.data() + 8, sizeof d);
+    EXPECT_EQ(d.TimeSlot, 2);
+    EXPECT_EQ(d.MapConf, L1_MAP_TRAFFIC | 1 << 2) << "TCH/F, speech";
+    EXPECT_EQ(d.Freq.Ma[0], 10);
+    EXPECT_EQ(d.CiphMode, 2) << "ciphering unchanged";
+    kit_ClearLog();
+    to_rr(kL1, PH_DEDICATED_CNF, sizeof(t_MsgHeader) + sizeof(Ph_DedicatedCnf_t), [&](u8* m) {
+      Ph_DedicatedCnf_t c{};
+      c.Result = fails ? 1 : 0;
+      c.Cause = fails ? L1_CAUSE_HANDOVER_FAILURE : 0;
+      std::memcpy(m + 8, &c, sizeof c);
+    });
+    if (fails) {
+      const auto rec = kit_Received(kL2m, DL_RECONNECT_REQ);
+      ASSERT_EQ(rec.size(), 1u);
+      EXPECT_EQ(ded::body(rec[0]), (std::vector<u8>{L2M_CHAN_SDCCH, 3, 0x06, 0x2F, L1_CAUSE_HANDOVER_FAILURE}))
+          << "on the old SDCCH";
+      EXPECT_EQ(rr_state(), s_rrm_Asf);
+      to_rr(kL2m, DL_RECONNECT_CNF, 9, [](u8* m) { m[8] = 0; });
+      EXPECT_EQ(rr_state(), s_rrm_Es0);
+      EXPECT_EQ(s_rrm_Assign.channel_description.channel_type, RRM_CH_SDCCH4) << "the old channel";
+      continue;
+    }
+    const auto res = kit_Received(kL2m, DL_RESUME_REQ);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(ded::body(res[0]), (std::vector<u8>{L2M_CHAN_FACCH_F, 3, 0x06, 0x29, 0x00})) << "on the FACCH";
+    to_rr(kL2m, DL_RESUME_CNF, 9, [](u8* m) { m[8] = 0; });
+    EXPECT_EQ(rr_state(), s_rrm_Es0);
+    const auto sync = kit_Received(kCmm, RR_SYNC_IND);
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(ded::body(sync[0]), (std::vector<u8>{0, RRM_CH_TCHF, 0x01, 0xFF})) << "assignment done, TCH/F, speech";
+    EXPECT_EQ(v_rrm_LastEstabChannelType, RRM_CH_TCHF);
   }
 }
