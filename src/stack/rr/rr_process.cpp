@@ -157,6 +157,8 @@ void deactivate() {
   rrm51_98AllResetTimer();
   rr62_03ResetForbidenLaiListAndRestartTimer();
   v_rrm_PowerCampaignOccur = 0;
+  s_rrm_Flags.ciphering_mode = 0;
+  s_rrm_Flags.ciph_cmd_received = 0;
 }
 
 const t_OperationDescriptor* rr00_01Null_RR_ACT_REQ(t_FsmObject* obj) {

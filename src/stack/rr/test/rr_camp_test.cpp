@@ -24,6 +24,7 @@
 #include "rr/rr_sap.h"
 #include "rr_testkit.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_states.h"
 #include "rrm_sysinfo.h"
@@ -267,6 +268,7 @@ void our_tmsi() {
   kit_Send(kMm, RR_PROCESS, RR_NEW_CS_PARAM_REQ, 28, [](u8* m) {
     const u32 tmsi = 0x0BADCAFE;
     std::memcpy(m + 16, &tmsi, 4);
+    m[25] = 7;  // no key yet
   });
   kit_Run(20 * VTIME_NS_PER_MS);
 }
@@ -357,6 +359,46 @@ TEST(RrCamp, AUaEchoingAnotherMessageIsAContentionFailureAndTheAccessIsRepeatedO
   EXPECT_EQ(kit_Count(kMm, RR_PAGING_IND), 0u);
   EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u) << "a paging answer: nothing to release towards MM";
   EXPECT_NE(rr_state(), s_rrm_Es0);
+  close();
+}
+
+// Over the air with LAPDm: on the SDCCH the network orders ciphering with A5/1 and releases
+// the channel; the handset acknowledges, completes the ciphering, answers the release with
+// DISC and, on the network's UA, goes back to idle on the cell by a reselection; MM learns
+// the release. An order for A5/2 before it gets no answer at all.
+TEST(RrCamp, CipheringAndChannelReleaseOverTheAirBackToIdle) {
+  boot({cell(47, -60)}, true);
+  act_req();
+  ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
+  capabilities();
+  kit_Send(kMm, RR_PROCESS, RR_NEW_CS_PARAM_REQ, 28, [](u8* m) {
+    for (u8 i = 0; i < 8; ++i) m[8 + i] = u8(0xA0 + i);
+    m[25] = 2;
+  });
+  kit_Run(20 * VTIME_NS_PER_MS);
+  std::vector<u8> imsi = {8};
+  imsi.insert(imsi.end(), kImsi, kImsi + 8);
+  std::vector<u8> response = paging_response(imsi);
+  response[2] = 0x02;  // the key sequence number MM gave
+  Cell* c = CellAt(0);
+  cell_expect(c, {"SABM with PAGING RESPONSE", CELL_SDCCH, sabm_head(response), lapdm_ua(response, true), 3000});
+  six([] { cell_page_imsi(CellAt(0), "001010123456789"); });
+  ASSERT_TRUE(run_until([] { return received(RR_PAGING_IND); }, 3000));
+  ASSERT_EQ(rr_state(), s_rrm_Es0);
+  // A5/2 first: acknowledged by LAPDm, no RR answer; then A5/1: CIPHERING MODE COMPLETE.
+  cell_send(c, CELL_SDCCH, lapdm_i(0, 0, {0x06, 0x35, 0x03}, true));
+  cell_expect(c, {"RR for the A5/2 order", CELL_SDCCH, {0x03, 0x21}, lapdm_i(1, 0, {0x06, 0x35, 0x01}, true), 400});
+  cell_expect(c, {"CIPHERING MODE COMPLETE", CELL_SDCCH, {0x01, 0x40, 0x09, 0x06, 0x32},
+                  lapdm_i(2, 1, {0x06, 0x0D, 0x00}, true), 400});
+  cell_expect(c, {"RR for CHANNEL RELEASE", CELL_SDCCH, {0x03, 0x61}, {}, 400});
+  cell_expect(c, {"DISC", CELL_SDCCH, {0x01, 0x53}, lapdm_ua({}, true), 600});
+  ASSERT_TRUE(run_until([] { return received(RR_RELEASE_IND); }, 3000))
+      << (cell_failures(CellAt(0)).empty() ? "" : cell_failures(CellAt(0))[0]);
+  EXPECT_TRUE(cell_script_done(c)) << (cell_failures(c).empty() ? "" : cell_failures(c)[0]);
+  EXPECT_EQ(kit_Received(kMm, RR_RELEASE_IND).back().byte(8), 0) << "a normal release";
+  ASSERT_TRUE(run_until([] { return rr_state() == s_rrm_Idl; }, 3000));
+  EXPECT_EQ(camped_arfcn(), 47);
+  EXPECT_EQ(in_rr<u8>([] { return s_rrm_Flags.ciphering_mode; }), 0);
   close();
 }
 
