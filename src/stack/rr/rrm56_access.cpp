@@ -58,55 +58,6 @@ void set_cause(u16 reason, u8 randomSize, u8 cmType) {
 
 }  // namespace
 
-// The channel description of 44.018 10.5.2.5 into `d`; false for a channel type RR does
-// not know.
-bool rrm56_15ConvChannelDesc(const u8* p, T_channel_desc* d) {
-  const u8 c = u8(p[0] >> 3);
-  *d = T_channel_desc{};
-  d->timeslot_no = u8(p[0] & 7);
-  if (c == 0x01) {
-    d->channel_type = RRM_CH_TCHF;
-  } else if ((c & 0x1E) == 0x02) {
-    d->channel_type = RRM_CH_TCHH;
-    d->subchannel = u8(c & 1);
-  } else if ((c & 0x1C) == 0x04) {
-    d->channel_type = RRM_CH_SDCCH4;
-    d->subchannel = u8(c & 3);
-  } else if ((c & 0x18) == 0x08) {
-    d->channel_type = RRM_CH_SDCCH8;
-    d->subchannel = u8(c & 7);
-  } else {
-    return false;
-  }
-  d->tsc = u8(p[1] >> 5);
-  d->hopping_chan = u8((p[1] >> 4) & 1);
-  if (d->hopping_chan != 0) {
-    d->maio = u8((p[1] & 0x0F) << 2 | p[2] >> 6);
-    d->hsn = u8(p[2] & 0x3F);
-    d->arfcn = RRM_ARFCN_END;
-  } else {
-    d->arfcn = T_radio_freq_no((p[1] & 3) << 8 | p[2]);
-  }
-  return true;
-}
-
-void rrm56_17ConvMobileAllocation(const u8* value, u8 length, const u8* cellChannelDesc, T_mobile_alloc* ma) {
-  *ma = T_mobile_alloc{};
-  const u8* si1 = a_rrm_CampedSysinfo[RRM_ROW_SI1];
-  if (cellChannelDesc == nullptr && !v_rrm_ReceivedSysinfoFlags.SI1Received) return;
-  if (length == 0) return;
-  T_radio_freq_no ca[65];
-  rrm57_22DecodeFreqList(cellChannelDesc != nullptr ? cellChannelDesc : si1 + 3, 16, ca, 64, 0, v_rrm_FreqBandInCell,
-                         v_lint_BandIndicator);
-  u8 n = 0;
-  while (n < 64 && ca[n] != RRM_ARFCN_END) ++n;
-  for (u8 i = 0; i < n && i < u32(length) * 8; ++i) {
-    const u8 octet = value[length - 1 - i / 8];
-    if (((octet >> (i % 8)) & 1) != 0) ma->rf_chan_no[ma->rf_chan_cnt++] = ca[i];
-  }
-  ma->frequency_band = v_rrm_FreqBandInCell;
-}
-
 // ---- establishment cause ------------------------------------------------------------------------
 void rrm56_56SaveEstablishReasonFromMM(const u8* m, u16 length) {
   if (length < 24 || m[15] != 5) return;  // only MM's messages give a cause
@@ -181,7 +132,6 @@ u8 rrm59_02CompareReqReference(const u8* reference) {
 }
 
 // ---- assignments ----------------------------------------------------------------------------------
-u8 rrm56_61ArfcnIsAllowed(T_radio_freq_no arfcn) { return rrm64_06ArfcnInWhichBand(arfcn) != RRM_BAND_NONE ? 1 : 0; }
 
 u8 rrm56_55SaveImmAssCmdMessage(const u8* block, const u8* desc, u8 ta, u8 maAt, u8 blockLength) {
   T_assign_data& a = s_rrm_Assign;
