@@ -21,6 +21,7 @@
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_states.h"
+#include "rrm_sysinfo.h"
 #include "trace/trace.h"
 
 namespace {
@@ -197,6 +198,12 @@ const t_OperationDescriptor* obey(const u8* msg, u16 length) {
       if (rrm_CurrentState() == s_rrm_Es3 || rrm_CurrentState() == s_rrm_Wl3) rrm53_03CreDlReleaseReq(1, 3);
       rrm53_05CreDlSuspendReq();
       return s_rrm_Ass;
+    case RRM_MT_HANDOVER_COMMAND:
+      v_rrm_L1OnNewChannel = 0;
+      rrm56_35SaveHandoverCmdMessage(msg, length);
+      if (rrm_CurrentState() == s_rrm_Es3 || rrm_CurrentState() == s_rrm_Wl3) rrm53_03CreDlReleaseReq(1, 3);
+      rrm53_05CreDlSuspendReq();
+      return s_rrm_Assign.sync_ind != 0 ? s_rrm_Syn : s_rrm_Asy;
     default:
       break;
   }
@@ -204,8 +211,8 @@ const t_OperationDescriptor* obey(const u8* msg, u16 length) {
     rrm_Defense(0x0C0A0B00u | type);
     rrm56_25CreRrStatus(RRM_CAUSE_NOT_IN_STATE);
   } else {
-    // PARTIAL RELEASE, and the channel changes this handset does not carry out (handover,
-    // frequency redefinition): not implemented.
+    // PARTIAL RELEASE, and the frequency redefinition this handset does not carry out: not
+    // implemented.
     rrm56_25CreRrStatus(RRM_CAUSE_TYPE_UNKNOWN);
   }
   return nullptr;
@@ -353,7 +360,7 @@ const t_OperationDescriptor* rr11_08Es0_DL_UNIT_DATA_IND(t_FsmObject* obj) {
 // ---- s_rrm_Ass -------------------------------------------------------------------------------------------
 const t_OperationDescriptor* rr05_01Ass_DL_SUSPEND_CNF(t_FsmObject* obj) {
   take_input(obj);
-  rrm52_30CreDedicatedReq(s_rrm_Assign.ciph_mode);
+  rrm52_30CreDedicatedReq(s_rrm_Assign.ciph_mode, 0);
   return nullptr;
 }
 
@@ -418,6 +425,172 @@ const t_OperationDescriptor* rr05_06Ass_DL_DATA_IND(t_FsmObject* obj) {
   take_input(obj);
   data_in_channel_change(rrm_CurrentState() != s_rrm_Asf);
   return nullptr;
+}
+
+// ---- s_rrm_Syn, s_rrm_Asy, s_rrm_Aht, s_rrm_Hof: the handover ------------------------------------------
+namespace {
+// The target reached: it becomes the camped cell.
+void rrm59_09SetCellChanged() {
+  T_cell_info* target = rrm60_FindCell(v_rrm_HandoverArfcn);
+  if (target == nullptr) {
+    rrm_Defense(0x0C3B0300);
+  } else {
+    if (p_rrm_CampedCellPtr != nullptr && p_rrm_CampedCellPtr != target) {
+      std::memcpy(target->lai, p_rrm_CampedCellPtr->lai, 3);
+      v_rrm_LastCampedArfcn = p_rrm_CampedCellPtr->bcch_arfcn;
+    }
+    p_rrm_CampedCellPtr = target;
+  }
+  s_rrm_Flags.handover_occured = 1;
+  s_rrm_Flags.decode_full_bcch = 1;
+}
+
+const t_OperationDescriptor* handover_done() {
+  rrm59_09SetCellChanged();
+  v_rrm_LastEstabChannelType = s_rrm_Assign.channel_description.channel_type;
+  v_rrm_AssignedChannelType = s_rrm_Assign.channel_description.channel_type;
+  v_rrm_AssignedSubchannel = s_rrm_Assign.channel_description.subchannel;
+  if (s_rrm_Assign.ciph_mode != 2) s_rrm_Flags.ciphering_mode = s_rrm_Flags.new_ciphering_mode;
+  rrm54_11CreRrSyncInd(0);
+  tra1_3trace(RR_PROCESS, "handover complete: cell on %u", v_rrm_HandoverArfcn);
+  return s_rrm_Es0;
+}
+}  // namespace
+
+const t_OperationDescriptor* rr07_01Asy_DL_SUSPEND_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  rrm52_30CreDedicatedReq(s_rrm_Assign.ciph_mode, 1);
+  return nullptr;
+}
+
+// Layer 1 on the target channel: synchronised, HANDOVER COMPLETE at once; not, T3124 runs
+// until PHYSICAL INFORMATION. A failure goes back to the old channel with HANDOVER FAILURE.
+const t_OperationDescriptor* rr07_02Asy_PH_DEDICATED_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  const t_MsgHeader* m = p_rrm_InFsmMsgPtr;
+  Ph_DedicatedCnf_t c{};
+  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + sizeof c) return nullptr;
+  std::memcpy(&c, reinterpret_cast<const u8*>(m) + sizeof(t_MsgHeader), sizeof c);
+  if (c.Result != 0) {
+    tra1_3trace(RR_PROCESS, "handover failed (%u, cause %u): back to the old channel", c.Result, c.Cause);
+    rrm53_02CreDlReconnectReq(RRM_MT_HANDOVER_FAILURE, c.Cause);
+    return s_rrm_Hof;
+  }
+  v_rrm_CampedStatus = 6;
+  if (s_rrm_Assign.ciph_mode != 2) rrm55_04SendCiphIndToMMI(s_rrm_Assign.ciph_mode == 1 ? 1 : 2);
+  v_rrm_L1OnNewChannel = 1;
+  v_rrm_MobileTimeDiff = c.MobileTimeDiff;
+  if (rrm_CurrentState() == s_rrm_Syn) {
+    v_rrm_RrCause = 0;
+    rrm53_04CreDlResumeReq(0x2C);
+    return nullptr;
+  }
+  rrm51_09StartTimer(RRM_T3124);
+  return nullptr;
+}
+
+const t_OperationDescriptor* rr07_03Asy_DL_UNIT_DATA_IND(t_FsmObject* obj) {
+  take_input(obj);
+  u16 length = 0;
+  const u8* msg = in_message(&length);
+  if (msg == nullptr || length < 2 || rrm56_31RrMessage() == 0 || msg[1] != RRM_MT_PHYSICAL_INFORMATION) return nullptr;
+  if (v_rrm_L1OnNewChannel == 0 || rrm56_27DcchCheck(msg, length) == 0) {
+    rrm_Defense(0x0C070600);
+    return nullptr;
+  }
+  rrm51_10StopTimer(RRM_T3124);
+  s_rrm_Assign.timing_advance = u8(msg[2] & 0x3F);
+  rrm50_01AllocMsgBuffer(sizeof(Ph_HoEndReq_t));
+  rrm_Body(p_rrm_OutFsmMsgPtr)[0] = s_rrm_Assign.timing_advance;
+  rrm51_04PutMessageBuffer(L1_PROCESS, PH_HO_END_REQ);
+  v_rrm_RrCause = 0;
+  rrm53_04CreDlResumeReq(0x2C);
+  return s_rrm_Aht;
+}
+
+const t_OperationDescriptor* rr07_05Asy_T3124_EXPIRED(t_FsmObject* obj) {
+  take_input(obj);
+  v_rrm_T3124Running = 0;
+  tra1_3trace(RR_PROCESS, "T3124 expired: back to the old channel");
+  reestab_req();
+  return s_rrm_Hof;
+}
+
+const t_OperationDescriptor* rr07_06Asy_PH_ERROR_IND(t_FsmObject* obj) {
+  take_input(obj);
+  rrm51_10StopTimer(RRM_T3124);
+  if (v_rrm_L1OnNewChannel != 0) {
+    reestab_req();
+    return s_rrm_Hof;
+  }
+  s_rrm_Assign = s_rrm_AssignBackup;
+  return local_release();
+}
+
+const t_OperationDescriptor* rr08_01Aht_DL_RESUME_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  if (in_sapi() != 0) {
+    rrm_Defense(0x0C080100);
+    return nullptr;
+  }
+  return handover_done();
+}
+
+const t_OperationDescriptor* rr08_02Aht_MDL_ERROR_IND(t_FsmObject* obj) {
+  take_input(obj);
+  if (rrm53_09ErrorForSapi0() == 0) {
+    rrm_Defense(0x0C080200);
+    return nullptr;
+  }
+  if (v_rrm_L1OnNewChannel == 0) return nullptr;
+  reestab_req();
+  return s_rrm_Hof;
+}
+
+const t_OperationDescriptor* rr08_03Aht_PH_ERROR_IND(t_FsmObject* obj) {
+  take_input(obj);
+  if (v_rrm_L1OnNewChannel == 0) {
+    s_rrm_Assign = s_rrm_AssignBackup;
+    return local_release();
+  }
+  rrm53_05CreDlSuspendReq();
+  return s_rrm_Hof;
+}
+
+const t_OperationDescriptor* rr14_01Hof_DL_SUSPEND_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  reestab_req();
+  return nullptr;
+}
+
+const t_OperationDescriptor* rr14_02Hof_PH_REESTAB_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  if (in_byte(8, 1) != 0) {
+    s_rrm_Assign = s_rrm_AssignBackup;
+    return local_release();
+  }
+  v_rrm_CampedStatus = 6;
+  rrm53_02CreDlReconnectReq(RRM_MT_HANDOVER_FAILURE, RRM_CAUSE_PROTOCOL_ERROR);
+  return nullptr;
+}
+
+const t_OperationDescriptor* rr14_03Hof_DL_RECONNECT_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  if (in_sapi() != 0) {
+    rrm_Defense(0x0C0E0100);
+    return nullptr;
+  }
+  return restore_old_channel();
+}
+
+const t_OperationDescriptor* rr14_04Hof_LINK_FAILURE(t_FsmObject* obj) {
+  take_input(obj);
+  if (p_rrm_InFsmMsgPtr != nullptr && p_rrm_InFsmMsgPtr->v_OperationType == MDL_ERROR_IND && in_sapi() != 0) {
+    rrm_Defense(0x0C0E0300);
+    return nullptr;
+  }
+  s_rrm_Assign = s_rrm_AssignBackup;
+  return local_release();
 }
 
 // ---- s_rrm_Asf -----------------------------------------------------------------------------------------

@@ -152,12 +152,14 @@ bool take_mm_request(const u8* m, bool emergencyOnly) {
 
 }  // namespace
 
-void rrm52_30CreDedicatedReq(u8 ciphMode) {
+void rrm52_30CreDedicatedReq(u8 ciphMode, u8 handover) {
   const T_assign_data& a = s_rrm_Assign;
   const T_channel_desc& d = a.channel_description;
   rrm50_01AllocMsgBuffer(sizeof(Ph_DedicatedReq_t));
   Ph_DedicatedReq_t r{};
-  r.Arfcn = p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_END;
+  r.Arfcn = handover != 0                  ? v_rrm_HandoverArfcn
+            : p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn
+                                             : RRM_ARFCN_END;
   r.StartTime = 0xFFFF;
   if (a.starting_time.start_time_present != 0) {
     const u32 t1 = a.starting_time.n32, t3 = a.starting_time.n51, t2 = a.starting_time.n26;
@@ -172,6 +174,10 @@ void rrm52_30CreDedicatedReq(u8 ciphMode) {
   r.TimAdv = a.timing_advance;
   r.TxPower = a.txpwr;
   r.ActMode = u8((v_rrm_Dtx != 0 ? L1_ACT_DTX : 0) | (v_rrm_PowerControl != 0 ? L1_ACT_POWER_CONTROL : 0));
+  if (handover != 0) {
+    r.ActMode = u8(r.ActMode | (a.sync_ind & L1_ACT_SYNC_MASK) | (a.atc == 0 ? 1 : 0) << 5 | a.nci << 3);
+    r.HandoRef = a.ho_access;
+  }
   r.Rlt = v_rrm_RadioLinkTimeOut;
   r.Tsc = d.tsc;
   r.CiphMode = ciphMode;
@@ -276,7 +282,7 @@ const t_OperationDescriptor* rr34_03Wac_MPH_CCCH_IND(t_FsmObject* obj) {
     s_rrm_Flags.emergency_call_allowed = 1;
     s_rrm_Flags.T3122_has_expired = 1;
   }
-  rrm52_30CreDedicatedReq(0);
+  rrm52_30CreDedicatedReq(0, 0);
   return s_rrm_Wl0;
 }
 

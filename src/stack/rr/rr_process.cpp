@@ -101,6 +101,7 @@ enum : t_OperationType {
   T_RRM_CR_CAMP_ALLOW_EXP = 0x0346,
   T_RRM_TIME_TO_READ_BCCH_EXP = 0x0366,
   T3110_EXP = 0x0306,
+  T3124_EXP = 0x0316,
   T_RRM_WAIT_FOR_L1A_CHANGE_MODE_EXP = 0x03FE,
   T_RRM_ESCAPE_LRO_EXP = 0xC60E,
 };
@@ -489,14 +490,58 @@ const t_OperationDescriptor s_rrm_Asf[] = {
     SAVE_ROW(s_rrm_SaveInputTable1a),
     COMMON_ROW,
 };
-const t_OperationDescriptor s_rrm_Asy[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Syn[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Aht[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Hof[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
+// The handover: non-synchronised (Asy, then Aht after PHYSICAL INFORMATION), synchronised
+// (Syn), and its way back (Hof).
+const t_OperationDescriptor s_rrm_Asy[] = {
+    ROW(rr07_01Asy_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr07_02Asy_PH_DEDICATED_CNF, FROM_HANDLER, PH_DEDICATED_CNF),
+    ROW(rr07_03Asy_DL_UNIT_DATA_IND, FROM_HANDLER, DL_UNIT_DATA_IND),
+    ROW(rr07_05Asy_T3124_EXPIRED, FROM_HANDLER, T3124_EXP),
+    ROW(rr07_06Asy_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, MDL_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_CNF),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable1b),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Syn[] = {
+    ROW(rr07_01Asy_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr07_02Asy_PH_DEDICATED_CNF, FROM_HANDLER, PH_DEDICATED_CNF),
+    ROW(rr08_01Aht_DL_RESUME_CNF, FROM_HANDLER, DL_RESUME_CNF),
+    ROW(rr08_02Aht_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr08_03Aht_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_CNF),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable2),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Aht[] = {
+    ROW(rr08_01Aht_DL_RESUME_CNF, FROM_HANDLER, DL_RESUME_CNF),
+    ROW(rr08_02Aht_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr08_03Aht_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable2),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Hof[] = {
+    ROW(rr14_01Hof_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr14_02Hof_PH_REESTAB_CNF, FROM_HANDLER, PH_REESTAB_CNF),
+    ROW(rr14_03Hof_DL_RECONNECT_CNF, FROM_HANDLER, DL_RECONNECT_CNF),
+    ROW(rr14_04Hof_LINK_FAILURE, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr14_04Hof_LINK_FAILURE, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable1b),
+    COMMON_ROW,
+};
 // The way out of the connection.
 const t_OperationDescriptor s_rrm_Nro[] = {
     ROW(rr18_01Nro_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_CNF),
@@ -585,7 +630,7 @@ constexpr t_NameRow a_rrm_OperationNames[] = {
     {T3126_EXP, "T3126"}, {PH_DEDICATED_CNF, "PH_DEDICATED_CNF"}, {DL_ESTABLISH_CNF, "DL_ESTABLISH_CNF"},
     {MDL_ERROR_IND, "MDL_ERROR_IND"}, {DL_DATA_IND, "DL_DATA_IND"}, {DL_RELEASE_CNF, "DL_RELEASE_CNF"},
     {DL_SUSPEND_CNF, "DL_SUSPEND_CNF"}, {DL_RESUME_CNF, "DL_RESUME_CNF"}, {DL_RECONNECT_CNF, "DL_RECONNECT_CNF"},
-    {DL_ESTABLISH_IND, "DL_ESTABLISH_IND"}, {DL_UNIT_DATA_IND, "DL_UNIT_DATA_IND"}, {T3110_EXP, "T3110"},
+    {DL_ESTABLISH_IND, "DL_ESTABLISH_IND"}, {DL_UNIT_DATA_IND, "DL_UNIT_DATA_IND"}, {T3110_EXP, "T3110"}, {T3124_EXP, "T3124"},
     {T_RRM_WAIT_FOR_L1A_CHANGE_MODE_EXP, "T_RRM_WAIT_FOR_L1A_CHANGE_MODE"}, {T_RRM_ESCAPE_LRO_EXP, "T_RRM_ESCAPE_LRO"},
     {PH_REESTAB_CNF, "PH_REESTAB_CNF"},
 };

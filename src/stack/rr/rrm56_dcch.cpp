@@ -32,6 +32,7 @@ u8 v_rrm_Abort;
 u8 v_rrm_LocalReleaseFromL2;
 u8 v_rrm_GprsResumptionStatus = 1;
 T_assign_data s_rrm_AssignBackup;
+T_radio_freq_no v_rrm_HandoverArfcn = RRM_ARFCN_END;
 
 namespace {
 
@@ -442,6 +443,66 @@ void rrm56_32SaveAssCmdMessage(const u8* msg, u16 length) {
   }
   tra1_3trace(RR_PROCESS, "ASSIGNMENT COMMAND: channel type %u, timeslot %u, mode 0x%02X, %u carrier(s)",
               a.channel_description.channel_type, a.channel_description.timeslot_no, a.channel_mode, a.ma.rf_chan_cnt);
+}
+
+void rrm56_35SaveHandoverCmdMessage(const u8* msg, u16 length) {
+  Found f;
+  walk(msg, length, 9, kHandoverIes, u8(sizeof kHandoverIes / sizeof kHandoverIes[0]), &f);
+  s_rrm_AssignBackup = s_rrm_Assign;
+  T_assign_data& a = s_rrm_Assign;
+  v_rrm_HandoverArfcn = T_radio_freq_no((msg[2] & 3) << 8 | msg[3]);
+  rrm56_15ConvChannelDesc(msg + 4, &a.channel_description);
+  a.ho_access = msg[7];
+  a.txpwr = u8(msg[8] & 0x1F);
+  a.atc = u8((msg[8] >> 7) & 1);
+  a.sync_ind = 0;
+  a.rot = 0;
+  a.nci = 0;
+  a.ciph_mode = 2;
+  a.timing_advance = 255;
+  if (f.value[H_SYNC] != nullptr) {
+    const u8 si = f.value[H_SYNC][0];
+    a.sync_ind = u8(si & 3);
+    a.rot = u8((si >> 2) & 1);
+    a.nci = u8((si >> 3) & 1);
+  }
+  if (f.value[H_MODE] != nullptr) a.channel_mode = f.value[H_MODE][0];
+  if (f.value[H_TA] != nullptr) a.timing_advance = u8(f.value[H_TA][0] & 0x3F);
+  if (f.value[H_CIPHER] != nullptr) {
+    a.ciph_mode = u8(f.value[H_CIPHER][0] & 1);
+    a.ciph_algo = u8((f.value[H_CIPHER][0] >> 1) & 7);
+    s_rrm_Flags.new_ciphering_mode = a.ciph_mode;
+  }
+  a.starting_time = T_starting_time{};
+  if (f.value[H_START] != nullptr) {
+    const u8* s = f.value[H_START];
+    a.starting_time.start_time_present = 1;
+    a.starting_time.n32 = u8(s[0] >> 3);
+    a.starting_time.n51 = u8((s[0] & 7) << 3 | s[1] >> 5);
+    a.starting_time.n26 = u8(s[1] & 0x1F);
+  }
+  a.before_channel_present = 0;
+  a.ma = T_mobile_alloc{};
+  const u8 list = f.value[H_FREQ_LIST] != nullptr ? H_FREQ_LIST : H_SHORT_LIST;
+  if (a.channel_description.hopping_chan == 0) {
+    a.ma.rf_chan_cnt = 1;
+    a.ma.rf_chan_no[0] = a.channel_description.arfcn;
+    a.ma.frequency_band = rrm64_06ArfcnInWhichBand(a.channel_description.arfcn);
+  } else if (f.value[list] != nullptr) {
+    T_radio_freq_no l[65];
+    rrm57_22DecodeFreqList(f.value[list], f.length[list], l, 64, 0, v_rrm_FreqBandInCell, v_lint_BandIndicator);
+    for (u8 i = 0; i < 64 && l[i] != RRM_ARFCN_END; ++i) a.ma.rf_chan_no[a.ma.rf_chan_cnt++] = l[i];
+    a.ma.frequency_band = v_rrm_FreqBandInCell;
+  } else if (f.value[H_MA] != nullptr) {
+    rrm56_17ConvMobileAllocation(f.value[H_MA], f.length[H_MA], f.value[H_CELL_CHAN], &a.ma);
+  }
+  if (f.value[H_MULTIRATE] != nullptr) {
+    const u8 n = f.length[H_MULTIRATE] < sizeof a.amr_configuration ? f.length[H_MULTIRATE] : u8(sizeof a.amr_configuration);
+    std::memcpy(a.amr_configuration, f.value[H_MULTIRATE], n);
+    s_rrm_Flags.valid_amr_config = 1;
+  }
+  tra1_3trace(RR_PROCESS, "HANDOVER COMMAND: cell on %u, channel type %u, %ssynchronised", v_rrm_HandoverArfcn,
+              a.channel_description.channel_type, a.sync_ind == 0 ? "non-" : "");
 }
 
 void rrm56_33SaveChnModeModifyMessage(const u8* msg, u16 length) {

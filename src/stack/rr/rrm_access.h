@@ -134,8 +134,10 @@ u8 rrm53_17ContentionError();
 void rrm54_10CreRrRelInd(u8 reason, u8 cnDomain, u8 waitActInd);
 
 // PH_DEDICATED_REQ for the channel of s_rrm_Assign; ciphering 0 off, 1 on (the algorithm
-// of the assignment, the key MM gave), 2 unchanged.
-void rrm52_30CreDedicatedReq(u8 ciphMode);
+// of the assignment, the key MM gave), 2 unchanged; with `handover` in the target cell
+// v_rrm_HandoverArfcn with the handover reference and synchronisation of the assignment.
+void rrm52_30CreDedicatedReq(u8 ciphMode, u8 handover);
+extern T_radio_freq_no v_rrm_HandoverArfcn;
 // Layer 1's channel mode (MapConf from bit 2) of a channel mode of 44.018: 1 for speech.
 u8 rrm52_31L1ChannelMode(u8 mode);
 

@@ -10,6 +10,9 @@
 //     link lost (MDL_ERROR_IND, DL_RELEASE_IND, PH_ERROR_IND)      s_rrm_Lro
 //   s_rrm_Ass  new channel up: ASSIGNMENT COMPLETE by DL_RESUME_REQ, s_rrm_Es0; it fails:
 //              ASSIGNMENT FAILURE on the old channel by DL_RECONNECT_REQ (s_rrm_Asf)
+//   s_rrm_Syn/Asy  HANDOVER COMMAND: layer 1 to the target cell; synchronised: HANDOVER
+//              COMPLETE at once, else after PHYSICAL INFORMATION (s_rrm_Aht); failure or T3124:
+//              HANDOVER FAILURE on the old channel (s_rrm_Hof)
 //   s_rrm_Nro  DL_RELEASE_CNF: RR_RELEASE_IND (or RR_ABORT_CNF), reselection reason 4
 //   s_rrm_Lro  RR_ABORT_IND to MM; its RR_ABORT_RSP (or 20 s without) back to idle
 #pragma once
@@ -81,6 +84,8 @@ u8 rrm56_27DcchMsgCorrect();
 // MODIFY in s_rrm_Assign.
 void rrm56_32SaveAssCmdMessage(const u8* msg, u16 length);
 void rrm56_33SaveChnModeModifyMessage(const u8* msg, u16 length);
+// Stores an accepted HANDOVER COMMAND: its target cell in v_rrm_HandoverArfcn.
+void rrm56_35SaveHandoverCmdMessage(const u8* msg, u16 length);
 
 // ---- uplink RR messages (DL_DATA_REQ on SAPI 0) ---------------------------------------------------
 void rrm56_19CreAssignFailure(u8 cause);
@@ -121,6 +126,18 @@ const t_OperationDescriptor* rr05_03Ass_DL_RESUME_CNF(t_FsmObject* obj);
 const t_OperationDescriptor* rr05_04Ass_MDL_ERROR_IND(t_FsmObject* obj);
 const t_OperationDescriptor* rr05_05Ass_PH_ERROR_IND(t_FsmObject* obj);
 const t_OperationDescriptor* rr05_06Ass_DL_DATA_IND(t_FsmObject* obj);
+const t_OperationDescriptor* rr07_01Asy_DL_SUSPEND_CNF(t_FsmObject* obj);
+const t_OperationDescriptor* rr07_02Asy_PH_DEDICATED_CNF(t_FsmObject* obj);
+const t_OperationDescriptor* rr07_03Asy_DL_UNIT_DATA_IND(t_FsmObject* obj);
+const t_OperationDescriptor* rr07_05Asy_T3124_EXPIRED(t_FsmObject* obj);
+const t_OperationDescriptor* rr07_06Asy_PH_ERROR_IND(t_FsmObject* obj);
+const t_OperationDescriptor* rr08_01Aht_DL_RESUME_CNF(t_FsmObject* obj);
+const t_OperationDescriptor* rr08_02Aht_MDL_ERROR_IND(t_FsmObject* obj);
+const t_OperationDescriptor* rr08_03Aht_PH_ERROR_IND(t_FsmObject* obj);
+const t_OperationDescriptor* rr14_01Hof_DL_SUSPEND_CNF(t_FsmObject* obj);
+const t_OperationDescriptor* rr14_02Hof_PH_REESTAB_CNF(t_FsmObject* obj);
+const t_OperationDescriptor* rr14_03Hof_DL_RECONNECT_CNF(t_FsmObject* obj);
+const t_OperationDescriptor* rr14_04Hof_LINK_FAILURE(t_FsmObject* obj);
 const t_OperationDescriptor* rr06_01Asf_DL_SUSPEND_CNF(t_FsmObject* obj);
 const t_OperationDescriptor* rr06_02Asf_PH_REESTAB_CNF(t_FsmObject* obj);
 const t_OperationDescriptor* rr06_03Asf_DL_RECONNECT_CNF(t_FsmObject* obj);

@@ -655,6 +655,8 @@ TEST(RrAccess, DataRequestsGoToTheInstanceOfTheirSapi) {
 }
 
 // ---- dedicated mode -----------------------------------------------------------------------------
+u16 camped_arfcn_of_rr() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : u16(0xFFFF); }
+
 namespace ded {
 
 constexpr t_ProcessName kSpp = SPP_PROCESS;
@@ -759,7 +761,9 @@ TEST(RrDedicated, MessagesAreCheckedAndAnsweredByTheCausesOfTheStandard) {
        s_rrm_Es0},
       {"handover: mobile allocation of 9 octets", cat({handover, tchf, {0x01, 0x05}, {0x72, 9, 0, 0, 0, 0, 0, 0, 0, 0, 1}}),
        {0x06, 0x28, 10}, s_rrm_Es0},
-      {"handover: not carried out by this handset", cat({handover, tchf, {0x01, 0x05}}), {0x06, 0x12, 97}, s_rrm_Es0},
+      {"handover: non-synchronised", cat({handover, tchf, {0x01, 0x05}}), {}, s_rrm_Asy},
+      {"handover: synchronised", cat({handover, tchf, {0x01, 0x05}, {0xD1}}), {}, s_rrm_Syn},
+      {"handover: timing advance of 64", cat({handover, tchf, {0x01, 0x05}, {0x7D, 64}}), {0x06, 0x28, 95}, s_rrm_Es0},
       {"ciphering: A5/2 is never run", {0x06, 0x35, 0x03}, {}, s_rrm_Es0},
       {"ciphering: A5/4 is not configured", {0x06, 0x35, 0x07}, {}, s_rrm_Es0},
       {"ciphering: too short", {0x06, 0x35}, {0x06, 0x12, 96}, s_rrm_Es0},
@@ -1016,5 +1020,81 @@ TEST(RrDedicated, AssignmentToTchfAndItsFailureBackToTheOldChannel) {
     ASSERT_EQ(sync.size(), 1u);
     EXPECT_EQ(ded::body(sync[0]), (std::vector<u8>{0, RRM_CH_TCHF, 0x01, 0xFF})) << "assignment done, TCH/F, speech";
     EXPECT_EQ(v_rrm_LastEstabChannelType, RRM_CH_TCHF);
+  }
+}
+
+// HANDOVER COMMAND to the cell on carrier 20: non-synchronised, layer 1 sends access bursts
+// until PHYSICAL INFORMATION gives the timing advance, then HANDOVER COMPLETE and the target is
+// the camped cell; synchronised, HANDOVER COMPLETE at once. Without PHYSICAL INFORMATION
+// T3124 ends the attempt: back to the old channel with HANDOVER FAILURE 111.
+TEST(RrDedicated, HandoverSynchronisedOrNotAndItsFallbackWithHandoverFailure) {
+  struct Case {
+    const char* name;
+    u8 sync;        // 0xFF: no synchronisation indication
+    bool physical;  // PHYSICAL INFORMATION comes
+  };
+  const Case cases[] = {
+      {"non-synchronised", 0xFF, true},
+      {"synchronised", 0xD1, false},
+      {"non-synchronised, no PHYSICAL INFORMATION", 0xFF, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ded::dedicated();
+    ASSERT_TRUE(kit_Call(kMm, [] {
+      T_cell_info& n = a_rrm_CellList[1];
+      rrm60_23InitCell(&n);
+      n.bcch_arfcn = 20;
+    }));
+    std::vector<u8> cmd = {0x06, 0x2B, 0x00, 0x14, u8(0x01 << 3 | 2), u8(5 << 5), 20, 0x2A, 0x05};
+    if (k.sync != 0xFF) cmd.push_back(k.sync);
+    ded::dl_data(cmd);
+    EXPECT_EQ(rr_state(), k.sync != 0xFF ? s_rrm_Syn : s_rrm_Asy);
+    to_rr(kL2m, DL_SUSPEND_CNF, 8);
+    const auto req = kit_Received(kL1, PH_DEDICATED_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    Ph_DedicatedReq_t d{};
+    std::memcpy(&d, req[0].bytes.data() + 8, sizeof d);
+    EXPECT_EQ(d.Arfcn, 20) << "the target cell";
+    EXPECT_EQ(d.HandoRef, 0x2A);
+    EXPECT_EQ(d.ActMode & L1_ACT_SYNC_MASK, k.sync != 0xFF ? 1 : 0);
+    to_rr(kL1, PH_DEDICATED_CNF, sizeof(t_MsgHeader) + sizeof(Ph_DedicatedCnf_t));
+    if (k.sync == 0xFF) {
+      EXPECT_EQ(kit_Count(kL2m, DL_RESUME_REQ), 0u) << "waiting for PHYSICAL INFORMATION";
+      EXPECT_EQ(v_rrm_T3124Running, 1);
+      if (k.physical) {
+        to_rr(kL2m, DL_UNIT_DATA_IND, 13, [](u8* m) {
+          m[8] = 0;
+          m[9] = 3;
+          m[10] = 0x06;
+          m[11] = 0x2D;
+          m[12] = 9;
+        });
+        EXPECT_EQ(rr_state(), s_rrm_Aht);
+        const auto end = kit_Received(kL1, PH_HO_END_REQ);
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_EQ(end[0].byte(8), 9) << "the timing advance";
+      } else {
+        kit_Run(800 * VTIME_NS_PER_MS);
+        EXPECT_EQ(rr_state(), s_rrm_Hof);
+        EXPECT_EQ(kit_Count(kL1, PH_REESTAB_REQ), 1u) << "layer 1 back to the old channel";
+        to_rr(kL1, PH_REESTAB_CNF, 9, [](u8* m) { m[8] = 0; });
+        const auto rec = kit_Received(kL2m, DL_RECONNECT_REQ);
+        ASSERT_EQ(rec.size(), 1u);
+        EXPECT_EQ(ded::body(rec[0]), (std::vector<u8>{L2M_CHAN_SDCCH, 3, 0x06, 0x28, 111}));
+        to_rr(kL2m, DL_RECONNECT_CNF, 9, [](u8* m) { m[8] = 0; });
+        EXPECT_EQ(rr_state(), s_rrm_Es0);
+        EXPECT_EQ(s_rrm_Assign.channel_description.channel_type, RRM_CH_SDCCH4);
+        EXPECT_EQ(camped_arfcn_of_rr(), 10);
+        continue;
+      }
+    }
+    const auto res = kit_Received(kL2m, DL_RESUME_REQ);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(ded::body(res[0]), (std::vector<u8>{L2M_CHAN_FACCH_F, 3, 0x06, 0x2C, 0x00})) << "HANDOVER COMPLETE";
+    to_rr(kL2m, DL_RESUME_CNF, 9, [](u8* m) { m[8] = 0; });
+    EXPECT_EQ(rr_state(), s_rrm_Es0);
+    EXPECT_EQ(camped_arfcn_of_rr(), 20) << "the target is the camped cell";
+    EXPECT_EQ(kit_Count(kCmm, RR_SYNC_IND), 1u);
   }
 }
