@@ -33,6 +33,7 @@ struct Cell {
   bool sdcch_active = false;  // an immediate assignment went out
   bool tch_active = false;    // an uplink block came on the traffic timeslot
   u8 usf = 0;
+  std::vector<std::vector<u8>> measurement_reports;  // the 16 octets of each, in order
 };
 
 namespace {
@@ -263,9 +264,19 @@ bool is_fill(const u8* p, u32 n) {
   return n >= kLapdmFill.size() && p[0] == kLapdmFill[0] && p[1] == kLapdmFill[1] && p[2] == kLapdmFill[2];
 }
 
+// RR's MEASUREMENT REPORT on a SACCH (a UI frame on SAPI 0 behind the layer-1 header): kept
+// for the test, never a block of the script.
+bool take_measurement_report(Cell* c, u8 channel, const u8* p, u32 n) {
+  if (channel != CELL_SACCH && channel != CELL_TCH_SACCH) return false;
+  if (n < 2 + 3 + 18 || p[2] != 0x01 || p[3] != 0x03 || p[5] != 0x06 || p[6] != 0x15) return false;
+  c->measurement_reports.emplace_back(p + 7, p + 7 + 16);
+  return true;
+}
+
 void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
   const u32 at = channel == CELL_SACCH || channel == CELL_TCH_SACCH ? 2 : 0;  // behind the layer-1 header
   if (channel != CELL_PDTCH && n >= at && is_fill(p + at, n - at)) return;
+  if (take_measurement_report(c, channel, p, n)) return;
   if (c->head < c->script.size()) {
     const CellExpect& e = c->script[c->head];
     bool match = e.channel == channel && e.match.size() <= n;
@@ -407,6 +418,7 @@ const std::vector<std::string>& cell_failures(const Cell* c) { return c->failure
 std::vector<u8> cell_system_information(const Cell* c, u8 n) { return msg_system_information(c->config, n); }
 const std::vector<CellAccess>& cell_accesses(const Cell* c) { return c->accesses; }
 u16 cell_tch_carrier(const Cell* c, u32 fn) { return tch_carrier(*c, fn); }
+const std::vector<std::vector<u8>>& cell_measurement_reports(const Cell* c) { return c->measurement_reports; }
 
 // ---- LAPDm frames -----------------------------------------------------------------------------
 namespace {

@@ -357,6 +357,17 @@ const t_OperationDescriptor* rr11_08Es0_DL_UNIT_DATA_IND(t_FsmObject* obj) {
   return nullptr;
 }
 
+// Every measurement period: the MEASUREMENT REPORT on the SACCH.
+const t_OperationDescriptor* rr11_09Es0_MPH_DEDI_MEASURE_IND(t_FsmObject* obj) {
+  take_input(obj);
+  const t_MsgHeader* m = p_rrm_InFsmMsgPtr;
+  Ph_DediMeasInd_t ind{};
+  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + sizeof ind) return nullptr;
+  std::memcpy(&ind, reinterpret_cast<const u8*>(m) + sizeof(t_MsgHeader), sizeof ind);
+  rrm56_23CreMeasReport(ind);
+  return nullptr;
+}
+
 // ---- s_rrm_Ass -------------------------------------------------------------------------------------------
 const t_OperationDescriptor* rr05_01Ass_DL_SUSPEND_CNF(t_FsmObject* obj) {
   take_input(obj);

@@ -442,6 +442,7 @@ const t_OperationDescriptor s_rrm_Wl0[] = {
   ROW(rr11_06Es0_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),                   \
   ROW(rr11_07Es0_DL_ESTABLISH_IND, FROM_HANDLER, DL_ESTABLISH_IND),           \
   ROW(rr11_08Es0_DL_UNIT_DATA_IND, nullptr, DL_UNIT_DATA_IND),                \
+  ROW(rr11_09Es0_MPH_DEDI_MEASURE_IND, nullptr, PH_DEDI_MEASURE_IND),         \
   ROW(rr01_01SemDoNothing, nullptr, DL_SHORT_HEADER_UNIT_DATA_IND),           \
   ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),                    \
   ROW(rr01_01SemDoNothing, nullptr, PH_CCCH_IND),                             \

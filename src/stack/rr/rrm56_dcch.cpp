@@ -573,6 +573,96 @@ void rrm56_52CreClassmarkChangeMessage() {
   send_rr(msg, n);
 }
 
+// ---- MEASUREMENT REPORT --------------------------------------------------------------------------
+namespace {
+struct BitWriter {
+  u8* out;
+  u16 at;  // bits written
+  void put(u32 value, u8 bits) {
+    for (u8 i = bits; i > 0; --i) {
+      if (((value >> (i - 1)) & 1) != 0) out[at / 8] = u8(out[at / 8] | 0x80 >> (at % 8));
+      ++at;
+    }
+  }
+};
+}  // namespace
+
+void rrm56_44InsertInMeasReport(u8* results16, u8 index, u8 rxlev, u8 freqIndex, u8 bsic) {
+  BitWriter w{results16, u16(26 + 17 * index)};
+  w.put(rxlev & 0x3F, 6);
+  w.put(freqIndex & 0x1F, 5);
+  w.put(bsic & 0x3F, 6);
+}
+
+u8 rrm56_23BuildMeasResults(const Ph_DediMeasInd_t& ind, u8 multibandReporting, u8* results16) {
+  std::memset(results16, 0, 16);
+  const T_radio_freq_no* ba = s_rrm_UnfilteredIdleBaCells;
+  const u8 baUsed = s_rrm_IdleBaState.ba_ind;
+  results16[0] = u8(baUsed << 7 | (ind.DtxUsed == 1 ? 0x40 : 0) | (ind.RxLevFull & 0x3F));
+  if (ind.RxLevFull == 255 || ind.RxLevSub == 255 || ind.RxQualFull == 255 || ind.RxQualSub == 255) {
+    results16[0] = u8(baUsed << 7 | (ind.DtxUsed == 1 ? 0x40 : 0));
+    results16[1] = 0x40;  // MEAS-VALID: not valid
+    results16[2] = 0x01;  // NO-NCELL-M 7: no neighbour information
+    results16[3] = 0xC0;
+    return 0;
+  }
+  results16[1] = u8(ind.RxLevSub & 0x3F);
+  // The neighbours layer 1 measured with a BSIC, strongest first; with a multiband
+  // configuration and MULTIBAND_REPORTING, the other bands' cells first.
+  const bool multi = (v_rrm_ConfigFreqBand & RRM_CFG_MULTI) != 0 && multibandReporting != 0;
+  const u8 servingBand = rrm64_06ArfcnInWhichBand(ind.Arfcn);
+  const u8 count = ind.NbMeasNear < L1_NEAR_MAX ? ind.NbMeasNear : u8(L1_NEAR_MAX);
+  u8 order[L1_NEAR_MAX];
+  for (u8 i = 0; i < count; ++i) order[i] = i;
+  auto other = [&](u8 i) { return rrm64_06ArfcnInWhichBand(ind.MeasNear[i].Arfcn) != servingBand; };
+  auto before = [&](u8 a, u8 b) {
+    if (multi && other(a) != other(b)) return other(a);
+    return ind.MeasNear[a].RxLev > ind.MeasNear[b].RxLev;
+  };
+  for (u8 i = 1; i < count; ++i) {
+    for (u8 j = i; j > 0 && before(order[j], order[j - 1]); --j) {
+      const u8 x = order[j];
+      order[j] = order[j - 1];
+      order[j - 1] = x;
+    }
+  }
+  u8 taken[L1_NEAR_MAX] = {};
+  u8 reported = 0, otherBand = 0;
+  for (u8 pass = 0; pass < 2; ++pass) {
+    for (u8 k = 0; k < count && reported < 6; ++k) {
+      const u8 i = order[k];
+      if (taken[i] != 0) continue;
+      const Measure_t& m = ind.MeasNear[i];
+      u8 index = 0xFF;
+      for (u8 b = 0; b < 32 && ba[b] != RRM_ARFCN_END; ++b) {
+        if ((ba[b] & ~RRM_PCS_BIT) == m.Arfcn) index = b;
+      }
+      if (index == 0xFF || m.Spare >= 64) continue;
+      if ((v_rrm_PlmnsPermitted >> (m.Spare >> 3) & 1) == 0) continue;
+      if (other(i) && pass == 0 && multi && otherBand >= multibandReporting) continue;
+      if (other(i) && (v_rrm_ConfigFreqBand & RRM_CFG_MULTI) == 0) continue;
+      taken[i] = 1;
+      if (other(i)) ++otherBand;
+      rrm56_44InsertInMeasReport(results16, reported, m.RxLev, index, m.Spare);
+      ++reported;
+    }
+  }
+  results16[2] = u8((ind.RxQualFull & 7) << 4 | (ind.RxQualSub & 7) << 1 | (reported >> 2 & 1));
+  results16[3] = u8(results16[3] | (reported & 3) << 6);
+  return reported;
+}
+
+void rrm56_23CreMeasReport(const Ph_DediMeasInd_t& ind) {
+  u8 msg[18] = {0x06, 0x15};
+  rrm56_23BuildMeasResults(ind, 0, msg + 2);
+  rrm50_01AllocMsgBuffer(2 + sizeof msg);
+  u8* body = rrm_Body(p_rrm_OutFsmMsgPtr);
+  body[0] = 0;
+  body[1] = sizeof msg;
+  std::memcpy(body + 2, msg, sizeof msg);
+  rrm51_04PutMessageBuffer(L2M_PROCESS, DL_UNIT_DATA_REQ);
+}
+
 // ---- towards MM and the user interface -----------------------------------------------------------
 namespace {
 void to_mm(t_OperationType op) {

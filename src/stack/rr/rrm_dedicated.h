@@ -19,6 +19,7 @@
 
 #include "base/types.h"
 #include "kernel/rtk.h"
+#include "layer1/l1a.h"
 #include "rrm_access.h"
 
 // ---- the message checks (rrm56_dcch.cpp) -------------------------------------------------------
@@ -97,6 +98,17 @@ void rrm56_20CreChannelModeModifyAck(const u8* desc3, u8 mode);
 void rrm56_21CreCipherModeComplete(u8 withImeisv);
 void rrm56_52CreClassmarkChangeMessage();
 
+// ---- MEASUREMENT REPORT (44.018 9.1.21) ------------------------------------------------------------
+// The 16 octets of the measurement results of a layer-1 measurement: the serving cell's
+// values and the six strongest neighbours in the BA list with a BSIC of a permitted NCC (the
+// other band's cells first, at most MULTIBAND_REPORTING of them before the rest, when the
+// handset has several bands and the value is not 0); the number of neighbours reported.
+u8 rrm56_23BuildMeasResults(const Ph_DediMeasInd_t& ind, u8 multibandReporting, u8* results16);
+// One neighbour (RXLEV-NCELL, BCCH-FREQ-NCELL, BSIC-NCELL) at its place `index` (0..5).
+void rrm56_44InsertInMeasReport(u8* results16, u8 index, u8 rxlev, u8 freqIndex, u8 bsic);
+// MEASUREMENT REPORT as DL_UNIT_DATA_REQ on SAPI 0.
+void rrm56_23CreMeasReport(const Ph_DediMeasInd_t& ind);
+
 // ---- towards MM and the user interface ---------------------------------------------------------
 void rrm54_02CreRrAbortInd(u8 cause);
 void rrm54_29CreRrAbortCnf();
@@ -119,6 +131,7 @@ const t_OperationDescriptor* rr11_05Es0_DL_RELEASE_IND(t_FsmObject* obj);
 const t_OperationDescriptor* rr11_06Es0_PH_ERROR_IND(t_FsmObject* obj);
 const t_OperationDescriptor* rr11_07Es0_DL_ESTABLISH_IND(t_FsmObject* obj);
 const t_OperationDescriptor* rr11_08Es0_DL_UNIT_DATA_IND(t_FsmObject* obj);
+const t_OperationDescriptor* rr11_09Es0_MPH_DEDI_MEASURE_IND(t_FsmObject* obj);
 const t_OperationDescriptor* rr24_01Wl3_DL_ESTABLISH_CNF(t_FsmObject* obj);
 const t_OperationDescriptor* rr05_01Ass_DL_SUSPEND_CNF(t_FsmObject* obj);
 const t_OperationDescriptor* rr05_02Ass_PH_DEDICATED_CNF(t_FsmObject* obj);

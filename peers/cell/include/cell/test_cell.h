@@ -171,6 +171,9 @@ struct CellAccess {
 const std::vector<CellAccess>& cell_accesses(const Cell* cell);
 // The carrier of the cell's TCH/F in frame fn (its hopping sequence, or its carrier).
 u16 cell_tch_carrier(const Cell* cell, u32 fn);
+// The MEASUREMENT REPORTs the handset sent on the cell's SACCHs (the 16 octets of their
+// measurement results each); they are never blocks of the script.
+const std::vector<std::vector<u8>>& cell_measurement_reports(const Cell* cell);
 
 // LAPDm frames on SAPI 0 (address, control, length indicator, information, 2B fill to
 // 23 octets), sent by the network or by the mobile: a command carries C/R 1 from the

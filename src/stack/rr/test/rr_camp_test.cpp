@@ -365,9 +365,17 @@ TEST(RrCamp, AUaEchoingAnotherMessageIsAContentionFailureAndTheAccessIsRepeatedO
 // Over the air with LAPDm: on the SDCCH the network orders ciphering with A5/1 and releases
 // the channel; the handset acknowledges, completes the ciphering, answers the release with
 // DISC and, on the network's UA, goes back to idle on the cell by a reselection; MM learns
-// the release. An order for A5/2 before it gets no answer at all.
+// the release. An order for A5/2 before it gets no answer at all. Meanwhile the SACCH
+// carries MEASUREMENT REPORTs that tshark reads with the serving level and the neighbour's
+// level and BSIC.
 TEST(RrCamp, CipheringAndChannelReleaseOverTheAirBackToIdle) {
-  boot({cell(47, -60)}, true);
+  CellConfig serving = cell(47, -60);
+  serving.neighbours = {51};
+  CellConfig neighbour = cell(51, -75);  // BSIC 51: NCC 6, BCC 3
+  neighbour.neighbours = {47};
+  boot({serving, neighbour}, true);
+  const std::string pcap = test_own_dir() + "/dedicated.pcap";
+  ASSERT_TRUE(radio_port_record(pcap.c_str()));
   act_req();
   ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
   capabilities();
@@ -385,6 +393,7 @@ TEST(RrCamp, CipheringAndChannelReleaseOverTheAirBackToIdle) {
   six([] { cell_page_imsi(CellAt(0), "001010123456789"); });
   ASSERT_TRUE(run_until([] { return received(RR_PAGING_IND); }, 3000));
   ASSERT_EQ(rr_state(), s_rrm_Es0);
+  kit_Run(4 * 102 * kFrameNs);  // measurement periods on the SACCH
   // A5/2 first: acknowledged by LAPDm, no RR answer; then A5/1: CIPHERING MODE COMPLETE.
   cell_send(c, CELL_SDCCH, lapdm_i(0, 0, {0x06, 0x35, 0x03}, true));
   cell_expect(c, {"RR for the A5/2 order", CELL_SDCCH, {0x03, 0x21}, lapdm_i(1, 0, {0x06, 0x35, 0x01}, true), 400});
@@ -399,7 +408,13 @@ TEST(RrCamp, CipheringAndChannelReleaseOverTheAirBackToIdle) {
   ASSERT_TRUE(run_until([] { return rr_state() == s_rrm_Idl; }, 3000));
   EXPECT_EQ(camped_arfcn(), 47);
   EXPECT_EQ(in_rr<u8>([] { return s_rrm_Flags.ciphering_mode; }), 0);
-  close();
+  ASSERT_FALSE(cell_measurement_reports(c).empty());
+  close();  // the capture complete
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string reports = tshark_fields(pcap, "gsm_a.dtap.msg_rr_type == 0x15",
+                                            {"gsm_a.rr.meas_valid", "gsm_a.rr.rxlev_full_serv_cell",
+                                             "gsm_a.rr.no_ncell_m", "gsm_a.rr.rxlev_ncell", "gsm_a.rr.bsic_ncell"});
+  EXPECT_NE(reports.find("0;50;1;35;51\n"), std::string::npos) << reports;
 }
 
 // ---- determinism --------------------------------------------------------------------------------

@@ -1098,3 +1098,80 @@ TEST(RrDedicated, HandoverSynchronisedOrNotAndItsFallbackWithHandoverFailure) {
     EXPECT_EQ(kit_Count(kCmm, RR_SYNC_IND), 1u);
   }
 }
+
+// MEASUREMENT REPORT from a layer-1 measurement: the six strongest neighbours of the BA list
+// with a BSIC of a permitted NCC, RXLEV-NCELL, BCCH-FREQ-NCELL and BSIC-NCELL at their bit
+// places; with a multiband configuration and MULTIBAND_REPORTING 2 two cells of the other
+// band first; invalid serving values give MEAS-VALID 1 and no neighbours.
+TEST(RrDedicated, MeasurementReportsListTheSixStrongestNeighboursByTheBandRule) {
+  ded::dedicated();
+  // Reads NO-NCELL-M and the neighbours back: {RXLEV, index, BSIC} each.
+  auto neighbours = [](const u8* r) {
+    auto bits = [r](u16 at, u8 n) {
+      u32 v = 0;
+      for (u8 i = 0; i < n; ++i, ++at) v = v << 1 | ((r[at / 8] >> (7 - at % 8)) & 1);
+      return v;
+    };
+    const u32 count = bits(23, 3);
+    std::vector<std::tuple<u32, u32, u32>> out;
+    for (u32 k = 0; k < count && k < 6; ++k) {
+      const u16 at = u16(26 + 17 * k);
+      out.emplace_back(bits(at, 6), bits(u16(at + 6), 5), bits(u16(at + 11), 6));
+    }
+    return out;
+  };
+  ASSERT_TRUE(kit_Call(kMm, [&] {
+    const T_radio_freq_no ba[] = {12, 14, 16, 18, 20, 22, 24, 26, 600, 610, RRM_ARFCN_END};
+    std::memcpy(s_rrm_UnfilteredIdleBaCells, ba, sizeof ba);
+    s_rrm_IdleBaState.ba_ind = 1;
+    v_rrm_PlmnsPermitted = 0xFF & ~(1 << 6);  // NCC 6 not permitted
+    Ph_DediMeasInd_t ind{};
+    ind.Arfcn = 10;
+    ind.RxLevFull = 40;
+    ind.RxLevSub = 38;
+    ind.RxQualFull = 2;
+    ind.RxQualSub = 3;
+    const Measure_t near[] = {{12, 30, 0x11}, {14, 35, 0x12}, {16, 20, 0x13}, {18, 25, 0x14},
+                              {20, 33, 0x15}, {99, 50, 0x16}, {600, 10, 0x17}, {610, 12, 0x31}};
+    // Carrier 99 is not in the BA list; 610's NCC 6 is not permitted.
+    ind.NbMeasNear = 6;
+    std::memcpy(ind.MeasNear, near, 6 * sizeof near[0]);
+    u8 r[16];
+    v_rrm_ConfigFreqBand = RRM_CFG_MULTI | RRM_CFG_EGSM | RRM_CFG_DCS;
+    EXPECT_EQ(rrm56_23BuildMeasResults(ind, 0, r), 5u);
+    EXPECT_EQ(r[0], 0x80 | 40) << "BA-USED, RXLEV-FULL";
+    EXPECT_EQ(r[1], 38);
+    using T = std::tuple<u32, u32, u32>;
+    EXPECT_EQ(neighbours(r), (std::vector<T>{{35, 1, 0x12}, {33, 4, 0x15}, {30, 0, 0x11}, {25, 3, 0x14}, {20, 2, 0x13}}));
+    EXPECT_EQ((r[2] >> 4) & 7, 2);
+    EXPECT_EQ((r[2] >> 1) & 7, 3);
+    // Seven candidates and a DCS cell with MULTIBAND_REPORTING 2: the DCS cell first, then
+    // the five strongest of the serving band.
+    std::memcpy(ind.MeasNear, near, sizeof ind.MeasNear);
+    ind.MeasNear[5] = near[6];  // 600 instead of 99
+    EXPECT_EQ(rrm56_23BuildMeasResults(ind, 2, r), 6u);
+    EXPECT_EQ(neighbours(r), (std::vector<T>{{10, 8, 0x17}, {35, 1, 0x12}, {33, 4, 0x15}, {30, 0, 0x11},
+                                             {25, 3, 0x14}, {20, 2, 0x13}}));
+    // A BSIC not yet decoded is never reported.
+    ind.NbMeasNear = 1;
+    ind.MeasNear[0] = Measure_t{12, 30, 0xFF};
+    EXPECT_EQ(rrm56_23BuildMeasResults(ind, 0, r), 0u);
+    // An invalid serving value.
+    ind.RxQualFull = 255;
+    rrm56_23BuildMeasResults(ind, 0, r);
+    EXPECT_EQ(std::vector<u8>(r, r + 4), (std::vector<u8>{0x80, 0x40, 0x01, 0xC0}));
+    for (u8 i = 4; i < 16; ++i) EXPECT_EQ(r[i], 0);
+  }));
+  // Each layer-1 measurement gives one report on SAPI 0 of the SACCH.
+  to_rr(kL1, PH_DEDI_MEASURE_IND, sizeof(t_MsgHeader) + sizeof(Ph_DediMeasInd_t), [](u8* m) {
+    Ph_DediMeasInd_t ind{};
+    ind.Arfcn = 10;
+    ind.RxLevFull = 40;
+    std::memcpy(m + 8, &ind, sizeof ind);
+  });
+  const auto rep = kit_Received(kL2m, DL_UNIT_DATA_REQ);
+  ASSERT_EQ(rep.size(), 1u);
+  EXPECT_EQ(rep[0].byte(9), 18);
+  EXPECT_EQ(rep[0].byte(10), 0x06);
+  EXPECT_EQ(rep[0].byte(11), 0x15);
+}
