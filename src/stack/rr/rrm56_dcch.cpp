@@ -655,6 +655,8 @@ u8 rrm56_23BuildMeasResults(const Ph_DediMeasInd_t& ind, u8 multibandReporting, 
 void rrm56_23CreMeasReport(const Ph_DediMeasInd_t& ind) {
   u8 msg[18] = {0x06, 0x15};
   rrm56_23BuildMeasResults(ind, 0, msg + 2);
+  s_rrm_NMR[0] = 16;
+  std::memcpy(s_rrm_NMR + 1, msg + 2, 16);
   rrm50_01AllocMsgBuffer(2 + sizeof msg);
   u8* body = rrm_Body(p_rrm_OutFsmMsgPtr);
   body[0] = 0;

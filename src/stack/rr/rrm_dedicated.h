@@ -109,6 +109,18 @@ void rrm56_44InsertInMeasReport(u8* results16, u8 index, u8 rxlev, u8 freqIndex,
 // MEASUREMENT REPORT as DL_UNIT_DATA_REQ on SAPI 0.
 void rrm56_23CreMeasReport(const Ph_DediMeasInd_t& ind);
 
+// ---- radio information for the user interface (rrm65_rmi.cpp) --------------------------------------
+// The last measurement results: octet 0 their length (16 once built), then the 16 octets.
+extern u8 s_rrm_NMR[17];
+// The BCCH channel list (10-bit ARFCNs packed from out[1], their octet count in out[0]) of
+// a list closed by 0xFFFF (at most 32), or none; the octet count.
+u8 rrm65_04CreBcchChannelListPar(u8* out, const T_radio_freq_no* list);
+// The network measurement confirm: with kind 2 the list given, else an empty one.
+void rrm65_05CreNetMeasureInfCnf(u8 kind, const T_radio_freq_no* list);
+void rrm65_07CreTimingAdvanceCnf();
+const t_OperationDescriptor* rr01_21All_CAPI_RMI_NET_MEASURE_INF_REQ(t_FsmObject* obj);
+const t_OperationDescriptor* rr01_22All_CAPI_RMI_TIMING_ADVANCE_REQ(t_FsmObject* obj);
+
 // ---- towards MM and the user interface ---------------------------------------------------------
 void rrm54_02CreRrAbortInd(u8 cause);
 void rrm54_29CreRrAbortCnf();

@@ -1175,3 +1175,49 @@ TEST(RrDedicated, MeasurementReportsListTheSixStrongestNeighboursByTheBandRule) 
   EXPECT_EQ(rep[0].byte(10), 0x06);
   EXPECT_EQ(rep[0].byte(11), 0x15);
 }
+
+// The radio-information requests of the user interface's supervisor: the timing advance
+// (0 and none in idle, 1 and the assignment's on a channel) and the network measurement
+// information with the BA list packed 10 bits per carrier.
+TEST(RrDedicated, RadioInformationRequestsAreAnsweredToTheSupervisor) {
+  ded::dedicated();
+  to_rr(ded::kSpp, 0x0328);
+  auto ta = kit_Received(ded::kSpp, SPP_RR_TIMING_ADVANCE_CNF);
+  ASSERT_EQ(ta.size(), 1u);
+  EXPECT_EQ(ded::body(ta[0]), (std::vector<u8>{1, 7}));
+  ASSERT_TRUE(kit_Call(kMm, [] {
+    struct Case {
+      std::vector<T_radio_freq_no> list;
+      std::vector<u8> packed;  // the octet count first
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {4, 0x00, 0x40, 0x20, 0x0C}},
+        {{1, 2, 3, 4}, {5, 0x00, 0x40, 0x20, 0x0C, 0x04}},
+        {{1, 2, 3, 4, 1023}, {7, 0x00, 0x40, 0x20, 0x0C, 0x04, 0xFF, 0xC0}},
+        {{}, {0}},
+    };
+    for (const Case& k : cases) {
+      std::vector<T_radio_freq_no> l = k.list;
+      l.push_back(RRM_ARFCN_END);
+      u8 out[42] = {};
+      rrm65_04CreBcchChannelListPar(out, l.data());
+      EXPECT_EQ(std::vector<u8>(out, out + k.packed.size()), k.packed);
+    }
+    const T_radio_freq_no ba[] = {1, 2, 3, RRM_ARFCN_END};
+    std::memcpy(s_rrm_UnfilteredIdleBaCells, ba, sizeof ba);
+    s_rrm_IdleBaState.v_Validity = 1;
+  }));
+  to_rr(ded::kSpp, 0x0320);
+  const auto nm = kit_Received(ded::kSpp, SPP_RR_NET_MEASURE_INF_CNF);
+  ASSERT_EQ(nm.size(), 1u);
+  ASSERT_EQ(nm[0].bytes.size(), 8u + 58u);
+  EXPECT_EQ(nm[0].byte(8), 16);
+  EXPECT_EQ(std::vector<u8>(nm[0].bytes.begin() + 8 + 17, nm[0].bytes.begin() + 8 + 22),
+            (std::vector<u8>{4, 0x00, 0x40, 0x20, 0x0C}));
+  // In idle: no channel, no timing advance.
+  acc::camp();
+  to_rr(ded::kSpp, 0x0328);
+  ta = kit_Received(ded::kSpp, SPP_RR_TIMING_ADVANCE_CNF);
+  ASSERT_EQ(ta.size(), 1u);
+  EXPECT_EQ(ded::body(ta[0]), (std::vector<u8>{0, 0xFF}));
+}

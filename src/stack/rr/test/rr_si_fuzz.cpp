@@ -44,6 +44,7 @@ const t_OperationDescriptor s_rrm_Cch[1] = {};
 t_MsgHeader* p_rrm_OutFsmMsgPtr;
 t_MsgHeader* p_rrm_InFsmMsgPtr;
 T_assign_data s_rrm_Assign;
+u8 s_rrm_NMR[17];
 u8 v_rrm_RrCause;
 u8 v_rrm_EncryptKeySequence;
 u8 v_rrm_PSI_1_13_RECEIPT;
