@@ -43,6 +43,7 @@ struct Cell {
   CellRegistrationLog registration_log;
   u8 vs = 0, vr = 0, va = 0;                  // LAPDm send, receive and acknowledged states
   std::deque<std::vector<u8>> downlink_l3;    // the network's messages waiting for the window
+  std::vector<std::vector<u8>> measurement_reports;  // the 16 octets of each, in order
 };
 
 namespace {
@@ -308,6 +309,14 @@ bool is_fill(const u8* p, u32 n) {
 }
 
 void registration_block(Cell* c, const u8* p, u32 n);
+// RR's MEASUREMENT REPORT on a SACCH (a UI frame on SAPI 0 behind the layer-1 header): kept
+// for the test, never a block of the script.
+bool take_measurement_report(Cell* c, u8 channel, const u8* p, u32 n) {
+  if (channel != CELL_SACCH && channel != CELL_TCH_SACCH) return false;
+  if (n < 2 + 3 + 18 || p[2] != 0x01 || p[3] != 0x03 || p[5] != 0x06 || p[6] != 0x15) return false;
+  c->measurement_reports.emplace_back(p + 7, p + 7 + 16);
+  return true;
+}
 
 void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
   const u32 at = channel == CELL_SACCH || channel == CELL_TCH_SACCH ? 2 : 0;  // behind the layer-1 header
@@ -316,6 +325,7 @@ void take_block(Cell* c, u8 channel, u32 fn, const u8* p, u32 n) {
     registration_block(c, p, n);
     return;
   }
+  if (take_measurement_report(c, channel, p, n)) return;
   if (c->head < c->script.size()) {
     const CellExpect& e = c->script[c->head];
     bool match = e.channel == channel && e.match.size() <= n;
@@ -583,6 +593,7 @@ void cell_send_speech(Cell* c, const std::vector<u8>& frame) {
   if (frame.size() == GSMTAP_FR_FRAME_BYTES) c->speech.push_back(frame);
 }
 const std::vector<CellSpeech>& cell_speech_heard(const Cell* c) { return c->speech_heard; }
+const std::vector<std::vector<u8>>& cell_measurement_reports(const Cell* c) { return c->measurement_reports; }
 
 // ---- LAPDm frames -----------------------------------------------------------------------------
 namespace {

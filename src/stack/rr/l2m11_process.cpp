@@ -13,6 +13,7 @@
 #include "init/defense.h"
 #include "l2m_base.h"
 #include "rr/rr.h"
+#include "rrm_dedicated.h"
 #include "supervisor/upv_trace.h"
 #include "trace/trace.h"
 
@@ -804,6 +805,8 @@ const t_ProcessNames s_NAMES_L2M = {"L2M", a_l2m_StateNames, a_l2m_OperationName
 
 void l2m11_05InitTask() {
   l2m_InitData();
+  // The key RR gives layer 1 for ciphering stays out of the trace from the start on.
+  rrm_RegisterHiddenBodies();
   for (u8 i = 0; i < 2; ++i) {
     t_ProcessInstance instance = 0;
     if (Rtk05_3CreateProcessInstance(L2M_PROCESS, &instance) != RTK_OK) {

@@ -17,6 +17,7 @@
 #include "mm/as_exchange.h"
 #include "rr/rr_sap.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
@@ -593,12 +594,14 @@ const t_OperationDescriptor* rr04_14Sel_RR_DEACT_REQ(t_FsmObject* obj) {
   return nullptr;
 }
 
-// RR_NEW_CS_PARAM_REQ: the TMSI paging is matched against (0xFFFFFFFF none).
+// RR_NEW_CS_PARAM_REQ: the TMSI paging is matched against (0xFFFFFFFF none), the ciphering key
+// and its sequence number.
 const t_OperationDescriptor* rr01_20All_RR_NEW_CS_PARAM_REQ(t_FsmObject* obj) {
   take_input(obj);
   const u8* m = reinterpret_cast<const u8*>(p_rrm_InFsmMsgPtr);
   if (m == nullptr || p_rrm_InFsmMsgPtr->v_Length < 20) return nullptr;
   v_rrm_MsIdentity.tmsi = u32(m[16]) | u32(m[17]) << 8 | u32(m[18]) << 16 | u32(m[19]) << 24;
+  rrm54_KeepCsParams(m, p_rrm_InFsmMsgPtr->v_Length);
   return nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "rr/rr_sap.h"
 #include "rrm_access.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
@@ -114,41 +115,6 @@ const t_OperationDescriptor* reselect(u8 reason) {
   return rr02_03InitCellRes(reason);
 }
 
-// The assignment found: layer 1 onto the channel.
-void dedicated_req() {
-  const T_assign_data& a = s_rrm_Assign;
-  const T_channel_desc& d = a.channel_description;
-  rrm50_01AllocMsgBuffer(sizeof(Ph_DedicatedReq_t));
-  Ph_DedicatedReq_t r{};
-  r.Arfcn = p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : RRM_ARFCN_END;
-  r.StartTime = 0xFFFF;
-  if (a.starting_time.start_time_present != 0) {
-    const u32 t1 = a.starting_time.n32, t3 = a.starting_time.n51, t2 = a.starting_time.n26;
-    r.StartTime = u16((51u * ((t3 + 26u - t2 % 26u) % 26u) + t3 + 51u * 26u * t1) % 42432u);
-  }
-  r.TimeSlot = d.timeslot_no;
-  r.MapConf = d.channel_type == RRM_CH_TCHF   ? L1_MAP_TRAFFIC
-              : d.channel_type == RRM_CH_TCHH ? u8(L1_MAP_TRAFFIC | L1_MAP_HALF)
-                                              : u8(0);
-  r.Scn = d.subchannel;
-  r.TimAdv = a.timing_advance;
-  r.TxPower = a.txpwr;
-  r.ActMode = u8((v_rrm_Dtx != 0 ? L1_ACT_DTX : 0) | (v_rrm_PowerControl != 0 ? L1_ACT_POWER_CONTROL : 0));
-  r.Rlt = v_rrm_RadioLinkTimeOut;
-  r.Tsc = d.tsc;
-  r.CiphMode = 0;
-  r.Freq.Maio = d.maio;
-  r.Freq.Hsn = d.hsn;
-  r.Freq.NbFreq = a.ma.rf_chan_cnt;
-  r.Freq.FreqBand = a.ma.frequency_band;
-  for (u8 i = 0; i < a.ma.rf_chan_cnt && i < L1_MA_MAX; ++i) r.Freq.Ma[i] = a.ma.rf_chan_no[i];
-  r.FreqBefore.Maio = 0xFF;
-  std::memcpy(rrm_Body(p_rrm_OutFsmMsgPtr), &r, sizeof r);
-  rrm51_04PutMessageBuffer(L1_PROCESS, PH_DEDICATED_REQ);
-  tra1_3trace(RR_PROCESS, "immediate assignment: channel type %u, sub-channel %u, timeslot %u, ARFCN %u, TA %u",
-              d.channel_type, d.subchannel, d.timeslot_no, a.ma.rf_chan_no[0], a.timing_advance);
-}
-
 // The pattern of an answer to paging by the paging's channel needed (0 any, 1 SDCCH, 2
 // TCH/F, 3 TCH/H or TCH/F).
 void paging_cause(u8 channelNeeded) {
@@ -185,6 +151,56 @@ bool take_mm_request(const u8* m, bool emergencyOnly) {
 }
 
 }  // namespace
+
+void rrm52_30CreDedicatedReq(u8 ciphMode, u8 handover) {
+  const T_assign_data& a = s_rrm_Assign;
+  const T_channel_desc& d = a.channel_description;
+  rrm50_01AllocMsgBuffer(sizeof(Ph_DedicatedReq_t));
+  Ph_DedicatedReq_t r{};
+  r.Arfcn = handover != 0                  ? v_rrm_HandoverArfcn
+            : p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn
+                                             : RRM_ARFCN_END;
+  r.StartTime = 0xFFFF;
+  if (a.starting_time.start_time_present != 0) {
+    const u32 t1 = a.starting_time.n32, t3 = a.starting_time.n51, t2 = a.starting_time.n26;
+    r.StartTime = u16((51u * ((t3 + 26u - t2 % 26u) % 26u) + t3 + 51u * 26u * t1) % 42432u);
+  }
+  r.TimeSlot = d.timeslot_no;
+  r.MapConf = u8((d.channel_type == RRM_CH_TCHF   ? L1_MAP_TRAFFIC
+                  : d.channel_type == RRM_CH_TCHH ? L1_MAP_TRAFFIC | L1_MAP_HALF
+                                                  : 0) |
+                 rrm52_31L1ChannelMode(a.channel_mode) << 2);
+  r.Scn = d.subchannel;
+  r.TimAdv = a.timing_advance;
+  r.TxPower = a.txpwr;
+  r.ActMode = u8((v_rrm_Dtx != 0 ? L1_ACT_DTX : 0) | (v_rrm_PowerControl != 0 ? L1_ACT_POWER_CONTROL : 0));
+  if (handover != 0) {
+    r.ActMode = u8(r.ActMode | (a.sync_ind & L1_ACT_SYNC_MASK) | (a.atc == 0 ? 1 : 0) << 5 | a.nci << 3);
+    r.HandoRef = a.ho_access;
+  }
+  r.Rlt = v_rrm_RadioLinkTimeOut;
+  r.Tsc = d.tsc;
+  r.CiphMode = ciphMode;
+  if (ciphMode == 1) {
+    r.CiphAlgo = a.ciph_algo;
+    std::memcpy(r.CiphKey, a_rrm_Kc, sizeof r.CiphKey);
+  }
+  r.Freq.Maio = d.maio;
+  r.Freq.Hsn = d.hsn;
+  r.Freq.NbFreq = a.ma.rf_chan_cnt;
+  r.Freq.FreqBand = a.ma.frequency_band;
+  for (u8 i = 0; i < a.ma.rf_chan_cnt && i < L1_MA_MAX; ++i) r.Freq.Ma[i] = a.ma.rf_chan_no[i];
+  r.FreqBefore.Maio = 0xFF;
+  std::memcpy(rrm_Body(p_rrm_OutFsmMsgPtr), &r, sizeof r);
+  rrm51_04PutMessageBuffer(L1_PROCESS, PH_DEDICATED_REQ);
+  tra1_3trace(RR_PROCESS, "dedicated channel: channel type %u, sub-channel %u, timeslot %u, ARFCN %u, TA %u",
+              d.channel_type, d.subchannel, d.timeslot_no, a.ma.rf_chan_no[0], a.timing_advance);
+}
+
+
+u8 rrm52_31L1ChannelMode(u8 mode) { return mode == 0x01 || mode == 0x21 || mode == 0x41 ? 1 : 0; }
+
+const t_OperationDescriptor* rr34_ReselectAfterConnection(u8 reason) { return reselect(reason); }
 
 // ---- camped states ------------------------------------------------------------------------------
 const t_OperationDescriptor* rr15_03Idl_RR_DATA_REQ(t_FsmObject* obj) {
@@ -266,7 +282,7 @@ const t_OperationDescriptor* rr34_03Wac_MPH_CCCH_IND(t_FsmObject* obj) {
     s_rrm_Flags.emergency_call_allowed = 1;
     s_rrm_Flags.T3122_has_expired = 1;
   }
-  dedicated_req();
+  rrm52_30CreDedicatedReq(0, 0);
   return s_rrm_Wl0;
 }
 

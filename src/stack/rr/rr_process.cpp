@@ -15,6 +15,7 @@
 #include "rr/rr_sap.h"
 #include "rrm_access.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
@@ -60,7 +61,14 @@ void rrm_Defense(u32 code) { din3_0GeneralDefense(DIN_NON_FATAL, code, 0, 0); }
 // ---- operations RR meets that are not of its service access point ------------------------------
 namespace {
 enum : t_OperationType {
+  DL_RECONNECT_CNF = 0x0109,
   DL_ESTABLISH_CNF = 0x0111,
+  DL_ESTABLISH_IND = 0x0113,
+  DL_RELEASE_CNF = 0x0119,
+  DL_SUSPEND_CNF = 0x0129,
+  DL_DATA_IND = 0x013B,
+  DL_RESUME_CNF = 0x0141,
+  DL_SHORT_HEADER_UNIT_DATA_IND = 0x0153,
   MDL_ERROR_IND = 0x014B,
   DL_RELEASE_IND = 0x011B,
   MDL_RELEASE_REQ = 0x0120,
@@ -69,6 +77,8 @@ enum : t_OperationType {
   RAM_START_MAC_PROCEDURE_IND = 0x0293,
   RAM_STOP_MAC_PROCEDURE_IND = 0x029B,
   CAPI_RMI_SMSCB_LISTEN_REQ = 0x0308,
+  CAPI_RMI_NET_MEASURE_INF_REQ = 0x0320,
+  CAPI_RMI_TIMING_ADVANCE_REQ = 0x0328,
   CAPI_BAT_INFO_IND_CHARGER_IN = 0x095B,
   CAPI_BAT_INFO_IND_CHARGER_OUT = 0x0963,
   RLM_DW_CIRCUIT_PAGING_IND = 0x0723,
@@ -92,6 +102,10 @@ enum : t_OperationType {
   T_RRM_CELL_RES_EXP = 0x032E,
   T_RRM_CR_CAMP_ALLOW_EXP = 0x0346,
   T_RRM_TIME_TO_READ_BCCH_EXP = 0x0366,
+  T3110_EXP = 0x0306,
+  T3124_EXP = 0x0316,
+  T_RRM_WAIT_FOR_L1A_CHANGE_MODE_EXP = 0x03FE,
+  T_RRM_ESCAPE_LRO_EXP = 0xC60E,
 };
 
 t_OperationType object_operation(t_FsmObject* obj) { return RtkObjectOperation(obj); }
@@ -146,6 +160,8 @@ void deactivate() {
   rrm51_98AllResetTimer();
   rr62_03ResetForbidenLaiListAndRestartTimer();
   v_rrm_PowerCampaignOccur = 0;
+  s_rrm_Flags.ciphering_mode = 0;
+  s_rrm_Flags.ciph_cmd_received = 0;
 }
 
 const t_OperationDescriptor* rr00_01Null_RR_ACT_REQ(t_FsmObject* obj) {
@@ -162,6 +178,7 @@ const t_OperationDescriptor* rr00_01Null_RR_ACT_REQ(t_FsmObject* obj) {
     std::memcpy(v_rrm_MsIdentity.imsi, body + 25 - 8, 8);
   }
   rr00_03TakeFirstActReq(reinterpret_cast<const u8*>(p_rrm_InFsmMsgPtr), p_rrm_InFsmMsgPtr->v_Length);
+  rrm_RegisterHiddenBodies();
   rrm52_18CrePowerReq(0);
   return nullptr;
 }
@@ -309,6 +326,8 @@ const t_OperationDescriptor s_rrm_Common[] = {
     ROW(rr01_01SemDoNothing, nullptr, PH_DEDICATED_CNF),
     ROW(rr01_10All_CALL_DROP_EXPIRY, nullptr, T_CALL_DROP_EXP),
     ROW(rr01_20All_RR_NEW_CS_PARAM_REQ, nullptr, RR_NEW_CS_PARAM_REQ),
+    ROW(rr01_21All_CAPI_RMI_NET_MEASURE_INF_REQ, nullptr, CAPI_RMI_NET_MEASURE_INF_REQ),
+    ROW(rr01_22All_CAPI_RMI_TIMING_ADVANCE_REQ, nullptr, CAPI_RMI_TIMING_ADVANCE_REQ),
     ROW(rr01_00Unexpected, nullptr, RTK_OP_DEFAULT),
 };
 
@@ -418,24 +437,153 @@ const t_OperationDescriptor s_rrm_Wl0[] = {
     SAVE_ROW(s_rrm_SaveInputTable4),
     COMMON_ROW,
 };
-const t_OperationDescriptor s_rrm_Wl3[] = {COMMON_ROW};
-const t_OperationDescriptor s_rrm_Es0[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Es3[] = {COMMON_ROW};
-const t_OperationDescriptor s_rrm_Ass[] = {SAVE_ROW(s_rrm_SaveInputTable1a), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Asf[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable1a), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Asy[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Syn[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Aht[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable2), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Hof[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable1b), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Nro[] = {ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
-                                           SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
+// Dedicated mode (rr11_dedicated.cpp): the rows Es0, Es3 and Wl3 share.
+#define DEDICATED_ROWS                                                        \
+  ROW(rr11_01Es0_DL_DATA_IND, FROM_HANDLER, DL_DATA_IND),                     \
+  ROW(rr11_03Es0_RR_ABORT_REQ, FROM_HANDLER, RR_ABORT_REQ),                   \
+  ROW(rr11_04Es0_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),                 \
+  ROW(rr11_05Es0_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_IND),               \
+  ROW(rr11_06Es0_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),                   \
+  ROW(rr11_07Es0_DL_ESTABLISH_IND, FROM_HANDLER, DL_ESTABLISH_IND),           \
+  ROW(rr11_08Es0_DL_UNIT_DATA_IND, nullptr, DL_UNIT_DATA_IND),                \
+  ROW(rr11_09Es0_MPH_DEDI_MEASURE_IND, nullptr, PH_DEDI_MEASURE_IND),         \
+  ROW(rr01_01SemDoNothing, nullptr, DL_SHORT_HEADER_UNIT_DATA_IND),           \
+  ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),                    \
+  ROW(rr01_01SemDoNothing, nullptr, PH_CCCH_IND),                             \
+  ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),                        \
+  ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ)
+const t_OperationDescriptor s_rrm_Wl3[] = {
+    ROW(rr24_01Wl3_DL_ESTABLISH_CNF, FROM_HANDLER, DL_ESTABLISH_CNF),
+    DEDICATED_ROWS,
+    SAVE_ROW(s_rrm_SaveInputTable6b),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Es0[] = {
+    ROW(rr11_02Es0_RR_DATA_REQ, FROM_HANDLER, RR_DATA_REQ),
+    DEDICATED_ROWS,
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Es3[] = {
+    ROW(rr11_02Es0_RR_DATA_REQ, FROM_HANDLER, RR_DATA_REQ),
+    DEDICATED_ROWS,
+    COMMON_ROW,
+};
+// The assignment to a new channel and its way back.
+const t_OperationDescriptor s_rrm_Ass[] = {
+    ROW(rr05_01Ass_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr05_02Ass_PH_DEDICATED_CNF, FROM_HANDLER, PH_DEDICATED_CNF),
+    ROW(rr05_03Ass_DL_RESUME_CNF, FROM_HANDLER, DL_RESUME_CNF),
+    ROW(rr05_04Ass_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr05_05Ass_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable1a),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Asf[] = {
+    ROW(rr06_01Asf_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr06_02Asf_PH_REESTAB_CNF, FROM_HANDLER, PH_REESTAB_CNF),
+    ROW(rr06_03Asf_DL_RECONNECT_CNF, FROM_HANDLER, DL_RECONNECT_CNF),
+    ROW(rr06_04Asf_LINK_FAILURE, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr06_04Asf_LINK_FAILURE, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable1a),
+    COMMON_ROW,
+};
+// The handover: non-synchronised (Asy, then Aht after PHYSICAL INFORMATION), synchronised
+// (Syn), and its way back (Hof).
+const t_OperationDescriptor s_rrm_Asy[] = {
+    ROW(rr07_01Asy_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr07_02Asy_PH_DEDICATED_CNF, FROM_HANDLER, PH_DEDICATED_CNF),
+    ROW(rr07_03Asy_DL_UNIT_DATA_IND, FROM_HANDLER, DL_UNIT_DATA_IND),
+    ROW(rr07_05Asy_T3124_EXPIRED, FROM_HANDLER, T3124_EXP),
+    ROW(rr07_06Asy_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, MDL_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_CNF),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable1b),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Syn[] = {
+    ROW(rr07_01Asy_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr07_02Asy_PH_DEDICATED_CNF, FROM_HANDLER, PH_DEDICATED_CNF),
+    ROW(rr08_01Aht_DL_RESUME_CNF, FROM_HANDLER, DL_RESUME_CNF),
+    ROW(rr08_02Aht_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr08_03Aht_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_RELEASE_CNF),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable2),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Aht[] = {
+    ROW(rr08_01Aht_DL_RESUME_CNF, FROM_HANDLER, DL_RESUME_CNF),
+    ROW(rr08_02Aht_MDL_ERROR_IND, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr08_03Aht_PH_ERROR_IND, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable2),
+    COMMON_ROW,
+};
+const t_OperationDescriptor s_rrm_Hof[] = {
+    ROW(rr14_01Hof_DL_SUSPEND_CNF, nullptr, DL_SUSPEND_CNF),
+    ROW(rr14_02Hof_PH_REESTAB_CNF, FROM_HANDLER, PH_REESTAB_CNF),
+    ROW(rr14_03Hof_DL_RECONNECT_CNF, FROM_HANDLER, DL_RECONNECT_CNF),
+    ROW(rr14_04Hof_LINK_FAILURE, FROM_HANDLER, MDL_ERROR_IND),
+    ROW(rr14_04Hof_LINK_FAILURE, FROM_HANDLER, PH_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr05_06Ass_DL_DATA_IND, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable1b),
+    COMMON_ROW,
+};
+// The way out of the connection.
+const t_OperationDescriptor s_rrm_Nro[] = {
+    ROW(rr18_01Nro_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_CNF),
+    ROW(rr18_01Nro_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_IND),
+    ROW(rr18_02Nro_T3110_EXPIRED, nullptr, T3110_EXP),
+    ROW(rr18_05Nro_MPH_ERROR_IND, nullptr, PH_ERROR_IND),
+    ROW(rr16_11Lro_RrAbortReq, nullptr, RR_ABORT_REQ),
+    ROW(rr16_11Lro_RrAbortReq, nullptr, RR_DATA_REQ),
+    ROW(rr01_01SemDoNothing, nullptr, MDL_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_ESTABLISH_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable3),
+    COMMON_ROW,
+};
 const t_OperationDescriptor s_rrm_Nrt[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
-const t_OperationDescriptor s_rrm_Lro[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
+const t_OperationDescriptor s_rrm_Lro[] = {
+    ROW(rr16_01Lro_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_IND),
+    ROW(rr16_01Lro_DL_RELEASE_IND, FROM_HANDLER, DL_RELEASE_CNF),
+    ROW(rr16_02Lro_RrAbortRsp, FROM_HANDLER, RR_ABORT_RSP),
+    ROW(rr16_03Lro_RR_DATA_REQ, FROM_HANDLER, RR_DATA_REQ),
+    ROW(rr16_06Lro_T_RRM_WAIT_FOR_L1A_CHANGE_MODE, FROM_HANDLER, T_RRM_WAIT_FOR_L1A_CHANGE_MODE_EXP),
+    ROW(rr16_11Lro_RrAbortReq, nullptr, RR_ABORT_REQ),
+    ROW(rr16_99Lro_T_RRM_ESCAPE_LRO, FROM_HANDLER, T_RRM_ESCAPE_LRO_EXP),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, MDL_ERROR_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, DL_UNIT_DATA_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_ENHANCED_MEAS_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_CCCH_IND),
+    ROW(rr01_01SemDoNothing, nullptr, PH_PAGE_MODE_IND),
+    ROW(rr01_12Ded_RR_DEACT_REQ, s_rrm_Null, RR_DEACT_REQ),
+    SAVE_ROW(s_rrm_SaveInputTable3),
+    COMMON_ROW,
+};
 const t_OperationDescriptor s_rrm_Lrt[] = {SAVE_ROW(s_rrm_SaveInputTable3), COMMON_ROW};
 const t_OperationDescriptor s_rrm_I51[] = {COMMON_ROW};
 const t_OperationDescriptor s_rrm_I52[] = {COMMON_ROW};
@@ -485,7 +633,11 @@ constexpr t_NameRow a_rrm_OperationNames[] = {
     {T_RRM_CELL_RES_EXP, "T_RRM_CELL_RES"}, {T_RRM_CR_CAMP_ALLOW_EXP, "T_RRM_CR_CAMP_ALLOW"},
     {T_RRM_TIME_TO_READ_BCCH_EXP, "T_RRM_TIME_TO_READ_BCCH"}, {PH_ALOHA_IND, "PH_ALOHA_IND"},
     {T3126_EXP, "T3126"}, {PH_DEDICATED_CNF, "PH_DEDICATED_CNF"}, {DL_ESTABLISH_CNF, "DL_ESTABLISH_CNF"},
-    {MDL_ERROR_IND, "MDL_ERROR_IND"},
+    {MDL_ERROR_IND, "MDL_ERROR_IND"}, {DL_DATA_IND, "DL_DATA_IND"}, {DL_RELEASE_CNF, "DL_RELEASE_CNF"},
+    {DL_SUSPEND_CNF, "DL_SUSPEND_CNF"}, {DL_RESUME_CNF, "DL_RESUME_CNF"}, {DL_RECONNECT_CNF, "DL_RECONNECT_CNF"},
+    {DL_ESTABLISH_IND, "DL_ESTABLISH_IND"}, {DL_UNIT_DATA_IND, "DL_UNIT_DATA_IND"}, {T3110_EXP, "T3110"}, {T3124_EXP, "T3124"},
+    {T_RRM_WAIT_FOR_L1A_CHANGE_MODE_EXP, "T_RRM_WAIT_FOR_L1A_CHANGE_MODE"}, {T_RRM_ESCAPE_LRO_EXP, "T_RRM_ESCAPE_LRO"},
+    {PH_REESTAB_CNF, "PH_REESTAB_CNF"},
 };
 }  // namespace
 

@@ -55,54 +55,6 @@ void set_cause(u16 reason, u8 randomSize, u8 cmType) {
   v_rrm_CmServiceType = cmType;
 }
 
-// The channel description of 44.018 10.5.2.5 into `d`; false for a channel type RR does
-// not know.
-bool channel_description(const u8* p, T_channel_desc* d) {
-  const u8 c = u8(p[0] >> 3);
-  *d = T_channel_desc{};
-  d->timeslot_no = u8(p[0] & 7);
-  if (c == 0x01) {
-    d->channel_type = RRM_CH_TCHF;
-  } else if ((c & 0x1E) == 0x02) {
-    d->channel_type = RRM_CH_TCHH;
-    d->subchannel = u8(c & 1);
-  } else if ((c & 0x1C) == 0x04) {
-    d->channel_type = RRM_CH_SDCCH4;
-    d->subchannel = u8(c & 3);
-  } else if ((c & 0x18) == 0x08) {
-    d->channel_type = RRM_CH_SDCCH8;
-    d->subchannel = u8(c & 7);
-  } else {
-    return false;
-  }
-  d->tsc = u8(p[1] >> 5);
-  d->hopping_chan = u8((p[1] >> 4) & 1);
-  if (d->hopping_chan != 0) {
-    d->maio = u8((p[1] & 0x0F) << 2 | p[2] >> 6);
-    d->hsn = u8(p[2] & 0x3F);
-    d->arfcn = RRM_ARFCN_END;
-  } else {
-    d->arfcn = T_radio_freq_no((p[1] & 3) << 8 | p[2]);
-  }
-  return true;
-}
-
-// The mobile allocation (a bit map over the cell allocation of SI1, its last bit the
-// lowest carrier) into `ma`.
-void mobile_allocation(const u8* value, u8 length, T_mobile_alloc* ma) {
-  *ma = T_mobile_alloc{};
-  const u8* si1 = a_rrm_CampedSysinfo[RRM_ROW_SI1];
-  if (!v_rrm_ReceivedSysinfoFlags.SI1Received || length == 0) return;
-  T_radio_freq_no ca[65];
-  rrm57_22DecodeFreqList(si1 + 3, 16, ca, 64, 0, v_rrm_FreqBandInCell, v_lint_BandIndicator);
-  u8 n = 0;
-  while (n < 64 && ca[n] != RRM_ARFCN_END) ++n;
-  for (u8 i = 0; i < n && i < u32(length) * 8; ++i) {
-    const u8 octet = value[length - 1 - i / 8];
-    if (((octet >> (i % 8)) & 1) != 0) ma->rf_chan_no[ma->rf_chan_cnt++] = ca[i];
-  }
-  ma->frequency_band = v_rrm_FreqBandInCell;
-}
 
 }  // namespace
 
@@ -180,11 +132,10 @@ u8 rrm59_02CompareReqReference(const u8* reference) {
 }
 
 // ---- assignments ----------------------------------------------------------------------------------
-u8 rrm56_61ArfcnIsAllowed(T_radio_freq_no arfcn) { return rrm64_06ArfcnInWhichBand(arfcn) != RRM_BAND_NONE ? 1 : 0; }
 
 u8 rrm56_55SaveImmAssCmdMessage(const u8* block, const u8* desc, u8 ta, u8 maAt, u8 blockLength) {
   T_assign_data& a = s_rrm_Assign;
-  if (!channel_description(desc, &a.channel_description)) return 0;
+  if (!rrm56_15ConvChannelDesc(desc, &a.channel_description)) return 0;
   if (maAt >= blockLength || maAt + 1u + block[maAt] > blockLength) return 0;
   const u8 maLength = block[maAt];
   a.timing_advance = u8(ta & 0x3F);
@@ -195,7 +146,7 @@ u8 rrm56_55SaveImmAssCmdMessage(const u8* block, const u8* desc, u8 ta, u8 maAt,
   a.ciph_mode = 2;
   a.before_channel_present = 0;
   if (a.channel_description.hopping_chan != 0) {
-    mobile_allocation(block + maAt + 1, maLength, &a.ma);
+    rrm56_17ConvMobileAllocation(block + maAt + 1, maLength, nullptr, &a.ma);
   } else {
     a.ma = T_mobile_alloc{};
     a.ma.rf_chan_cnt = 1;

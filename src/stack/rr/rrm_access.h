@@ -88,6 +88,12 @@ u8 rrm56_28ImmediateAssignForUs(const u8* block);
 // Decodes the channel description at `desc` (3 octets), the timing advance and the mobile
 // allocation of an immediate assignment into s_rrm_Assign; 1 when decoded.
 u8 rrm56_55SaveImmAssCmdMessage(const u8* block, const u8* desc, u8 ta, u8 maAt, u8 blockLength);
+// The channel description of 44.018 10.5.2.5 (3 octets) into `d`; false for a channel type
+// RR does not know.
+bool rrm56_15ConvChannelDesc(const u8* p, T_channel_desc* d);
+// A mobile allocation (a bit map over the cell allocation, its last bit the lowest carrier)
+// into `ma`: over the 16-octet cell channel description given, else over SI1's.
+void rrm56_17ConvMobileAllocation(const u8* value, u8 length, const u8* cellChannelDesc, T_mobile_alloc* ma);
 // 1 when the stored assignment can be taken (carrier in the handset's bands).
 u8 rrm59_01CheckComplete();
 u8 rrm56_61ArfcnIsAllowed(T_radio_freq_no arfcn);
@@ -126,6 +132,14 @@ u8 rrm53_17ContentionError();
 // ---- messages to MM ----------------------------------------------------------------------------
 // RR_RELEASE_IND with its reason, CN domain and wait-for-activation flag.
 void rrm54_10CreRrRelInd(u8 reason, u8 cnDomain, u8 waitActInd);
+
+// PH_DEDICATED_REQ for the channel of s_rrm_Assign; ciphering 0 off, 1 on (the algorithm
+// of the assignment, the key MM gave), 2 unchanged; with `handover` in the target cell
+// v_rrm_HandoverArfcn with the handover reference and synchronisation of the assignment.
+void rrm52_30CreDedicatedReq(u8 ciphMode, u8 handover);
+extern T_radio_freq_no v_rrm_HandoverArfcn;
+// Layer 1's channel mode (MapConf from bit 2) of a channel mode of 44.018: 1 for speech.
+u8 rrm52_31L1ChannelMode(u8 mode);
 
 // ---- handlers (rr34_access.cpp) ----------------------------------------------------------------
 const t_OperationDescriptor* rr15_03Idl_RR_DATA_REQ(t_FsmObject* obj);

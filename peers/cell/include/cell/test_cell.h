@@ -176,6 +176,9 @@ struct CellAccess {
 const std::vector<CellAccess>& cell_accesses(const Cell* cell);
 // The carrier of the cell's TCH/F in frame fn (its hopping sequence, or its carrier).
 u16 cell_tch_carrier(const Cell* cell, u32 fn);
+// The MEASUREMENT REPORTs the handset sent on the cell's SACCHs (the 16 octets of their
+// measurement results each); they are never blocks of the script.
+const std::vector<std::vector<u8>>& cell_measurement_reports(const Cell* cell);
 
 // Speech on the TCH/F: a full-rate frame (33 octets) queued for the next block without a
 // FACCH block, and the frames heard on the uplink with their first frames, in order.

@@ -24,6 +24,7 @@
 #include "rr/rr_sap.h"
 #include "rr_testkit.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_states.h"
 #include "rrm_sysinfo.h"
@@ -267,6 +268,7 @@ void our_tmsi() {
   kit_Send(kMm, RR_PROCESS, RR_NEW_CS_PARAM_REQ, 28, [](u8* m) {
     const u32 tmsi = 0x0BADCAFE;
     std::memcpy(m + 16, &tmsi, 4);
+    m[25] = 7;  // no key yet
   });
   kit_Run(20 * VTIME_NS_PER_MS);
 }
@@ -358,6 +360,61 @@ TEST(RrCamp, AUaEchoingAnotherMessageIsAContentionFailureAndTheAccessIsRepeatedO
   EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u) << "a paging answer: nothing to release towards MM";
   EXPECT_NE(rr_state(), s_rrm_Es0);
   close();
+}
+
+// Over the air with LAPDm: on the SDCCH the network orders ciphering with A5/1 and releases
+// the channel; the handset acknowledges, completes the ciphering, answers the release with
+// DISC and, on the network's UA, goes back to idle on the cell by a reselection; MM learns
+// the release. An order for A5/2 before it gets no answer at all. Meanwhile the SACCH
+// carries MEASUREMENT REPORTs that tshark reads with the serving level and the neighbour's
+// level and BSIC.
+TEST(RrCamp, CipheringAndChannelReleaseOverTheAirBackToIdle) {
+  CellConfig serving = cell(47, -60);
+  serving.neighbours = {51};
+  CellConfig neighbour = cell(51, -75);  // BSIC 51: NCC 6, BCC 3
+  neighbour.neighbours = {47};
+  boot({serving, neighbour}, true);
+  const std::string pcap = test_own_dir() + "/dedicated.pcap";
+  ASSERT_TRUE(radio_port_record(pcap.c_str()));
+  act_req();
+  ASSERT_TRUE(run_until([] { return received(RR_ACT_CNF); }, 8000));
+  capabilities();
+  kit_Send(kMm, RR_PROCESS, RR_NEW_CS_PARAM_REQ, 28, [](u8* m) {
+    for (u8 i = 0; i < 8; ++i) m[8 + i] = u8(0xA0 + i);
+    m[25] = 2;
+  });
+  kit_Run(20 * VTIME_NS_PER_MS);
+  std::vector<u8> imsi = {8};
+  imsi.insert(imsi.end(), kImsi, kImsi + 8);
+  std::vector<u8> response = paging_response(imsi);
+  response[2] = 0x02;  // the key sequence number MM gave
+  Cell* c = CellAt(0);
+  cell_expect(c, {"SABM with PAGING RESPONSE", CELL_SDCCH, sabm_head(response), lapdm_ua(response, true), 3000});
+  six([] { cell_page_imsi(CellAt(0), "001010123456789"); });
+  ASSERT_TRUE(run_until([] { return received(RR_PAGING_IND); }, 3000));
+  ASSERT_EQ(rr_state(), s_rrm_Es0);
+  kit_Run(4 * 102 * kFrameNs);  // measurement periods on the SACCH
+  // A5/2 first: acknowledged by LAPDm, no RR answer; then A5/1: CIPHERING MODE COMPLETE.
+  cell_send(c, CELL_SDCCH, lapdm_i(0, 0, {0x06, 0x35, 0x03}, true));
+  cell_expect(c, {"RR for the A5/2 order", CELL_SDCCH, {0x03, 0x21}, lapdm_i(1, 0, {0x06, 0x35, 0x01}, true), 400});
+  cell_expect(c, {"CIPHERING MODE COMPLETE", CELL_SDCCH, {0x01, 0x40, 0x09, 0x06, 0x32},
+                  lapdm_i(2, 1, {0x06, 0x0D, 0x00}, true), 400});
+  cell_expect(c, {"RR for CHANNEL RELEASE", CELL_SDCCH, {0x03, 0x61}, {}, 400});
+  cell_expect(c, {"DISC", CELL_SDCCH, {0x01, 0x53}, lapdm_ua({}, true), 600});
+  ASSERT_TRUE(run_until([] { return received(RR_RELEASE_IND); }, 3000))
+      << (cell_failures(CellAt(0)).empty() ? "" : cell_failures(CellAt(0))[0]);
+  EXPECT_TRUE(cell_script_done(c)) << (cell_failures(c).empty() ? "" : cell_failures(c)[0]);
+  EXPECT_EQ(kit_Received(kMm, RR_RELEASE_IND).back().byte(8), 0) << "a normal release";
+  ASSERT_TRUE(run_until([] { return rr_state() == s_rrm_Idl; }, 3000));
+  EXPECT_EQ(camped_arfcn(), 47);
+  EXPECT_EQ(in_rr<u8>([] { return s_rrm_Flags.ciphering_mode; }), 0);
+  ASSERT_FALSE(cell_measurement_reports(c).empty());
+  close();  // the capture complete
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed";
+  const std::string reports = tshark_fields(pcap, "gsm_a.dtap.msg_rr_type == 0x15",
+                                            {"gsm_a.rr.meas_valid", "gsm_a.rr.rxlev_full_serv_cell",
+                                             "gsm_a.rr.no_ncell_m", "gsm_a.rr.rxlev_ncell", "gsm_a.rr.bsic_ncell"});
+  EXPECT_NE(reports.find("0;50;1;35;51\n"), std::string::npos) << reports;
 }
 
 // ---- determinism --------------------------------------------------------------------------------

@@ -14,20 +14,26 @@
 #include "platform/bus.h"
 #include "process_kit.h"
 #include "rr/rr.h"
+#include "mm/lint_cap.h"
+#include "rr/l2m_sap.h"
 #include "rr/rr_sap.h"
 #include "rrm_access.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
 #include "rrm_sysinfo.h"
 #include "storage/param.h"
+#include "supervisor/spp.h"
+#include "trace/trace.h"
 
 namespace {
 
 constexpr t_ProcessName kL1 = 0;
 constexpr t_ProcessName kL2m = 1;
 constexpr t_ProcessName kMm = 16;
+constexpr t_ProcessName kCmm = 14;  // circuit MM: the connection's indications
 constexpr t_ProcessName kPmg = 113;
 t_FsmCtx s_PROCESS_RR_KIT;
 
@@ -38,7 +44,7 @@ void boot(const t_OperationDescriptor* initial = s_rrm_Null) {
   o.tasks = {{3, 220, nullptr, {{{.p_FsmPointer = &s_PROCESS_RR_KIT}, initial, RTK_PROCESS_FSM, RR_PROCESS, &s_NAMES_RR}}, {}},
              {1, 240, nullptr, {}, {kL1}},
              {2, 230, nullptr, {}, {kL2m}},
-             {7, 180, nullptr, {}, {kMm}},
+             {7, 180, nullptr, {}, {kMm, kCmm, 45}},
              {15, 150, nullptr, {}, {kPmg}}};
   o.initial_instances = {RR_PROCESS};
   kit_Boot(o);
@@ -256,8 +262,8 @@ void codecs(bool halfRate) {
 }
 
 // RR in normal idle on carrier 10 of PLMN 262-01, its SI3 giving MAX_RETRANS and Tx-integer 5.
-void camp(u8 neci = 0, u8 maxRetrans = 1) {
-  boot(s_rrm_Idl);
+void camp(u8 neci = 0, u8 maxRetrans = 1, const t_OperationDescriptor* initial = s_rrm_Idl) {
+  boot(initial);
   ASSERT_TRUE(kit_Call(kMm, [=] {
     rrm60_22Init();
     rrm60_52InitSupportedFreqBand();
@@ -646,4 +652,572 @@ TEST(RrAccess, DataRequestsGoToTheInstanceOfTheirSapi) {
     EXPECT_EQ(body, rot != 0 ? (std::vector<u8>{8, 0x06, 0x2C, 0, 0x77, 3, 0x12, 0x34, 0x56})
                              : (std::vector<u8>{3, 0x06, 0x2C, 0}));
   }
+}
+
+// ---- dedicated mode -----------------------------------------------------------------------------
+u16 camped_arfcn_of_rr() { return p_rrm_CampedCellPtr != nullptr ? p_rrm_CampedCellPtr->bcch_arfcn : u16(0xFFFF); }
+
+namespace ded {
+
+constexpr t_ProcessName kSpp = SPP_PROCESS;
+constexpr u8 kKc[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+// RR on SDCCH/4 sub-channel 1 of carrier 10 (camped there), the SIM's key given, A5/1 and
+// A5/3 configured (A5/2 asked for as well: the handset never runs it).
+void dedicated(u8 keySequence = 3) {
+  acc::camp(0, 1, s_rrm_Es0);
+  ASSERT_TRUE(kit_Call(kMm, [] {
+    u8 rr[512];
+    const t_hee_BlockName* e = pmg_BlockEntry(0x1800);
+    std::memcpy(rr, hfd2_30ReadBlockNameInRamImage(0x1800), e->v_BlockLength);
+    rr[216] = 0x07;
+    hfd2_31SaveBlockNameInRamImage(0x1800, rr);
+    lint01_00ResetCache();
+    s_rrm_Assign = T_assign_data{};
+    const u8 desc[3] = {u8(0x05 << 3), u8(5 << 5), 10};
+    rrm56_15ConvChannelDesc(desc, &s_rrm_Assign.channel_description);
+    s_rrm_Assign.ma.rf_chan_cnt = 1;
+    s_rrm_Assign.ma.rf_chan_no[0] = 10;
+    s_rrm_Assign.timing_advance = 7;
+    s_rrm_Flags.ciphering_mode = 0;
+    s_rrm_Flags.ciph_cmd_received = 0;
+    s_rrm_Flags.valid_amr_config = 0;
+    v_rrm_LastEstabChannelType = RRM_CH_SDCCH4;
+    v_rrm_Abort = 0;
+    v_rrm_CampedStatus = 6;
+  }));
+  to_rr(kMm, RR_NEW_CS_PARAM_REQ, 28, [=](u8* m) {
+    std::memcpy(m + 8, kKc, 8);
+    m[25] = keySequence;
+  });
+  kit_ClearLog();
+  kit_ClearDefenses();
+}
+
+// A DL_DATA_IND on SAPI 0 with `msg`.
+void dl_data(const std::vector<u8>& msg) {
+  to_rr(kL2m, DL_DATA_IND, u32(10 + msg.size()), [=](u8* m) {
+    m[8] = 0;
+    m[9] = u8(msg.size());
+    std::memcpy(m + 10, msg.data(), msg.size());
+  });
+}
+
+// The RR messages sent to LAPDm as DL_DATA_REQ on SAPI 0.
+std::vector<std::vector<u8>> uplink() {
+  std::vector<std::vector<u8>> out;
+  for (const KitMessage& k : kit_Received(kL2m, DL_DATA_REQ)) {
+    if (k.byte(8) != 0) continue;
+    out.emplace_back(k.bytes.begin() + 10, k.bytes.begin() + 10 + k.byte(9));
+  }
+  return out;
+}
+
+std::vector<u8> body(const KitMessage& k) { return std::vector<u8>(k.bytes.begin() + 8, k.bytes.end()); }
+
+}  // namespace ded
+
+// Each downlink RR message in s_rrm_Es0, malformed or not for this state or this handset,
+// with the answer it gets (none: nothing at all) and the state after it.
+TEST(RrDedicated, MessagesAreCheckedAndAnsweredByTheCausesOfTheStandard) {
+  using V = std::vector<u8>;
+  const V sdcch = {u8(0x05 << 3), u8(5 << 5), 10};      // SDCCH/4 1, TSC 5, carrier 10
+  const V tchf = {u8(0x01 << 3 | 2), u8(5 << 5), 10};   // TCH/F timeslot 2
+  const V tchh = {u8(0x02 << 3 | 2), u8(5 << 5), 10};   // TCH/H
+  const V far = {u8(0x01 << 3 | 2), u8(5 << 5 | 1), 44}; // TCH/F on carrier 300
+  const V hopping = {u8(0x01 << 3 | 2), u8(5 << 5 | 0x10), 0x01};
+  auto cat = [](std::initializer_list<V> parts) {
+    V v;
+    for (const V& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const V assign = {0x06, 0x2E};
+  const V power = {0x05};
+  const V freqList = {0x05, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};  // bit map 0: carrier 10
+  const V ma = {0x72, 0x01, 0x01};
+  const V handover = {0x06, 0x2B, 0x00, 0x14};  // target BCCH 20
+  struct Case {
+    const char* name;
+    V msg;
+    V answer;  // empty: no answer
+    const t_OperationDescriptor* next;
+  };
+  const Case cases[] = {
+      {"assignment: too short", {0x06, 0x2E, 0x08, 0x00, 0x0A}, {0x06, 0x12, 96}, s_rrm_Es0},
+      {"assignment: frequency list and mobile allocation", cat({assign, tchf, power, freqList, ma}),
+       {0x06, 0x2F, 100}, s_rrm_Es0},
+      {"assignment: comprehension-required unknown IE 0x0E", cat({assign, tchf, power, {0x0E, 0x01, 0x00}}),
+       {0x06, 0x12, 96}, s_rrm_Es0},
+      {"assignment: one-octet unknown IE 0x8E is skipped", cat({assign, tchf, power, {0x8E}}), {}, s_rrm_Ass},
+      {"assignment: a carrier outside the bands", cat({assign, far, power}), {0x06, 0x2F, 10}, s_rrm_Es0},
+      {"assignment: TCH/H without half rate", cat({assign, tchh, power}), {0x06, 0x2F, 9}, s_rrm_Es0},
+      {"assignment: AMR without its configuration", cat({assign, tchf, power, {0x63, 0x41}}), {0x06, 0x2F, 9},
+       s_rrm_Es0},
+      {"assignment: hopping without carriers", cat({assign, hopping, power}), {0x06, 0x2F, 101}, s_rrm_Es0},
+      {"assignment: ciphering kept on without a command", cat({assign, tchf, power, {0x93}}), {0x06, 0x2F, 111},
+       s_rrm_Es0},
+      {"assignment: IE running past the end", cat({assign, tchf, power, {0x72, 0x05, 0x01}}), {0x06, 0x12, 96},
+       s_rrm_Es0},
+      {"handover: mobile allocation of 9 octets", cat({handover, tchf, {0x01, 0x05}, {0x72, 9, 0, 0, 0, 0, 0, 0, 0, 0, 1}}),
+       {0x06, 0x28, 10}, s_rrm_Es0},
+      {"handover: non-synchronised", cat({handover, tchf, {0x01, 0x05}}), {}, s_rrm_Asy},
+      {"handover: synchronised", cat({handover, tchf, {0x01, 0x05}, {0xD1}}), {}, s_rrm_Syn},
+      {"handover: timing advance of 64", cat({handover, tchf, {0x01, 0x05}, {0x7D, 64}}), {0x06, 0x28, 95}, s_rrm_Es0},
+      {"ciphering: A5/2 is never run", {0x06, 0x35, 0x03}, {}, s_rrm_Es0},
+      {"ciphering: A5/4 is not configured", {0x06, 0x35, 0x07}, {}, s_rrm_Es0},
+      {"ciphering: too short", {0x06, 0x35}, {0x06, 0x12, 96}, s_rrm_Es0},
+      {"classmark enquiry: mask of two octets", {0x06, 0x13, 0x10, 0x02, 0x00, 0x00}, {0x06, 0x12, 95}, s_rrm_Es0},
+      {"RR STATUS with cause 6", {0x06, 0x12, 0x06}, {0x06, 0x12, 96}, s_rrm_Es0},
+      {"RR STATUS", {0x06, 0x12, 0x00}, {}, s_rrm_Es0},
+      {"PARTIAL RELEASE", {0x06, 0x0A, 0x00, 0x00, 0x00}, {0x06, 0x12, 97}, s_rrm_Es0},
+      {"an unknown type", {0x06, 0x3B}, {0x06, 0x12, 97}, s_rrm_Es0},
+      {"a type of another state", {0x06, 0x11}, {0x06, 0x12, 98}, s_rrm_Es0},
+      {"channel mode modify: AMR without a configuration", cat({{0x06, 0x10}, sdcch, {0x41}}),
+       cat({{0x06, 0x17}, sdcch, {0x00}}), s_rrm_Es0},
+      {"channel mode modify: signalling only", cat({{0x06, 0x10}, sdcch, {0x00}}), cat({{0x06, 0x17}, sdcch, {0x00}}),
+       s_rrm_Es0},
+      {"channel mode modify: another channel", cat({{0x06, 0x10}, tchf, {0x01}}), {}, s_rrm_Lro},
+      {"channel release with a wrong cause is still obeyed", {0x06, 0x0D, 0x06}, {}, s_rrm_Nro},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ded::dedicated();
+    ded::dl_data(k.msg);
+    const auto sent = ded::uplink();
+    if (k.answer.empty()) {
+      EXPECT_TRUE(sent.empty()) << "answered " << (sent.empty() ? 0 : int(sent[0][1]));
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0], k.answer);
+    }
+    EXPECT_EQ(rr_state(), k.next);
+    EXPECT_EQ(kit_Count(kL1, PH_CIPHERING_REQ), 0u) << "ciphering unchanged";
+  }
+  // A5/2 asked for: a report and nothing else.
+  ded::dedicated();
+  ded::dl_data({0x06, 0x35, 0x03});
+  EXPECT_TRUE(kit_Reported(0x0C381BFE));
+  EXPECT_EQ(s_rrm_Flags.ciphering_mode, 0);
+  EXPECT_EQ(kit_Count(ded::kSpp, SPP_RR_CIPHER_IND), 0u);
+  // A message of another protocol goes up to MM with its PDU.
+  ded::dedicated();
+  ded::dl_data({0x05, 0x02, 0x00, 0xF1, 0x10});
+  const auto up = kit_Received(kCmm, RR_DATA_IND);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].byte(12), 5);
+  ASSERT_TRUE(kit_Call(kMm, [&] {
+    u32 addr = 0;
+    std::memcpy(&addr, up[0].bytes.data() + 8, 4);
+    const u8* pdu = static_cast<const u8*>(bus_ptr(addr));
+    EXPECT_EQ(std::vector<u8>(pdu, pdu + 5), (std::vector<u8>{0x05, 0x02, 0x00, 0xF1, 0x10}));
+    RtkReleaseMemory(bus_ptr(addr));
+  }));
+}
+
+// CIPHERING MODE COMMAND with A5/1: the SIM's key to layer 1, CIPHERING MODE COMPLETE (with
+// the IMEISV when asked), the indicator to the user interface and RR_CIPH_IND to MM; a second
+// command, or one without a key, is a protocol error. Neither the trace nor the fatal dump
+// shows a message that carries the key.
+TEST(RrDedicated, CipheringModeCommandPutsTheKeyIntoLayer1AndItNeverShows) {
+  ded::dedicated();
+  ASSERT_TRUE(kit_Call(kMm, [] { rrm_RegisterHiddenBodies(); }));  // as LAPDm's start-up does
+  ded::dl_data({0x06, 0x35, 0x11});  // start, A5/1, IMEISV asked
+  const auto ciph = kit_Received(kL1, PH_CIPHERING_REQ);
+  ASSERT_EQ(ciph.size(), 1u);
+  Ph_CipheringReq_t r{};
+  std::memcpy(&r, ciph[0].bytes.data() + 8, sizeof r);
+  EXPECT_EQ(r.CiphMode, 1);
+  EXPECT_EQ(r.CiphAlgo, 0) << "A5/1";
+  EXPECT_EQ(std::vector<u8>(r.CiphKey, r.CiphKey + 8), std::vector<u8>(ded::kKc, ded::kKc + 8));
+  const auto sent = ded::uplink();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_GE(sent[0].size(), 4u);
+  EXPECT_EQ(sent[0][1], 0x32);
+  EXPECT_EQ(sent[0][2], 0x17) << "the IMEISV as mobile identity";
+  EXPECT_EQ(sent[0][4] & 7, 3) << "identity type IMEISV";
+  const auto ind = kit_Received(ded::kSpp, SPP_RR_CIPHER_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].byte(8), 1) << "ciphered";
+  EXPECT_EQ(kit_Count(kCmm, RR_CIPH_IND), 1u);
+  EXPECT_EQ(s_rrm_Flags.ciphering_mode, 1);
+  // Hidden: the ciphering request, MM's parameters and a dedicated request that starts
+  // ciphering; a dedicated request without ciphering still shows.
+  EXPECT_TRUE(tra_BodyHidden(reinterpret_cast<const t_MsgHeader*>(ciph[0].bytes.data())));
+  t_MsgHeader h{};
+  h.v_OperationType = RR_NEW_CS_PARAM_REQ;
+  h.v_Length = 28;
+  EXPECT_TRUE(tra_BodyHidden(&h));
+  std::vector<u8> ded_req(sizeof(t_MsgHeader) + sizeof(Ph_DedicatedReq_t), 0);
+  auto* dh = reinterpret_cast<t_MsgHeader*>(ded_req.data());
+  dh->v_OperationType = PH_DEDICATED_REQ;
+  dh->v_Length = u16(ded_req.size());
+  EXPECT_FALSE(tra_BodyHidden(dh));
+  ded_req[sizeof(t_MsgHeader) + offsetof(Ph_DedicatedReq_t, CiphMode)] = 1;
+  EXPECT_TRUE(tra_BodyHidden(dh));
+  // A second order while ciphering runs: RR STATUS 111, nothing changed.
+  kit_ClearLog();
+  ded::dl_data({0x06, 0x35, 0x01});
+  EXPECT_EQ(ded::uplink(), (std::vector<std::vector<u8>>{{0x06, 0x12, 111}}));
+  EXPECT_EQ(kit_Count(kL1, PH_CIPHERING_REQ), 0u);
+  // No key (sequence number 7): RR STATUS 111.
+  ded::dedicated(7);
+  ded::dl_data({0x06, 0x35, 0x01});
+  EXPECT_EQ(ded::uplink(), (std::vector<std::vector<u8>>{{0x06, 0x12, 111}}));
+  EXPECT_EQ(s_rrm_Flags.ciphering_mode, 0);
+  // No ciphering chosen: completed, shown unciphered.
+  ded::dedicated();
+  ded::dl_data({0x06, 0x35, 0x00});
+  EXPECT_EQ(ded::uplink(), (std::vector<std::vector<u8>>{{0x06, 0x32}}));
+  ASSERT_EQ(kit_Count(ded::kSpp, SPP_RR_CIPHER_IND), 1u);
+  EXPECT_EQ(kit_Received(ded::kSpp, SPP_RR_CIPHER_IND)[0].byte(8), 2);
+}
+
+// CHANNEL RELEASE: the normal release of SAPI 0 under T3110, RR_RELEASE_IND on the
+// confirmation, the ciphering indicator off, and a reselection with reason 4 back to idle.
+// MM's abort ends the same way with RR_ABORT_CNF.
+TEST(RrDedicated, ChannelReleaseOrMmsAbortReturnsToIdleByReselectionReason4) {
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "abort" : "release");
+    ded::dedicated();
+    ASSERT_TRUE(kit_Call(kMm, [] { s_rrm_Flags.ciphering_mode = 1; }));
+    if (abort) {
+      to_rr(kMm, RR_ABORT_REQ, 16, [](u8* m) { std::memset(m + 8, 0, 8); });
+    } else {
+      ded::dl_data({0x06, 0x0D, 0x00, 0xC1});
+    }
+    EXPECT_EQ(rr_state(), s_rrm_Nro);
+    const auto rel = kit_Received(kL2m, DL_RELEASE_REQ);
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(ded::body(rel[0]), (std::vector<u8>{0, 0})) << "SAPI 0, normal";
+    EXPECT_EQ(v_rrm_T3110Running, 1);
+    to_rr(kL2m, DL_RELEASE_CNF, 9, [](u8* m) { m[8] = 0; });
+    EXPECT_EQ(v_rrm_T3110Running, 0);
+    if (abort) {
+      EXPECT_EQ(kit_Count(kCmm, RR_ABORT_CNF), 1u);
+      EXPECT_EQ(kit_Count(kMm, RR_RELEASE_IND), 0u);
+    } else {
+      const auto ind = kit_Received(kMm, RR_RELEASE_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(ind[0].byte(8), 0) << "reason: normal release";
+      EXPECT_EQ(ind[0].byte(10), 2) << "circuit-switched";
+    }
+    EXPECT_EQ(v_rrm_CellReselectReason == 4 || rr_state() == s_rrm_Idl, true);
+    EXPECT_NE(rr_state(), s_rrm_Nro);
+    EXPECT_EQ(s_rrm_Flags.ciphering_mode, 0);
+    const auto ciph = kit_Received(ded::kSpp, SPP_RR_CIPHER_IND);
+    ASSERT_EQ(ciph.size(), 1u);
+    EXPECT_EQ(ciph[0].byte(8), 2) << "not ciphered any more";
+  }
+  // No answer from the network: T3110 releases the link locally.
+  ded::dedicated();
+  ded::dl_data({0x06, 0x0D, 0x00});
+  kit_ClearLog();
+  kit_Run(800 * VTIME_NS_PER_MS);
+  const auto rel = kit_Received(kL2m, DL_RELEASE_REQ);
+  ASSERT_EQ(rel.size(), 1u);
+  EXPECT_EQ(ded::body(rel[0]), (std::vector<u8>{0, 1})) << "SAPI 0, local";
+}
+
+// The link lost (radio link failure from layer 1, or LAPDm's T200 exhausted): SAPI 0 released
+// locally, RR_ABORT_IND to MM, layer 1 back on the old cell; MM's RR_ABORT_RSP brings RR back
+// to idle, a re-establishment request is answered as failed.
+TEST(RrDedicated, ARadioLinkFailureReachesMmAndItsAnswerEndsInIdle) {
+  struct Case {
+    const char* name;
+    t_OperationType op;
+    u8 cause;
+    bool reestablish;
+  };
+  const Case cases[] = {
+      {"radio link failure, abort accepted", PH_ERROR_IND, 0, false},
+      {"T200 exhausted, re-establishment asked", MDL_ERROR_IND, L2M_MDL_T200_EXHAUSTED, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ded::dedicated();
+    to_rr(k.op == PH_ERROR_IND ? kL1 : kL2m, k.op, 10, [&](u8* m) {
+      m[8] = 0;
+      m[9] = k.cause;
+    });
+    EXPECT_EQ(rr_state(), s_rrm_Lro);
+    const auto rel = kit_Received(kL2m, DL_RELEASE_REQ);
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(ded::body(rel[0]), (std::vector<u8>{0, 1})) << "SAPI 0, local";
+    to_rr(kL2m, DL_RELEASE_CNF, 9, [](u8* m) { m[8] = 0; });
+    const auto abort = kit_Received(kCmm, RR_ABORT_IND);
+    ASSERT_EQ(abort.size(), 1u);
+    EXPECT_EQ(abort[0].byte(8), 0) << "link lost";
+    EXPECT_EQ(kit_Count(kL1, PH_IDLE_REQ), 1u) << "layer 1 back on the old cell";
+    EXPECT_EQ(rr_state(), s_rrm_Lro);
+    if (k.reestablish) {
+      to_rr(kMm, RR_DATA_REQ, 24, [](u8* m) {
+        std::memset(m + 8, 0, 16);
+        m[16] = 19;
+      });
+      const auto ind = kit_Received(kMm, RR_RELEASE_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(ind[0].byte(8), 3) << "the re-establishment failed";
+    } else {
+      to_rr(kMm, RR_ABORT_RSP);
+    }
+    EXPECT_NE(rr_state(), s_rrm_Lro);
+    EXPECT_EQ(v_rrm_TimerEscapeLroRunning, 0);
+  }
+  // MM silent for 20 s: back to idle all the same.
+  ded::dedicated();
+  to_rr(kL1, PH_ERROR_IND, 10);
+  to_rr(kL2m, DL_RELEASE_CNF, 9, [](u8* m) { m[8] = 0; });
+  kit_Run(21 * VTIME_NS_PER_S);
+  EXPECT_NE(rr_state(), s_rrm_Lro);
+}
+
+// ASSIGNMENT COMMAND to TCH/F: the link suspended, layer 1 onto the new channel, ASSIGNMENT
+// COMPLETE by the resumption, RR_SYNC_IND to MM. A new channel that fails at layer 1 sends
+// ASSIGNMENT FAILURE with layer 1's cause on the old channel, which the assignment store
+// returns to.
+TEST(RrDedicated, AssignmentToTchfAndItsFailureBackToTheOldChannel) {
+  const std::vector<u8> cmd = {0x06, 0x2E, u8(0x01 << 3 | 2), u8(5 << 5), 10, 0x05, 0x63, 0x01};
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "fails" : "succeeds");
+    ded::dedicated();
+    ded::dl_data(cmd);
+    EXPECT_EQ(rr_state(), s_rrm_Ass);
+    EXPECT_EQ(kit_Count(kL2m, DL_SUSPEND_REQ), 1u);
+    to_rr(kL2m, DL_SUSPEND_CNF, 8);
+    const auto req = kit_Received(kL1, PH_DEDICATED_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    Ph_DedicatedReq_t d{};
+    std::memcpy(&d, req[0].bytes.data() + 8, sizeof d);
+    EXPECT_EQ(d.TimeSlot, 2);
+    EXPECT_EQ(d.MapConf, L1_MAP_TRAFFIC | 1 << 2) << "TCH/F, speech";
+    EXPECT_EQ(d.Freq.Ma[0], 10);
+    EXPECT_EQ(d.CiphMode, 2) << "ciphering unchanged";
+    kit_ClearLog();
+    to_rr(kL1, PH_DEDICATED_CNF, sizeof(t_MsgHeader) + sizeof(Ph_DedicatedCnf_t), [&](u8* m) {
+      Ph_DedicatedCnf_t c{};
+      c.Result = fails ? 1 : 0;
+      c.Cause = fails ? L1_CAUSE_HANDOVER_FAILURE : 0;
+      std::memcpy(m + 8, &c, sizeof c);
+    });
+    if (fails) {
+      const auto rec = kit_Received(kL2m, DL_RECONNECT_REQ);
+      ASSERT_EQ(rec.size(), 1u);
+      EXPECT_EQ(ded::body(rec[0]), (std::vector<u8>{L2M_CHAN_SDCCH, 3, 0x06, 0x2F, L1_CAUSE_HANDOVER_FAILURE}))
+          << "on the old SDCCH";
+      EXPECT_EQ(rr_state(), s_rrm_Asf);
+      to_rr(kL2m, DL_RECONNECT_CNF, 9, [](u8* m) { m[8] = 0; });
+      EXPECT_EQ(rr_state(), s_rrm_Es0);
+      EXPECT_EQ(s_rrm_Assign.channel_description.channel_type, RRM_CH_SDCCH4) << "the old channel";
+      continue;
+    }
+    const auto res = kit_Received(kL2m, DL_RESUME_REQ);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(ded::body(res[0]), (std::vector<u8>{L2M_CHAN_FACCH_F, 3, 0x06, 0x29, 0x00})) << "on the FACCH";
+    to_rr(kL2m, DL_RESUME_CNF, 9, [](u8* m) { m[8] = 0; });
+    EXPECT_EQ(rr_state(), s_rrm_Es0);
+    const auto sync = kit_Received(kCmm, RR_SYNC_IND);
+    ASSERT_EQ(sync.size(), 1u);
+    EXPECT_EQ(ded::body(sync[0]), (std::vector<u8>{0, RRM_CH_TCHF, 0x01, 0xFF})) << "assignment done, TCH/F, speech";
+    EXPECT_EQ(v_rrm_LastEstabChannelType, RRM_CH_TCHF);
+  }
+}
+
+// HANDOVER COMMAND to the cell on carrier 20: non-synchronised, layer 1 sends access bursts
+// until PHYSICAL INFORMATION gives the timing advance, then HANDOVER COMPLETE and the target is
+// the camped cell; synchronised, HANDOVER COMPLETE at once. Without PHYSICAL INFORMATION
+// T3124 ends the attempt: back to the old channel with HANDOVER FAILURE 111.
+TEST(RrDedicated, HandoverSynchronisedOrNotAndItsFallbackWithHandoverFailure) {
+  struct Case {
+    const char* name;
+    u8 sync;        // 0xFF: no synchronisation indication
+    bool physical;  // PHYSICAL INFORMATION comes
+  };
+  const Case cases[] = {
+      {"non-synchronised", 0xFF, true},
+      {"synchronised", 0xD1, false},
+      {"non-synchronised, no PHYSICAL INFORMATION", 0xFF, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ded::dedicated();
+    ASSERT_TRUE(kit_Call(kMm, [] {
+      T_cell_info& n = a_rrm_CellList[1];
+      rrm60_23InitCell(&n);
+      n.bcch_arfcn = 20;
+    }));
+    std::vector<u8> cmd = {0x06, 0x2B, 0x00, 0x14, u8(0x01 << 3 | 2), u8(5 << 5), 20, 0x2A, 0x05};
+    if (k.sync != 0xFF) cmd.push_back(k.sync);
+    ded::dl_data(cmd);
+    EXPECT_EQ(rr_state(), k.sync != 0xFF ? s_rrm_Syn : s_rrm_Asy);
+    to_rr(kL2m, DL_SUSPEND_CNF, 8);
+    const auto req = kit_Received(kL1, PH_DEDICATED_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    Ph_DedicatedReq_t d{};
+    std::memcpy(&d, req[0].bytes.data() + 8, sizeof d);
+    EXPECT_EQ(d.Arfcn, 20) << "the target cell";
+    EXPECT_EQ(d.HandoRef, 0x2A);
+    EXPECT_EQ(d.ActMode & L1_ACT_SYNC_MASK, k.sync != 0xFF ? 1 : 0);
+    to_rr(kL1, PH_DEDICATED_CNF, sizeof(t_MsgHeader) + sizeof(Ph_DedicatedCnf_t));
+    if (k.sync == 0xFF) {
+      EXPECT_EQ(kit_Count(kL2m, DL_RESUME_REQ), 0u) << "waiting for PHYSICAL INFORMATION";
+      EXPECT_EQ(v_rrm_T3124Running, 1);
+      if (k.physical) {
+        to_rr(kL2m, DL_UNIT_DATA_IND, 13, [](u8* m) {
+          m[8] = 0;
+          m[9] = 3;
+          m[10] = 0x06;
+          m[11] = 0x2D;
+          m[12] = 9;
+        });
+        EXPECT_EQ(rr_state(), s_rrm_Aht);
+        const auto end = kit_Received(kL1, PH_HO_END_REQ);
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_EQ(end[0].byte(8), 9) << "the timing advance";
+      } else {
+        kit_Run(800 * VTIME_NS_PER_MS);
+        EXPECT_EQ(rr_state(), s_rrm_Hof);
+        EXPECT_EQ(kit_Count(kL1, PH_REESTAB_REQ), 1u) << "layer 1 back to the old channel";
+        to_rr(kL1, PH_REESTAB_CNF, 9, [](u8* m) { m[8] = 0; });
+        const auto rec = kit_Received(kL2m, DL_RECONNECT_REQ);
+        ASSERT_EQ(rec.size(), 1u);
+        EXPECT_EQ(ded::body(rec[0]), (std::vector<u8>{L2M_CHAN_SDCCH, 3, 0x06, 0x28, 111}));
+        to_rr(kL2m, DL_RECONNECT_CNF, 9, [](u8* m) { m[8] = 0; });
+        EXPECT_EQ(rr_state(), s_rrm_Es0);
+        EXPECT_EQ(s_rrm_Assign.channel_description.channel_type, RRM_CH_SDCCH4);
+        EXPECT_EQ(camped_arfcn_of_rr(), 10);
+        continue;
+      }
+    }
+    const auto res = kit_Received(kL2m, DL_RESUME_REQ);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(ded::body(res[0]), (std::vector<u8>{L2M_CHAN_FACCH_F, 3, 0x06, 0x2C, 0x00})) << "HANDOVER COMPLETE";
+    to_rr(kL2m, DL_RESUME_CNF, 9, [](u8* m) { m[8] = 0; });
+    EXPECT_EQ(rr_state(), s_rrm_Es0);
+    EXPECT_EQ(camped_arfcn_of_rr(), 20) << "the target is the camped cell";
+    EXPECT_EQ(kit_Count(kCmm, RR_SYNC_IND), 1u);
+  }
+}
+
+// MEASUREMENT REPORT from a layer-1 measurement: the six strongest neighbours of the BA list
+// with a BSIC of a permitted NCC, RXLEV-NCELL, BCCH-FREQ-NCELL and BSIC-NCELL at their bit
+// places; with a multiband configuration and MULTIBAND_REPORTING 2 two cells of the other
+// band first; invalid serving values give MEAS-VALID 1 and no neighbours.
+TEST(RrDedicated, MeasurementReportsListTheSixStrongestNeighboursByTheBandRule) {
+  ded::dedicated();
+  // Reads NO-NCELL-M and the neighbours back: {RXLEV, index, BSIC} each.
+  auto neighbours = [](const u8* r) {
+    auto bits = [r](u16 at, u8 n) {
+      u32 v = 0;
+      for (u8 i = 0; i < n; ++i, ++at) v = v << 1 | ((r[at / 8] >> (7 - at % 8)) & 1);
+      return v;
+    };
+    const u32 count = bits(23, 3);
+    std::vector<std::tuple<u32, u32, u32>> out;
+    for (u32 k = 0; k < count && k < 6; ++k) {
+      const u16 at = u16(26 + 17 * k);
+      out.emplace_back(bits(at, 6), bits(u16(at + 6), 5), bits(u16(at + 11), 6));
+    }
+    return out;
+  };
+  ASSERT_TRUE(kit_Call(kMm, [&] {
+    const T_radio_freq_no ba[] = {12, 14, 16, 18, 20, 22, 24, 26, 600, 610, RRM_ARFCN_END};
+    std::memcpy(s_rrm_UnfilteredIdleBaCells, ba, sizeof ba);
+    s_rrm_IdleBaState.ba_ind = 1;
+    v_rrm_PlmnsPermitted = 0xFF & ~(1 << 6);  // NCC 6 not permitted
+    Ph_DediMeasInd_t ind{};
+    ind.Arfcn = 10;
+    ind.RxLevFull = 40;
+    ind.RxLevSub = 38;
+    ind.RxQualFull = 2;
+    ind.RxQualSub = 3;
+    const Measure_t near[] = {{12, 30, 0x11}, {14, 35, 0x12}, {16, 20, 0x13}, {18, 25, 0x14},
+                              {20, 33, 0x15}, {99, 50, 0x16}, {600, 10, 0x17}, {610, 12, 0x31}};
+    // Carrier 99 is not in the BA list; 610's NCC 6 is not permitted.
+    ind.NbMeasNear = 6;
+    std::memcpy(ind.MeasNear, near, 6 * sizeof near[0]);
+    u8 r[16];
+    v_rrm_ConfigFreqBand = RRM_CFG_MULTI | RRM_CFG_EGSM | RRM_CFG_DCS;
+    EXPECT_EQ(rrm56_23BuildMeasResults(ind, 0, r), 5u);
+    EXPECT_EQ(r[0], 0x80 | 40) << "BA-USED, RXLEV-FULL";
+    EXPECT_EQ(r[1], 38);
+    using T = std::tuple<u32, u32, u32>;
+    EXPECT_EQ(neighbours(r), (std::vector<T>{{35, 1, 0x12}, {33, 4, 0x15}, {30, 0, 0x11}, {25, 3, 0x14}, {20, 2, 0x13}}));
+    EXPECT_EQ((r[2] >> 4) & 7, 2);
+    EXPECT_EQ((r[2] >> 1) & 7, 3);
+    // Seven candidates and a DCS cell with MULTIBAND_REPORTING 2: the DCS cell first, then
+    // the five strongest of the serving band.
+    std::memcpy(ind.MeasNear, near, sizeof ind.MeasNear);
+    ind.MeasNear[5] = near[6];  // 600 instead of 99
+    EXPECT_EQ(rrm56_23BuildMeasResults(ind, 2, r), 6u);
+    EXPECT_EQ(neighbours(r), (std::vector<T>{{10, 8, 0x17}, {35, 1, 0x12}, {33, 4, 0x15}, {30, 0, 0x11},
+                                             {25, 3, 0x14}, {20, 2, 0x13}}));
+    // A BSIC not yet decoded is never reported.
+    ind.NbMeasNear = 1;
+    ind.MeasNear[0] = Measure_t{12, 30, 0xFF};
+    EXPECT_EQ(rrm56_23BuildMeasResults(ind, 0, r), 0u);
+    // An invalid serving value.
+    ind.RxQualFull = 255;
+    rrm56_23BuildMeasResults(ind, 0, r);
+    EXPECT_EQ(std::vector<u8>(r, r + 4), (std::vector<u8>{0x80, 0x40, 0x01, 0xC0}));
+    for (u8 i = 4; i < 16; ++i) EXPECT_EQ(r[i], 0);
+  }));
+  // Each layer-1 measurement gives one report on SAPI 0 of the SACCH.
+  to_rr(kL1, PH_DEDI_MEASURE_IND, sizeof(t_MsgHeader) + sizeof(Ph_DediMeasInd_t), [](u8* m) {
+    Ph_DediMeasInd_t ind{};
+    ind.Arfcn = 10;
+    ind.RxLevFull = 40;
+    std::memcpy(m + 8, &ind, sizeof ind);
+  });
+  const auto rep = kit_Received(kL2m, DL_UNIT_DATA_REQ);
+  ASSERT_EQ(rep.size(), 1u);
+  EXPECT_EQ(rep[0].byte(9), 18);
+  EXPECT_EQ(rep[0].byte(10), 0x06);
+  EXPECT_EQ(rep[0].byte(11), 0x15);
+}
+
+// The radio-information requests of the user interface's supervisor: the timing advance
+// (0 and none in idle, 1 and the assignment's on a channel) and the network measurement
+// information with the BA list packed 10 bits per carrier.
+TEST(RrDedicated, RadioInformationRequestsAreAnsweredToTheSupervisor) {
+  ded::dedicated();
+  to_rr(ded::kSpp, 0x0328);
+  auto ta = kit_Received(ded::kSpp, SPP_RR_TIMING_ADVANCE_CNF);
+  ASSERT_EQ(ta.size(), 1u);
+  EXPECT_EQ(ded::body(ta[0]), (std::vector<u8>{1, 7}));
+  ASSERT_TRUE(kit_Call(kMm, [] {
+    struct Case {
+      std::vector<T_radio_freq_no> list;
+      std::vector<u8> packed;  // the octet count first
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {4, 0x00, 0x40, 0x20, 0x0C}},
+        {{1, 2, 3, 4}, {5, 0x00, 0x40, 0x20, 0x0C, 0x04}},
+        {{1, 2, 3, 4, 1023}, {7, 0x00, 0x40, 0x20, 0x0C, 0x04, 0xFF, 0xC0}},
+        {{}, {0}},
+    };
+    for (const Case& k : cases) {
+      std::vector<T_radio_freq_no> l = k.list;
+      l.push_back(RRM_ARFCN_END);
+      u8 out[42] = {};
+      rrm65_04CreBcchChannelListPar(out, l.data());
+      EXPECT_EQ(std::vector<u8>(out, out + k.packed.size()), k.packed);
+    }
+    const T_radio_freq_no ba[] = {1, 2, 3, RRM_ARFCN_END};
+    std::memcpy(s_rrm_UnfilteredIdleBaCells, ba, sizeof ba);
+    s_rrm_IdleBaState.v_Validity = 1;
+  }));
+  to_rr(ded::kSpp, 0x0320);
+  const auto nm = kit_Received(ded::kSpp, SPP_RR_NET_MEASURE_INF_CNF);
+  ASSERT_EQ(nm.size(), 1u);
+  ASSERT_EQ(nm[0].bytes.size(), 8u + 58u);
+  EXPECT_EQ(nm[0].byte(8), 16);
+  EXPECT_EQ(std::vector<u8>(nm[0].bytes.begin() + 8 + 17, nm[0].bytes.begin() + 8 + 22),
+            (std::vector<u8>{4, 0x00, 0x40, 0x20, 0x0C}));
+  // In idle: no channel, no timing advance.
+  acc::camp();
+  to_rr(ded::kSpp, 0x0328);
+  ta = kit_Received(ded::kSpp, SPP_RR_TIMING_ADVANCE_CNF);
+  ASSERT_EQ(ta.size(), 1u);
+  EXPECT_EQ(ded::body(ta[0]), (std::vector<u8>{0, 0xFF}));
 }

@@ -1,7 +1,8 @@
-// Fuzz entry of the system information decoders and the paging check: any bytes as a
-// 23-octet block of each type RR reads (stored for the serving cell and for a neighbour,
-// changed and unchanged), as SI2quater instances, as rest octets of any length and as a
-// paging request. Each block is copied into an allocation of exactly its size, so a read
+// Fuzz entry of the system information decoders, the paging check and the checks of the RR
+// messages on a dedicated channel: any bytes as a 23-octet block of each type RR reads
+// (stored for the serving cell and for a neighbour, changed and unchanged), as SI2quater
+// instances, as rest octets of any length, as a paging request, and as an RR message of
+// each dedicated-channel type (stored when accepted). Each block is copied into an allocation of exactly its size, so a read
 // past it is caught by AddressSanitizer. RR's process frame around the decoders is
 // replaced by the small stand-ins below (no kernel: reports and traces are dropped).
 #include <cstddef>
@@ -11,8 +12,11 @@
 #include <vector>
 
 #include "init/defense.h"
+#include "trace/trace.h"
 #include "storage/param.h"
+#include "rrm_access.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "rrm_frame.h"
 #include "rrm_l1req.h"
 #include "rrm_lists.h"
@@ -35,6 +39,29 @@ u8* hfd2_31SaveBlockNameInRamImage(t_hee_BlockNameId, const u8*) { return nullpt
 u32 tra1_3trace(u8, const char*, ...) { return 0; }
 const t_OperationDescriptor* rrm_CurrentState() { return nullptr; }
 const t_OperationDescriptor s_rrm_Cch[1] = {};
+// The dedicated-channel checks' neighbours: codecs and algorithms by the selector, the
+// messages they would send dropped.
+t_MsgHeader* p_rrm_OutFsmMsgPtr;
+t_MsgHeader* p_rrm_InFsmMsgPtr;
+T_assign_data s_rrm_Assign;
+u8 s_rrm_NMR[17];
+u8 v_rrm_RrCause;
+u8 v_rrm_EncryptKeySequence;
+u8 v_rrm_PSI_1_13_RECEIPT;
+u8 g_fuzz_caps;
+bool guf5_17IsCodecSupported(u8 flags) { return (g_fuzz_caps & flags) != 0; }
+u8 lint02_17GetA5AlgoSupport(u8 n) { return n != 2 && ((g_fuzz_caps >> 5) & 1) != 0 ? 1 : 0; }
+u16 rrm50_01AllocMsgBuffer(u16 size) { return size; }
+u16 rrm50_02AllocMsgBufferNoExtraHeader(u16 size) { return size; }
+void rrm51_04PutMessageBuffer(u16, t_OperationType) {}
+u8 as01_03sendMsgASToNAS(t_OperationType, void*) { return 0; }
+u16 as03_01GetTraceLength(t_OperationType, u16 length) { return length; }
+void* RtkGetMemory(u32) { return nullptr; }
+u32 bus_addr(const void*) { return 0; }
+u8 guf5_1ReadImei(u8* buffer, u8) { return buffer[0] = 0; }
+void lint01_21MsClassmark2(u8* out4) { std::memset(out4, 0, 4); }
+u8 lint01_22MsClassmark3(u8*, u8) { return 0; }
+void tra_RegisterHiddenBodies(const t_tra_HiddenBody*, u32) {}
 
 namespace {
 
@@ -96,6 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_cell_info cell{};
   rrm60_23InitCell(&cell);
   for (u8 type : {RRM_SI3, RRM_SI4, RRM_SI7, RRM_SI8}) (void)rrm57_32DecodeSiRestOctets(rest.data(), &cell, type, count);
+  // The same bytes as an RR message of each dedicated-channel type, exactly allocated.
+  g_fuzz_caps = selector;
+  s_rrm_Flags.ciphering_mode = (selector >> 6) & 1;
+  s_rrm_Flags.ciph_cmd_received = (selector >> 7) & 1;
+  v_rrm_EncryptKeySequence = u8(selector & 7);
+  for (u8 type : {RRM_MT_ASSIGNMENT_COMMAND, RRM_MT_HANDOVER_COMMAND, RRM_MT_FREQUENCY_REDEFINITION,
+                  RRM_MT_CHANNEL_MODE_MODIFY, RRM_MT_CIPHERING_MODE_COMMAND, RRM_MT_CHANNEL_RELEASE,
+                  RRM_MT_CLASSMARK_ENQUIRY, RRM_MT_RR_STATUS, RRM_MT_PHYSICAL_INFORMATION}) {
+    if (size < 2) break;
+    std::vector<u8> msg = exact(data, size);
+    msg[0] = 0x06;
+    msg[1] = type;
+    if (rrm56_27DcchCheck(msg.data(), u16(msg.size())) == 0) continue;
+    if (type == RRM_MT_ASSIGNMENT_COMMAND) rrm56_32SaveAssCmdMessage(msg.data(), u16(msg.size()));
+    if (type == RRM_MT_CHANNEL_MODE_MODIFY) rrm56_33SaveChnModeModifyMessage(msg.data(), u16(msg.size()));
+    if (s_rrm_Assign.ma.rf_chan_cnt > 64) std::abort();
+  }
   if (v_rrm_ReceivedSysinfoFlags.v_SI2QuaterNumRcv > RRM_SI2Q_INSTANCES) std::abort();
   if (v_rrm_BaLength > 33) std::abort();
   return 0;

@@ -9,6 +9,7 @@
 #include "rr/rr.h"
 #include "rr/rr_sap.h"
 #include "rrm_cells.h"
+#include "rrm_dedicated.h"
 #include "startup/din_fatal.h"
 #include "startup_kit.h"
 #include "storage/param.h"
@@ -63,6 +64,9 @@ void Boot(const std::vector<CellConfig>& cells, bool lapdm) {
     sk_StartFrames();
   };
   kit_Boot(o);
+  // RR's data of an earlier test in this process: no ciphering key until MM gives one.
+  v_rrm_EncryptKeySequence = 7;
+  std::memset(a_rrm_Kc, 0, sizeof a_rrm_Kc);
   g_kit_script = [](const t_MsgHeader* m) {
     const u8* p = reinterpret_cast<const u8*>(m);
     g_trace.push_back({vtime_now_ns(), m->v_OperationType, std::vector<u8>(p, p + m->v_Length)});
