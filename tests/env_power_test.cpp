@@ -340,6 +340,7 @@ Cell* power_on_beside_the_cell(const std::string& card) {
   cell_net_close();
   startup_test::prepare_flash(SetStackPointers);
   startup_test::set_up_chip();
+  pmu_model_set_start(PMU_START_ONKEY);
   std::string error;
   EXPECT_TRUE(sim_card_load_text(card, &error)) << error;
   radio_port_open({.lockstep = true});
