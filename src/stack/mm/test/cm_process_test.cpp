@@ -1,0 +1,195 @@
+// The connection-management entities of task 9 (the call-manager router, call control, SS
+// and SMS) on the kernel, beside doubles of circuit MM (14: the MM connection primitives)
+// and of the supervisor's call, SS and SMS services (49, 47, 43). The air messages they
+// send are decoded by tshark and libosmocore; the SMS transfers run against libosmocore's
+// network-side CP and RP machines.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <osmocom/core/msgb.h>
+#include <osmocom/core/timer.h>
+#include <osmocom/gsm/gsm0411_smc.h>
+#include <osmocom/gsm/gsm0411_smr.h>
+#include <osmocom/gsm/gsm0480.h>
+#include <osmocom/gsm/gsm_utils.h>
+#include <osmocom/gsm/protocol/gsm_04_08.h>
+#include <osmocom/gsm/protocol/gsm_04_11.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmr_internal.h"
+#include "process_kit.h"
+#include "storage/param.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+constexpr t_ProcessName kCmm = 14, kSps = 47, kSpm = 43, kSpc = 49;
+t_FsmCtx s_PROCESS_CMR_KIT, s_PROCESS_CC_KIT, s_PROCESS_SS_KIT, s_PROCESS_SMS_KIT;
+using Bytes = std::vector<u8>;
+
+void init_task9() {
+  s_PROCESS_CMR_KIT = s_PROCESS_CC_KIT = s_PROCESS_SS_KIT = s_PROCESS_SMS_KIT = t_FsmCtx{};
+  cmr_init_local_data();
+  cmr_InitTask();
+  cc_InitTask();
+  ss03_1InitTask();
+  sms_InitTask();
+}
+
+// The codec list of the setup parameters: five nibbles, the first in the low bits.
+void set_codecs(u32 list) {
+  const t_hee_BlockName* e = pmg_BlockEntry(0x0704);
+  ASSERT_NE(e, nullptr);
+  std::vector<u8> image(e->v_BlockLength);
+  std::memcpy(image.data(), hfd2_30ReadBlockNameInRamImage(0x0704), image.size());
+  for (int i = 0; i < 4; ++i) image[i] = u8(list >> (8 * i));
+  ASSERT_EQ(pmg03_02WriteBlocknameInRam(0x0704, image.data()), 1u);
+}
+
+void boot(u32 codecs = 0x99902) {  // EFR, then full rate
+  KitOptions o;
+  o.tasks = {{9, 170, init_task9,
+              {{{.p_FsmPointer = &s_PROCESS_CMR_KIT}, s_cmr_Idle, RTK_PROCESS_FSM, CMR_PROCESS, &s_NAMES_CMR},
+               {{.p_FsmPointer = &s_PROCESS_CC_KIT}, s_cc_Null, RTK_PROCESS_FSM, CC_PROCESS, &s_NAMES_CC},
+               {{.p_FsmPointer = &s_PROCESS_SS_KIT}, s_ss_Idle, RTK_PROCESS_FSM, SS_PROCESS, &s_NAMES_SS},
+               {{.p_FsmPointer = &s_PROCESS_SMS_KIT}, s_sms_idle, RTK_PROCESS_FSM, SMS_PROCESS, &s_NAMES_SMS}},
+              {}},
+             {7, 180, nullptr, {}, {kCmm}},
+             {14, 150, nullptr, {}, {kSpm, kSps, kSpc}}};
+  kit_Boot(o);
+  for (u8 s : {7}) pmg03_00SetDefaultValueInRam(s);
+  set_codecs(codecs);
+  kit_Run(20 * VTIME_NS_PER_MS);
+  kit_ClearLog();
+  kit_ClearDefenses();
+}
+
+void run(u32 ms = 20) { kit_Run(u64(ms) * VTIME_NS_PER_MS); }
+
+// ---- what reaches the router ----
+void from_cmm(t_OperationType op, const Bytes& body) {
+  kit_Send(kCmm, CMR_PROCESS, op, u32(8 + body.size()), [body](u8* m) { std::memcpy(m + 8, body.data(), body.size()); });
+  run();
+}
+void capi(t_ProcessName from, t_OperationType op, const std::vector<t_guf_EncodeParam>& params) {
+  u8 body[400];
+  const u16 n = guf3_7CapiEncodeParameters(op, params.data(), u8(params.size()), body, sizeof body);
+  ASSERT_NE(n, 0u);
+  Bytes b(body, body + n);
+  kit_Send(from, CMR_PROCESS, op, u32(8 + n), [b](u8* m) { std::memcpy(m + 8, b.data(), b.size()); });
+  run();
+}
+t_guf_EncodeParam v(u32 x) { return {x, nullptr, 0}; }
+t_guf_EncodeParam lv(const Bytes& b) { return {0, b.empty() ? nullptr : b.data(), u16(b.size())}; }
+
+// ---- what the doubles received ----
+std::vector<Bytes> bodies(t_ProcessName to, t_OperationType op) {
+  std::vector<Bytes> out;
+  for (const KitMessage& m : kit_Received(to, op)) out.emplace_back(m.bytes.begin() + 8, m.bytes.end());
+  return out;
+}
+std::vector<Bytes> air() { return bodies(kCmm, MMCM_DATA_REQ); }
+Bytes last_air() {
+  const auto a = air();
+  return a.empty() ? Bytes{} : a.back();
+}
+std::vector<Bytes> to_spc(t_OperationType op) { return bodies(kSpc, op); }
+
+const t_OperationDescriptor* cc_state(u8 inst) {
+  const t_OperationDescriptor* s = nullptr;
+  Rtk05_13GetCurrentInstanceState(CC_PROCESS, inst, &s);
+  return s;
+}
+
+Bytes called_number() { return {0x81, 0x10, 0x32, 0x54, 0xF6}; }  // 0123456
+
+// An outgoing call to the active state (transaction 0, instance 0); the messages sent.
+std::vector<Bytes> mo_to_active() {
+  capi(kSpc, CAPI_CALL_SETUP_REQ,
+       {lv({}), lv({}), lv({}), lv(called_number()), lv({}), lv({}), lv({}), lv({}), lv({}), lv({}), lv({}), v(0), lv({})});
+  from_cmm(MMCM_EST_CNF, {0x03});
+  from_cmm(MMCM_DATA_IND, {0x83, 0x02});                          // CALL PROCEEDING
+  from_cmm(MMCM_DATA_IND, {0x83, 0x01});                          // ALERTING
+  from_cmm(MMCM_DATA_IND, {0x83, 0x07, 0x4C, 0x03, 0x81, 0x21, 0xF3});  // CONNECT, connected number 123
+  return air();
+}
+
+// An incoming call (network transaction 0: the phone's 8) to the active state.
+std::vector<Bytes> mt_to_active() {
+  from_cmm(MMCM_EST_IND, {0x03, 0x05, 0x04, 0x01, 0xA0, 0x5C, 0x03, 0x81, 0x21, 0xF3});
+  capi(kSpc, CAPI_CALL_SETUP_RSP, {v(8), v(0), v(0), lv({}), lv({}), v(0), lv({})});
+  capi(kSpc, CAPI_CALL_ALERT_REQ, {v(8)});
+  capi(kSpc, CAPI_CALL_CONNECT_RSP, {v(8), lv({}), lv({})});
+  from_cmm(MMCM_DATA_IND, {0x03, 0x0F});  // CONNECT ACKNOWLEDGE
+  return air();
+}
+
+// ---- call control ----------------------------------------------------------------------------------
+TEST(CmCalls, OutgoingAndIncomingCallsReachActiveAndClearFromEitherSide) {
+  struct Case {
+    const char* what;
+    bool mo;
+    bool user_clears;
+  };
+  const Case cases[] = {{"MO, user clears", true, true},
+                        {"MO, network clears", true, false},
+                        {"MT, user clears", false, true},
+                        {"MT, network clears", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot();
+    const u8 ti = c.mo ? 0 : 8;
+    const u8 tio = c.mo ? 0x03 : 0x83;  // our TI/PD octet
+    const u8 tin = c.mo ? 0x83 : 0x03;  // the network's
+    const std::vector<Bytes> sent = c.mo ? mo_to_active() : mt_to_active();
+    EXPECT_EQ(cc_state(0), s_cc_Active);
+    ASSERT_EQ(to_spc(CAPI_CALL_CONNECT_ACTIVE_IND).size(), 1u);
+    EXPECT_EQ(to_spc(CAPI_CALL_CONNECT_ACTIVE_IND)[0][0], ti);
+    if (c.mo) {
+      ASSERT_EQ(bodies(kCmm, MMCM_EST_REQ).size(), 1u);
+      EXPECT_EQ(bodies(kCmm, MMCM_EST_REQ)[0], (Bytes{0x03, 0}));
+      EXPECT_EQ(to_spc(CAPI_CALL_SETUP_CNF).at(0), (Bytes{0, 0, 0}));
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(sent[0][1], 0x05) << "SETUP once the MM connection is there";
+      EXPECT_EQ(sent[1], (Bytes{0x03, 0x0F})) << "CONNECT ACKNOWLEDGE";
+      EXPECT_EQ(to_spc(CAPI_CALL_CONNECT_ACTIVE_IND)[0][1], 3) << "the connected number";
+    } else {
+      ASSERT_EQ(to_spc(CAPI_CALL_SETUP_IND).size(), 1u);
+      EXPECT_EQ(to_spc(CAPI_CALL_SETUP_IND)[0][0], 8);
+      ASSERT_EQ(sent.size(), 3u);
+      EXPECT_EQ(sent[0][0], 0x83);
+      EXPECT_EQ(sent[0][1], 0x08) << "CALL CONFIRMED";
+      EXPECT_EQ(sent[1], (Bytes{0x83, 0x01})) << "ALERTING";
+      EXPECT_EQ(sent[2], (Bytes{0x83, 0x07})) << "CONNECT";
+    }
+    kit_ClearLog();
+    if (c.user_clears) {
+      capi(kSpc, CAPI_CALL_DISCONNECT_REQ, {v(ti), v(0x43), v(16), lv({})});
+      EXPECT_EQ(last_air(), (Bytes{tio, 0x25, 0x02, 0xE0, 0x90}));
+      EXPECT_EQ(cc_state(0), s_cc_DiscReq);
+      from_cmm(MMCM_DATA_IND, {tin, 0x2D, 0x08, 0x02, 0xE0, 0x90});  // RELEASE
+      EXPECT_EQ(last_air(), (Bytes{tio, 0x2A, 0x08, 0x02, 0xE0, 0x90}));
+      ASSERT_EQ(to_spc(CAPI_CALL_DISCONNECT_CNF).size(), 1u);
+      EXPECT_EQ(to_spc(CAPI_CALL_DISCONNECT_CNF)[0][0], ti);
+    } else {
+      from_cmm(MMCM_DATA_IND, {tin, 0x25, 0x02, 0xE0, 0x90});  // DISCONNECT
+      EXPECT_EQ(last_air(), (Bytes{tio, 0x2D, 0x08, 0x02, 0xE0, 0x90})) << "RELEASE";
+      EXPECT_EQ(cc_state(0), s_cc_RelReq);
+      ASSERT_EQ(to_spc(CAPI_CALL_DISCONNECT_IND).size(), 1u);
+      const Bytes ind = to_spc(CAPI_CALL_DISCONNECT_IND)[0];
+      EXPECT_EQ(Bytes(ind.begin(), ind.begin() + 3), (Bytes{ti, 0x43, 16}));
+      from_cmm(MMCM_DATA_IND, {tin, 0x2A});  // RELEASE COMPLETE
+    }
+    EXPECT_EQ(cc_state(0), s_cc_Null);
+    EXPECT_EQ(bodies(kCmm, MMCM_REL_REQ), (std::vector<Bytes>{{u8(ti << 4 | 3)}}));
+    EXPECT_EQ(a_cm_process_trans_id[0], CM_FREE);
+    EXPECT_EQ(kit_FatalCode(), 0u);
+  }
+}
+}  // namespace
