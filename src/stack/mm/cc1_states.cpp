@@ -359,12 +359,12 @@ const t_OperationDescriptor* on_status(const t_OperationDescriptor* state) {
   u16 n = 0;
   const u8* m = l3(&n);
   // Cause (mandatory length-value), then the call state (mandatory, IEI-less value part).
-  if (n < 2 + 3 || m[2] < 2 || 2u + 1 + m[2] + 2 > n) {
+  if (n < 2 + 3 || m[2] < 2 || 3u + m[2] + 1 > n) {
     if (state == s_cc_Null) return release_and_free();
     return nullptr;
   }
   const u8 cause = cause_of(m + 2);
-  const u8 reported = m[3 + m[2] + 1] & 0x3F;
+  const u8 reported = m[3 + m[2]] & 0x3F;
   if (state == s_cc_Null) {
     if (cause == 30 && reported != 0) send_cause(0x2A, 101);
     return release_and_free();

@@ -219,9 +219,7 @@ void cmr10_10CreateEntireMsg(u8 inst, u8 type, const T_cc_MsgExtra& x) {
           w.bytes(reinterpret_cast<const u8*>("\x7f\x01\x00"), 3);
         }
         if (type == 0x3D) {
-          w.byte(0x14);
-          w.byte(1);
-          w.byte(u8(x.v_CallState & 0x3F));
+          w.byte(u8(0xC0 | (x.v_CallState & 0x3F)));  // the call state, coded as GSM
           const u8 hold = s_cm_inst_list.a_Hold[inst], mpty = s_cm_inst_list.a_Mpty[inst];
           if (x.v_CallState == 10 && (hold != 0 || mpty != 0)) {
             w.byte(0x24);

@@ -193,3 +193,109 @@ TEST(CmCalls, OutgoingAndIncomingCallsReachActiveAndClearFromEitherSide) {
   }
 }
 }  // namespace
+
+namespace {
+
+// A STATUS from the network on an active outgoing call: 24.008 5.5.3.2.2 has the causes
+// that say our message was faulty clear the call; a STATUS ENQUIRY's answer that reports
+// the Null state ends it locally; others change nothing.
+TEST(CmCalls, StatusFromTheNetworkOnAnActiveCall) {
+  struct Case {
+    u8 cause, reported;
+    const t_OperationDescriptor* after;
+    Bytes sent;  // the message sent in answer, empty for none
+  };
+  const Case cases[] = {
+      {96, 10, s_cc_DiscReq, {0x03, 0x25, 0x02, 0xE0, 0xE0}},
+      {97, 10, s_cc_DiscReq, {0x03, 0x25, 0x02, 0xE0, 0xE1}},
+      {99, 10, s_cc_DiscReq, {0x03, 0x25, 0x02, 0xE0, 0xE3}},
+      {100, 10, s_cc_DiscReq, {0x03, 0x25, 0x02, 0xE0, 0xE4}},
+      {98, 10, s_cc_Active, {}},
+      {30, 10, s_cc_Active, {}},
+      {30, 0, s_cc_Null, {0x03, 0x2A, 0x08, 0x02, 0xE0, 0xE5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.cause) * 100 + c.reported);
+    boot();
+    mo_to_active();
+    ASSERT_EQ(cc_state(0), s_cc_Active);
+    kit_ClearLog();
+    from_cmm(MMCM_DATA_IND, {0x83, 0x3D, 0x02, 0xE0, u8(0x80 | c.cause), u8(0xC0 | c.reported)});
+    EXPECT_EQ(cc_state(0), c.after);
+    EXPECT_EQ(last_air(), c.sent);
+    EXPECT_EQ(to_spc(CAPI_CALL_DISCONNECT_IND).size(), c.after == s_cc_Active ? 0u : 1u);
+    if (c.after == s_cc_DiscReq) {
+      EXPECT_EQ(to_spc(CAPI_CALL_DISCONNECT_IND).at(0).at(2), c.cause);
+    }
+  }
+}
+
+TEST(CmCalls, StatusEnquiryOnAHeldCallReportsTheAuxiliaryState) {
+  boot();
+  mo_to_active();
+  kit_ClearLog();
+  capi(kSpc, CAPI_CALL_HOLD_REQ, {v(0)});
+  EXPECT_EQ(last_air(), (Bytes{0x03, 0x18}));
+  from_cmm(MMCM_DATA_IND, {0x83, 0x19});  // HOLD ACKNOWLEDGE
+  EXPECT_EQ(to_spc(CAPI_CALL_HOLD_CNF), (std::vector<Bytes>{{0, 0, 0}}));
+  from_cmm(MMCM_DATA_IND, {0x83, 0x34});  // STATUS ENQUIRY
+  EXPECT_EQ(last_air(), (Bytes{0x03, 0x3D, 0x02, 0xE0, 0x9E, 0xCA, 0x24, 0x01, 0x88}));
+  capi(kSpc, CAPI_CALL_RETRIEVE_REQ, {v(0)});
+  EXPECT_EQ(last_air(), (Bytes{0x03, 0x1C}));
+  from_cmm(MMCM_DATA_IND, {0x83, 0x1D});
+  EXPECT_EQ(to_spc(CAPI_CALL_RETRIEVE_CNF), (std::vector<Bytes>{{0, 0, 0}}));
+  // DTMF: one key held, START DTMF ACKNOWLEDGE, then the user's stop.
+  kit_ClearLog();
+  capi(kSpc, CAPI_CALL_DTMF_START_REQ, {v(0), v('5')});
+  EXPECT_EQ(last_air(), (Bytes{0x03, 0x35, 0x2C, '5'}));
+  from_cmm(MMCM_DATA_IND, {0x83, 0x32, 0x2C, '5'});
+  capi(kSpc, CAPI_CALL_DTMF_STOP_REQ, {v(0)});
+  EXPECT_EQ(last_air(), (Bytes{0x03, 0x31}));
+  from_cmm(MMCM_DATA_IND, {0x83, 0x36});
+  EXPECT_EQ(to_spc(CAPI_CALL_DTMF_SEND_FINISH_IND), (std::vector<Bytes>{{0, 0, 0}}));
+  // No answer to HOLD within 15 s: refused locally, the call stays active.
+  kit_ClearLog();
+  capi(kSpc, CAPI_CALL_HOLD_REQ, {v(0)});
+  kit_Run(16 * VTIME_NS_PER_S);
+  EXPECT_EQ(to_spc(CAPI_CALL_HOLD_CNF), (std::vector<Bytes>{{0, 0x41, 38}}));
+  EXPECT_EQ(cc_state(0), s_cc_Active);
+}
+
+// The router's refusals and the network input that fits no transaction: answered or
+// dropped with a non-fatal report, never a fatal one.
+TEST(CmRouter, RefusalsAndStrayNetworkInput) {
+  boot();
+  for (int i = 0; i < 8; ++i) {
+    capi(kSpc, CAPI_CALL_SETUP_REQ,
+         {lv({}), lv({}), lv({}), lv(called_number()), lv({}), lv({}), lv({}), lv({}), lv({}), lv({}), lv({}), v(0), lv({})});
+  }
+  const auto cnf = to_spc(CAPI_CALL_SETUP_CNF);
+  ASSERT_EQ(cnf.size(), 8u);
+  for (u8 i = 0; i < 7; ++i) EXPECT_EQ(cnf[i], (Bytes{i, 0, 0}));
+  EXPECT_EQ(cnf[7], (Bytes{0xFF, 0x41, 2}));
+  boot();
+  from_cmm(MMCM_EST_IND, {0x73, 0x05, 0x04, 0x01, 0xA0});  // SETUP with transaction value 7
+  EXPECT_EQ(bodies(kCmm, MMCM_REL_REQ), (std::vector<Bytes>{{0xF3}}));
+  EXPECT_TRUE(to_spc(CAPI_CALL_SETUP_IND).empty());
+  kit_ClearLog();
+  from_cmm(MMCM_DATA_IND, {0x23, 0x25, 0x02, 0xE0, 0x90});  // DISCONNECT of no call
+  EXPECT_EQ(air(), (std::vector<Bytes>{{0xA3, 0x2A, 0x08, 0x02, 0xE0, 0xD1}}));
+  EXPECT_EQ(bodies(kCmm, MMCM_REL_REQ), (std::vector<Bytes>{{0xA3}}));
+  kit_ClearLog();
+  // A facsimile bearer is refused with 88.
+  from_cmm(MMCM_EST_IND, {0x13, 0x05, 0x04, 0x01, 0xA3});
+  EXPECT_EQ(air(), (std::vector<Bytes>{{0x93, 0x2A, 0x08, 0x02, 0xE0, 0xD8}}));
+  kit_ClearLog();
+  kit_ClearDefenses();
+  // SMS and SS messages of no transaction, an empty indication, packet-side SMS events.
+  from_cmm(MMCM_DATA_IND, {0x89, 0x01, 0x02, 0x03, 0x00});
+  from_cmm(MMCM_DATA_IND, {0x8B, 0x3A, 0x00});
+  from_cmm(MMCM_DATA_IND, {});
+  from_cmm(MMCM_RADIO_PRIORITY_IND, {0xF9});
+  from_cmm(MMCM_REL_IND, {0x59, 0, 5});
+  EXPECT_EQ(kit_FatalCode(), 0u);
+  EXPECT_EQ(kit_LastStop(), MachineStop{});
+  EXPECT_FALSE(kit_Defenses().empty()) << "each is reported";
+}
+
+}  // namespace
