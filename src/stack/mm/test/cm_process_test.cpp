@@ -299,3 +299,72 @@ TEST(CmRouter, RefusalsAndStrayNetworkInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the messages as tshark decodes them --------------------------------------------------------
+// Raw DTAP in a pcap of user link type 147; one line of fields (';' between fields, ','
+// between repeated values) per message.
+std::vector<std::string> tshark(const std::vector<Bytes>& messages, const std::vector<std::string>& fields) {
+  const std::string path = test_own_dir() + "/cc-messages.pcap";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return {};
+  const u32 head[6] = {0xA1B2C3D4, 0x00040002, 0, 0, 65535, 147};
+  std::fwrite(head, 4, 6, f);
+  u32 t = 0;
+  for (const Bytes& m : messages) {
+    const u32 rec[4] = {t++, 0, u32(m.size()), u32(m.size())};
+    std::fwrite(rec, 4, 4, f);
+    std::fwrite(m.data(), 1, m.size(), f);
+  }
+  std::fclose(f);
+  std::string cmd = "tshark -r " + path +
+                    " -o 'uat:user_dlts:\"User 0 (DLT=147)\",\"gsm_a_dtap\",\"0\",\"\",\"0\",\"\"'"
+                    " -T fields -E separator=\\;";
+  for (const std::string& x : fields) cmd += " -e " + x;
+  std::vector<std::string> lines;
+  if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+    char buf[1024];
+    while (fgets(buf, sizeof buf, p) != nullptr) lines.emplace_back(buf, std::strcspn(buf, "\n"));
+    pclose(p);
+  }
+  return lines;
+}
+
+TEST(CmCalls, MessagesDecodeInTshark) {
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed";
+  boot(0x99102);  // EFR, half rate, full rate: dual rate, full rate preferred
+  std::vector<Bytes> m = mo_to_active();
+  kit_ClearLog();
+  capi(kSpc, CAPI_CALL_HOLD_REQ, {v(0)});
+  from_cmm(MMCM_DATA_IND, {0x83, 0x19});
+  from_cmm(MMCM_DATA_IND, {0x83, 0x34});
+  capi(kSpc, CAPI_CALL_RETRIEVE_REQ, {v(0)});
+  from_cmm(MMCM_DATA_IND, {0x83, 0x1D});
+  capi(kSpc, CAPI_CALL_DTMF_START_REQ, {v(0), v('7')});
+  capi(kSpc, CAPI_CALL_DISCONNECT_REQ, {v(0), v(0x43), v(16), lv({})});
+  from_cmm(MMCM_DATA_IND, {0x83, 0x2D});
+  for (const Bytes& b : air()) m.push_back(b);
+  boot();
+  for (const Bytes& b : mt_to_active()) m.push_back(b);
+  const auto lines = tshark(m, {"gsm_a.dtap.msg_cc_type", "gsm_a.dtap.cld_party_bcd_num", "gsm_a.dtap.speech_vers_ind",
+                                "gsm_a.dtap.cause", "gsm_a.dtap.call_state", "gsm_a.dtap.hold_auxiliary_state",
+                                "gsm_a.dtap.keypad_information", "gsm_a.dtap.itc"});
+  const std::vector<std::string> expected = {
+      "0x05;0123456;0x02,0x00,0x01;;;;;0x00",  // SETUP: called number, the configured speech versions
+      "0x0f;;;;;;;",                           // CONNECT ACKNOWLEDGE
+      "0x18;;;;;;;",                           // HOLD
+      "0x3d;;;0x1e;10;2;;",                    // STATUS: response to the enquiry, active, call held
+      "0x1c;;;;;;;",                           // RETRIEVE
+      "0x35;;;;;;'7';",                        // START DTMF
+      "0x31;;;;;;;",                           // STOP DTMF before the clearing
+      "0x25;;;0x10;;;;",                       // DISCONNECT
+      "0x2a;;;0x60;;;;",                       // RELEASE COMPLETE: the RELEASE lacked its cause
+      "0x08;;0x02,0x00;;;;;0x00",              // CALL CONFIRMED with the phone's bearer
+      "0x01;;;;;;;",                           // ALERTING
+      "0x07;;;;;;;",                           // CONNECT
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
