@@ -210,15 +210,7 @@ const t_OperationDescriptor* ss_DataInd(t_FsmObject* obj) {
     } else {
       cmr09_01BldCapiMsg(SS_PROCESS, inst(), CAPI_SS_END_IND, nullptr, 0);
     }
-    stop_timer();
-    if (inst() == 0) {
-      v_cm_ss_send_ti = CM_FREE;
-    } else {
-      v_cm_ss_rec_ti = CM_FREE;
-    }
-    cmr_MmRel(SS_PROCESS, inst(), ti() == CM_FREE ? 0 : ti(), PD_SS);
-    me() = T_ss_Local{};
-    return s_ss_Idle;
+    return free_instance();
   }
   return nullptr;
 }

@@ -368,3 +368,147 @@ TEST(CmCalls, MessagesDecodeInTshark) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- SS components against libosmocore's GSM 04.80 coder ------------------------------------------
+Bytes packed(const char* text) {
+  u8 out[160];
+  int octets = 0;
+  gsm_7bit_encode_n_ussd(out, sizeof out, text, &octets);
+  return Bytes(out, out + octets);
+}
+std::string unpacked(const u8* data, u8 length) {
+  char text[200] = {};
+  gsm_7bit_decode_n_ussd(text, sizeof text, data, u8(length * 8 / 7));  // the septets
+  return text;
+}
+Bytes of(msgb* m) {
+  Bytes b(msgb_data(m), msgb_data(m) + msgb_length(m));
+  msgb_free(m);
+  return b;
+}
+
+TEST(CmFacility, ComponentsRoundTripWithLibosmocore) {
+  // Built here, decoded there: the phone's USSD request in a REGISTER.
+  const Bytes text = packed("*#100#");
+  u8 comp[248];
+  u16 n = cmr08_17FillFacGsm(59, 0x0F, text.data(), u8(text.size()), comp, sizeof comp);
+  ASSERT_GT(n, 0u);
+  Bytes reg = {0x0B, 0x3B, 0x1C, u8(n)};
+  reg.insert(reg.end(), comp, comp + n);
+  reg.insert(reg.end(), {0x7F, 0x01, 0x00});
+  ss_request req{};
+  ASSERT_EQ(gsm0480_decode_ss_request(reinterpret_cast<const gsm48_hdr*>(reg.data()), u16(reg.size()), &req), 1);
+  EXPECT_EQ(req.opcode, 59);
+  EXPECT_EQ(req.invoke_id, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(req.ussd_text), "*#100#");
+  // Our answer to the network's request, in a FACILITY.
+  const Bytes answer = packed("1");
+  n = cmr08_18FillFacRsp(7, 60, 0x0F, answer.data(), u8(answer.size()), comp, sizeof comp);
+  Bytes fac = {0x8B, 0x3A, u8(n)};
+  fac.insert(fac.end(), comp, comp + n);
+  req = ss_request{};
+  ASSERT_EQ(gsm0480_decode_ss_request(reinterpret_cast<const gsm48_hdr*>(fac.data()), u16(fac.size()), &req), 1);
+  EXPECT_EQ(req.invoke_id, 7);
+  EXPECT_EQ(req.opcode, 60);
+  EXPECT_STREQ(reinterpret_cast<const char*>(req.ussd_text), "1");
+  // The answers to unusable components are libosmocore's own bytes.
+  n = cmr08_19FillFacEnd(157, 5, 0, comp, sizeof comp);
+  EXPECT_EQ(Bytes(comp, comp + n), of(gsm0480_gen_reject(5, GSM_0480_PROBLEM_CODE_TAG_INVOKE, 1)));
+  n = cmr08_19FillFacEnd(153, 3, 0, comp, sizeof comp);
+  EXPECT_EQ(Bytes(comp, comp + n), of(gsm0480_gen_return_error(3, GSM0480_ERR_CODE_USSD_BUSY)));
+  n = cmr08_19FillFacEnd(159, 255, 0, comp, sizeof comp);
+  EXPECT_EQ(Bytes(comp, comp + n), of(gsm0480_gen_reject(-1, 0x80, 2)));
+
+  // Built there, scanned here.
+  t_cmr_Component c{};
+  Bytes b = of(gsm0480_gen_ussd_resp_7bit(1, "Your extension is 1001"));
+  EXPECT_EQ(guf1_6Asn1ScanFacilityComponent(b.data(), u16(b.size()), 0, &c), 152);
+  EXPECT_EQ(c.v_Type, 0xA2);
+  EXPECT_EQ(c.v_Code, 59);
+  EXPECT_EQ(c.v_Dcs, 0x0F);
+  EXPECT_EQ(unpacked(c.a_Ussd, c.v_UssdLength), "Your extension is 1001");
+  msgb* notify = gsm0480_create_unstructuredSS_Notify(1, "Hello");  // its argument, wrapped in an Invoke of 61
+  ASSERT_NE(notify, nullptr);
+  gsm0480_wrap_invoke(notify, 61, 0);
+  b = of(notify);
+  EXPECT_EQ(guf1_6Asn1ScanFacilityComponent(b.data(), u16(b.size()), 1, &c), 16);
+  EXPECT_EQ(c.v_Code, 61);
+  EXPECT_EQ(unpacked(c.a_Ussd, c.v_UssdLength), "Hello");
+  b = of(gsm0480_gen_return_error(1, 72));
+  EXPECT_EQ(guf1_6Asn1ScanFacilityComponent(b.data(), u16(b.size()), 0, &c), 158);
+  EXPECT_EQ(c.v_Code, 72);
+  b = of(gsm0480_gen_reject(1, 0x82, 2));
+  EXPECT_EQ(guf1_6Asn1ScanFacilityComponent(b.data(), u16(b.size()), 2, &c), 158);
+  EXPECT_EQ(c.v_ProblemTag, 0x82);
+  EXPECT_EQ(c.v_Code, 2);
+}
+
+// Structural faults of a component (the scan's classification 159) and codes it does not know.
+TEST(CmFacility, FaultyComponentsAreClassified) {
+  struct Case {
+    const char* what;
+    Bytes component;
+    u8 carrier, classification;
+  };
+  const Case cases[] = {
+      {"long-form length 0x82", {0xA1, 0x82, 0x00, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x3B}, 1, 159},
+      {"indefinite length on a primitive", {0xA1, 0x06, 0x02, 0x80, 0x01, 0x02, 0x01, 0x3B}, 1, 159},
+      {"unknown operation", {0xA1, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x63}, 1, 157},
+      {"Return Result in a REGISTER", {0xA2, 0x03, 0x02, 0x01, 0x01}, 1, 154},
+      {"Return Error 9 without parameter", {0xA3, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x09}, 0, 158},
+      {"indefinite Return Result",
+       {0xA2, 0x80, 0x02, 0x01, 0x01, 0x30, 0x80, 0x02, 0x01, 0x3B, 0x00, 0x00, 0x00, 0x00}, 0, 152},
+  };
+  for (const Case& k : cases) {
+    t_cmr_Component c{};
+    EXPECT_EQ(guf1_6Asn1ScanFacilityComponent(k.component.data(), u16(k.component.size()), k.carrier, &c),
+              k.classification)
+        << k.what;
+  }
+  // Ten nested levels.
+  Bytes deep = {0x02, 0x01, 0x01};
+  for (int i = 0; i < 10; ++i) {
+    deep.insert(deep.begin(), {0x30, u8(deep.size())});
+  }
+  deep.insert(deep.begin(), {0xA1, u8(deep.size())});
+  t_cmr_Component c{};
+  EXPECT_EQ(guf1_6Asn1ScanFacilityComponent(deep.data(), u16(deep.size()), 0, &c), 159);
+}
+
+// A USSD dialogue that the phone starts, through SS and the MM connection double.
+TEST(CmSs, UssdRequestAndItsResult) {
+  boot();
+  const Bytes text = packed("*#100#");
+  capi(kSps, CAPI_SS_FACILITY_REQ,
+       {v(0xA1), v(59), lv({}), lv({}), lv({}), lv({}), lv({}), lv({0x0F}), lv(text), lv({}), lv({}), lv({}), lv({1})});
+  EXPECT_EQ(bodies(kCmm, MMCM_EST_REQ), (std::vector<Bytes>{{0x1B, 0}}));
+  from_cmm(MMCM_EST_CNF, {0x1B});
+  const Bytes reg = last_air();
+  ss_request req{};
+  ASSERT_EQ(gsm0480_decode_ss_request(reinterpret_cast<const gsm48_hdr*>(reg.data()), u16(reg.size()), &req), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(req.ussd_text), "*#100#");
+  // The network answers in RELEASE COMPLETE with the Return Result.
+  const Bytes result = of(gsm0480_gen_ussd_resp_7bit(req.invoke_id, "Your extension is 1001"));
+  Bytes rc = {0x9B, 0x2A, 0x1C, u8(result.size())};
+  rc.insert(rc.end(), result.begin(), result.end());
+  from_cmm(MMCM_DATA_IND, rc);
+  const auto cnf = bodies(kSps, CAPI_SS_FACILITY_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  t_guf_DecodeTable t{};
+  auto* m = reinterpret_cast<t_MsgHeader*>(RtkGetMemory(u32(8 + cnf[0].size())));
+  m->v_Length = u16(8 + cnf[0].size());
+  std::memcpy(reinterpret_cast<u8*>(m) + 8, cnf[0].data(), cnf[0].size());
+  ASSERT_TRUE(guf3_1CapiDecodeMsg(CAPI_SS_FACILITY_CNF, m, &t));
+  EXPECT_EQ(*guf3_3CapiGetParameter(0, &t), 0xA2);
+  EXPECT_EQ(*guf3_3CapiGetParameter(1, &t), 59);
+  const u8* s = guf3_3CapiGetParameter(6, &t);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(unpacked(s + 1, s[0]), "Your extension is 1001");
+  RtkReleaseMemory(m);
+  EXPECT_EQ(bodies(kCmm, MMCM_REL_REQ), (std::vector<Bytes>{{0x1B}}));
+  EXPECT_EQ(v_cm_ss_send_ti, CM_FREE);
+}
+
+}  // namespace
