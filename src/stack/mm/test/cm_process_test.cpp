@@ -512,3 +512,136 @@ TEST(CmSs, UssdRequestAndItsResult) {
 }
 
 }  // namespace
+
+extern "C" {
+#include <osmocom/gsm/gsm0411_utils.h>
+}
+
+namespace {
+
+// ---- SMS against libosmocore's network-side CP and RP machines ------------------------------------
+// The MM connection double opens every SMS connection at once; the phone's CP messages go
+// to the network's CP entity, whose messages come back as MM data indications, some of
+// them lost on the way as the case says. libosmocore's own timers are not run.
+struct SmsNet {
+  gsm411_smc_inst smc{};
+  gsm411_smr_inst smr{};
+  int cp_acks_to_drop = 0;   // the network's CP-ACKs that never arrive
+  int answer_after = 1;      // the phone's CP-DATA count at which the RP-ACK is sent (0: never)
+  int cp_data_seen = 0;
+  bool first = true;
+  bool rp_data_pending = false;
+  u8 rp_ref = 0;
+  std::vector<Bytes> to_phone;
+};
+SmsNet* g_net = nullptr;
+
+int net_mm_send(gsm411_smc_inst*, int msg_type, msgb* msg, int cp_msg_type) {
+  if (msg_type == GSM411_MMSMS_DATA_REQ) {
+    gsm411_push_cp_header(msg, GSM48_PDISC_SMS, 8 /* the phone's transaction 0, seen from the network */, u8(cp_msg_type));
+    if (cp_msg_type == GSM411_MT_CP_ACK && g_net->cp_acks_to_drop > 0) {
+      --g_net->cp_acks_to_drop;
+    } else {
+      g_net->to_phone.emplace_back(msgb_data(msg), msgb_data(msg) + msgb_length(msg));
+    }
+  }
+  msgb_free(msg);
+  return 0;
+}
+int net_mn_recv(gsm411_smc_inst*, int msg_type, msgb* msg) { return gsm411_smr_recv(&g_net->smr, msg_type, msg); }
+int net_mn_send(gsm411_smr_inst*, int msg_type, msgb* msg) { return gsm411_smc_send(&g_net->smc, msg_type, msg); }
+int net_rl_recv(gsm411_smr_inst*, int msg_type, msgb* msg) {
+  if (msg_type == GSM411_SM_RL_DATA_IND) {
+    const auto* rp = reinterpret_cast<const gsm411_rp_hdr*>(static_cast<const u8*>(msgb_l3(msg)) + 2);
+    g_net->rp_ref = rp->msg_ref;
+    g_net->rp_data_pending = true;
+  }
+  return 0;
+}
+void net_answer() {
+  if (!g_net->rp_data_pending || g_net->answer_after == 0 || g_net->cp_data_seen < g_net->answer_after) return;
+  g_net->rp_data_pending = false;
+  msgb* m = gsm411_msgb_alloc();
+  gsm411_push_rp_header(m, GSM411_MT_RP_ACK_MT, g_net->rp_ref);
+  gsm411_smr_send(&g_net->smr, GSM411_SM_RL_REPORT_REQ, m);
+}
+
+std::vector<Bytes> g_from_phone;
+void sms_double(const t_MsgHeader* m) {
+  const u8* b = reinterpret_cast<const u8*>(m);
+  if ((m->s_Receiver & 0xFF) != kCmm || m->v_Length < 9 || (b[8] & 0x0F) != 9) return;
+  if (m->v_OperationType == MMCM_EST_REQ) kit_Post(kCmm, CMR_PROCESS, MMCM_EST_CNF, 9, [t = b[8]](u8* r) { r[8] = t; });
+  if (m->v_OperationType == MMCM_DATA_REQ) g_from_phone.emplace_back(b + 8, b + m->v_Length);
+}
+
+// Runs the phone and the network for `ms`, passing messages both ways.
+void pump(u32 ms) {
+  for (u32 t = 0; t < ms; t += 10) {
+    run(10);
+    const std::vector<Bytes> up = std::move(g_from_phone);
+    g_from_phone.clear();
+    for (const Bytes& cp : up) {
+      msgb* msg = gsm411_msgb_alloc();
+      msg->l3h = msgb_put(msg, u32(cp.size()));
+      std::memcpy(msg->l3h, cp.data(), cp.size());
+      if (cp[1] == GSM411_MT_CP_DATA) ++g_net->cp_data_seen;
+      gsm411_smc_recv(&g_net->smc, g_net->first ? GSM411_MMSMS_EST_IND : GSM411_MMSMS_DATA_IND, msg, cp[1]);
+      g_net->first = false;
+      msgb_free(msg);
+      net_answer();
+    }
+    const std::vector<Bytes> down = std::move(g_net->to_phone);
+    g_net->to_phone.clear();
+    for (const Bytes& cp : down) from_cmm(MMCM_DATA_IND, cp);
+  }
+}
+
+TEST(CmSms, MobileOriginatedAgainstTheNetworksCpAndRpMachines) {
+  struct Case {
+    const char* what;
+    int cp_acks_to_drop, answer_after;
+    u32 wait_ms;
+    Bytes result;        // bearer, cause select, cause of CAPI_SMS_TRANSMIT_CNF
+    size_t cp_data_sent;  // by the phone
+  };
+  const Case cases[] = {
+      {"acknowledged", 0, 1, 500, {0, 0, 0}, 1},
+      {"first CP-ACK lost: TC1M retransmits", 1, 2, 21000, {0, 0, 0}, 2},
+      {"CP-ACKs lost: TC1M ends the transfer", 99, 0, 41000, {0, 0x41, 38}, 2},
+      {"no RP answer: TR1M ends the transfer", 0, 0, 43000, {0, 0x41, 38}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot();
+    SmsNet net;
+    g_net = &net;
+    net.cp_acks_to_drop = c.cp_acks_to_drop;
+    net.answer_after = c.answer_after;
+    gsm411_smc_init(&net.smc, 1, 1, net_mn_recv, net_mm_send);
+    gsm411_smr_init(&net.smr, 1, 1, net_rl_recv, net_mn_send);
+    g_from_phone.clear();
+    g_kit_script = sms_double;
+    // {total, service-centre address {length, type, digits}, SMS-SUBMIT}
+    const Bytes msg = {17, 4, 0x91, 0x44, 0x77, 0xF8, 0x01, 0x00, 0x04, 0x81, 0x00, 0x10, 0x00, 0x00, 0x02, 0xE8, 0x32, 0x0A};
+    capi(kSpm, CAPI_SMS_TRANSMIT_REQ, {v(0), lv(Bytes(msg.begin() + 1, msg.end()))});
+    size_t sent = 0;
+    for (u32 t = 0; t < c.wait_ms; t += 500) {
+      pump(500);
+    }
+    for (const Bytes& b : air()) {
+      if (b.size() >= 2 && b[1] == 0x01) ++sent;
+    }
+    EXPECT_EQ(sent, c.cp_data_sent);
+    const auto cnf = bodies(kSpm, CAPI_SMS_TRANSMIT_CNF);
+    ASSERT_EQ(cnf.size(), 1u);
+    EXPECT_EQ(Bytes(cnf[0].begin(), cnf[0].begin() + 3), c.result);
+    EXPECT_EQ(bodies(kCmm, MMCM_REL_REQ), (std::vector<Bytes>{{0x09}}));
+    EXPECT_EQ(v_cm_sms_send_ti, CM_FREE);
+    g_kit_script = nullptr;
+    g_net = nullptr;
+    gsm411_smc_clear(&net.smc);
+    gsm411_smr_clear(&net.smr);
+  }
+}
+
+}  // namespace
