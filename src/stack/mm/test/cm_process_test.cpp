@@ -645,3 +645,82 @@ TEST(CmSms, MobileOriginatedAgainstTheNetworksCpAndRpMachines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CmCalls, EmergencyCallAndReestablishmentAfterALinkFailure) {
+  boot();
+  capi(kSpc, CAPI_CALL_SETUP_EMERGENCY_REQ, {lv({}), v(0)});
+  EXPECT_EQ(bodies(kCmm, MMCM_EST_EM_REQ), (std::vector<Bytes>{{0x03}}));
+  from_cmm(MMCM_EST_CNF, {0x03});
+  EXPECT_EQ(last_air(), (Bytes{0x03, 0x0E, 0x04, 0x03, 0x20, 0x02, 0x80})) << "EMERGENCY SETUP, EFR and full rate";
+  from_cmm(MMCM_DATA_IND, {0x83, 0x02});
+  from_cmm(MMCM_DATA_IND, {0x83, 0x07});
+  ASSERT_EQ(cc_state(0), s_cc_Active);
+  // A hold without answer runs while the link fails; after the re-establishment the timer
+  // goes on with the time it had left.
+  capi(kSpc, CAPI_CALL_HOLD_REQ, {v(0)});
+  kit_Run(5 * VTIME_NS_PER_S);
+  kit_ClearLog();
+  from_cmm(MMCM_ERR_IND, {0x03, 17});
+  EXPECT_EQ(cc_state(0), s_cc_ReestCnf);
+  EXPECT_EQ(to_spc(CAPI_CALL_CDUR_SUSPEND_IND).size(), 1u);
+  EXPECT_EQ(bodies(kCmm, MMCM_REEST_REQ), (std::vector<Bytes>{{0x03}}));
+  kit_Run(20 * VTIME_NS_PER_S);
+  EXPECT_TRUE(to_spc(CAPI_CALL_HOLD_CNF).empty()) << "suspended";
+  from_cmm(MMCM_REEST_CNF, {0x03});
+  from_cmm(MMCM_SYNC_IND, {0x03, 0, 1, 1});  // full-rate traffic channel, speech
+  EXPECT_EQ(cc_state(0), s_cc_Active);
+  EXPECT_EQ(to_spc(CAPI_CALL_CDUR_RESUME_IND).size(), 1u);
+  kit_Run(9 * VTIME_NS_PER_S);
+  EXPECT_TRUE(to_spc(CAPI_CALL_HOLD_CNF).empty());
+  kit_Run(2 * VTIME_NS_PER_S);
+  EXPECT_EQ(to_spc(CAPI_CALL_HOLD_CNF), (std::vector<Bytes>{{0, 0x41, 38}})) << "15 s of hold timer in all";
+  // MM gives up: the call ends with the local cause.
+  from_cmm(MMCM_REL_IND, {0x03, 0, 17});
+  EXPECT_EQ(cc_state(0), s_cc_Null);
+  EXPECT_EQ(to_spc(CAPI_CALL_DISCONNECT_IND).at(0), (Bytes{0, 0x41, 45, 0}));
+}
+
+TEST(CmSms, MobileTerminatedFromTheNetworksRpMachine) {
+  boot();
+  SmsNet net;
+  g_net = &net;
+  gsm411_smc_init(&net.smc, 2, 1, net_mn_recv, net_mm_send);
+  gsm411_smr_init(&net.smr, 2, 1, net_rl_recv, net_mn_send);
+  g_from_phone.clear();
+  g_kit_script = sms_double;
+  // The network's RP-DATA: originator (service centre), no destination, an SMS-DELIVER.
+  msgb* m = gsm411_msgb_alloc();
+  const Bytes rp = {0x04, 0x91, 0x44, 0x77, 0xF8, 0x00, 0x11, 0x04, 0x04, 0x81, 0x10, 0x10, 0x00, 0x00,
+                    0x21, 0x30, 0x12, 0x00, 0x00, 0x00, 0x00, 0x02, 0xE8, 0x32};
+  std::memcpy(msgb_put(m, u32(rp.size())), rp.data(), rp.size());
+  gsm411_push_rp_header(m, GSM411_MT_RP_DATA_MT, 42);
+  // The network's transaction 0 is the phone's 8: the first CP-DATA opens the connection.
+  net.first = false;
+  gsm411_smr_send(&net.smr, GSM411_SM_RL_DATA_REQ, m);
+  ASSERT_EQ(net.to_phone.size(), 0u) << "the CP entity waits for its MM connection";
+  msgb* est = gsm411_msgb_alloc();
+  gsm411_smc_recv(&net.smc, GSM411_MMSMS_EST_CNF, est, 0);
+  msgb_free(est);
+  ASSERT_EQ(net.to_phone.size(), 1u);
+  Bytes first = net.to_phone[0];
+  net.to_phone.clear();
+  first[0] = 0x09;  // as the network sends it: its own transaction
+  from_cmm(MMCM_EST_IND, first);
+  const auto ind = bodies(kSpm, CAPI_SMS_RECEIVE_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(Bytes(ind[0].begin() + 2, ind[0].begin() + 7), (Bytes{0x04, 0x91, 0x44, 0x77, 0xF8}));
+  EXPECT_EQ(air().at(0), (Bytes{0x89, 0x04})) << "CP-ACK";
+  capi(kSpm, CAPI_SMS_RECEIVE_RSP, {v(0), v(0), lv({})});
+  EXPECT_EQ(last_air(), (Bytes{0x89, 0x01, 0x02, 0x02, 42})) << "RP-ACK";
+  from_cmm(MMCM_DATA_IND, {0x09, 0x04});
+  EXPECT_EQ(bodies(kCmm, MMCM_REL_REQ), (std::vector<Bytes>{{0x89}}));
+  EXPECT_EQ(v_cm_sms_rec_ti, CM_FREE);
+  g_kit_script = nullptr;
+  g_net = nullptr;
+  gsm411_smc_clear(&net.smc);
+  gsm411_smr_clear(&net.smr);
+}
+
+}  // namespace
