@@ -115,11 +115,11 @@ void report_end(bool mm_cause, u8 local) {
     cmr_CapiCall4(inst(), CAPI_CALL_DISCONNECT_IND, t, 0x41, local, nullptr, 0);
     return;
   }
-  const u8* ie = find_ie(0x08, msg_type() == 0x25 ? 0 : 0);
+  const u8* ie = find_ie(0x08);
   if (msg_type() == 0x25) {
     u16 n = 0;
     const u8* m = l3(&n);
-    ie = n > 2 ? m + 2 : nullptr;  // DISCONNECT: the cause is a mandatory length-value element
+    ie = n > 2 && 3u + m[2] <= n ? m + 2 : nullptr;  // DISCONNECT: the cause is a mandatory length-value element
   }
   if ((me().v_Condition & C_USER_CLEARING) != 0) {
     const u8 c = cause_of(ie);
@@ -180,10 +180,7 @@ const t_OperationDescriptor* cc_EstCnf(t_FsmObject* obj) {
 const t_OperationDescriptor* cc_NetworkSetup() {
   u16 n = 0;
   const u8* m = l3(&n);
-  if (n < 2 || (m[1] & 0x3F) != 0x05) {
-    if (n >= 2 && (m[1] & 0x3F) == 0x3D) return release_and_free();  // a STATUS in Null
-    return release_and_free();
-  }
+  if (n < 2 || (m[1] & 0x3F) != 0x05) return release_and_free();
   // Bearer capabilities: a facsimile or non-GSM bearer is refused with 88.
   const u8* bc = find_ie(0x04);
   u8 nb_bearers = bc != nullptr ? 1 : 0;

@@ -85,13 +85,13 @@ const t_OperationDescriptor* setup_req(t_FsmObject*) {
     if (exclusive && data && s_cm_inst_list.v_NbCalls != 0) refuse = true;
     if (exclusive && !data && any_data_call()) refuse = true;
     if (refuse) {
-      cmr_CapiCall3(0, CAPI_CALL_SETUP_CNF, 0xFF, 0x41, 2);
+      cmr_CapiCall3(CM_FREE, CAPI_CALL_SETUP_CNF, 0xFF, 0x41, 2);
       return nullptr;
     }
   }
   const u8 inst = free_cc_instance();
   if (inst == CM_FREE) {
-    cmr_CapiCall3(0, CAPI_CALL_SETUP_CNF, 0xFF, 0x41, 2);
+    cmr_CapiCall3(CM_FREE, CAPI_CALL_SETUP_CNF, 0xFF, 0x41, 2);
     return nullptr;
   }
   u8 ti = 0;
@@ -342,14 +342,10 @@ const t_OperationDescriptor* call_req(t_FsmObject*) {
     return nullptr;
   }
   switch (s_cm_cur.v_Op) {
-    case CAPI_CALL_DISCONNECT_REQ: cmr_CapiCall4(0, CAPI_CALL_DISCONNECT_CNF, ti, 0x41, 3, nullptr, 0); break;
-    case CAPI_CALL_HOLD_REQ: cmr_CapiCall3(0, CAPI_CALL_HOLD_CNF, ti, 0x41, 3); break;
-    case CAPI_CALL_RETRIEVE_REQ: cmr_CapiCall3(0, CAPI_CALL_RETRIEVE_CNF, ti, 0x41, 3); break;
-    case CAPI_CALL_INFO_REQ: {
-      const u8 event[] = {3};
-      cmr_CapiCall4(0, CAPI_CALL_INFO_IND, ti, 0x41, 3, event, 0);
-      break;
-    }
+    case CAPI_CALL_DISCONNECT_REQ: cmr_CapiCall4(CM_FREE, CAPI_CALL_DISCONNECT_CNF, ti, 0x41, 3, nullptr, 0); break;
+    case CAPI_CALL_HOLD_REQ: cmr_CapiCall3(CM_FREE, CAPI_CALL_HOLD_CNF, ti, 0x41, 3); break;
+    case CAPI_CALL_RETRIEVE_REQ: cmr_CapiCall3(CM_FREE, CAPI_CALL_RETRIEVE_CNF, ti, 0x41, 3); break;
+    case CAPI_CALL_INFO_REQ: cmr_CapiCall4(CM_FREE, CAPI_CALL_INFO_IND, ti, 0x41, 3, nullptr, 0); break;
     default: cmr_Report(kReportNoTransaction); break;
   }
   return nullptr;
@@ -529,7 +525,7 @@ void cmr_CapiCall3(u8 instance, t_OperationType op, u8 ti, u8 a, u8 b) {
 }
 void cmr_CapiCall4(u8 instance, t_OperationType op, u8 ti, u8 a, u8 b, const u8* bytes, u8 n) {
   const t_guf_EncodeParam p[4] = {{ti, nullptr, 0}, {a, nullptr, 0}, {b, nullptr, 0}, {0, bytes, n}};
-  cmr09_01BldCapiMsg(CC_PROCESS, instance, op, p, 4);
+  cmr09_01BldCapiMsg(instance == CM_FREE ? CMR_PROCESS : CC_PROCESS, instance == CM_FREE ? 0 : instance, op, p, 4);
 }
 
 void cmr07_06StartTimer(t_ProcessName process, u8 instance, t_OperationType op, u32 ticks) {

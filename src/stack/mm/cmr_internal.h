@@ -54,7 +54,8 @@ void cmr_MmSimple(t_ProcessName from, u8 instance, t_OperationType op, u8 ti, u8
 void cmr_MmData(t_ProcessName from, u8 instance, const u8* l3, u16 length);
 // A CAPI primitive of params to the supervisor service its operation belongs to.
 void cmr09_01BldCapiMsg(t_ProcessName from, u8 instance, t_OperationType op, const t_guf_EncodeParam* params, u8 count);
-// The short call primitives {ti, a, b} and {ti, a, b, bytes}.
+// The short call primitives {ti, a, b} and {ti, a, b, bytes}, from CC instance `instance`
+// (CM_FREE: from the router itself).
 void cmr_CapiCall3(u8 instance, t_OperationType op, u8 ti, u8 a, u8 b);
 void cmr_CapiCall4(u8 instance, t_OperationType op, u8 ti, u8 a, u8 b, const u8* bytes, u8 n);
 
@@ -99,4 +100,3 @@ extern const t_OperationDescriptor s_sms_conest[];
 extern const t_OperationDescriptor s_sms_mtend[];
 // SMS: whether the terminating instance only waits for its final CP-ACK (sm03_14Test).
 bool sm03_14Test();
-// SS: the operation of the phone-started transaction (for the router's USSD busy test).
