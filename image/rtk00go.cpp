@@ -39,9 +39,11 @@ T* arena_array(u32 n) {
 
 // The handset's stack sizes stay in the task table; the host gives every stack at least
 // RTK_HOST_MIN_STACK, because host code (and the sanitizers' frames) needs far more than the
-// handset's 512 to 60,000 bytes.
-u32 host_stack_size(u32 handset_bytes) {
-  return handset_bytes > RTK_HOST_MIN_STACK ? handset_bytes : RTK_HOST_MIN_STACK;
+// handset's 512 to 60,000 bytes. The user interface's task needs more again: on the host its
+// vector-font engine is FreeType, whose glyph loading and hinting alone take tens of KiB.
+u32 host_stack_size(u8 task, u32 handset_bytes) {
+  const u32 floor = task == RTK00_FONT_ENGINE_TASK ? RTK00_FONT_ENGINE_HOST_STACK : RTK_HOST_MIN_STACK;
+  return handset_bytes > floor ? handset_bytes : floor;
 }
 
 // A task stack above its guard page: the guard byte at its lowest address, zero above it.
@@ -82,7 +84,7 @@ u32 init_kernel() {
 u8* create_tasks() {
   u8* task0_top = nullptr;
   for (const t_cfg_TaskRow& t : a_cfg_Tasks) {
-    const u32 bytes = host_stack_size(t.stack);
+    const u32 bytes = host_stack_size(t.number, t.stack);
     u8* top = new_stack(bytes);
     t_rtk_TaskInit init{};
     init.rtkTaskStack = top;

@@ -116,7 +116,8 @@ TEST_F(KernelConfig, EveryTaskHasItsPriorityAGuardedStackAndItsPlaceInThePriorit
     SCOPED_TRACE("task " + std::to_string(t));
     const t_RtkTaskDesc& d = a_Rtk_TaskDesc[t];
     EXPECT_EQ(d.v_Prio, kPriority[t]);
-    EXPECT_EQ(d.s_Reg.v_StackSize, RTK_HOST_MIN_STACK);  // every handset size is below it
+    // Every handset size is below the host's.
+    EXPECT_EQ(d.s_Reg.v_StackSize, t == RTK00_FONT_ENGINE_TASK ? RTK00_FONT_ENGINE_HOST_STACK : RTK_HOST_MIN_STACK);
     ASSERT_NE(d.s_Reg.p_TopOfStack, nullptr);
     EXPECT_EQ(d.s_Reg.p_TopOfStack[0], RTK_STACK_GUARD);
     EXPECT_TRUE(cpu_is_stack_guard(d.s_Reg.p_TopOfStack - 1)) << "a guard page below the stack";

@@ -1,6 +1,6 @@
 // The `phone` program's screen and keys: a key script drives it headless, the PNG it
 // writes holds the panel's frame buffer pixel for pixel (read here with libpng against the
-// same image booted in this process), its log tells the keys the editor received, and a
+// same image booted in this process from the same flash), its log tells the keys the editor received, and a
 // script with a key the board does not have is refused before the run.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "chip/uart.h"
 #include "chip/uart_backend.h"
 #include "keypad/keypad_backend.h"
 #include "lcd/lcd_backend.h"
 #include "platform/machine.h"
+#include "platform/nor_flash_backend.h"
 #include "screen_png.h"
 #include "startup/startup.h"
 #include "startup_test_support.h"
@@ -33,9 +35,11 @@ std::string read_file(const std::string& path) {
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The frame buffer of the image booted here for `seconds`, with the same board.
-std::vector<u16> frame_after(double seconds, LcdKind kind) {
+// The frame buffer of the image booted here for `seconds`, with the same board and the
+// NOR flash of the image file `flash`.
+std::vector<u16> frame_after(double seconds, LcdKind kind, const std::string& flash) {
   startup_test::set_up_chip();
+  EXPECT_TRUE(nor_flash_load(board_nor_flash(), flash.c_str())) << flash;
   keypad_release_all();
   lcd_backend_fit(kind);
   uart_backend_set_remote_lines(uart_model(0), UART_LINE_RTS);
@@ -70,6 +74,9 @@ TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
     const std::string state = dir + "/state-" + lcd_kind_name(kind);
     const std::string first = std::string(PHONE_PATH) + " --state " + state + " --run 3 > /dev/null";
     ASSERT_EQ(std::system(first.c_str()), 0) << first;
+    // The flash the second run starts from, for the same boot in this process.
+    const std::string flash = dir + "/flash-" + lcd_kind_name(kind) + ".img";
+    ASSERT_EQ(std::system(("cp " + state + "/nor.img " + flash + " && cp " + state + "/nor.img.erase " + flash + ".erase").c_str()), 0);
     const std::string cmd = std::string(PHONE_PATH) + " --state " + state + " --run 4.5 --panel " +
                             lcd_kind_name(kind) + " --keys " + script + " --png " + dir + "/end.png --trace " + dir +
                             "/drive.log > /dev/null";
@@ -80,7 +87,7 @@ TEST(PhoneScreen, KeyScriptDrivesTheHeadlessPhoneToAKnownScreen) {
                              "4.000000000 phone: screen written to"}) {
       EXPECT_NE(log.find(line), std::string::npos) << line;
     }
-    const std::vector<u16> expected = frame_after(4.0, kind);
+    const std::vector<u16> expected = frame_after(4.0, kind, flash);
     EXPECT_EQ(read_png(dir + "/at4.png"), expected);
     EXPECT_EQ(read_png(dir + "/end.png"), expected);
   }
@@ -135,10 +142,11 @@ std::string sim_state(const std::string& dir, const std::string& name, bool pin_
 
 bool has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
 
-// Cold start (blank flash) with a SIM whose PIN is disabled: the look goes from state 1
-// through 2 to 3 on the SIM access supervisor's indications, the greeting ends and the
-// idle screen is composed: wallpaper, battery and signal indicators, the clock band, the
-// network line and soft keys. The picture is the checked-in golden image.
+// Cold start (a new flash from the production line) with a SIM whose PIN is disabled: the
+// look goes from state 1 through 2 to 3 on the SIM access supervisor's indications, the
+// greeting ends and the idle screen is composed with the font of "/a/font": wallpaper,
+// battery and signal indicators, the clock band, the network line and soft keys. The
+// picture is the checked-in golden image.
 TEST(PhoneScreen, ColdStartWithoutPinEndsOnTheIdleScreen) {
   const std::string& dir = test_own_dir();
   const std::string state = sim_state(dir, "nopin", false);
@@ -152,6 +160,10 @@ TEST(PhoneScreen, ColdStartWithoutPinEndsOnTheIdleScreen) {
     EXPECT_TRUE(has(log, line)) << line;
   }
   EXPECT_LT(log.find("MMI_STATE_WAIT -> MMI_STATE_OPERATIONAL"), log.find("ACC: greeting ended"));
+  // The new flash came with its fonts, and left room for the files the first start writes.
+  for (const char* line : {"qt_GetFontList", "qt_InitFontEngine", "refused", "failed to open", "sequence words 3 and 0"}) {
+    EXPECT_FALSE(has(log, line)) << line;
+  }
   const std::string golden = std::string(GOLDEN_DIR) + "/idle_screen.png";
   if (std::getenv("HANDSET_UPDATE_GOLDEN") != nullptr) write_file(golden, read_file(dir + "/idle.png"));
   EXPECT_EQ(read_png(dir + "/idle.png"), read_png(golden)) << "the idle screen differs from " << golden;

@@ -74,10 +74,11 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The state folder keeps the NOR flash: a first run on an empty folder formats the
-// parameter volume and creates every section's main and backup file (sequence words 3 and
-// 2, 1 and 0 for sections 5 and 6); the next run mounts the volume as it is and loads every
-// section from its main file.
+// The state folder keeps the NOR flash: a first run on an empty folder gets a new chip as
+// the production line leaves it, whose parameter volume mounts as it is (formatted, with the
+// font of "/a/font" in it), and creates every section's main and backup file beside the
+// font (sequence words 3 and 2, 1 and 0 for sections 5 and 6); the next run mounts the
+// volume as it is and loads every section from its main file.
 TEST(PhoneProgram, TheStateFolderKeepsTheParameterFiles) {
   const std::string state = test_own_dir() + "/state";
   auto run = [&state](const std::string& trace) {
@@ -86,7 +87,7 @@ TEST(PhoneProgram, TheStateFolderKeepsTheParameterFiles) {
     return read_file(trace);
   };
   const std::string first = run(test_own_dir() + "/state-first.trace");
-  EXPECT_EQ(count_of(first, "VOLMAN: sysv: mount failed (-6) on an erased area: format"), 1u);
+  EXPECT_EQ(count_of(first, "format"), 0u);
   EXPECT_EQ(count_of(first, "VOLMAN: sysv mounted"), 1u);
   EXPECT_EQ(count_of(first, "and its backup created"), 31u);
   EXPECT_EQ(count_of(first, "loaded from the main file (sequence words 3 and 2)"), 29u);

@@ -12,7 +12,9 @@
 // real time until interrupted (Ctrl-C). --trace writes the platform log: one line per
 // step, stamped with virtual time, identical for identical inputs. --state names the
 // folder where what outlives a run is kept (default "phone-state" in the current
-// directory; "--state none" keeps nothing).
+// directory; "--state none" keeps nothing). A NOR flash that no earlier run kept is a new
+// chip as the production line programs it: the file volume formatted, the font of
+// "/a/font" in it (the factory image the build makes, host/phone/factory_nor_image.cpp).
 //
 // The screen: --png writes the main display's frame buffer as PNG when the run ends (and,
 // in real time, on SIGUSR1 or the terminal's 'p'). Keys: a key script (--keys) presses and
@@ -268,7 +270,9 @@ int main(int argc, char** argv) {
   std::signal(SIGUSR1, on_png_signal);
 
   // The state folder first: the board's models load what they keep when they are installed.
+  // A flash that no earlier run left there comes from the production line.
   machine_set_state_dir(opt.state.c_str());
+  board_set_factory_image(HANDSET_FACTORY_NOR_IMAGE);
   board_init();
   lcd_backend_fit(opt.panel);
   attach_uarts();

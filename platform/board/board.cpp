@@ -14,9 +14,12 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 namespace {
 NorFlash* g_nor_flash = nullptr;
 NorChip* g_nor_chip = nullptr;
+std::string g_factory_image;  // what a new chip carries; empty: erased
 
 // The state folder keeps the NOR flash's image and the memory card's.
 constexpr const char* kNorImage = "nor.img";
@@ -37,11 +40,12 @@ void save_card(void*) {
   if (sdcard_present()) sdcard_save_image(machine_state_path(kCardImage).c_str());
 }
 
-// What the last run left in the state folder: the flash as it was (else erased, as a new
-// chip), the card when there was one (else an empty slot).
-void load_state() {
+// What the last run left in the state folder: the flash as it was (else as a new chip
+// comes), the card when there was one (else an empty slot). True when the flash was there.
+bool load_state() {
   const std::string nor = machine_state_path(kNorImage);
-  if (exists(nor) && !nor_flash_load(g_nor_flash, nor.c_str())) {
+  const bool kept = exists(nor);
+  if (kept && !nor_flash_load(g_nor_flash, nor.c_str())) {
     machine_fatal("board: %s is not an image of this NOR flash", nor.c_str());
   }
   machine_add_state_saver(save_nor, nullptr);
@@ -54,15 +58,19 @@ void load_state() {
     }
   }
   machine_add_state_saver(save_card, nullptr);
+  return kept;
 }
 }  // namespace
+
+void board_set_factory_image(const char* path) { g_factory_image = path != nullptr ? path : ""; }
 
 void board_init() {
   arena_init();
   chip_init();
   board_display_install();
   board_keypad_install();
-  if (g_nor_chip == nullptr) {
+  const bool new_chip = g_nor_chip == nullptr;
+  if (new_chip) {
     // 16 sectors of 128 KiB; the array takes programs of up to 512 bytes within a page.
     g_nor_flash = nor_flash_create(NOR_CHIP_BASE, NOR_CHIP_SECTOR_SIZE, NOR_CHIP_SIZE / NOR_CHIP_SECTOR_SIZE, 512);
     g_nor_chip = nor_chip_create(g_nor_flash);
@@ -73,7 +81,10 @@ void board_init() {
   sim_supply_install(pmu_model_raise);
   sim_card_install();
   sdcard_install();
-  if (machine_state_kept()) load_state();
+  const bool kept = machine_state_kept() && load_state();
+  if (new_chip && !kept && !g_factory_image.empty() && !nor_flash_load(g_nor_flash, g_factory_image.c_str())) {
+    machine_fatal("board: the factory image %s is missing or not an image of this NOR flash", g_factory_image.c_str());
+  }
 }
 
 NorChip* board_nor_chip() { return g_nor_chip; }

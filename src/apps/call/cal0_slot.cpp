@@ -2,6 +2,7 @@
 // the look's slot tables name. Requests, answers, indications, conditions, actions and
 // menus join with the application; until then a condition is false and the routing
 // callback claims nothing (2).
+#include "cal_dtmf.h"
 #include "mmi_core/lk.h"
 #include "supervisor/appi_ops.h"
 #include "mmi_core/lk_apps.h"
@@ -47,3 +48,27 @@ u8 cal0_4if(void*, const t_mcc*) { return 0; }
 void cal0_5task(const t_mcc*) {}
 void cal0_6menu(const t_mcc*) {}
 u8 cal0_7rout(t_mes*, u8*) { return 2; }
+
+// ---- DTMF ---------------------------------------------------------------------------------------
+namespace {
+constexpr t_OperationType APPI_CALL_DTMF_REQ = 0xC118;
+constexpr u32 CAL_DTMF_REQ_SIZE = 16;  // header, transmit type, digit, two spare bytes
+constexpr u32 CAL_APPI_BODY = 12;      // after the application header
+constexpr u8 CAL_DTMF_START = 1;
+}  // namespace
+
+u8 cal1_22DtmfReq(u8 v_Code) {
+  char digit = 0;
+  if (v_Code == CAL_DTMF_0) digit = '0';
+  else if (v_Code >= CAL_DTMF_1 && v_Code < CAL_DTMF_1 + 9) digit = char('1' + (v_Code - CAL_DTMF_1));
+  else if (v_Code == CAL_DTMF_STAR) digit = '*';
+  else if (v_Code == CAL_DTMF_HASH) digit = '#';
+  if (digit == 0) return 0;
+  auto* req = static_cast<u8*>(RtkGetMemory(CAL_DTMF_REQ_SIZE));
+  std::memset(req + sizeof(t_MsgHeader), 0, CAL_DTMF_REQ_SIZE - sizeof(t_MsgHeader));
+  req[CAL_APPI_BODY] = CAL_DTMF_START;
+  req[CAL_APPI_BODY + 1] = u8(digit);
+  tra1_3trace(LK_PROCESS, "SG_CALL: DTMF %c started", digit);
+  if (Rtk05_2SendMsgToProcess(LK_PROCESS, SPC_PROCESS, APPI_CALL_DTMF_REQ, req) != RTK_OK) RtkReleaseMemory(req);
+  return 1;
+}

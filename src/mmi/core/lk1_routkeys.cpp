@@ -229,20 +229,10 @@ u8 editor_echo(u8* restore) {
 }
 
 // The Java runtime's editor: its confirmation describes the editor now running.
-void init_editor_cnf(const u8* b) {
+void init_editor_cnf(const u8* m) {
   if (IsJavaState() == 0) return;
-  auto u16_at = [b](u32 at) { return static_cast<u16>(b[at] | (b[at + 1] << 8)); };
   gs_Editor.v_Started = true;
-  gs_Editor.v_CursorPosition = u16_at(0);
-  gs_Editor.v_CursorType = b[2];
-  gs_Editor.v_WordLength = b[3];
-  gs_Editor.v_InputLength = u16_at(4);
-  gs_Editor.v_Status = b[6];
-  gs_Editor.v_EditorID = b[7];
-  gs_Editor.v_nbRemain = static_cast<s16>(u16_at(8));
-  std::memcpy(gs_Editor.a_State, b + 10, sizeof gs_Editor.a_State);
-  for (u32 i = 0; i < 1002; ++i) gs_Editor.a_Text[i] = u16_at(14 + 2 * i);
-  gs_Editor.a_Text[1002] = 0;
+  lk_ReadEditorEcho(m);
 }
 
 // The applications' routing callbacks of a slide table, every one offered.
@@ -310,7 +300,7 @@ bool lk1_RoutKeyEvent(u8* result, u8* restore) {
     case APPI_EDP_KEY_PRESSED_IND: *result = key_pressed(body()); return true;
     case APPI_EDP_KEY_RELEASED_IND: *result = key_released(); return true;
     case APPI_EDP_EDITOR_ECHO_IND: *result = editor_echo(restore); return true;
-    case APPI_EDP_INIT_EDITOR_CNF: init_editor_cnf(body()); *result = 2; return true;
+    case APPI_EDP_INIT_EDITOR_CNF: init_editor_cnf(static_cast<const u8*>(p_mes->v_Inparam)); *result = 2; return true;
     case APPI_EDP_INIT_EDITOR_ERR: *result = 2; return true;
     case APPI_EDP_END_EDITOR_CNF:
       gs_look.v_flag &= ~FL_END_EDITOR_PENDING;

@@ -15,7 +15,6 @@
 
 u8 cal4_3IsCallInState(u8 state);
 
-t_editor gs_Editor{};
 u16 gv_Editor = 0;
 u8 gv_KeyInfo = 0, gv_DigitValue = 0, IsStartDTMF = 0, DigitType = 0;
 u8 mmi_vib_on_flag = 0;

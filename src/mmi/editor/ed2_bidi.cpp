@@ -180,3 +180,20 @@ int GetBidiBaseLevelUTF8(const char* text, int length, int flag) {
   }
   return BIDI_AUTO;
 }
+
+u8 GetBidiCharType(u16 c) {
+  switch (class_of(c)) {
+    case L: return BIDI_CT_L;
+    case R: return BIDI_CT_R;
+    case AL: return BIDI_CT_AL;
+    case EN: return BIDI_CT_EN;
+    case AN: return BIDI_CT_AN;
+    case ES: return BIDI_CT_ES;
+    case ET: return BIDI_CT_ET;
+    case CS: return BIDI_CT_CS;
+    case NSM: return BIDI_CT_NSM;
+    case WS: return BIDI_CT_WS;
+    case B: return BIDI_CT_B;
+    default: return BIDI_CT_ON;
+  }
+}

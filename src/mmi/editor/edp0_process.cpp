@@ -41,6 +41,7 @@ const t_OperationDescriptor* edp1_KeyMessage(t_FsmObject* obj) {
                   m->v_Byte9 == EDP_KIND_SHORT ? "short" : m->v_Byte9 == EDP_KIND_LONG ? "long" : "repeat",
                   m->v_Byte10);
       edp1_ForwardKey(APPI_EDP_KEY_INFO_IND, m->v_Key, m->v_Byte9, m->v_Byte10);
+      edp3_Key(m->v_Key, m->v_Byte9, m->v_Byte10);
       break;
     default:
       tra1_3trace(EDP_PROCESS, "key %u released (%u)", m->v_Key, m->v_Byte9);
@@ -69,6 +70,8 @@ const t_OperationDescriptor* edp1_ChangeKbdConfig(t_FsmObject* obj) {
 const t_OperationDescriptor s_edp_Idle[] = {
     RTK_FSM_ROW(edp1_ChangeKbdConfig, nullptr, APPI_EDP_CHANGE_KBD_CONFIG_REQ),
     RTK_FSM_ROW(edp2_Activation, nullptr, APPI_EDP_ACTIVATION_EXT_IND),
+    RTK_FSM_ROW(edp3_InitEditor, nullptr, EDP_OP_INIT_EDITOR_REQ),
+    RTK_FSM_ROW(edp3_EndEditor, nullptr, EDP_OP_END_EDITOR_REQ),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_PRESSED_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_INFO_IND),
     RTK_FSM_ROW(edp1_KeyMessage, nullptr, HKBD_KEY_RELEASED_IND),
@@ -82,6 +85,8 @@ constexpr t_NameRow a_edp_OperationNames[] = {
     {HKBD_KEY_RELEASED_IND, "HKBD_KEY_RELEASED_IND"},
     {APPI_EDP_CHANGE_KBD_CONFIG_REQ, "APPI_EDP_CHANGE_KBD_CONFIG_REQ"},
     {APPI_EDP_ACTIVATION_EXT_IND, "APPI_EDP_ACTIVATION_EXT_IND"},
+    {EDP_OP_INIT_EDITOR_REQ, "APPI_EDP_INIT_EDITOR_REQ"},
+    {EDP_OP_END_EDITOR_REQ, "APPI_EDP_END_EDITOR_REQ"},
 };
 constexpr t_StateName a_edp_StateNames[] = {{s_edp_Idle, "s_edp_Idle"}};
 }  // namespace
@@ -94,4 +99,15 @@ void edp0_0Init() {
   edp2_InitCodes();
   t_ProcessInstance instance = 0;
   Rtk05_3CreateProcessInstance(EDP_PROCESS, &instance);
+}
+
+namespace {
+u16 v_edp_CursorByte = 0;
+}  // namespace
+
+u16 edp0_GetCursorPos() { return v_edp_CursorByte; }
+
+void edp0_SetCursorPos(u16 v_BytePos, u16 v_CharPos) {
+  v_edp_CursorByte = v_BytePos;
+  gs_edp_Engine.v_Cursor = v_CharPos <= gs_edp_Engine.v_TextLength ? v_CharPos : gs_edp_Engine.v_TextLength;
 }

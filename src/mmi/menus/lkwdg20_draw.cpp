@@ -10,6 +10,7 @@
 #include "apps_settings/arabic.h"
 #include "kernel/rtk.h"
 #include "menu_internal.h"
+#include "mmi_menus/lk_focus.h"
 #include "mmi_core/lk_image.h"
 #include "mmi_core/lk_text.h"
 #include "mmi_draw/kdx_draw.h"
@@ -418,8 +419,8 @@ void lk_DisplayMenuEmpty(t_DspMenu* p_Menu, const Position_t* p_Pos) {
 void lk_DisplayScrollBar(const Position_t* p_Pos, kdxScrollbar_t* p_Bar, u8 v_LcdId) {
   if (p_Pos == nullptr || p_Bar == nullptr) return;
   constexpr u8 kSgEmail = 27;
-  // The focus forms are not part of the image: no focus owns a service group.
-  const u8 focus_sg = 0xFF;
+  // The e-mail forms keep their bar on the right, right to left too.
+  const u8 focus_sg = gs_DspFocus.v_SG;
   if (p_Bar->Type == KDX_SCROLL_ARROW_UD) return;  // the setup wizard's arrows are not in the image
   const Position_t& p = *p_Pos;
   if (p.w == 0 || p.h == 0) return;

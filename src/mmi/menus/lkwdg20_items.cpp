@@ -53,22 +53,40 @@ void lk_AddItemImage(u16* p_Index, Bitmap_t** p_Bitmap, t_IconDisplayExtInfo* p_
 
 // ---- item records -------------------------------------------------------------------------------------
 void lk_InitMenuDataOne(u8 v_Kind, void* p_Record) {
-  if (p_Record == nullptr || v_Kind != LK_MENUDATA_1LINE) return;
-  auto* r = static_cast<t_Menu1LineData*>(p_Record);
-  std::memset(r, 0, sizeof *r);
-  r->s_IconDispExtInfo = LK_ICON_EXTINFO_DEFAULT;
+  if (p_Record == nullptr) return;
+  if (v_Kind == LK_MENUDATA_1LINE) {
+    auto* r = static_cast<t_Menu1LineData*>(p_Record);
+    std::memset(r, 0, sizeof *r);
+    r->s_IconDispExtInfo = LK_ICON_EXTINFO_DEFAULT;
+  } else if (v_Kind == LK_MENUDATA_POPUP) {
+    auto* r = static_cast<t_MenuPopupData*>(p_Record);
+    std::memset(r, 0, sizeof *r);
+    r->s_IconDispExtInfo = LK_ICON_EXTINFO_DEFAULT;
+  }
 }
 
 void* lk_CreateMenuDataOne(u8 v_Kind) {
-  // The one-line record is the only kind of the layouts in the image.
-  if (v_Kind != LK_MENUDATA_1LINE) return nullptr;
-  void* r = lkwdg20_Alloc(sizeof(t_Menu1LineData));
+  // The one-line and popup records are the kinds of the layouts in the image.
+  u32 size = 0;
+  if (v_Kind == LK_MENUDATA_1LINE) size = sizeof(t_Menu1LineData);
+  else if (v_Kind == LK_MENUDATA_POPUP) size = sizeof(t_MenuPopupData);
+  else return nullptr;
+  void* r = lkwdg20_Alloc(size);
   lk_InitMenuDataOne(v_Kind, r);
   return r;
 }
 
 void lk_DestroyMenuDataOne(u8 v_Kind, void* p_Record) {
-  if (p_Record == nullptr || v_Kind != LK_MENUDATA_1LINE) return;
+  if (p_Record == nullptr) return;
+  if (v_Kind == LK_MENUDATA_POPUP) {
+    auto* r = static_cast<t_MenuPopupData*>(p_Record);
+    lk_FreeMemory(&r->p_MainText);
+    lk_FreeMemory(&r->p_MainIconBitmap);
+    r->v_MainIconIndex = 0;
+    r->s_IconDispExtInfo = t_IconDisplayExtInfo{0, 0};
+    return;
+  }
+  if (v_Kind != LK_MENUDATA_1LINE) return;
   auto* r = static_cast<t_Menu1LineData*>(p_Record);
   lk_FreeMemory(&r->p_MainText);
   lk_FreeMemory(&r->p_Text1);
@@ -186,9 +204,24 @@ u8 lk_GetMenuHideState(t_DspMenu* p_Menu, u16 v_Index) {
 
 void lk_SetMenuHideState(t_DspMenu* p_Menu, u16 v_Index, u8 v_Hide) {
   if (p_Menu == nullptr || lkwdg20_IsLong(p_Menu) || v_Index >= p_Menu->v_NbMenuList) return;
-  if ((p_Menu->v_MenuType & LK_MENUTYPE_MASK) != LK_MENUTYPE_NORMAL_1LINE) return;  // the only list in the image
-  t_Menu1LineData* items = p_Menu->s_MenuData.s_Normal1Line.p_MenuData;
-  if (items != nullptr) items[v_Index].v_HideState = v_Hide;
+  switch (p_Menu->v_MenuType & LK_MENUTYPE_MASK) {
+    case LK_MENUTYPE_NORMAL_1LINE: {
+      t_Menu1LineData* items = p_Menu->s_MenuData.s_Normal1Line.p_MenuData;
+      if (items != nullptr) items[v_Index].v_HideState = v_Hide;
+      break;
+    }
+    case LK_MENUTYPE_POPUP_1: case LK_MENUTYPE_POPUP_2: case LK_MENUTYPE_POPUP_AUTOFILL: {
+      t_MenuPopupData* items = p_Menu->s_MenuData.s_Popup.p_MenuData;
+      if (items != nullptr) items[v_Index].v_HideState = v_Hide;
+      break;
+    }
+    case LK_MENUTYPE_CHILD: {
+      t_MenuPopupData* items = p_Menu->s_MenuData.s_Child.p_MenuData;
+      if (items != nullptr) items[v_Index].v_HideState = v_Hide;
+      break;
+    }
+    default: break;  // the other lists are not part of the image
+  }
 }
 
 void lk_SetMenuHide(t_DspMenu* p_Menu, u16 v_Index) { lk_SetMenuHideState(p_Menu, v_Index, 1); }

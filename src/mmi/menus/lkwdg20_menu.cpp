@@ -39,12 +39,16 @@ const t_MenuFuncTable ga_MenuFuncTable[NB_LK_MENUTYPE] = {
     MENU_NONE(LK_MENUTYPE_NORMAL_2LINE, "NORMAL_2LINE"),
     MENU_NONE(LK_MENUTYPE_WHEEL_1LINE, "WHEEL_1LINE"),
     MENU_NONE(LK_MENUTYPE_WHEEL_2LINE, "WHEEL_2LINE"),
-    MENU_NONE(LK_MENUTYPE_POPUP_1, "POPUP_1"),
-    MENU_NONE(LK_MENUTYPE_POPUP_2, "POPUP_2"),
-    MENU_NONE(LK_MENUTYPE_POPUP_AUTOFILL, "POPUP_AUTOFILL"),
+    MENU_ROW(LK_MENUTYPE_POPUP_1, "POPUP_1", lk_CreateMenuPopup, lk_DestroyMenuPopup, lk_AddMenuPopup, lk_GetMenuPopup,
+             lk_MakeMenuPopup1, lk_DisplayMenuPopup, lk_GetMenuHideStatePopup),
+    MENU_ROW(LK_MENUTYPE_POPUP_2, "POPUP_2", lk_CreateMenuPopup, lk_DestroyMenuPopup, lk_AddMenuPopup, lk_GetMenuPopup,
+             lk_MakeMenuPopup2, lk_DisplayMenuPopup, lk_GetMenuHideStatePopup),
+    MENU_ROW(LK_MENUTYPE_POPUP_AUTOFILL, "POPUP_AUTOFILL", lk_CreateMenuPopup, lk_DestroyMenuPopup, lk_AddMenuPopup,
+             lk_GetMenuPopup, lk_MakeMenuPopupAutofill, lk_DisplayMenuPopup, lk_GetMenuHideStatePopup),
     MENU_NONE(LK_MENUTYPE_MATRIX, "MATRIX"),
     MENU_NONE(LK_MENUTYPE_IDLE, "IDLE"),
-    MENU_NONE(LK_MENUTYPE_CHILD, "CHILD"),
+    MENU_ROW(LK_MENUTYPE_CHILD, "CHILD", lk_CreateMenuChild, lk_DestroyMenuChild, lk_AddMenuChild, lk_GetMenuChild,
+             lk_MakeMenuChild, lk_DisplayMenuChild, lk_GetMenuHideStatePopup),
     MENU_NONE(LK_MENUTYPE_VAR_POPUP, "VAR_POPUP"),
     MENU_NONE(LK_MENUTYPE_OSD_POPUP_1, "OSD_POPUP_1"),
     MENU_NONE(LK_MENUTYPE_OSD_POPUP_2, "OSD_POPUP_2"),
@@ -249,6 +253,16 @@ u8 lk_MoveMenu(t_DspMenu* p_Menu, u16 v_Key, u16 v_Digit) {
   switch (type_of(p_Menu)) {
     case LK_MENUTYPE_NORMAL_1LINE:
       if (p_Menu->v_NbMenuList != 0) result = lk_MoveNormalMenu1Line(p_Menu, v_Key, v_Digit);
+      break;
+    case LK_MENUTYPE_POPUP_1:
+    case LK_MENUTYPE_POPUP_2:
+    case LK_MENUTYPE_POPUP_AUTOFILL:
+      if (p_Menu->v_NbMenuList != 0) result = lk_MovePopupMenu(p_Menu, v_Key, v_Digit);
+      break;
+    case LK_MENUTYPE_CHILD:
+      // The closing keys close a child without items too.
+      if (p_Menu->v_NbMenuList != 0 || v_Key == HKBD_KEY_LEFT || v_Key == HKBD_KEY_RIGHT || v_Key == HKBD_KEY_SOFTKEY2)
+        result = lk_MoveChildMenu(p_Menu, v_Key, v_Digit);
       break;
     case LK_MENUTYPE_FREE:
       if (p_Menu->p_MoveFunc != nullptr) result = p_Menu->p_MoveFunc(p_Menu, v_Key, v_Digit);

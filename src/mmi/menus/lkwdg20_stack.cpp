@@ -12,6 +12,7 @@
 #include "apps_browser/wpi.h"
 #include "apps_java/jam.h"
 #include "menu_internal.h"
+#include "mmi_menus/lk_focus.h"
 #include "mmi_core/lk.h"
 #include "mmi_core/lk_ctx.h"
 #include "trace/trace.h"
@@ -37,6 +38,14 @@ u8 count_below(const t_me* me, u8 type, u8 sg, u16 id) {
   return n;
 }
 
+// A form kept in an entry is destroyed with its items.
+void free_form(t_Menu_Stack& e) {
+  if (e.p_DspFocus == nullptr) return;
+  e.p_DspFocus->v_FocusReturn = false;
+  lk_DestroyFocus(e.p_DspFocus);
+  lk_FreeMemory(&e.p_DspFocus);
+}
+
 // Drops what an entry holds: its destroy function runs, its destroy script is queued.
 void drop_entry(t_me* me, t_Menu_Stack& e) {
   if (e.p_DestroyFunc != nullptr) {
@@ -45,7 +54,7 @@ void drop_entry(t_me* me, t_Menu_Stack& e) {
     f(e.v_StackType, e.v_SG, e.v_MenuID);
   }
   lk_AddDestroyMcc(&e);
-  lk_FreeMemory(&e.p_DspFocus);
+  free_form(e);
   lk_FreeMemory(&e.p_CheckState);
   free_path(e.s_MenuPath);
   if (e.v_StackType == LK_STACK_USER) me->p_StackMcc = nullptr;
@@ -86,7 +95,7 @@ void lk_AddMenuStack(t_me* p_me, u8 v_StackType, void* p_Record) {
     auto* m = static_cast<t_DspMenu*>(p_Record);
     lkwdg20_FinishAnimation(m);
     m->v_OldCurMenuIndex = m->v_CurMenuIndex;
-    lk_FreeMemory(&e.p_DspFocus);
+    free_form(e);
     lk_FreeMemory(&e.p_CheckState);
     free_path(e.s_MenuPath);
     e.p_MenuStartMcc = m->p_ReturnMcc;
@@ -109,7 +118,7 @@ void lk_AddMenuStack(t_me* p_me, u8 v_StackType, void* p_Record) {
     m->p_DestroyMenuMcc = nullptr;
   } else if (v_StackType == LK_STACK_USER) {
     const t_mcc* user = me->p_StackMcc;
-    lk_FreeMemory(&e.p_DspFocus);
+    free_form(e);
     lk_FreeMemory(&e.p_CheckState);
     free_path(e.s_MenuPath);
     e.p_MenuStartMcc = user;
@@ -125,8 +134,40 @@ void lk_AddMenuStack(t_me* p_me, u8 v_StackType, void* p_Record) {
     e.p_DestroyMcc = u->p_DestroyStackMcc;
     u->p_DestroyStackFunc = nullptr;
     u->p_DestroyStackMcc = nullptr;
+  } else if (v_StackType == LK_STACK_FOCUS) {
+    // The entry takes the whole form: its items and texts now belong to the copy. The form
+    // on screen keeps its identity, current item and flags (the select rows read them) but
+    // owns nothing any more.
+    auto* f = static_cast<t_DspFocus*>(p_Record);
+    auto* copy = static_cast<t_DspFocus*>(lkwdg20_Alloc(sizeof(t_DspFocus)));
+    if (copy == nullptr) {
+      tra1_3trace(LK_PROCESS, "lk_AddMenuStack: no memory for form %u/%u", f->v_SG, f->v_FocusID);
+      return;
+    }
+    free_form(e);
+    lk_FreeMemory(&e.p_CheckState);
+    free_path(e.s_MenuPath);
+    std::memcpy(copy, f, sizeof(t_DspFocus));
+    f->p_FocusData = nullptr;
+    f->v_NbFocus = 0;
+    std::memset(&f->s_SoftkeyData, 0, sizeof f->s_SoftkeyData);
+    std::memset(&f->s_TapMenuData, 0, sizeof f->s_TapMenuData);
+    e.p_DspFocus = copy;
+    e.p_MenuStartMcc = copy->p_ReturnMcc;
+    e.v_NbMenuList = copy->v_NbFocus;
+    e.v_NbDspMenuList = copy->v_NbDspFocus;
+    e.v_CurMenuIndex = copy->v_CurFocusIndex;
+    e.v_FirstDspMenuIndex = copy->v_FirstDspFocusIndex;
+    e.v_RadioOnIndex = 0;
+    e.v_MenuType = 0;
+    e.v_SG = copy->v_SG;
+    e.v_MenuID = copy->v_FocusID;
+    e.v_Count = count_below(me, LK_STACK_FOCUS, copy->v_SG, copy->v_FocusID);
+    e.p_DestroyFunc = copy->p_DestroyFocusFunc;
+    e.p_DestroyMcc = copy->p_DestroyFocusMcc;
+    copy->p_DestroyFocusFunc = nullptr;
+    copy->p_DestroyFocusMcc = nullptr;
   } else {
-    // Focus forms are not part of the image: there is no form record to keep.
     tra1_3trace(LK_PROCESS, "lk_AddMenuStack: stack type %u refused", v_StackType);
     return;
   }
@@ -360,6 +401,15 @@ const t_mcc* lk_ReturnMenuStack(u8 v_Levels) {
     e.p_DestroyFunc = nullptr;
     e.p_DestroyMcc = nullptr;
     gs_DspMenu.v_ReturnMenu = true;
+  } else if (e.v_StackType == LK_STACK_FOCUS && e.p_DspFocus != nullptr) {
+    // The form comes back whole; its builder's calls change nothing while it returns.
+    gs_DspFocus.v_FocusReturn = false;
+    lk_DestroyFocus(&gs_DspFocus);
+    std::memcpy(&gs_DspFocus, e.p_DspFocus, sizeof(t_DspFocus));
+    lk_FreeMemory(&e.p_DspFocus);
+    e.p_DestroyFunc = nullptr;
+    e.p_DestroyMcc = nullptr;
+    gs_DspFocus.v_FocusReturn = true;
   }
   const t_mcc* start = e.p_MenuStartMcc;
   lk_ReduceMenuStack(me, static_cast<u8>(me->v_NbMenuStack - at));

@@ -15,10 +15,18 @@
 // flash as it is, erased on a new chip) and the memory card's "sdcard.img" (none: an empty
 // slot; a card of up to 1 GiB that a version-1 CSD describes is an SD card, a larger one a
 // high-capacity card), and saves both when the host saves the state.
+//
+// A new NOR flash chip (no state folder, or none with "nor.img" in it) is erased, unless a
+// factory image is named: then the chip comes as the production line programs it, with that
+// image's array and erase counts (platform/nor_flash_backend.h's file format; `phone` names
+// the one its build makes, host/phone/factory_nor_image.cpp).
 #pragma once
 
 struct NorChip;
 struct NorFlash;
+
+// Before board_init: the image a new NOR flash chip carries (null or "": none, erased).
+void board_set_factory_image(const char* path);
 
 void board_init();
 

@@ -319,7 +319,7 @@ TEST(Look, AnOpcodeOutsideTheTableStopsTheInterpreterWithOne) {
 }
 
 TEST(Look, AnInstructionNotBuiltEndsTheScriptInsteadOfTrappingTheLook) {
-  static const t_mcc script[] = {{MCC_FOCUS_START, 0, 0, 0, 0, nullptr, 0}};
+  static const t_mcc script[] = {{MCC_DISPLAY_FOCUS_SPINBOX, 0, 0, 0, 0, nullptr, 0}};
   boot();
   u8 result = 0;
   in_look([&] { result = lk2_12start_menu_edit_fsm(script, nullptr); });

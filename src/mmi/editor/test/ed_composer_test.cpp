@@ -13,6 +13,7 @@
 #include "mmi_editor/ed_bidi.h"
 #include "mmi_editor/ed_charset.h"
 #include "mmi_editor/edp.h"
+#include "keypad/hkbd.h"
 #include "mmi_editor/uc.h"
 #include "platform/machine.h"
 #include "process_kit.h"
@@ -431,3 +432,70 @@ TEST(BadInput, TextsLongerThanTheOutputAndBrokenUtf8) {
 }
 
 }  // namespace
+
+// An editing session: the look's request starts an editor with its text; the confirmation
+// carries it; digits and clear edit it and come back as echoes up to the maximum; the end
+// request ends it, after which keys edit nothing. A password editor's reports carry the
+// typed code: their bodies are hidden and no trace names the code.
+TEST(EditingSession, StartEchoAndEnd) {
+  boot_editor();
+  auto start = [](u8 type, u8 mask, u16 max, const char* text) {
+    kit_Send(kLook, EDP_PROCESS, EDP_OP_INIT_EDITOR_REQ, 2030, [=](u8* m) {
+      m[12] = type;
+      m[13] = mask;
+      m[14] = u8(max & 0xFF);
+      m[15] = u8(max >> 8);
+      std::memcpy(m + 24, text, std::strlen(text));
+    });
+    kit_Run(5 * VTIME_NS_PER_MS);
+  };
+  auto key = [](u8 k, u8 value) {
+    kit_Send(HKBD_PROCESS, EDP_PROCESS, HKBD_KEY_INFO_IND, sizeof(t_edp_KeyMsg), [=](u8* m) {
+      m[8] = k;
+      m[9] = EDP_KIND_SHORT;
+      m[10] = value;
+    });
+    kit_Run(5 * VTIME_NS_PER_MS);
+  };
+  auto text_of = [](const KitMessage& m) { return std::string(reinterpret_cast<const char*>(m.bytes.data() + 28)); };
+  start(4, 0x10, 4, "01");
+  auto cnf = kit_Received(kLook, EDP_OP_INIT_EDITOR_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(text_of(cnf[0]), "01");
+  EXPECT_EQ(cnf[0].word(12) & 0xFFFF, 2u);  // the cursor after the text
+  EXPECT_EQ(cnf[0].word(20) & 0xFFFF, 2u);  // two characters still allowed
+  const u8 id = cnf[0].byte(19);
+  EXPECT_NE(id, 0);
+  key(3, 5);
+  key(3, 10);
+  key(3, 7);  // beyond the maximum of 4
+  key(2, 0);  // clear
+  auto echoes = kit_Received(kLook, EDP_OP_EDITOR_ECHO_IND);
+  ASSERT_EQ(echoes.size(), 3u);
+  EXPECT_EQ(text_of(echoes[0]), "015");
+  EXPECT_EQ(text_of(echoes[1]), "0150");
+  EXPECT_EQ(text_of(echoes[2]), "015");
+  EXPECT_EQ(echoes[2].word(12) & 0xFFFF, 3u);
+  EXPECT_FALSE(body_hidden(echoes[0]));
+  kit_Send(kLook, EDP_PROCESS, EDP_OP_END_EDITOR_REQ, 16, [id](u8* m) { m[12] = id; });
+  kit_Run(5 * VTIME_NS_PER_MS);
+  EXPECT_EQ(edp3_EditorActive(), 0);
+  kit_ClearLog();
+  key(3, 9);
+  EXPECT_EQ(kit_Count(kLook, EDP_OP_EDITOR_ECHO_IND), 0u);
+
+  start(1, 0x08, 8, "");
+  key(3, 4);
+  key(3, 7);
+  key(3, 1);
+  key(3, 1);
+  echoes = kit_Received(kLook, EDP_OP_EDITOR_ECHO_IND);
+  ASSERT_EQ(echoes.size(), 4u);
+  EXPECT_EQ(text_of(echoes[3]), "4711");
+  EXPECT_TRUE(body_hidden(echoes[3]));
+  EXPECT_TRUE(body_hidden(kit_Received(kLook, EDP_OP_INIT_EDITOR_CNF)[0]));
+  EXPECT_FALSE(traced_anywhere("4711"));
+  kit_Send(kLook, EDP_PROCESS, EDP_OP_END_EDITOR_REQ, 16, [](u8* m) { m[12] = 4; });
+  kit_Run(5 * VTIME_NS_PER_MS);
+  machine_set_trace_sink(nullptr);
+}

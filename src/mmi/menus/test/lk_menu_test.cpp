@@ -34,7 +34,10 @@
 #include "mmi_draw/lk_prim.h"
 #include "mmi_draw/lkwdg.h"
 #include "mmi_draw/qt.h"
+#include "mmi_menus/lk_focus.h"
 #include "mmi_menus/lk_menu.h"
+#include "apps_wap/autofill.h"
+#include "mmi_draw/lk_browser_editor.h"
 #include "platform/machine.h"
 #include "process_kit.h"
 #include "screen_png.h"
@@ -90,6 +93,9 @@ class Menus : public ::testing::Test {
     in_look([] {
       gs_DspMenu.v_ReturnMenu = false;
       lk_DestroyMenu(&gs_DspMenu);
+      gs_DspFocus.v_FocusReturn = false;
+      lk_DestroyFocus(&gs_DspFocus);
+      gs_UIDirection.v_Direction = LK_UI_PORTRAIT;
       gv_WpiState = WPI_STATE_LEAVING;  // lets the pop go below the browser's screen
       lk_ReduceMenuStack(nullptr, static_cast<u8>(gs_look.s_me.v_NbMenuStack));
       gv_WpiState = 0;
@@ -594,6 +600,7 @@ struct Reached {
 };
 std::vector<Reached> g_reached;
 std::vector<u16> g_depth_at_task;  // the menu stack's depth at each recorded action
+std::vector<u16> g_form_items_at_task;  // items of the test slot's form as lk_GetFocusPtr finds it
 std::vector<std::string> g_lines;  // the trace while a case listens
 [[maybe_unused]] void listen(const char*, const char* text) { g_lines.emplace_back(text); }
 }  // namespace
@@ -606,8 +613,12 @@ u8 tst0_4if(void*, const t_mcc*) { return 0; }
 void tst0_5task(const t_mcc* in) {
   g_reached.push_back({in->v_attrib2, gs_DspMenu.v_CurMenuIndex, gs_DspMenu.v_MenuSelect});
   g_depth_at_task.push_back(gs_look.s_me.v_NbMenuStack);
+  const t_DspFocus* form = lk_GetFocusPtr(SG_TST, 70);
+  g_form_items_at_task.push_back(form != nullptr ? form->v_NbFocus : 0);
 }
+void tst0_6form(const t_mcc* in);
 void tst0_6menu(const t_mcc* in) {
+  if (in->v_attrib2 >= 70) return tst0_6form(in);
   struct Shape {
     u16 count, first_name;
   };
@@ -1039,5 +1050,575 @@ TEST_F(Menus, ShortcutBarWrapsBothWaysOverTheSetPositions) {
   EXPECT_EQ(seen().tone, MEL_ERROR_BEEP);
   end_script();
   in_look([] { gs_MyMenu.v_DispFlag = false; });
+}
+#endif  // HANDSET_MENU_FACTORY_IMAGE
+
+// ---- popups, the child menu and the focus forms ------------------------------------------------------------
+// The test slot's form builder (MENU_CONFIG 70): ten items of 40 pixels in {0, 60, 240, 216},
+// item 3 dimmed; its user key reports a change when g_form_changed says so.
+namespace {
+bool g_form_changed = false;
+u8 form_user_key(t_DspFocus* f, u16) {
+  lk_SetFocusChange(f, g_form_changed);
+  return 0;
+}
+}  // namespace
+void tst0_6form(const t_mcc*) {
+  Position_t area{0, 60, 240, 216};
+  lk_CreateFocus(&gs_DspFocus, &area, 10);
+  for (u16 i = 0; i < 10; ++i) lk_AddFocus(&gs_DspFocus, i, LK_FOCUS_TYPE_USER_BOX, 40, 0);
+  lk_SetFocusHide(&gs_DspFocus, 3, LK_FOCUS_HIDE_DIMMED);
+  lk_RegFocusFuncUser(&gs_DspFocus, form_user_key);
+}
+
+#ifndef HANDSET_MENU_FACTORY_IMAGE
+namespace {
+const char* const kOptions[] = {"Open", "Edit", "Send", "Delete", "Copy", "Move", "Rename",
+                                "Details", "Sort", "Select", "Search", "Settings"};
+const Position_t kWhole{0, 0, 240, 282};
+// Turns the interface (the direction counts only once the look is operational); the look's
+// state is put back by turn(LK_UI_PORTRAIT).
+u8 g_look_state = 0;
+void turn(u8 direction) {
+  if (direction == LK_UI_LANDSCAPE) {
+    g_look_state = gs_look.v_State;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+  } else if (gs_UIDirection.v_Direction == LK_UI_LANDSCAPE) {
+    gs_look.v_State = g_look_state;
+  }
+  gs_UIDirection.v_Direction = direction;
+}
+
+// A popup of type t with n options (scroll-bar type 3, rows of 32), focused on cur.
+void popup(u16 type, u16 n, u8 index_kind, u16 cur = 0) {
+  lk_CreateMenu(&gs_DspMenu, type, n);
+  for (u16 i = 0; i < n; ++i) lk_AddMenu(&gs_DspMenu, i, LK_MITEM_POPUP_MAIN_TEXT, kOptions[i % 12], 0);
+  lk_PutMenuExtInfo(&gs_DspMenu, &kWhole, 0, KDX_SCROLLBAR_ICON_UD, 32);
+  gs_DspMenu.v_SG = 60;
+  gs_DspMenu.v_MenuID = 2;
+  lk_SetCurMenuIndex(&gs_DspMenu, cur);
+  lk_SetFirstDspMenuIndex(&gs_DspMenu, 0);
+  lk_MakeMenu(&gs_DspMenu, index_kind);
+}
+// A child menu of n items opening from start_y in direction dir, rows of 28.
+void child(u16 n, u8 dir, u16 start_y) {
+  lk_CreateMenu(&gs_DspMenu, LK_MENUTYPE_CHILD, n);
+  for (u16 i = 0; i < n; ++i) lk_AddMenu(&gs_DspMenu, i, LK_MITEM_CHILD_MAIN_TEXT, kOptions[i % 12], 0);
+  lk_PutMenuExtInfo(&gs_DspMenu, &kWhole, 0, KDX_SCROLLBAR_BAR, 28);
+  gs_DspMenu.v_SG = 60;
+  gs_DspMenu.v_MenuID = 3;
+  gs_DspMenu.v_ChildDirection = dir;
+  gs_DspMenu.v_ChildStartY = start_y;
+  gs_DspMenu.v_ChildFocus = LK_CHILD_FOCUS_CHILD;
+  lk_SetCurMenuIndex(&gs_DspMenu, 0);
+  lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+}
+}  // namespace
+
+// The geometry of the popups and the child menu, one table: rows shown, first row, the bar,
+// the rows' rectangle and the frame.
+TEST_F(Menus, PopupAndChildLayoutCases) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    u16 rows, first, bar;
+    Position_t menu, frame;
+  } cases[] = {
+      {"popup 1 of 3 shows 3 rows, no bar", [] { popup(LK_MENUTYPE_POPUP_1, 3, LK_MENUINDEX_NUMBER); }, 3, 0,
+       KDX_SCROLLBAR_NONE, {0, 184, 221, 96}, {0, 182, 240, 100}},
+      {"popup 1 of 7 shows 6 rows and a bar", [] { popup(LK_MENUTYPE_POPUP_1, 7, LK_MENUINDEX_NUMBER); }, 6, 0,
+       KDX_SCROLLBAR_BAR, {0, 88, 221, 192}, {0, 86, 240, 196}},
+      {"popup 1 on its last item shows the last page", [] { popup(LK_MENUTYPE_POPUP_1, 9, LK_MENUINDEX_NONE, 8); }, 6, 3,
+       KDX_SCROLLBAR_BAR, {0, 88, 221, 192}, {0, 86, 240, 196}},
+      {"a separator line moves the rows down one pixel",
+       [] {
+         popup(LK_MENUTYPE_POPUP_1, 3, LK_MENUINDEX_NONE);
+         lk_AddMenu(&gs_DspMenu, 1, LK_MITEM_POPUP_DRAW_LINE, nullptr, 1);
+         lk_MakeMenu(&gs_DspMenu, LK_MENUINDEX_NONE);
+       },
+       3, 0, KDX_SCROLLBAR_NONE, {0, 185, 221, 95}, {0, 183, 240, 99}},
+      {"popup 2 with nothing below sits on the bottom", [] { popup(LK_MENUTYPE_POPUP_2, 3, LK_MENUINDEX_NONE); }, 3, 0,
+       KDX_SCROLLBAR_NONE, {0, 184, 0, 96}, {0, 182, 0, 100}},
+      {"popup 2 opened from the last visible row sits on the bottom",
+       [] {
+         build(12, LK_MENUINDEX_NONE, 4, 0);  // the focus on the last of five rows
+         lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+         popup(LK_MENUTYPE_POPUP_2, 3, LK_MENUINDEX_NONE);
+       },
+       3, 0, KDX_SCROLLBAR_NONE, {0, 184, 0, 96}, {0, 182, 0, 100}},
+      {"popup 2 opened from the first row is aligned with it",
+       [] {
+         build(12, LK_MENUINDEX_NONE, 0, 0);
+         lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+         popup(LK_MENUTYPE_POPUP_2, 3, LK_MENUINDEX_NONE);
+       },
+       3, 0, KDX_SCROLLBAR_NONE, {0, 120, 0, 96}, {0, 118, 0, 100}},
+      {"an autofill list of six shows four rows",
+       [] {
+         gs_BrowserEditor.v_ExtInfo.TotalPos = {10, 80, 200, 30};
+         gv_ZoomOption = 1;
+         popup(LK_MENUTYPE_POPUP_AUTOFILL, 6, LK_MENUINDEX_NONE);
+       },
+       4, 0, KDX_SCROLLBAR_BAR, {14, 117, 0, 128}, {10, 112, 0, 138}},
+      {"an autofill list whose field's middle is 160 opens below",
+       [] {
+         gs_BrowserEditor.v_ExtInfo.TotalPos = {10, 145, 200, 30};
+         gv_ZoomOption = 1;
+         popup(LK_MENUTYPE_POPUP_AUTOFILL, 2, LK_MENUINDEX_NONE);
+       },
+       2, 0, KDX_SCROLLBAR_NONE, {14, 182, 0, 64}, {10, 177, 0, 74}},
+      {"an autofill list low on the screen opens above",
+       [] {
+         gs_BrowserEditor.v_ExtInfo.TotalPos = {10, 200, 200, 30};
+         gv_ZoomOption = 1;
+         popup(LK_MENUTYPE_POPUP_AUTOFILL, 2, LK_MENUINDEX_NONE);
+       },
+       2, 0, KDX_SCROLLBAR_NONE, {14, 135, 0, 64}, {10, 130, 0, 74}},
+      {"a child from y 100 downwards has room for 6 rows", [] { child(6, LK_CHILDDIR_DOWN, 100); }, 6, 0,
+       KDX_SCROLLBAR_NONE, {95, 105, 136, 168}, {90, 100, 146, 178}},
+      {"a child with more items than rows gets a bar and 132-pixel rows", [] { child(9, LK_CHILDDIR_DOWN, 100); }, 6, 0,
+       KDX_SCROLLBAR_BAR, {95, 105, 132, 168}, {90, 100, 146, 178}},
+      {"a child opening upwards stands above its line", [] { child(3, LK_CHILDDIR_UP, 200); }, 3, 0, KDX_SCROLLBAR_NONE,
+       {95, 111, 136, 84}, {90, 106, 146, 94}},
+  };
+  in_look([&] {
+    for (const Case& c : cases) {
+      c.make();
+      const t_DspMenu& m = gs_DspMenu;
+      EXPECT_EQ(m.v_NbDspMenuList, c.rows) << c.what;
+      EXPECT_EQ(m.v_FirstDspMenuIndex, c.first) << c.what;
+      EXPECT_EQ(m.s_Scrollbar.Type, c.bar) << c.what;
+      EXPECT_EQ(m.s_MenuPos.y, c.menu.y) << c.what;
+      EXPECT_EQ(m.s_MenuPos.h, c.menu.h) << c.what;
+      EXPECT_EQ(m.s_ScrollbarPos.y, c.frame.y) << c.what;
+      EXPECT_EQ(m.s_ScrollbarPos.h, c.frame.h) << c.what;
+      if (c.menu.w != 0) {  // the widths that do not follow the font's measure
+        EXPECT_EQ(m.s_MenuPos.x, c.menu.x) << c.what;
+        EXPECT_EQ(m.s_MenuPos.w, c.menu.w) << c.what;
+        EXPECT_EQ(m.s_ScrollbarPos.x, c.frame.x) << c.what;
+        EXPECT_EQ(m.s_ScrollbarPos.w, c.frame.w) << c.what;
+      } else if (c.menu.x != 0) {
+        EXPECT_EQ(m.s_MenuPos.x, c.menu.x) << c.what;
+        EXPECT_EQ(m.s_ScrollbarPos.x, c.frame.x) << c.what;
+      }
+      gs_DspMenu.v_ReturnMenu = false;
+      lk_ReduceMenuStack(nullptr, static_cast<u8>(gs_look.s_me.v_NbMenuStack));
+    }
+    // The autofill frame is the browser input method's suggestion area.
+    gs_BrowserEditor.v_ExtInfo.TotalPos = {10, 80, 200, 30};
+    popup(LK_MENUTYPE_POPUP_AUTOFILL, 6, LK_MENUINDEX_NONE);
+    EXPECT_EQ(gp_IME_AutofillArea.y, gs_DspMenu.s_ScrollbarPos.y);
+    EXPECT_EQ(gp_IME_AutofillArea.h, gs_DspMenu.s_ScrollbarPos.h);
+    // Landscape: popup 1 spans the wider screen.
+    turn(LK_UI_LANDSCAPE);
+    popup(LK_MENUTYPE_POPUP_1, 3, LK_MENUINDEX_NONE);
+    EXPECT_EQ(gs_DspMenu.s_ScrollbarPos.w, 286);
+    EXPECT_EQ(gs_DspMenu.s_MenuPos.y, 240 - 2 - 96);
+    turn(LK_UI_PORTRAIT);
+  });
+}
+
+// Keys on the popups and the child menu, one table.
+TEST_F(Menus, PopupAndChildKeyCases) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    u16 key, digit;
+    u8 result;
+    u16 cur, first;
+  } cases[] = {
+      {"UP on the first item shows the last page", [] { popup(LK_MENUTYPE_POPUP_1, 9, LK_MENUINDEX_NONE); }, HKBD_KEY_UP,
+       0, LK_MOVE_CHANGED, 8, 3},
+      {"DOWN on the last item wraps to the top", [] { popup(LK_MENUTYPE_POPUP_1, 9, LK_MENUINDEX_NONE, 8); },
+       HKBD_KEY_DOWN, 0, LK_MOVE_CHANGED, 0, 0},
+      {"STAR on 11 numbered items shows the eleventh", [] { popup(LK_MENUTYPE_POPUP_1, 11, LK_MENUINDEX_NUMBER); },
+       HKBD_KEY_STAR, 0, LK_MOVE_CHANGED, 10, 5},
+      {"HASH on 12 numbered items shows the twelfth", [] { popup(LK_MENUTYPE_POPUP_1, 12, LK_MENUINDEX_NUMBER); },
+       HKBD_KEY_HASH, 0, LK_MOVE_CHANGED, 11, 6},
+      {"STAR on 10 numbered items is not used", [] { popup(LK_MENUTYPE_POPUP_1, 10, LK_MENUINDEX_NUMBER); },
+       HKBD_KEY_STAR, 0, LK_MOVE_NONE, 0, 0},
+      {"DIGIT 5 on 4 numbered items is not used", [] { popup(LK_MENUTYPE_POPUP_1, 4, LK_MENUINDEX_NUMBER); },
+       HKBD_KEY_DIGIT, 5, LK_MOVE_NONE, 0, 0},
+      {"DIGIT 9 on 12 items shows the ninth", [] { popup(LK_MENUTYPE_POPUP_1, 12, LK_MENUINDEX_NUMBER); },
+       HKBD_KEY_DIGIT, 9, LK_MOVE_CHANGED, 8, 3},
+      {"page down on a popup", [] { popup(LK_MENUTYPE_POPUP_1, 12, LK_MENUINDEX_NONE, 5); }, HKBD_KEY_VOLDOWN, 0,
+       LK_MOVE_CHANGED, 11, 6},
+      {"forward on an item with a next popup opens it",
+       [] {
+         popup(LK_MENUTYPE_POPUP_1, 3, LK_MENUINDEX_NONE);
+         lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_POPUP_NEXT_STATE, nullptr, 1);
+         lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_POPUP_NEXT_MCC, kEntry0, 0);
+       },
+       HKBD_KEY_RIGHT, 0, LK_MOVE_NEXT_POPUP, 0, 0},
+      {"forward on a dimmed item with a next popup is not used",
+       [] {
+         popup(LK_MENUTYPE_POPUP_1, 3, LK_MENUINDEX_NONE);
+         lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_POPUP_NEXT_STATE, nullptr, 1);
+         lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_POPUP_NEXT_MCC, kEntry0, 0);
+         lk_SetMenuHideState(&gs_DspMenu, 0, 1);
+       },
+       HKBD_KEY_RIGHT, 0, LK_MOVE_NONE, 0, 0},
+      {"a next popup on popup 2 is ignored",
+       [] {
+         popup(LK_MENUTYPE_POPUP_2, 3, LK_MENUINDEX_NONE);
+         lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_POPUP_NEXT_STATE, nullptr, 1);
+         lk_AddMenu(&gs_DspMenu, 0, LK_MITEM_POPUP_NEXT_MCC, kEntry0, 0);
+       },
+       HKBD_KEY_RIGHT, 0, LK_MOVE_NONE, 0, 0},
+      {"back on popup 2 leaves it", [] { popup(LK_MENUTYPE_POPUP_2, 3, LK_MENUINDEX_NONE); }, HKBD_KEY_LEFT, 0,
+       LK_MOVE_LEAVE_POPUP, 0, 0},
+      {"OK is the script's, not a move", [] { popup(LK_MENUTYPE_POPUP_1, 3, LK_MENUINDEX_NONE); }, HKBD_KEY_OK, 0,
+       LK_MOVE_NONE, 0, 0},
+      {"the autofill list scrolls to its fifth row",
+       [] {
+         gs_BrowserEditor.v_ExtInfo.TotalPos = {10, 80, 200, 30};
+         popup(LK_MENUTYPE_POPUP_AUTOFILL, 6, LK_MENUINDEX_NONE, 3);
+       },
+       HKBD_KEY_DOWN, 0, LK_MOVE_CHANGED, 4, 1},
+      {"DOWN in a child", [] { child(9, LK_CHILDDIR_DOWN, 100); }, HKBD_KEY_DOWN, 0, LK_MOVE_CHANGED, 1, 0},
+      {"LEFT closes a child", [] { child(3, LK_CHILDDIR_DOWN, 100); }, HKBD_KEY_LEFT, 0, LK_MOVE_CLOSE_CHILD, 0, 0},
+      {"the right soft key closes an empty child", [] { child(0, LK_CHILDDIR_DOWN, 100); }, HKBD_KEY_SOFTKEY2, 0,
+       LK_MOVE_CLOSE_CHILD, 0, 0},
+      {"RIGHT does not close a child", [] { child(3, LK_CHILDDIR_DOWN, 100); }, HKBD_KEY_RIGHT, 0, LK_MOVE_NONE, 0, 0},
+  };
+  in_look([&] {
+    for (const Case& c : cases) {
+      c.make();
+      EXPECT_EQ(lk_MoveMenu(&gs_DspMenu, c.key, c.digit), c.result) << c.what;
+      EXPECT_EQ(gs_DspMenu.v_CurMenuIndex, c.cur) << c.what;
+      EXPECT_EQ(gs_DspMenu.v_FirstDspMenuIndex, c.first) << c.what;
+    }
+    // A closed child hands the focus back to its parent; the right soft key also stops the
+    // opening transition of the preview that follows.
+    child(0, LK_CHILDDIR_DOWN, 100);
+    lk_MoveMenu(&gs_DspMenu, HKBD_KEY_SOFTKEY2, 0);
+    EXPECT_EQ(gs_DspMenu.v_ChildFocus, LK_CHILD_FOCUS_PARENT);
+    EXPECT_EQ(gs_DspMenu.v_ChildDisplay, LK_CHILD_DISP_STEP_PARENT);
+    EXPECT_TRUE(gs_DspMenu.v_TransitionStop);
+    gs_DspMenu.v_TransitionStop = false;
+    EXPECT_FALSE(lk_CheckPopupMenuNextMcc(&gs_DspMenu, 0)) << "a child has no next popup";
+  });
+}
+
+// The pictures, both directions: popup 1 of seven over the fogged list (its first display),
+// the same after a move (drawn from its captured frame), popup 2 beside the list, the
+// autofill list of six under its field, and a child menu beside its row.
+TEST_F(Menus, PopupsAndChildMatchTheGoldenPictures) {
+  struct Scene {
+    const char* name;
+    std::function<void()> draw;
+  } scenes[] = {
+      {"popup1", [] {
+         popup(LK_MENUTYPE_POPUP_1, 7, LK_MENUINDEX_NUMBER);
+         lk_DisplayMenu(&gs_DspMenu);
+       }},
+      {"popup1_moved", [] {
+         popup(LK_MENUTYPE_POPUP_1, 7, LK_MENUINDEX_NUMBER);
+         lk_DisplayMenu(&gs_DspMenu);
+         lk_MoveMenu(&gs_DspMenu, HKBD_KEY_UP, 0);
+         lk_DisplayMenu(&gs_DspMenu);
+       }},
+      {"popup2", [] {
+         build(12, LK_MENUINDEX_NONE, 1, 0);
+         lk_DisplayMenu(&gs_DspMenu);
+         lk_AddMenuStack(nullptr, LK_STACK_MENU, &gs_DspMenu);
+         popup(LK_MENUTYPE_POPUP_2, 3, LK_MENUINDEX_NONE, 1);
+         lk_DisplayMenu(&gs_DspMenu);
+       }},
+      {"autofill", [] {
+         gs_BrowserEditor.v_ExtInfo.TotalPos = {10, 80, 200, 30};
+         gv_ZoomOption = 1;
+         popup(LK_MENUTYPE_POPUP_AUTOFILL, 6, LK_MENUINDEX_NONE, 3);
+         lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0);
+         lk_DisplayMenu(&gs_DspMenu);
+       }},
+      {"child", [] {
+         child(8, LK_CHILDDIR_DOWN, 100);
+         lk_MoveMenu(&gs_DspMenu, HKBD_KEY_DOWN, 0);
+         lk_DisplayMenu(&gs_DspMenu);
+       }},
+  };
+  for (u8 direction : {LK_UI_PORTRAIT, LK_UI_LANDSCAPE}) {
+    for (const Scene& sc : scenes) {
+      Strip shot;
+      in_look([&] {
+        turn(direction);
+        restore_screen();
+        sc.draw();
+        shot = rows(0, LK_SCREEN_HEIGHT);
+        gs_DspMenu.v_ReturnMenu = false;
+        lk_ReduceMenuStack(nullptr, static_cast<u8>(gs_look.s_me.v_NbMenuStack));
+        turn(LK_UI_PORTRAIT);
+      });
+      expect_golden((std::string(sc.name) + (direction == LK_UI_LANDSCAPE ? "_landscape.png" : ".png")).c_str(), shot);
+    }
+  }
+}
+
+namespace {
+// A form of n items of height h in the standard content rectangle (216 high upright, 176
+// turned), current item cur, item `dim` dimmed.
+void form(u16 n, u16 h, u16 cur, int dim = -1) {
+  Position_t area{0, 66, 240, 216};
+  gs_DspFocus.v_FocusReturn = false;
+  lk_CreateFocus(&gs_DspFocus, &area, n);
+  for (u16 i = 0; i < n; ++i) lk_AddFocus(&gs_DspFocus, i, LK_FOCUS_TYPE_USER_BOX, h, 0);
+  if (dim >= 0) lk_SetFocusHide(&gs_DspFocus, static_cast<u16>(dim), LK_FOCUS_HIDE_DIMMED);
+  lk_SetCurFocusIndex(&gs_DspFocus, cur);
+  lk_MakeFocus(&gs_DspFocus);
+}
+}  // namespace
+
+// The form's layout and moves, one table of the edge cases: the window made around the
+// current item (the first one cut at its top when the last is current), wrap both ways, the
+// page keys and their filter bits, dimmed items passed, a form that fits.
+TEST_F(Menus, FormWindowAndMovesAsTheTableSays) {
+  struct Case {
+    const char* what;
+    u16 n, h, cur;
+    int dim;
+    u32 move_filter;
+    u16 key;  // 0: only made
+    u8 result;
+    u16 want_cur, want_first, want_count, want_offset;  // offset of the first shown item
+  } cases[] = {
+      {"made on item 0: the items that start in the window", 10, 40, 0, -1, 0, 0, 0, 0, 0, 6, 0},
+      {"made on the last item: the first shown is cut at its top", 10, 40, 9, -1, 0, 0, 0, 9, 4, 6, 24},
+      {"a column that fits exactly has no bar and shows all", 6, 36, 2, -1, 0, 0, 0, 2, 0, 6, 0},
+      {"a dimmed current item at make moves to the next", 10, 40, 3, 3, 0, 0, 0, 4, 0, 6, 0},
+      {"a current index beyond the items is taken as the last", 10, 40, 12, -1, 0, 0, 0, 9, 4, 6, 24},
+      {"DOWN on the last item wraps to the top", 10, 40, 9, -1, 0, HKBD_KEY_DOWN, 1, 0, 0, 6, 0},
+      {"UP on item 0 wraps to the bottom", 10, 40, 0, -1, 0, HKBD_KEY_UP, 1, 9, 4, 6, 24},
+      {"DOWN passes a dimmed item", 10, 40, 2, 3, 0, HKBD_KEY_DOWN, 1, 4, 0, 6, 0},
+      {"UP passes a dimmed item", 10, 40, 4, 3, 0, HKBD_KEY_UP, 1, 2, 0, 6, 0},
+      {"DOWN at the window's bottom scrolls it", 10, 40, 5, -1, 0, HKBD_KEY_DOWN, 1, 6, 1, 6, 24},
+      {"VOLDOWN goes to the window's last item, shown whole", 10, 40, 1, -1, 0, HKBD_KEY_VOLDOWN, 1, 5, 0, 6, 24},
+      {"VOLDOWN at the last page wraps to the top", 10, 40, 9, -1, 0, HKBD_KEY_VOLDOWN, 1, 0, 0, 6, 0},
+      {"VOLUP goes to the window's first item", 10, 40, 9, -1, 0, HKBD_KEY_VOLUP, 1, 4, 4, 6, 0},
+      {"VOLUP on item 0 wraps to the last page", 10, 40, 0, -1, 0, HKBD_KEY_VOLUP, 1, 9, 4, 6, 24},
+      {"VOLUP in the move filter does not page", 10, 40, 9, -1, LK_KEYBIT_VOLUP, HKBD_KEY_VOLUP, 0, 9, 4, 6, 24},
+      {"VOLDOWN in the move filter does not page", 10, 40, 1, -1, LK_KEYBIT_VOLDOWN, HKBD_KEY_VOLDOWN, 0, 1, 0, 6, 0},
+      {"LEFT without a tap strip does not move", 10, 40, 1, -1, 0, HKBD_KEY_LEFT, 0, 1, 0, 6, 0},
+      {"one item: UP does not move", 1, 40, 0, -1, 0, HKBD_KEY_UP, 0, 0, 0, 1, 0},
+  };
+  in_look([&] {
+    for (const Case& c : cases) {
+      form(c.n, c.h, c.cur, c.dim);
+      lk_SetFocusKeyFilter(&gs_DspFocus, KEY_FILTER_MOVE, c.move_filter);
+      if (c.key != 0) {
+        EXPECT_EQ(lk_MoveFocus(&gs_DspFocus, c.key), c.result) << c.what;
+      }
+      const t_DspFocus& f = gs_DspFocus;
+      EXPECT_EQ(f.v_CurFocusIndex, c.want_cur) << c.what;
+      EXPECT_EQ(f.v_FirstDspFocusIndex, c.want_first) << c.what;
+      EXPECT_EQ(f.v_NbDspFocus, c.want_count) << c.what;
+      EXPECT_EQ(f.p_FocusData[f.v_FirstDspFocusIndex].v_FocusOffsetY, c.want_offset) << c.what;
+      EXPECT_EQ(f.s_Scrollbar.Type, c.n * c.h > 216 ? KDX_SCROLLBAR_BAR : KDX_SCROLLBAR_NONE) << c.what;
+    }
+    // Every other item dimmed: UP on the first returns 0 and leaves the window.
+    form(4, 40, 0);
+    for (u16 i = 1; i < 4; ++i) lk_SetFocusHide(&gs_DspFocus, i, LK_FOCUS_HIDE_DIMMED);
+    EXPECT_EQ(lk_MoveFocus(&gs_DspFocus, HKBD_KEY_UP), 0);
+    EXPECT_EQ(gs_DspFocus.v_CurFocusIndex, 0);
+  });
+}
+
+// The pictures of the form of ten items (the kinds draw nothing yet: the list background,
+// the focus bar of the current item and the scroll bar show the window), both directions.
+TEST_F(Menus, FormWindowMatchesTheGoldenPictures) {
+  for (u8 direction : {LK_UI_PORTRAIT, LK_UI_LANDSCAPE}) {
+    Strip top, bottom;
+    in_look([&] {
+      turn(direction);
+      restore_screen();
+      form(10, 40, 1);
+      lk_DisplayFocus(&gs_DspFocus);
+      top = rows(0, LK_SCREEN_HEIGHT);
+      restore_screen();
+      form(10, 40, 9);
+      lk_DisplayFocus(&gs_DspFocus);
+      bottom = rows(0, LK_SCREEN_HEIGHT);
+      turn(LK_UI_PORTRAIT);
+    });
+    const std::string tail = direction == LK_UI_LANDSCAPE ? "_landscape.png" : ".png";
+    expect_golden(("form_top" + tail).c_str(), top);
+    expect_golden(("form_bottom" + tail).c_str(), bottom);
+  }
+}
+
+// Bad input: a null form, an index out of range and an unknown kind do nothing; removing
+// the only item destroys the form; removing the current last item moves the cursor; an
+// item higher than the form keeps height 0.
+TEST_F(Menus, FormBadInputAndRemoval) {
+  in_look([] {
+    lk_SetFocusHide(nullptr, 0, 1);
+    lk_SetFocusChange(nullptr, true);
+    lk_RemoveFocus(nullptr, 0);
+    EXPECT_EQ(lk_GetFocusHideState(nullptr, 0), 0);
+    EXPECT_EQ(lk_MoveFocus(nullptr, HKBD_KEY_DOWN), 0);
+    EXPECT_FALSE(lk_CheckFocus(nullptr));
+    form(3, 40, 0);
+    lk_SetFocusHide(&gs_DspFocus, 7, LK_FOCUS_HIDE_DIMMED);
+    lk_AddFocus(&gs_DspFocus, 9, LK_FOCUS_TYPE_USER_BOX, 40, 0);
+    lk_AddFocusItem(&gs_DspFocus, 9, 0, 0, "x", 0);
+    lk_AddFocus(&gs_DspFocus, 2, 77, 40, 0);  // an unknown kind: none stored
+    EXPECT_EQ(gs_DspFocus.p_FocusData[2].v_FocusType, LK_FOCUS_TYPE_NONE);
+    lk_AddFocusItem(&gs_DspFocus, 0, 0, 3, "text", 0);  // a kind without fields: nothing
+    EXPECT_FALSE(lk_CheckFocus(&gs_DspFocus)) << "kinds without values report no change";
+    lk_SetFocusChange(&gs_DspFocus, true);
+    EXPECT_TRUE(lk_CheckFocus(&gs_DspFocus));
+    lk_AddFocus(&gs_DspFocus, 1, LK_FOCUS_TYPE_USER_BOX, 300, 0);
+    EXPECT_EQ(gs_DspFocus.p_FocusData[1].v_FocusHeight, 0) << "higher than the form";
+    lk_MakeFocus(&gs_DspFocus);
+    lk_DisplayFocus(&gs_DspFocus);
+
+    form(3, 40, 2);
+    lk_RemoveFocus(&gs_DspFocus, 2);
+    EXPECT_EQ(gs_DspFocus.v_NbFocus, 2);
+    EXPECT_EQ(gs_DspFocus.v_CurFocusIndex, 1) << "the cursor goes to the new last item";
+    lk_RemoveFocus(&gs_DspFocus, 5);
+    EXPECT_EQ(gs_DspFocus.v_NbFocus, 2);
+    form(1, 40, 0);
+    lk_RemoveFocus(&gs_DspFocus, 0);
+    EXPECT_EQ(gs_DspFocus.v_NbFocus, 0);
+    EXPECT_EQ(gs_DspFocus.p_FocusData, nullptr) << "removing the only item destroys the form";
+    lk_DisplayFocus(&gs_DspFocus);
+    EXPECT_EQ(lk_MoveFocus(&gs_DspFocus, HKBD_KEY_DOWN), 0);
+    // A restored form keeps its items and current item through a rebuild.
+    form(5, 40, 3);
+    gs_DspFocus.v_FocusReturn = true;
+    Position_t area{0, 60, 240, 216};
+    lk_CreateFocus(&gs_DspFocus, &area, 2);
+    lk_AddFocus(&gs_DspFocus, 0, LK_FOCUS_TYPE_USER_BOX, 72, 0);
+    lk_SetCurFocusIndex(&gs_DspFocus, 0);
+    lk_DestroyFocus(&gs_DspFocus);
+    EXPECT_EQ(gs_DspFocus.v_NbFocus, 5);
+    EXPECT_EQ(gs_DspFocus.v_CurFocusIndex, 3);
+    EXPECT_EQ(gs_DspFocus.p_FocusData[0].v_FocusHeight, 40);
+    gs_DspFocus.v_FocusReturn = false;
+  });
+  EXPECT_EQ(kit_FatalCode(), 0u);
+}
+
+namespace {
+constexpr u16 kSaveText = 23;  // the question's text
+constexpr u16 kFormSelHi = 0x0001, kFormSelLo = 0x0000, kFormMoveLo = 0x0030, kFormUserLo = 0x0204;
+extern const t_mcc kFormChosen[];
+const t_mcc kForm[] = {
+    {MCC_FOCUS_START, 0, kFormSelHi, kFormSelLo, 0, nullptr, kFormMoveLo},
+    {MCC_MENU_CONFIG, kTst, 70, 0, 0, nullptr, 0},
+    {MCC_DISPLAY_FOCUS, kTst, 70, 0, kFormUserLo, nullptr, 0},
+    {MCC_FOCUS_SELECT, 0, 0xFFFF, 0, 0, kFormChosen, 0},
+    {MCC_FOCUS_CHANGE, 1, 0, 0x0200, 0, nullptr, kSaveText},  // soft key 2 asks when changed
+    {MCC_TASK, kTst, 30, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc kFormChosen[] = {{MCC_TASK, kTst, 31, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+struct FormSeen {
+  u16 cur, first, items, depth;
+  bool kept;  // the test slot's form is on the menu stack with its items
+};
+FormSeen form_seen() {
+  FormSeen v{};
+  in_look([&] {
+    v = {gs_DspFocus.v_CurFocusIndex, gs_DspFocus.v_FirstDspFocusIndex, gs_DspFocus.v_NbFocus, gs_look.s_me.v_NbMenuStack,
+         false};
+    const t_DspFocus* f = lk_GetFocusPtr(kTst, 70);
+    v.kept = f != nullptr && f != &gs_DspFocus && f->v_NbFocus == 10;
+  });
+  return v;
+}
+}  // namespace
+
+// The test slot's form in its script: shown, moved with wrap (the dimmed item passed),
+// chosen with OK; left with soft key 2 unchanged (no question), changed ("Save?": yes keeps
+// the stored form, no drops it, CLEAR goes back to the form as it was).
+TEST_F(Menus, ScriptFormMovesSelectsAndAsksBeforeLeavingAChange) {
+  g_reached.clear();
+  g_form_changed = false;
+  start(kForm);
+  ASSERT_EQ(state(), MCC_DISPLAY_FOCUS_USERBOX_S);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  EXPECT_EQ(form_seen().cur, 4) << "item 3 is dimmed";
+  EXPECT_EQ(seen().tone, MEL_KEY_TONE);
+  lk_kit_Key(HKBD_KEY_UP);
+  lk_kit_Key(HKBD_KEY_UP);
+  lk_kit_Key(HKBD_KEY_UP);
+  lk_kit_Key(HKBD_KEY_UP);
+  EXPECT_EQ(form_seen().cur, 9) << "UP wraps from item 0";
+  EXPECT_EQ(form_seen().first, 4);
+  seen();
+  lk_kit_Key(HKBD_KEY_RIGHT);
+  EXPECT_EQ(seen().tone, MEL_ERROR_BEEP) << "no filter takes it";
+  lk_kit_Key(HKBD_KEY_OK);
+  ASSERT_EQ(g_reached.size(), 1u);
+  EXPECT_EQ(g_reached[0].selector, 31);
+  EXPECT_EQ(g_depth_at_task.back(), 1) << "the chosen form is kept on the stack";
+  EXPECT_EQ(g_form_items_at_task.back(), 10) << "and found there with its items";
+  EXPECT_EQ(state(), MCC_ZERO_S);
+
+  // Unchanged: soft key 2 leaves without a question.
+  g_reached.clear();
+  start(kForm);
+  lk_kit_Key(HKBD_KEY_SOFTKEY2);
+  ASSERT_EQ(g_reached.size(), 1u);
+  EXPECT_EQ(g_reached[0].selector, 30);
+  EXPECT_EQ(g_depth_at_task.back(), 0);
+
+  // Changed: the question, then each answer.
+  struct Answer {
+    const char* what;
+    u16 key;
+    int reached;  // -1: back at the form
+    u16 depth;
+  } answers[] = {
+      {"yes keeps the changed form", HKBD_KEY_SOFTKEY1, 30, 1},
+      {"no drops it", HKBD_KEY_SOFTKEY2, 30, 0},
+      {"CLEAR goes back to the form", HKBD_KEY_CLEAR, -1, 0},
+  };
+  for (const Answer& a : answers) {
+    g_reached.clear();
+    g_form_changed = true;
+    start(kForm);
+    lk_kit_Key(HKBD_KEY_DOWN);
+    lk_kit_Key(HKBD_KEY_SOFTKEY2);
+    EXPECT_EQ(state(), MCC_FOCUS_CHANGE_S) << a.what;
+    EXPECT_TRUE(g_reached.empty()) << a.what;
+    lk_kit_Key(static_cast<u8>(a.key));
+    if (a.reached < 0) {
+      EXPECT_EQ(state(), MCC_DISPLAY_FOCUS_USERBOX_S) << a.what;
+      const FormSeen v = form_seen();
+      EXPECT_EQ(v.cur, 1) << a.what << ": the current item came back";
+      EXPECT_EQ(v.items, 10) << a.what;
+      EXPECT_EQ(v.depth, 0) << a.what;
+      end_script();
+    } else {
+      ASSERT_EQ(g_reached.size(), 1u) << a.what;
+      EXPECT_EQ(g_reached[0].selector, a.reached) << a.what;
+      EXPECT_EQ(g_depth_at_task.back(), a.depth) << a.what;
+      EXPECT_EQ(g_form_items_at_task.back(), a.depth == 1 ? 10 : 0) << a.what << ": the stored form with its items";
+    }
+  }
+  g_form_changed = false;
+  EXPECT_EQ(kit_FatalCode(), 0u);
+}
+
+// An incoming call over the form stores it whole; when the call's screen ends the form is
+// back with its current item and items, and takes keys again.
+TEST_F(Menus, ScriptFormComesBackAfterAnIncomingCall) {
+  start(kForm);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  lk_kit_Send(LK_KIT_EDITOR, APPI_CALL_SETUP_IND);
+  EXPECT_EQ(state(), MCC_DISPLAY_FOCUS_USERBOX_S);
+  FormSeen v = form_seen();
+  EXPECT_EQ(v.cur, 2);
+  EXPECT_EQ(v.items, 10);
+  lk_kit_Key(HKBD_KEY_DOWN);
+  EXPECT_EQ(form_seen().cur, 4);
+  end_script();
+  EXPECT_EQ(kit_FatalCode(), 0u);
 }
 #endif  // HANDSET_MENU_FACTORY_IMAGE

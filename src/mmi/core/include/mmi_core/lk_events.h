@@ -12,6 +12,7 @@
 #include "base/types.h"
 #include "kernel/rtk.h"
 #include "mmi_core/lk_mcc.h"
+#include "mmi_draw/lk_editor.h"
 
 // ---- the routing stage's handlers (called by lk1_1rout_fsm) ---------------------------------------------
 // The look's rules for a key, editor or slide message: true when the operation is one of
@@ -42,8 +43,8 @@ constexpr u32 FL_KEYS_IGNORED = 0x400;        // keys are not the scripts' (with
 constexpr u32 FL_END_EDITOR_PENDING = 0x800000;
 constexpr u32 FL_KEY_WAKES_ONLY = 0x10000000;  // a key that lights the display goes on
 constexpr t_OperationType APPI_EDP_EDITOR_ECHO_IND = 0x3A0B;
-constexpr t_OperationType APPI_EDP_INIT_EDITOR_CNF = 0x3A01;
-constexpr t_OperationType APPI_EDP_INIT_EDITOR_ERR = 0x3A02;
+constexpr t_OperationType APPI_EDP_INIT_EDITOR_CNF = 0x3A19;
+constexpr t_OperationType APPI_EDP_INIT_EDITOR_ERR = 0x3A1A;
 constexpr t_OperationType APPI_EDP_END_EDITOR_REQ = 0x3A10;
 constexpr t_OperationType APPI_EDP_END_EDITOR_CNF = 0x3A11;
 constexpr t_OperationType APPI_EDP_CHANGE_EDITOR_STATE_REQ = 0x3A20;
@@ -138,23 +139,8 @@ void lk2_rout_menu_edit_fsm(const t_mcc* p_mcc, const char* p_String);
 constexpr u32 LK_FATAL_ROUT_SCRIPT_OUTSIDE = 0x86020C00;
 void lk_SetMemoryCard(bool_t v_flag);
 
-// The current editor as the look knows it.
-constexpr u16 ED_SCRATCHPAD_1 = 0x0F, ED_SS_INCALL = 0x10, ED_ORG_MEMO = 0x34, ED_MMS_SUBJECT = 0x4C,
-              ED_MMS_MESSAGE = 0x4D, ED_EMAIL_SUBJECT = 0x59, ED_EMAIL_MESSAGE = 0x5A, ED_CALL_PHONE_NUMBER = 32,
-              ED_CALCULATOR = 40, ED_COMPOSER_MESSAGE = 0x85;
-struct t_editor {
-  u16 v_Editor;  // the editor kind
-  u16 v_MaxSize;
-  u16 v_InputLength;
-  bool v_Started;
-  u8 v_EditorID;
-  s16 v_nbRemain;
-  u16 v_CursorPosition;
-  u8 v_CursorType, v_WordLength, v_Status;
-  u8 a_State[4];
-  ucs a_Text[1003];  // up to 2,004 bytes of the confirmation's text
-};
-extern t_editor gs_Editor;
+// The current editor (gs_Editor) and the editor kinds are the editor display's
+// (mmi_draw/lk_editor.h).
 extern u16 gv_Editor;
 extern u8 gv_KeyInfo, gv_DigitValue, IsStartDTMF, DigitType;
 void lk2_23_ed_change_state(u8 EditID, u8 State);

@@ -17,3 +17,10 @@ int GetBidiBaseLevelUTF8(const char* text, int length, int flag);
 // Mode 0 writes the characters in display order, mode 1 for each display position the
 // one-based logical index shown there. Returns the base level.
 int getBidiString(const u16* in, u16* out, int count, int base, int mode);
+
+// The bidirectional class of one character, by the editor's numbering.
+enum : u8 {
+  BIDI_CT_ON = 0, BIDI_CT_L = 1, BIDI_CT_R = 2, BIDI_CT_AN = 3, BIDI_CT_EN = 4, BIDI_CT_AL = 5, BIDI_CT_NSM = 6,
+  BIDI_CT_CS = 7, BIDI_CT_ES = 8, BIDI_CT_ET = 9, BIDI_CT_WS = 10, BIDI_CT_B = 11,
+};
+u8 GetBidiCharType(u16 c);

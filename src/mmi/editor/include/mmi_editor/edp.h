@@ -109,3 +109,25 @@ u8 edp2_CodesHeld();
 // characters typed go to the supplementary-services supervisor in APPI_SS_GET_PASSWORD_RSP,
 // in the user interface's name; the typed text is then overwritten.
 void edp2_AnswerPassword();
+
+// ---- the cursor -----------------------------------------------------------------------------------
+// The cursor as the user interface reads and moves it: its byte position in the UTF-8 text
+// and its character position in the engine (the user-interface task calls these between
+// messages; the engine is changed by the editor process in the same task).
+u16 edp0_GetCursorPos();
+void edp0_SetCursorPos(u16 v_BytePos, u16 v_CharPos);
+
+// ---- editing sessions ---------------------------------------------------------------------------
+// The look starts an editor (its request: the header, type at 12, display format at 13,
+// maximum at 14 (u16 little-endian), minimum at 16, events 18..21, conversion 22, key block
+// 23, the UTF-8 text at 24) and ends it (the editor identifier at 12, 4 every editor). The
+// confirmation and the echoes: cursor byte position (12, u16), cursor type (14), word
+// length (15), characters (16, u16), status (18), editor identifier (19), characters still
+// allowed (20, s16), mode (22), shift (23), predictive state (24, u16), type of press (26),
+// the display format the editor was started with (27), the UTF-8 text (28, 2,005 bytes).
+constexpr t_OperationType EDP_OP_INIT_EDITOR_REQ = 0x3A18;
+constexpr t_OperationType EDP_OP_INIT_EDITOR_CNF = 0x3A19;
+constexpr t_OperationType EDP_OP_END_EDITOR_REQ = 0x3A10;
+constexpr t_OperationType EDP_OP_EDITOR_ECHO_IND = 0x3A0B;
+// 1 while an editor runs.
+u8 edp3_EditorActive();

@@ -10,7 +10,8 @@
 // Per-type work goes through the constant table ga_MenuFuncTable, one row per type with its
 // name for the trace. A type whose layout is not part of the image yet has a row without
 // entries and answers as an unknown type does: nothing happens, get answers null and the
-// hide state 0. Built layouts: the one-line list (LK_MENUTYPE_NORMAL_1LINE).
+// hide state 0. Built layouts: the one-line list (LK_MENUTYPE_NORMAL_1LINE), the popups
+// (LK_MENUTYPE_POPUP_1, _2, _AUTOFILL) and the child menu (LK_MENUTYPE_CHILD).
 //
 // Results, not exceptions: a null menu, an index out of range or a kind a type does not
 // handle does nothing and answers 0, 0xFFFF or null.
@@ -19,6 +20,7 @@
 #include "base/types.h"
 #include "mmi_core/lk_mcc.h"
 #include "mmi_core/lk_res.h"
+#include "mmi_draw/lk_bgbuf.h"
 #include "mmi_draw/lk_prim.h"
 
 // ---- types and modes ------------------------------------------------------------------------------
@@ -71,6 +73,10 @@ enum : u16 {
   NB_LK_MENUITEM
 };
 constexpr u16 LK_ITEM_BITMAP = 0xFFFF;  // item value of an icon given as a Bitmap_t
+// Item kinds of the popups (types 6 to 8) and of the child menu (type 11).
+constexpr u16 LK_MITEM_POPUP_MAIN_TEXT = 68, LK_MITEM_POPUP_MAIN_ICON = 69, LK_MITEM_POPUP_DRAW_LINE = 70,
+              LK_MITEM_POPUP_NEXT_STATE = 71, LK_MITEM_POPUP_NEXT_MCC = 72;
+constexpr u16 LK_MITEM_CHILD_MAIN_TEXT = 85, LK_MITEM_CHILD_MAIN_ICON = 86, LK_MITEM_CHILD_PARENT_MCC = 87;
 
 // Check byte: the high nibble is the check type, the low nibble the state.
 constexpr u8 LK_CHECKTYPE_NORMAL = 0x00, LK_CHECKTYPE_NONE = 0x10, LK_CHECKTYPE_2ND = 0x20,
@@ -102,6 +108,18 @@ struct t_Menu1LineData {
   u16 v_ValueIconIndex;
   Bitmap_t* p_ValueIconBitmap;
   t_DspChild s_Child;
+  t_IconDisplayExtInfo s_IconDispExtInfo;
+};
+
+// One item of a popup, an on-screen popup, the aligned popup, the child menu or the idle menu.
+struct t_MenuPopupData {
+  u8 v_HideState;  // 1: dimmed (opacity 65) and never opens its next popup
+  char* p_MainText;
+  u16 v_MainIconIndex;
+  Bitmap_t* p_MainIconBitmap;
+  u8 v_LineFlag;    // non-zero: a one-pixel separator above the row
+  u8 v_NextPopup;   // 1: the item opens a further popup (popup 1 only)
+  const t_mcc* p_NextPopup;
   t_IconDisplayExtInfo s_IconDispExtInfo;
 };
 
@@ -139,8 +157,24 @@ struct t_DspMatrixMenu {
   u16 v_FirstDspMenuIndex, v_CurMenuIndex;
   u8 v_NbRow, v_NbColumn;
 };
+struct t_DspPopupMenu {
+  t_MenuPopupData* p_MenuData;  // null for a long menu
+  u16 v_FirstDspMenuIndex, v_CurMenuIndex;
+  bool v_FoggyDisplay;              // the next display is the first after a make: fog and slide in
+  t_BackgroundBuffer s_Background;  // the drawn frame, captured once and put back on later displays
+};
+constexpr u8 CHILD_MENU_PARENT_1LINE_MENU = 0, CHILD_MENU_PARENT_INPUTBOX = 1;
+struct t_DspChildMenu {
+  t_MenuPopupData* p_MenuData;  // null for a long menu
+  u16 v_FirstDspMenuIndex, v_CurMenuIndex;  // 0xFFFF: no focus
+  u16 v_StartY;                              // top of the box, computed by the make
+  const t_mcc* p_ParentMenu;
+  u8 v_ParentType;  // CHILD_MENU_PARENT_*
+};
 union t_MenuData {
   t_DspNormalMenu1Line s_Normal1Line;
+  t_DspPopupMenu s_Popup;
+  t_DspChildMenu s_Child;
   t_DspMatrixMenu s_Matrix;
 };
 struct t_WheelDspIndex {
@@ -458,6 +492,48 @@ void lk_DisplayMenu1LIneListItemWildButton(t_DspMenu* p_Menu, const Position_t* 
                                            bool v_Active);
 void lk_DisplayMenu1LIneValueItem(t_DspMenu* p_Menu, const t_Menu1LineData* p_Item, const Position_t* p_Pos);
 void lk_DisplayMenu1LIneChildItem(t_DspMenu* p_Menu, const t_Menu1LineData* p_Item);
+
+// ---- the popups (option popup 1, second-level popup 2, the browser's autofill list) -------------------
+// Transition kinds the popups and the child menu start (the transition engine draws them).
+constexpr u8 LK_TRANS_TYPE_MOVE_MENU_RIGHT = 16, LK_TRANS_TYPE_MOVE_MENU_UP = 17, LK_TRANS_TYPE_MOVE_MENU_DOWN = 18,
+             LK_TRANS_TYPE_MOVE_POPUP1 = 38;
+void lk_CreateMenuPopup(t_DspMenu* p_Menu, u16 v_Count);
+void lk_DestroyMenuPopup(t_DspMenu* p_Menu);
+void lk_AddMenuPopup(t_DspMenu* p_Menu, u16 v_Index, u16 v_Kind, const void* p_Item, u16 v_Value);
+const void* lk_GetMenuPopup(t_DspMenu* p_Menu, u16 v_Index, u16 v_Kind, u16* p_Value);
+u8 lk_MakeMenuPopup1(t_DspMenu* p_Menu, u16 v_IndexOrDisplayType);
+u8 lk_MakeMenuPopup2(t_DspMenu* p_Menu, u16 v_IndexOrDisplayType);
+u8 lk_MakeMenuPopupAutofill(t_DspMenu* p_Menu, u16 v_IndexOrDisplayType);
+void lk_DisplayMenuPopup(t_DspMenu* p_Menu);
+u8 lk_GetMenuHideStatePopup(t_DspMenu* p_Menu, u16 v_Index);
+u8 lk_MovePopupMenu(t_DspMenu* p_Menu, u16 v_Key, u16 v_Digit);
+bool lk_MovePopupMenuUpDown(t_DspMenu* p_Menu, u16 v_Key, u16 v_Digit);
+u8 lk_MovePopupMenuLeftRight(t_DspMenu* p_Menu, u16 v_Key);
+bool lk_CheckPopupMenuNextMcc(t_DspMenu* p_Menu, u16 v_Index);
+void lk_DisplayMenuPopup1Background(t_DspMenu* p_Menu, const Position_t* p_Pos);
+void lk_DisplayMenuPopupBackground(t_DspMenu* p_Menu, const Position_t* p_Pos, u8 v_Screen);
+void lk_DisplayMenuPopup1ListItem(t_DspMenu* p_Menu, u8 v_IndexKind, const Position_t* p_Row, const t_MenuPopupData* p_Item,
+                                  bool v_Active, u16 v_Index);
+void lk_DisplayMenuPopup2ListItem(t_DspMenu* p_Menu, u8 v_IndexKind, const Position_t* p_Row, const t_MenuPopupData* p_Item,
+                                  bool v_Active, u16 v_Index);
+
+// ---- the child menu ----------------------------------------------------------------------------------------
+void lk_CreateMenuChild(t_DspMenu* p_Menu, u16 v_Count);
+void lk_DestroyMenuChild(t_DspMenu* p_Menu);
+void lk_AddMenuChild(t_DspMenu* p_Menu, u16 v_Index, u16 v_Kind, const void* p_Item, u16 v_Value);
+const void* lk_GetMenuChild(t_DspMenu* p_Menu, u16 v_Index, u16 v_Kind, u16* p_Value);
+u8 lk_MakeMenuChild(t_DspMenu* p_Menu, u16 v_IndexOrDisplayType);
+void lk_DisplayMenuChild(t_DspMenu* p_Menu);
+u8 lk_MoveChildMenu(t_DspMenu* p_Menu, u16 v_Key, u16 v_Digit);
+bool lk_MoveChildMenuUpDown(t_DspMenu* p_Menu, u16 v_Key, u16 v_Digit);
+u8 lk_MoveChildMenuLeftRight(t_DspMenu* p_Menu, u16 v_Key);
+void lk_DisplayChild(t_DspMenu* p_Menu);
+t_Menu1LineData* lk_GetChildData(t_DspMenu* p_Menu);
+void lk_SetChildMenuFocusMode(t_DspMenu* p_Menu, u8 v_Mode);
+u8 lk_GetChildMenuFocusMode(const t_DspMenu* p_Menu);
+void lk_DisplayMenuChildBackground(const Position_t* p_Pos, u8 v_Screen);
+void lk_DisplayMenuChildListItem(t_DspMenu* p_Menu, u8 v_IndexKind, const Position_t* p_Row, const t_MenuPopupData* p_Item,
+                                 bool v_Active, u16 v_Index);
 
 // The widget's state at power-on (the look's initialiser).
 void lkwdg20_InitMenu();
