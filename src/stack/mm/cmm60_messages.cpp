@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmm_internal.h"
+#include "mm/cmr.h"
 #include "mm/guf_check.h"
 #include "mm/guf_common.h"
 #include "mm/lint_cap.h"
@@ -427,10 +428,11 @@ CMM_HANDLER(cmm_SimRunGsmErr) {
 }
 
 // ---- the MM connection service ---------------------------------------------------------------------
+// MMCM_REL_IND carries its cause in the third octet, MMCM_ERR_IND in the second.
 void cmm56_RelInd(u8 tipd, u8 cause, t_OperationType op) {
   u8* m = cmm_New(3);
   m[8] = tipd;
-  m[10] = cause;
+  m[op == MMCM_ERR_IND ? 9 : 10] = cause;
   cmm_Send(CMR_PROCESS, op, m);
 }
 

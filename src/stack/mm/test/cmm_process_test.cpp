@@ -196,7 +196,7 @@ TEST(CmmProcess, TheRouterDoubleGetsAConnectionAndARejectReleasesOnlyIt) {
   const auto err = kit_Received(kCmr, 0x0E2B);
   ASSERT_EQ(err.size(), 1u);
   EXPECT_EQ(err[0].byte(8), 0x03);
-  EXPECT_EQ(err[0].byte(10), 17);
+  EXPECT_EQ(err[0].byte(9), 17) << "the error indication's cause is its second octet";
   EXPECT_STREQ(cmm99_02GetCMMState(), "Wre");
   kit_Send(kCmr, CMM_PROCESS, 0x0E18, 9, [](u8* m) { m[8] = 0x03; });
   kit_Run(200 * VTIME_NS_PER_MS);

@@ -5,9 +5,9 @@
 // call control), SS (27, supplementary services) and SMS (28, SMS control), the last four
 // in task 9.
 //
-// CMM is built (see mm/cmm.h). GMM, CMR, CC, SS and SMS are first slices: each process exists with its initial
-// state, so that the serial-link test mode can redirect it and every message reaching it is
-// traced by name as not expected. Registration, calls, SMS and supplementary services grow here.
+// CMM is built (see mm/cmm.h); CMR, CC, SS and SMS are described in mm/cmr.h. GMM is a first
+// slice: the process exists with its initial state, so that the serial-link test mode can
+// redirect it and every message reaching it is traced by name as not expected.
 #pragma once
 
 #include "kernel/rtk.h"
@@ -24,9 +24,12 @@ constexpr t_ProcessName SMS_PROCESS = 28;
 
 extern const t_OperationDescriptor s_gmm_Idle[];
 extern const t_OperationDescriptor s_cmr_Idle[];
-extern const t_OperationDescriptor s_cc_Idle[];
+// CC's states (mm/cmr.h describes the entities).
+extern const t_OperationDescriptor s_cc_Null[], s_cc_CnxPend[], s_cc_Initiated[], s_cc_CallProc[], s_cc_Deliver[],
+    s_cc_Present[], s_cc_CallCnf[], s_cc_Received[], s_cc_CnxReq[], s_cc_Active[], s_cc_DiscReq[], s_cc_DiscInd[],
+    s_cc_RelReq[], s_cc_ReestCnf[];
 extern const t_OperationDescriptor s_ss_Idle[];
-extern const t_OperationDescriptor s_sms_Idle[];
+extern const t_OperationDescriptor s_sms_idle[];
 extern const t_ProcessNames s_NAMES_GMM;
 extern const t_ProcessNames s_NAMES_CMR;
 extern const t_ProcessNames s_NAMES_CC;
