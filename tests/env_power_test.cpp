@@ -12,6 +12,7 @@
 
 #include "battery/hbat.h"
 #include "board/board.h"
+#include "cell/test_cell.h"
 #include "devices/accessories.h"
 #include "devices/fm_radio.h"
 #include "devices/pmu.h"
@@ -23,6 +24,8 @@
 #include "platform/nor_flash_backend.h"
 #include "platform/vtime.h"
 #include "power/dpw_pm.h"
+#include "radio/radio_port.h"
+#include "simcard/sim_card.h"
 #include "startup/startup.h"
 #include "startup_internal.h"
 #include "startup_test_support.h"
@@ -315,6 +318,95 @@ TEST(EnvChargers, RemovingTheOnlyChargerWhileChargingSwitchedOffSwitchesOff) {
   EXPECT_EQ(run(5 * kS), MACHINE_STOP_HALT);
   EXPECT_TRUE(machine_powered_off());
   expect_in_order({"ENV charger removed", "ENV power-off cause 21", "ENV switching the supply off"});
+}
+
+// ---- registration on the test cell ----------------------------------------------------------------
+
+// The board's test SIM without its PIN (nothing asks for the code yet): its Ki is the one
+// the cell computes the SRES with.
+std::string sim_without_pin() {
+  std::string text = sim_card_default_contents();
+  const std::string on = "enabled=yes";
+  const size_t chv1 = text.find("chv1 ");
+  const size_t at = text.find(on, chv1);
+  if (chv1 != std::string::npos && at != std::string::npos && at < text.find('\n', chv1)) text.replace(at, on.size(), "enabled=no");
+  return text;
+}
+
+// A cold start with the given card, the test cell in lockstep with the radio port playing
+// the network of a registration that allocates the TMSI 0BADF00D.
+Cell* power_on_beside_the_cell(const std::string& card) {
+  radio_port_close();
+  cell_net_close();
+  startup_test::prepare_flash(SetStackPointers);
+  startup_test::set_up_chip();
+  pmu_model_set_start(PMU_START_ONKEY);
+  std::string error;
+  EXPECT_TRUE(sim_card_load_text(card, &error)) << error;
+  radio_port_open({.lockstep = true});
+  cell_net_open_on_radio_port();
+  CellConfig config;  // PLMN 001-01, the SIM's home network, LAC 1
+  Cell* cell = cell_net_add(config);
+  CellRegistration r;
+  for (u8 i = 0; i < 16; ++i) r.ki.push_back(i);
+  for (u8 i = 0; i < 16; ++i) r.rand.push_back(static_cast<u8>(0xA0 + i));
+  r.tmsi = 0x0BADF00D;
+  cell_register(cell, r);
+  g_traces.clear();
+  machine_set_trace_sink(trace_sink);
+  MachineConfig cfg{};
+  machine_power_on(&cfg, SetStackPointers);
+  return cell;
+}
+
+// Runs until the cell released the channel after a registration (or the span is over).
+void run_until_released(Cell* cell, u64 span) {
+  const u64 until = vtime_now_ns() + span;
+  while (!cell_registration_log(cell).released && vtime_now_ns() < until) {
+    ASSERT_EQ(run(kS), MACHINE_STOP_TIME) << joined();
+  }
+  ASSERT_EQ(run(kS), MACHINE_STOP_TIME);  // the release and the SIM writes settle
+}
+
+// The mobile identity of a LOCATION UPDATING REQUEST (after PD, type, key and type, LAI,
+// classmark 1): its length octet and contents.
+std::vector<u8> lu_identity(const std::vector<u8>& l3) {
+  if (l3.size() < 10 || l3[0] != 0x05 || (l3[1] & 0x3F) != 0x08 || 10u + l3[9] > l3.size()) return {};
+  return std::vector<u8>(l3.begin() + 9, l3.begin() + 10 + l3[9]);
+}
+
+// Power-on ends registered: LOCATION UPDATING REQUEST with the IMSI, the SRES of the SIM's
+// key, ACCEPT with a TMSI answered by TMSI REALLOCATION COMPLETE, TMSI and LAI in EF LOCI,
+// CHANNEL RELEASE back to idle. The next power-on updates with that TMSI.
+TEST(Registration, PowerOnRegistersOnTheTestCellAndTheNextPowerOnUsesTheTmsi) {
+  Cell* cell = power_on_beside_the_cell(sim_without_pin());
+  run_until_released(cell, 40 * kS);
+  const CellRegistrationLog& log = cell_registration_log(cell);
+  ASSERT_TRUE(log.released) << joined();
+  ASSERT_GE(log.uplink.size(), 3u);
+  const std::vector<u8> imsi = sim_card_file("3F00/7F20/6F07");
+  ASSERT_EQ(imsi.size(), 9u);
+  EXPECT_EQ(lu_identity(log.uplink[0]), imsi) << "the IMSI as EF IMSI holds it";
+  EXPECT_EQ(log.uplink[0][2], 0x70) << "no key yet, normal updating (the SIM's LAI is not this one)";
+  EXPECT_TRUE(log.sres_checked);
+  EXPECT_TRUE(log.sres_ok) << "the SRES of COMP128 with the SIM's Ki";
+  EXPECT_EQ(log.uplink.back(), (std::vector<u8>{0x05, 0x1B})) << "TMSI REALLOCATION COMPLETE";
+  const std::vector<u8> loci = sim_card_file("3F00/7F20/6F7E");
+  EXPECT_EQ(loci, (std::vector<u8>{0x0B, 0xAD, 0xF0, 0x0D, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x01, 0x00}))
+      << "TMSI, LAI 001-01 LAC 1, updated";
+  ASSERT_GE(find_from("RR connection released: back to idle", 0), 0) << joined();
+  ASSERT_GE(find_from("MMM s_mmm_CsWorkingSig -> s_mmm_Idle", 0), 0) << joined();
+
+  // The same card (what the first run wrote) in the next power-on.
+  const std::string card = sim_card_contents_text();
+  cell = power_on_beside_the_cell(card);
+  run_until_released(cell, 40 * kS);
+  const CellRegistrationLog& again = cell_registration_log(cell);
+  ASSERT_FALSE(again.uplink.empty()) << joined();
+  EXPECT_EQ(lu_identity(again.uplink[0]), (std::vector<u8>{0x05, 0xF4, 0x0B, 0xAD, 0xF0, 0x0D})) << "the TMSI";
+  EXPECT_TRUE(again.released);
+  radio_port_close();
+  cell_net_close();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,7 @@ struct Port {
   const RadioPortLink* link = nullptr;  // the in-process network
   u32 next_marker = 0;             // lockstep: the next frame to mark
   u32 closed_fn = 0;               // lockstep: the last frame the network closed
+  bool silent = false;             // lockstep on the socket: the network stopped answering
 };
 
 Port g_port;
@@ -90,6 +92,24 @@ void to_network(const u8* datagram, u32 n) {
   if (g_port.link != nullptr) g_port.link->uplink(g_port.link->context, datagram, n);
 }
 
+// Lockstep with a network on the socket: the frame is complete once the network closed
+// it, however fast virtual time runs. A network silent for kSilentMs is not waited for
+// again until it sends something.
+constexpr int kSilentMs = 500;
+
+void wait_for_close(u32 fn) {
+  if (g_port.fd < 0 || g_port.link != nullptr) return;
+  while (!g_port.silent && g_port.closed_fn != fn) {
+    pollfd p{g_port.fd, POLLIN, 0};
+    if (::poll(&p, 1, kSilentMs) <= 0) {
+      g_port.silent = true;
+      machine_log("radio", "the network closed no frame since %u: not waited for", g_port.closed_fn);
+      return;
+    }
+    radio_port_poll_socket();
+  }
+}
+
 // Lockstep: marks every frame from the next unmarked one up to `fn` (a frame already
 // marked is behind us: nothing to do).
 void mark_frames_to(u32 fn) {
@@ -107,6 +127,7 @@ void mark_frames_to(u32 fn) {
     h.frame_number = g_port.next_marker;
     u8 datagram[GSMTAP_HEADER_BYTES];
     to_network(datagram, gsmtap_encode(h, nullptr, 0, datagram, sizeof datagram));
+    wait_for_close(g_port.next_marker);  // one frame at a time: the socket's buffer holds it
     g_port.next_marker = (g_port.next_marker + 1) % kHyperframe;
   }
 }
@@ -389,6 +410,7 @@ bool radio_port_receive(const u8* datagram, u32 len) {
     return false;
   }
   record(datagram, len);
+  g_port.silent = false;
   if (heard.kind == DSP_AIR_NOTHING) {
     g_port.closed_fn = h.frame_number;
     return true;

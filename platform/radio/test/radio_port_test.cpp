@@ -4,8 +4,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "radio_test_cell.h"
 
@@ -440,6 +444,70 @@ TEST(RadioPort, LockstepMarksEveryFrameBeforeTheDspHearsIt) {
   EXPECT_EQ(closed, kFirstFn + 12);
   EXPECT_EQ(dropped_before, 0u);
   EXPECT_EQ(dropped_after, 1u);
+}
+
+// Lockstep with a network on a loopback socket, virtual time running as fast as it can (no
+// real-time idling to read the socket): the port waits for the network to close each frame,
+// so a block the network sends in a frame is heard in that frame.
+TEST(RadioPort, LockstepOnASocketWaitsForTheNetworkToCloseEachFrame) {
+  const int cell = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(cell, 0);
+  sockaddr_in cell_addr{};
+  cell_addr.sin_family = AF_INET;
+  cell_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(cell, reinterpret_cast<sockaddr*>(&cell_addr), sizeof cell_addr), 0);
+  socklen_t len = sizeof cell_addr;
+  getsockname(cell, reinterpret_cast<sockaddr*>(&cell_addr), &len);
+  std::atomic<u16> port_number{0};
+  std::atomic<bool> stop{false};
+  // The network: a BCCH block in frame kFirstFn + 20, every marked frame closed.
+  std::thread network([&] {
+    u8 buf[256];
+    while (!stop) {
+      pollfd p{cell, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = recv(cell, buf, sizeof buf, 0);
+      if (n < 16 || port_number == 0) continue;
+      GsmtapHeader h{};
+      const u8* payload = nullptr;
+      u32 plen = 0;
+      if (gsmtap_decode(buf, u32(n), &h, &payload, &plen) != GSMTAP_OK || h.type != GSMTAP_TYPE_UM_BURST) continue;
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(port_number);
+      if (h.frame_number == kFirstFn + 20) {
+        const std::vector<u8> b = block(GSMTAP_CHAN_BCCH, kFirstFn + 20, 0, 0x55);
+        sendto(cell, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+      const std::vector<u8> marker = datagram(GSMTAP_TYPE_UM_BURST, GSMTAP_BURST_NONE, h.frame_number, 0, {});
+      sendto(cell, marker.data(), marker.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+  });
+  u32 closed = 0;
+  std::vector<u8> heard;
+  run_on_core([&] {
+    radio_port_open({.band = DSP_BAND_900, .arfcn = kArfcn, .first_fn = kFirstFn, .lockstep = true});
+    ASSERT_TRUE(radio_port_attach_socket(
+        {.listen_address = "127.0.0.1", .listen_port = 0, .send_address = "127.0.0.1", .send_port = ntohs(cell_addr.sin_port)}));
+    port_number = radio_port_socket_port();
+    ASSERT_EQ(download(), 0u);
+    enable_dsp_frames();
+    run_to_frame(19);
+    for (u32 b = 0; b < 4; ++b) {
+      program_normal_burst(0, 0, b == 0);
+      next_frame();
+      clear_descriptors();
+    }
+    if (wait_result(fru_dsp(1), 0x0002, 4) != 0) heard.push_back(static_cast<u8>(dp(0x140)));
+    closed = radio_port_network_closed_frame();
+    radio_port_close();
+  });
+  stop = true;
+  network.join();
+  close(cell);
+  EXPECT_EQ(heard, (std::vector<u8>{0x55})) << "the network's block heard in its frame";
+  EXPECT_GE(closed, kFirstFn + 23);
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ void cmm_SendL3(const u8* pdu, u16 length, u8 reason) {
     block[1] = u8((block[1] & 0x3F) | (v_cmm_PduSendSeqNumber << 6));
     v_cmm_PduSendSeqNumber = u8((v_cmm_PduSendSeqNumber + 1) & 3);
   }
-  u8* m = cmm_New(16);
+  // Room for the exchange's trace copy of the PDU behind the fields.
+  u8* m = cmm_New(u16(16 + as03_01GetTraceLength(CMM_O_RR_DATA_REQ, length)));
   put32le(m + 8, bus_addr(block));
   m[12] = u8(length);
   m[13] = u8(length >> 8);

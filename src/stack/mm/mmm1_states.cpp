@@ -536,6 +536,26 @@ const t_OperationDescriptor* mmm_IdleCmmAllowed(t_FsmObject* obj) {
   v_mmm_MmContext = update ? 15 : type == 0x82 ? 10 : 9;
   return update ? s_mmm_CsWorkingSig : s_mmm_CsWorkingCall;
 }
+// While MMM waits for the first answer to its update request, CMM asks leave for that very
+// location updating: allowed; an emergency call is allowed too and the update waits.
+const t_OperationDescriptor* mmm_StatusAwaitedCmmAllowed(t_FsmObject* obj) {
+  take(obj);
+  const u8 type = in_byte(8);
+  const bool update = type == 0x12 || type == 0x20 || type == 0x31;
+  if (!update && type != 0x82) return refuse_cmm(2);
+  if (update && v_mmm_GmmSuspensionUseful == 1 && v_mmm_NoPSReason == MMM_AVAILABLE) {
+    mmm_SendSimple(MMM_GMM, GMM_SUSPEND_REQ, 0);
+    v_mmm_GmmSuspensionUseful = 2;
+  }
+  mmm_Send(MMM_CMM, CMM_PROC_ALLOWED_RSP, mmm_New(0));
+  if (update) {
+    v_mmm_MmContext = 15;
+    return s_mmm_CsWorkingSig;
+  }
+  v_mmm_PendingProcedure = 13;
+  v_mmm_MmContext = 10;
+  return s_mmm_CsWorkingCall;
+}
 const t_OperationDescriptor* mmm_IdleGmmAllowed(t_FsmObject* obj) {
   take(obj);
   if (v_mmm_NoPSReason == MMM_FORBIDDEN || v_mmm_NoPSReason == MMM_NOT_REQUESTED) {
@@ -796,7 +816,7 @@ const t_OperationDescriptor s_mmm_CsStatusAwaited[] = {
     ROW(mmm_CmmUpdateCnf, FROM_HANDLER, CMM_UPDATE_PROC_CNF),
     ROW(mmm_CmmUpdateCnf, FROM_HANDLER, CMM_UPDATE_PROC_IND),
     ROW(mmm_CmmUpdateErr, FROM_HANDLER, CMM_UPDATE_PROC_ERR),
-    ROW(mmm_CmmRefuse2, nullptr, CMM_PROC_ALLOWED_IND),
+    ROW(mmm_StatusAwaitedCmmAllowed, FROM_HANDLER, CMM_PROC_ALLOWED_IND),
     ROW(mmm_DetachCnf, FROM_HANDLER, CMM_DETACH_CNF),
     ROW(mmm_DetachCnf, FROM_HANDLER, GMM_DETACH_CNF),
     ROW(ignore, nullptr, GMM_UPDATE_PROC_CNF), ROW(ignore, nullptr, GMM_UPDATE_PROC_ERR),

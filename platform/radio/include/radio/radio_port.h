@@ -67,8 +67,9 @@ void radio_port_poll_socket();
 // frame marker (a burst record of type none, with the uplink flag) for it and for every
 // frame since the last one marked; the network answers with what it sends in that frame
 // and closes it with its own marker. An in-process network answers before the marker's
-// call returns, so the frame is complete when the DSP hears it; a network on a socket
-// answers as fast as it can (real-time mode).
+// call returns, so the frame is complete when the DSP hears it; with a network on the
+// socket the port waits for its closing marker (a network that leaves a frame unclosed for
+// half a second is not waited for again until it sends something).
 //
 // An in-process network: every datagram the port sends (uplink blocks, access bursts,
 // frame markers) goes to `uplink`, which may call radio_port_receive at once. Null

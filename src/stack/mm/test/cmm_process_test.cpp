@@ -52,6 +52,7 @@ TEST(CmmProcess, PowerOnRegistersWithTheImsiAuthenticatesAndStoresTheTmsi) {
   EXPECT_EQ(periodic[2] & 0x0F, 1) << "periodic";
   EXPECT_EQ(std::vector<u8>(periodic.begin() + 9, periodic.begin() + 15),
             (std::vector<u8>{0x05, 0xF4, 0xCA, 0xFE, 0x00, 0x01}));
+  EXPECT_EQ(g_trace_overruns, 0u) << "every data request has room for its trace copy";
 }
 
 TEST(CmmProcess, TheNextPowerOnUpdatesWithTheTmsiAndDetachesAtSwitchOff) {

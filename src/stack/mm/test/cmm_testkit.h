@@ -33,6 +33,7 @@ const std::vector<u8> kKc = {0xC0, 0xDB, 0x4D, 0xAD, 0x86, 0x44, 0x5C, 0x00};
 
 std::vector<std::vector<u8>> g_uplink;  // the layer-3 messages CMM sent, in order
 bool g_allow = true;                    // the coordinator allows every procedure
+u32 g_trace_overruns = 0;               // data requests whose trace copy passed their block
 
 void script(const t_MsgHeader* h) {
   const u8* m = reinterpret_cast<const u8*>(h);
@@ -43,6 +44,9 @@ void script(const t_MsgHeader* h) {
     if (pdu != 0 && pdu != 0xFFFFFFFF) {
       const u8* p = static_cast<const u8*>(bus_ptr(pdu));
       if (n != 0) g_uplink.emplace_back(p + m[14], p + m[14] + n);
+      // The exchange copied the PDU behind the fields: the message's block holds it.
+      const u32 trace_at = h->v_OperationType == 0x9E18 ? 22u : 15u;
+      if (n != 0 && Rtk50_17GetMemorySize(const_cast<u8*>(m)) < trace_at + n) g_trace_overruns++;
       RtkReleaseMemory(bus_ptr(pdu));
     }
   } else if (to == kMmm && h->v_OperationType == 0x0E7B && g_allow) {
@@ -138,6 +142,7 @@ void start(u8 status = 1, std::vector<u8> stored_lai = {0x00, 0xF1, 0x10, 0xFF, 
   };
   kit_ClearLog();
   kit_ClearDefenses();
+  g_trace_overruns = 0;
   std::vector<u8> init(62, 0xFF);
   init[41 - 8 + 8] = 7;  // key sequence: none
   init[50 - 8] = u8(kImsi.size());

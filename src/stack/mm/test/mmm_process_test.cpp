@@ -37,6 +37,7 @@ Cell g_cell;
 bool g_rr_answers = true;     // RR_ACT_REQ answered with RR_ACT_IND on g_cell
 bool g_cmm_accepts = true;    // CMM_UPDATE_PROC_REQ answered with its confirm
 u8 g_cmm_cause = 0;           // else the error with this network cause
+u8 g_cmm_asks_leave = 0;      // not 0: CMM first asks leave for a procedure of this type
 std::vector<u8> g_equivalent;  // the network's equivalent list in CMM's confirm
 size_t g_apdus_at_act_req = 0;
 
@@ -71,7 +72,10 @@ void script(const t_MsgHeader* h) {
     kit_Post(kCmm, MMM_PROCESS, 0x0E51, 8);
   } else if (to == kRr && h->v_OperationType == kRrClassReq) {
     kit_Post(kRr, MMM_PROCESS, 0x9E69, 8);
-  } else if (to == kCmm && h->v_OperationType == 0x0E90) {
+  } else if (to == kCmm && h->v_OperationType == 0x0E90 && g_cmm_asks_leave != 0) {
+    const u8 type = g_cmm_asks_leave;
+    kit_Post(kCmm, MMM_PROCESS, 0x0E7B, 9, [type](u8* r) { r[8] = type; });
+  } else if (to == kCmm && (h->v_OperationType == 0x0E90 || h->v_OperationType == 0x0E7C)) {
     if (g_cmm_accepts) {
       const std::vector<u8> eq = g_equivalent;
       const Cell c = g_cell;
@@ -141,6 +145,7 @@ void start(const std::string& card = "") {
   g_cell = Cell{};
   g_rr_answers = g_cmm_accepts = true;
   g_cmm_cause = 0;
+  g_cmm_asks_leave = 0;
   g_equivalent.clear();
   g_apdus_at_act_req = 0;
   StOptions o;
@@ -225,6 +230,33 @@ TEST(MmmProcess, RegistrationReadsTheSimChainStartsRrEarlyAndAnswersWithTheRecor
   kit_Run(200 * VTIME_NS_PER_MS);
   EXPECT_EQ(kit_Count(kSpn, CAPI_REG_STATE_IND), 0u);
   EXPECT_TRUE(kit_Defenses().empty());
+}
+
+// CMM asks leave for the location updating MMM asked for: granted, and the update's result
+// ends the registration; any MM connection is refused meanwhile.
+TEST(MmmProcess, TheUpdateAskedForIsAllowedWhileItsAnswerIsAwaited) {
+  struct Case {
+    u8 type;
+    t_OperationType answer;
+    size_t confirms;
+  };
+  const Case cases[] = {{0x20, 0x0E7C, 1}, {0x81, 0x0E7D, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "procedure type 0x" << std::hex << int(c.type));
+    start();
+    g_cmm_asks_leave = c.type;
+    register_with(1);
+    const auto answers = kit_Received(kCmm, c.answer);
+    ASSERT_EQ(answers.size(), 1u);
+    if (c.answer == 0x0E7D) {
+      EXPECT_EQ(answers[0].byte(8), 2) << "refused with 2";
+    }
+    EXPECT_EQ(kit_Count(kSpn, CAPI_REG_REGISTRATION_CNF), c.confirms);
+    if (c.confirms != 0) {
+      EXPECT_STREQ(mmm89_02GetMMMState(), "Clcc");
+    }
+    EXPECT_TRUE(kit_Defenses().empty());
+  }
 }
 
 TEST(MmmProcess, ARequestWithoutItsTrailingParametersIsTaken) {
