@@ -332,17 +332,29 @@ TEST(RadioPort, FollowsTheFrameNumbersHeard) {
   EXPECT_EQ(window_fn, 700003u);
 }
 
+// A network's datagram socket bound to a free loopback port (its address in `addr`); -1
+// when none can be had.
+int bind_loopback_network(sockaddr_in* addr) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return -1;
+  *addr = sockaddr_in{};
+  addr->sin_family = AF_INET;
+  addr->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof *addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(addr), sizeof *addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(addr), &len) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // A network on a loopback socket: its datagrams reach the port (a malformed one dropped
 // and counted), and what the DSP sends comes back to it.
 TEST(RadioPort, NetworkOnALoopbackSocket) {
-  const int cell = socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_GE(cell, 0);
   sockaddr_in cell_addr{};
-  cell_addr.sin_family = AF_INET;
-  cell_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(cell, reinterpret_cast<sockaddr*>(&cell_addr), sizeof cell_addr), 0);
-  socklen_t len = sizeof cell_addr;
-  getsockname(cell, reinterpret_cast<sockaddr*>(&cell_addr), &len);
+  const int cell = bind_loopback_network(&cell_addr);
+  ASSERT_GE(cell, 0);
   std::vector<std::vector<u8>> received;
   u32 dropped = 0;
   run_on_core([&] {
@@ -450,14 +462,9 @@ TEST(RadioPort, LockstepMarksEveryFrameBeforeTheDspHearsIt) {
 // real-time idling to read the socket): the port waits for the network to close each frame,
 // so a block the network sends in a frame is heard in that frame.
 TEST(RadioPort, LockstepOnASocketWaitsForTheNetworkToCloseEachFrame) {
-  const int cell = socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_GE(cell, 0);
   sockaddr_in cell_addr{};
-  cell_addr.sin_family = AF_INET;
-  cell_addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(cell, reinterpret_cast<sockaddr*>(&cell_addr), sizeof cell_addr), 0);
-  socklen_t len = sizeof cell_addr;
-  getsockname(cell, reinterpret_cast<sockaddr*>(&cell_addr), &len);
+  const int cell = bind_loopback_network(&cell_addr);
+  ASSERT_GE(cell, 0);
   std::atomic<u16> port_number{0};
   std::atomic<bool> stop{false};
   // The network: a BCCH block in frame kFirstFn + 20, every marked frame closed.

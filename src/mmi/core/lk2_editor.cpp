@@ -36,10 +36,12 @@ void put_u16(u8* at, u16 v) {
 }
 
 // The length a kind's limit asks for: a script integer, the screen's own value, or itself.
-u16 editor_limit(u16 spec, u16 by_caller) {
-  if (spec >= LK_SCRIPT_INT_FIRST && spec <= LK_SCRIPT_INT_LAST) return u16(lk3_6ReadInteger(spec));
-  if (spec == ED_SIZE_BY_CALLER) return by_caller;
-  return spec;
+u16 editor_limit(u16 table_value, u16 by_caller) {
+  if (table_value >= LK_SCRIPT_INT_FIRST && table_value <= LK_SCRIPT_INT_LAST) {
+    return u16(lk3_6ReadInteger(table_value));
+  }
+  if (table_value == ED_SIZE_BY_CALLER) return by_caller;
+  return table_value;
 }
 
 bool is_puk_editor(u16 kind) {
@@ -81,27 +83,27 @@ void lk2_20_init_editor(u16 kind) {
   tra_RegisterHiddenBodies(a_lk_EditorHiddenBodies, sizeof a_lk_EditorHiddenBodies / sizeof a_lk_EditorHiddenBodies[0]);
   auto* m = static_cast<u8*>(RtkGetMemory(LK_INIT_EDITOR_REQ_SIZE));
   std::memset(m + sizeof(t_MsgHeader), 0, LK_INIT_EDITOR_REQ_SIZE - sizeof(t_MsgHeader));
-  const t_editor_spec* spec = ga_EditorInfoTable[kind].p_SpecInfo;
-  u16 max = editor_limit(spec->v_MaxSize, gv_EditorMaxInputLength);
-  const u16 min = editor_limit(spec->v_MinSize, gv_EditorMinInputLength);
+  const t_editor_spec* row = ga_EditorInfoTable[kind].p_SpecInfo;
+  u16 max = editor_limit(row->v_MaxSize, gv_EditorMaxInputLength);
+  const u16 min = editor_limit(row->v_MinSize, gv_EditorMinInputLength);
   gv_EditorMaxInputLength = 0;
   gv_EditorMinInputLength = 0;
   if (is_puk_editor(kind)) max = LK_PUK_MAX_LENGTH;
-  m[12] = spec->v_EditorType;
-  m[13] = spec->v_Format;
+  m[12] = row->v_EditorType;
+  m[13] = row->v_Format;
   put_u16(m + 14, max);
   put_u16(m + 16, min);
-  m[18] = spec->v_LeftEvt;
-  m[19] = spec->v_RightEvt;
-  m[22] = spec->v_ConvType;
+  m[18] = row->v_LeftEvt;
+  m[19] = row->v_RightEvt;
+  m[22] = row->v_ConvType;
   char* text = reinterpret_cast<char*>(m + LK_INIT_EDITOR_TEXT_AT);
   lk2_CopyEditorText(text, gs_look.s_me.s_InterfaceLookSg.a_EditBuffer);
   if (lk_IsSecretEditor(kind)) tra1_3trace(LK_PROCESS, "Input Init string: (code) Max:%d Min:%d", max, min);
   else tra1_3trace(LK_PROCESS, "Input Init string: %s Max:%d Min:%d", text, max, min);
 
   gs_Editor.v_Editor = kind;
-  gs_Editor.p_EditorSpec = spec;
-  gs_Editor.v_EditorMode = spec->v_EditorType;
+  gs_Editor.p_EditorSpec = row;
+  gs_Editor.v_EditorMode = row->v_EditorType;
   gs_Editor.v_MinSize = min;
   gs_Editor.v_MaxSize = max;
   gs_Editor.v_Started = false;  // the confirmation starts it

@@ -1,7 +1,7 @@
 // The editor kinds: what the editor process is asked to run for each kind (type, limits,
 // display format, conversion, soft-key events) and where its box stands on the screen. The
 // table is constant and indexed by t_EditorTypeIndex, one row per kind; several kinds share
-// a specification or a layout.
+// a limits row or a layout.
 #include "mmi_draw/kre_font.h"
 #include "mmi_draw/lk_editor.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 constexpr u16 BY_CALLER = ED_SIZE_BY_CALLER, NONE = ED_SIZE_NONE;
 
-// ---- specifications: type, max, min, format, conversion, left and right event -------------------
+// ---- limits rows: type, max, min, format, conversion, left and right event -------------------
 constexpr t_editor_spec s_EditPassword{EDP_PASSWORD_EDIT, BY_CALLER, BY_CALLER, 0x08, 1, 6, 7};
 constexpr t_editor_spec s_DialPrepEditor{EDP_DIAL_PREP_EDIT, 128, NONE, 0x50, 1, 6, 7};
 constexpr t_editor_spec s_SsIncallEditor{EDP_SCRATCH_PAD_EDIT, 42, NONE, 0x10, 1, 6, 7};

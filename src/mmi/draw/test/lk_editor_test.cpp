@@ -135,7 +135,7 @@ std::string str(const Position_t& p) {
 
 }  // namespace
 
-// Every kind has a specification and a layout; a row per kind family checks its limits,
+// Every kind has its limits row and a layout; a row per kind family checks its limits,
 // format, events, box, font and cursor.
 TEST(EditorKinds, EveryKindHasItsLayout) {
   for (u16 k = 0; k < NB_ED_SPEC_INDEX; ++k) {
