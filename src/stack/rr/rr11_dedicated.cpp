@@ -585,23 +585,39 @@ const t_OperationDescriptor* rr14_02Hof_PH_REESTAB_CNF(t_FsmObject* obj) {
   return nullptr;
 }
 
-const t_OperationDescriptor* rr14_03Hof_DL_RECONNECT_CNF(t_FsmObject* obj) {
-  take_input(obj);
+namespace {
+
+// Back on the old channel after a failed handover or assignment: the link is reconnected
+// on SAPI 0 (another SAPI is reported with `defense`).
+const t_OperationDescriptor* old_channel_reconnected(u32 defense) {
   if (in_sapi() != 0) {
-    rrm_Defense(0x0C0E0100);
+    rrm_Defense(defense);
     return nullptr;
   }
   return restore_old_channel();
 }
 
-const t_OperationDescriptor* rr14_04Hof_LINK_FAILURE(t_FsmObject* obj) {
-  take_input(obj);
+// The link fails while falling back: the old assignment is taken back and released locally
+// (an error of another SAPI's link is reported with `defense`).
+const t_OperationDescriptor* link_failure_while_falling_back(u32 defense) {
   if (p_rrm_InFsmMsgPtr != nullptr && p_rrm_InFsmMsgPtr->v_OperationType == MDL_ERROR_IND && in_sapi() != 0) {
-    rrm_Defense(0x0C0E0300);
+    rrm_Defense(defense);
     return nullptr;
   }
   s_rrm_Assign = s_rrm_AssignBackup;
   return local_release();
+}
+
+}  // namespace
+
+const t_OperationDescriptor* rr14_03Hof_DL_RECONNECT_CNF(t_FsmObject* obj) {
+  take_input(obj);
+  return old_channel_reconnected(0x0C0E0100);
+}
+
+const t_OperationDescriptor* rr14_04Hof_LINK_FAILURE(t_FsmObject* obj) {
+  take_input(obj);
+  return link_failure_while_falling_back(0x0C0E0300);
 }
 
 // ---- s_rrm_Asf -----------------------------------------------------------------------------------------
@@ -621,21 +637,12 @@ const t_OperationDescriptor* rr06_02Asf_PH_REESTAB_CNF(t_FsmObject* obj) {
 
 const t_OperationDescriptor* rr06_03Asf_DL_RECONNECT_CNF(t_FsmObject* obj) {
   take_input(obj);
-  if (in_sapi() != 0) {
-    rrm_Defense(0x0C060100);
-    return nullptr;
-  }
-  return restore_old_channel();
+  return old_channel_reconnected(0x0C060100);
 }
 
 const t_OperationDescriptor* rr06_04Asf_LINK_FAILURE(t_FsmObject* obj) {
   take_input(obj);
-  if (p_rrm_InFsmMsgPtr != nullptr && p_rrm_InFsmMsgPtr->v_OperationType == MDL_ERROR_IND && in_sapi() != 0) {
-    rrm_Defense(0x0C060300);
-    return nullptr;
-  }
-  s_rrm_Assign = s_rrm_AssignBackup;
-  return local_release();
+  return link_failure_while_falling_back(0x0C060300);
 }
 
 // ---- s_rrm_Nro: the normal release -----------------------------------------------------------------------
